@@ -1,0 +1,39 @@
+# One library and one test binary per folder: sources are every *.cpp of the
+# folder, tests every *_test.cpp beside them.
+
+function(kvn_sources out dir)
+  file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER all EXCLUDE REGEX "_test\\.cpp$")
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+function(kvn_tests target dir)
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${target} ${tests})
+  target_link_libraries(${target} PRIVATE ${ARGN} kvn_testkit GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                       PROPERTIES TIMEOUT 120)
+endfunction()
+
+# kvn_folder_library(NAME lib DEPS a b ...): the folder's library and its tests.
+function(kvn_folder_library)
+  cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
+  kvn_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(srcs)
+    add_library(${A_NAME} STATIC ${srcs})
+  else()
+    add_library(${A_NAME} INTERFACE)
+  endif()
+  if(srcs)
+    target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+  else()
+    target_include_directories(${A_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${A_NAME} INTERFACE ${A_DEPS})
+  endif()
+  kvn_tests(${A_NAME}_test ${CMAKE_CURRENT_SOURCE_DIR} ${A_NAME})
+endfunction()

@@ -1,0 +1,53 @@
+// The description of this PC: its drives, DOS version, memory, EMS, display
+// and mouse. Read once from the machine's variables when a program starts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+enum class DriveType : uint8_t {
+  Fixed, Ram, Network, Cdrom, Subst,
+  Floppy360, Floppy720, Floppy1200, Floppy1440, Floppy,
+};
+
+struct DriveSpec {
+  char letter = 'C';           // upper case
+  std::string hostDir;         // absolute host directory, no trailing slash (except "/")
+  std::string label;           // at most 11 characters; empty: no label
+  DriveType type = DriveType::Fixed;
+  char substOf = 0;            // for DriveType::Subst
+  std::optional<uint64_t> freeBytes;
+  std::optional<uint64_t> sizeBytes;
+  bool readOnly = false;
+};
+
+// Display classes in the order the screen layer codes them (0 to 4).
+enum class DisplayClass : uint8_t { Mono = 0, Cga = 1, Mcga = 2, Ega = 3, Vga = 4 };
+
+struct MachineDescription {
+  std::vector<DriveSpec> drives;          // in the order given
+  uint8_t dosMajor = 6, dosMinor = 22;
+  unsigned memoryKB = 640;
+  unsigned emsPages = 256;                // 0: no expanded-memory manager
+  std::optional<DisplayClass> display;    // unset: vga on colour terminals, mono otherwise
+  std::optional<bool> mouse;              // unset: present when the terminal reports mouse events
+};
+
+// A variable lookup, so tests can describe a machine without touching the
+// process environment. Returns nullopt for an unset variable.
+using VariableLookup = std::optional<std::string> (*)(std::string_view name, void* context);
+
+// Parses DOSDRIVES, DOSVERSION, DOSMEMORY, DOSEMS, DOSDISPLAY and DOSMOUSE.
+// On a bad value returns false and sets `error` to one line naming the variable.
+bool ParseMachineDescription(VariableLookup lookup, void* context,
+                             MachineDescription& out, std::string& error);
+
+// The same, from the process environment (HOME gives the default drives).
+bool MachineDescriptionFromEnvironment(MachineDescription& out, std::string& error);
+
+}  // namespace pc

@@ -1,0 +1,55 @@
+// The PC's memory: 1 MB of real bytes addressed by segment and offset, and the
+// program's heap inside its DOS memory block.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct FarPtr {
+  uint16_t seg = 0;
+  uint16_t off = 0;
+  constexpr bool IsNull() const { return seg == 0 && off == 0; }
+  constexpr uint32_t Linear() const { return uint32_t(seg) * 16 + off; }
+  friend constexpr bool operator==(FarPtr, FarPtr) = default;
+};
+
+// The memory array is 1 MB plus 64 KB so that any seg:off stays inside it.
+constexpr uint32_t kMemoryBytes = 0x110000;
+
+// A pointer into the PC's memory at `p`; bytes up to the end of the array may
+// be reached through it.
+uint8_t* Mem(FarPtr p);
+uint8_t* MemLinear(uint32_t linear);
+
+uint8_t PeekB(uint16_t seg, uint16_t off);
+uint16_t PeekW(uint16_t seg, uint16_t off);   // little-endian, as on a PC
+void PokeB(uint16_t seg, uint16_t off, uint8_t value);
+void PokeW(uint16_t seg, uint16_t off, uint16_t value);
+
+// The program's heap (the run-time's GetMem/FreeMem): blocks are taken from
+// the top part of the program's memory block. A request that does not fit
+// returns a null pointer. FreeMem must be given the size that GetMem got.
+FarPtr GetMem(uint32_t size);
+void FreeMem(FarPtr p, uint32_t size);
+uint32_t MemAvail();   // free bytes in the heap, all blocks together
+uint32_t MaxAvail();   // the largest free block
+
+// The running program's prefix segment; its environment segment is the word
+// at offset 2Ch, its memory control block the paragraph below it.
+uint16_t PrefixSeg();
+// The heap's bounds (as the run-time's HeapOrg/HeapPtr/HeapEnd give them).
+FarPtr HeapOrg();
+FarPtr HeapEnd();
+
+// DOS 48h/49h/4Ah on the memory control block chain. Errors: 7 chain broken,
+// 8 not enough memory (with the largest size in paragraphs), 9 bad block.
+uint16_t DosAllocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest);
+uint16_t DosFreeBlock(uint16_t segment);
+uint16_t DosResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
+
+// The disk transfer address (DOS 2Fh, 1Ah).
+FarPtr GetDta();
+void SetDta(FarPtr p);
+
+}  // namespace pc

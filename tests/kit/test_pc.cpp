@@ -1,0 +1,221 @@
+#include "tests/kit/test_pc.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "pc/bios/keyboard.h"
+#include "pc/console/headless.h"
+#include "pc/machine/boot.h"
+#include "pc/mouse/mouse.h"
+#include "pc/video/cp437.h"
+#include "pc/video/video.h"
+
+namespace fs = std::filesystem;
+
+namespace testkit {
+namespace {
+
+std::string MakeTempDir() {
+  std::string pattern = (fs::temp_directory_path() / "kvn-drive-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  if (!made) {
+    ADD_FAILURE() << "cannot make a temporary directory";
+    return {};
+  }
+  return made;
+}
+
+struct Lookup {
+  std::map<std::string, std::string, std::less<>> vars;
+};
+
+std::optional<std::string> LookupVar(std::string_view name, void* context) {
+  auto* lookup = static_cast<Lookup*>(context);
+  auto it = lookup->vars.find(name);
+  if (it == lookup->vars.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+TestPc::TestPc(PcSetup setup) : setup_(std::move(setup)) {
+  for (auto& drive : setup_.drives) {
+    if (drive.hostDir.empty()) {
+      drive.hostDir = MakeTempDir();
+      tempDirs_.push_back(drive.hostDir);
+    }
+  }
+  Lookup lookup;
+  lookup.vars["DOSVERSION"] = setup_.dosVersion;
+  lookup.vars["DOSMEMORY"] = std::to_string(setup_.memoryKB);
+  lookup.vars["DOSEMS"] = std::to_string(setup_.emsPages);
+  lookup.vars["DOSDISPLAY"] = setup_.display;
+  lookup.vars["DOSMOUSE"] = setup_.mouse ? "1" : "0";
+  pc::MachineDescription machine;
+  std::string error;
+  // The drives come straight from the setup; only the scalar settings go
+  // through the parser, so a test's drive list needs no escaping.
+  lookup.vars["DOSDRIVES"] = "C=/";
+  if (!pc::ParseMachineDescription(&LookupVar, &lookup, machine, error)) {
+    ADD_FAILURE() << "machine description: " << error;
+  }
+  machine.drives = setup_.drives;
+
+  pc::BootOptions options;
+  options.machine = machine;
+  options.console = pc::MakeHeadlessConsole({.rows = setup_.terminalRows,
+                                             .cols = setup_.terminalCols,
+                                             .color = setup_.display != "mono",
+                                             .mouse = setup_.mouse});
+  const std::string& cdir = setup_.drives.front().hostDir;
+  options.hostCwd = setup_.startDir.empty() ? cdir : cdir + "/" + setup_.startDir;
+  options.hostEnvironment = {"PATH=", "HOME=" + cdir};
+  for (const auto& var : setup_.environment) options.hostEnvironment.push_back(var);
+  options.programPath = cdir + "/TEST.EXE";
+  options.imageBytes = setup_.imageBytes;
+  if (!pc::Boot(std::move(options), error)) ADD_FAILURE() << "boot: " << error;
+}
+
+TestPc::~TestPc() {
+  pc::Shutdown();
+  std::error_code ec;
+  for (const auto& dir : tempDirs_) fs::remove_all(dir, ec);
+}
+
+const std::string& TestPc::HostDir(char drive) const {
+  for (const auto& d : setup_.drives)
+    if (d.letter == drive) return d.hostDir;
+  static const std::string none;
+  ADD_FAILURE() << "no drive " << drive;
+  return none;
+}
+
+std::string TestPc::HostPath(char drive, std::string_view relative) const {
+  std::string path = HostDir(drive);
+  if (!relative.empty()) {
+    path += '/';
+    path += relative;
+  }
+  return path;
+}
+
+void TestPc::WriteHostFile(char drive, std::string_view relative, std::string_view contents) const {
+  fs::path path = HostPath(drive, relative);
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(contents.data(), std::streamsize(contents.size()));
+}
+
+void TestPc::MakeHostDir(char drive, std::string_view relative) const {
+  fs::create_directories(HostPath(drive, relative));
+}
+
+std::string TestPc::ReadHostFile(char drive, std::string_view relative) const {
+  std::ifstream in(HostPath(drive, relative), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void TestPc::Key(uint16_t code) { pc::headless::PushKey(code); }
+
+void TestPc::Keys(std::initializer_list<uint16_t> codes) {
+  for (uint16_t code : codes) Key(code);
+}
+
+void TestPc::Type(std::string_view ascii) {
+  for (char c : ascii) Key(KeyFor(c));
+}
+
+void TestPc::Press(int row, int col, uint8_t button) {
+  pc::headless::PushMouse(pc::MouseEvent::Press, button, row - 1, col - 1);
+}
+
+void TestPc::Release(int row, int col, uint8_t button) {
+  pc::headless::PushMouse(pc::MouseEvent::Release, button, row - 1, col - 1);
+}
+
+void TestPc::MoveMouse(int row, int col) {
+  pc::headless::PushMouse(pc::MouseEvent::Move, 0, row - 1, col - 1);
+}
+
+void TestPc::Click(int row, int col, uint8_t button) {
+  Press(row, col, button);
+  Release(row, col, button);
+}
+
+std::string TestPc::RowBytes(int row) const {
+  std::string bytes;
+  const uint8_t* cells = pc::ScreenCells();
+  int cols = pc::ScreenCols();
+  if (row < 1 || row > pc::ScreenRows()) return bytes;
+  for (int c = 0; c < cols; ++c) bytes += char(cells[((row - 1) * cols + c) * 2]);
+  return bytes;
+}
+
+std::string TestPc::Row(int row) const { return pc::Cp437ToUtf8(RowBytes(row)); }
+
+std::string TestPc::Text(int row, int col, int length) const {
+  std::string bytes = RowBytes(row);
+  if (col < 1 || col > int(bytes.size())) return {};
+  return pc::Cp437ToUtf8(bytes.substr(col - 1, length));
+}
+
+uint8_t TestPc::Char(int row, int col) const {
+  return pc::ScreenCells()[((row - 1) * pc::ScreenCols() + (col - 1)) * 2];
+}
+
+uint8_t TestPc::Attr(int row, int col) const {
+  return pc::ScreenCells()[((row - 1) * pc::ScreenCols() + (col - 1)) * 2 + 1];
+}
+
+std::string TestPc::Attrs(int row, int col, int length) const {
+  std::string out;
+  char buf[4];
+  for (int i = 0; i < length; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", Attr(row, col + i));
+    if (i) out += ' ';
+    out += buf;
+  }
+  return out;
+}
+
+std::string TestPc::Screen() const {
+  std::string out;
+  for (int r = 1; r <= pc::ScreenRows(); ++r) out += Row(r) + "\n";
+  return out;
+}
+
+uint16_t KeyFor(char c) {
+  // clang-format off
+  // Scan codes of a US keyboard, by the unshifted and shifted character.
+  static constexpr struct { uint8_t scan; char plain, shifted; } kKeys[] = {
+    {0x02,'1','!'}, {0x03,'2','@'}, {0x04,'3','#'}, {0x05,'4','$'}, {0x06,'5','%'},
+    {0x07,'6','^'}, {0x08,'7','&'}, {0x09,'8','*'}, {0x0A,'9','('}, {0x0B,'0',')'},
+    {0x0C,'-','_'}, {0x0D,'=','+'}, {0x10,'q','Q'}, {0x11,'w','W'}, {0x12,'e','E'},
+    {0x13,'r','R'}, {0x14,'t','T'}, {0x15,'y','Y'}, {0x16,'u','U'}, {0x17,'i','I'},
+    {0x18,'o','O'}, {0x19,'p','P'}, {0x1A,'[','{'}, {0x1B,']','}'}, {0x1E,'a','A'},
+    {0x1F,'s','S'}, {0x20,'d','D'}, {0x21,'f','F'}, {0x22,'g','G'}, {0x23,'h','H'},
+    {0x24,'j','J'}, {0x25,'k','K'}, {0x26,'l','L'}, {0x27,';',':'}, {0x28,'\'','"'},
+    {0x29,'`','~'}, {0x2B,'\\','|'}, {0x2C,'z','Z'}, {0x2D,'x','X'}, {0x2E,'c','C'},
+    {0x2F,'v','V'}, {0x30,'b','B'}, {0x31,'n','N'}, {0x32,'m','M'}, {0x33,',','<'},
+    {0x34,'.','>'}, {0x35,'/','?'}, {0x39,' ',' '},
+  };
+  // clang-format on
+  if (c == '\r' || c == '\n') return 0x1C0D;
+  if (c == 27) return 0x011B;
+  if (c == 8) return 0x0E08;
+  if (c == '\t') return 0x0F09;
+  for (const auto& k : kKeys)
+    if (k.plain == c || k.shifted == c) return uint16_t(k.scan << 8 | uint8_t(c));
+  return uint8_t(c);
+}
+
+}  // namespace testkit
