@@ -21,3 +21,28 @@ bool InitConsole(BootOptions& options, std::string& error);        // console/
 void ShutdownConsole();
 
 }  // namespace pc::internal
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc::internal {
+
+// console/: DOS handles 1 and 2. While the screen is in use the bytes go
+// through the BIOS teletype; before and after, to the host terminal as lines.
+void WriteStdStream(int handle, const uint8_t* data, size_t size);
+
+// console/: hand the terminal to a child program in its normal state, and
+// take it back (with a full redraw) when the child has ended.
+void SuspendConsole();
+void ResumeConsole();
+
+// machine/: raise a software interrupt the keyboard causes (23h for Ctrl+C,
+// 1Bh for Ctrl+Break): runs the handler its vector points at, if any.
+void RaiseInterrupt(uint8_t vector);
+
+// machine/: the clock. A headless console switches to a virtual clock that
+// moves only when advanced.
+void UseVirtualClock(bool on);
+void AdvanceVirtualClock(uint64_t ms);
+
+}  // namespace pc::internal
