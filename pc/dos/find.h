@@ -1,0 +1,43 @@
+// Directory search (DOS 4Eh/4Fh). Entries come in the host's directory order;
+// each directory is read once per search and only returned entries are
+// asked for their size and time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+struct SearchState;  // the open search, private to pc/dos
+
+struct SearchRec {
+  uint8_t attr = 0;     // FileAttr bits
+  uint32_t time = 0;    // packed DOS date and time (DosStamp)
+  uint32_t size = 0;    // FFFFFFFFh for a host file of 4 GiB or more
+  std::string name;     // 8.3, upper case ("." and ".." as DOS gives them);
+                        // a volume label comes as up to 8 characters, a dot,
+                        // and the rest, as DOS shows an 11-character label
+  std::shared_ptr<SearchState> state;  // the search itself; copies share it
+};
+
+// Starts a search for `path` (wildcards ? and * in the last component, as in
+// "C:\DOS\*.*") with the attribute mask (FileAttr bits: hidden, system,
+// directory include those entries; volume alone asks for the label only).
+// Returns 0 and the first entry, 18 when nothing matches, 3 when the
+// directory does not exist, 15 for a drive that does not exist.
+// When the PC's disk transfer address is set, the 43-byte DOS search record
+// is written there too.
+uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec);
+// The next entry, or 18 at the end (and after the end, again 18).
+uint16_t FindNext(SearchRec& rec);
+// Lets the search go early; a search that reached its end needs no close.
+void FindClose(SearchRec& rec);
+
+// DOS wildcard matching of one 8.3 name against one 8.3 pattern: name and
+// extension separately, ? one character or none at the end, * the rest of
+// the part. Both in upper case; "*.*" matches names without an extension.
+bool MatchesDosPattern(std::string_view name, std::string_view pattern);
+
+}  // namespace pc
