@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kvn {
+#include "settings/config_block.h"
 
-// The capacity shipped with the program: 250 directories of 19 bytes.
-constexpr int32_t kShippedTreeBufferBytes = 4750;
+namespace kvn {
 
 // Reads the user's answer as the pack's number conversion does: decimal
 // digits, or hexadecimal with a leading "$" or "0x" or a trailing "H";
