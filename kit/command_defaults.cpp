@@ -1,0 +1,67 @@
+// The keys every table starts with. Programs bind their own on top.
+#include "kit/command_table.h"
+#include "kit/keys.h"
+
+namespace kit {
+
+namespace {
+using namespace key;
+
+struct Binding {
+  uint16_t first, second, command;
+};
+
+// clang-format off
+// Moving through a list, a menu or a page; first key, second key, command.
+constexpr Binding kListKeys[] = {
+  {kEnter,      0, cmd::kSelect},  {kEsc,        0, cmd::kQuit},
+  {kMouseLeft,  0, cmd::kMouse},   {kMouseRight, 0, cmd::kQuit},
+  {kUp,         0, cmd::kUp},      {kDown,       0, cmd::kDown},
+  {kLeft,       0, cmd::kLeft},    {kRight,      0, cmd::kRight},
+  {kPgUp,       0, cmd::kPageUp},  {kPgDn,       0, cmd::kPageDown},
+  {kHome,       0, cmd::kFirst},   {kEnd,        0, cmd::kLast},
+  {kCtrlHome,   0, cmd::kFirst},   {kCtrlEnd,    0, cmd::kLast},
+  {kCtrlPgUp,   0, cmd::kFirst},   {kCtrlPgDn,   0, cmd::kLast},
+  {kTab,        0, cmd::kTab},     {kShiftTab,   0, cmd::kBackTab},
+};
+
+// The one-line editor: the keys and their WordStar alternatives.
+const Binding kLineEditorKeys[] = {
+  {kEnter,      0, cmd::kSelect},    {kMouseMiddle, 0, cmd::kSelect},
+  {kEsc,        0, cmd::kQuit},      {kCtrlBreak,   0, cmd::kQuit},
+  {kMouseRight, 0, cmd::kQuit},      {kMouseLeft,   0, cmd::kMouse},
+  {kIns,        0, cmd::kInsToggle}, {Ctrl('V'),    0, cmd::kInsToggle},
+  {kHome,       0, cmd::kHome},      {kEnd,         0, cmd::kEnd},
+  {kLeft,       0, cmd::kLeft},      {kRight,       0, cmd::kRight},
+  {kCtrlLeft,   0, cmd::kWordLeft},  {kCtrlRight,   0, cmd::kWordRight},
+  {kDel,        0, cmd::kDelChar},   {kBackspace,   0, cmd::kBackspace},
+  {Ctrl('H'),   0, cmd::kBackspace}, {Ctrl('T'),    0, cmd::kDelWord},
+  {Ctrl('Y'),   0, cmd::kDelLine},   {kCtrlEnd,     0, cmd::kDelEol},
+  {kCtrlHome,   0, cmd::kDelBol},    {Ctrl('R'),    0, cmd::kRestore},
+  {Ctrl('P'),   0, cmd::kCtrlChar},
+  {Ctrl('S'),   0, cmd::kLeft},      {Ctrl('D'),    0, cmd::kRight},
+  {Ctrl('A'),   0, cmd::kWordLeft},  {Ctrl('F'),    0, cmd::kWordRight},
+  {Ctrl('G'),   0, cmd::kDelChar},
+  {Ctrl('Q'), Ctrl('S'), cmd::kHome},
+  {Ctrl('Q'), Ctrl('D'), cmd::kEnd},
+  {Ctrl('Q'), Ctrl('Y'), cmd::kDelEol},
+};
+// clang-format on
+
+template <size_t N>
+void BindAll(CommandTable& table, const Binding (&keys)[N]) {
+  for (const Binding& b : keys) table.Bind(b.first, b.second, b.command);
+}
+}  // namespace
+
+void BindDefaultKeys(TableKind kind, CommandTable& table) {
+  if (kind == TableKind::LineEditor) {
+    BindAll(table, kLineEditorKeys);
+    // The editor's own field takes clicks; the mouse is on from the start.
+    table.EnableMouse(true);
+    return;
+  }
+  BindAll(table, kListKeys);
+}
+
+}  // namespace kit

@@ -1,0 +1,38 @@
+// PC key codes the pack binds by name: scan code in the high byte, the
+// character in the low byte. Mouse buttons come through the same channel.
+#pragma once
+
+#include <cstdint>
+
+namespace kit::key {
+
+// clang-format off
+constexpr uint16_t kEnter      = 0x1C0D, kEsc        = 0x011B, kBackspace = 0x0E08,
+                   kTab        = 0x0F09, kShiftTab   = 0x0F00, kSpace     = 0x3920;
+constexpr uint16_t kUp         = 0x4800, kDown       = 0x5000, kLeft      = 0x4B00,
+                   kRight      = 0x4D00, kHome       = 0x4700, kEnd       = 0x4F00,
+                   kPgUp       = 0x4900, kPgDn       = 0x5100, kIns       = 0x5200,
+                   kDel        = 0x5300;
+constexpr uint16_t kCtrlLeft   = 0x7300, kCtrlRight  = 0x7400, kCtrlHome  = 0x7700,
+                   kCtrlEnd    = 0x7500, kCtrlPgUp   = 0x8400, kCtrlPgDn  = 0x7600;
+constexpr uint16_t kF1  = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00,
+                   kF6  = 0x4000, kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300, kF10 = 0x4400;
+// Ctrl+Break as the BIOS leaves it in the buffer.
+constexpr uint16_t kCtrlBreak  = 0x0000;
+
+// The mouse buttons, returned for as long as they are held.
+constexpr uint16_t kMouseLeft  = 0xEF00, kMouseRight = 0xEE00,
+                   kMouseBoth  = 0xED00, kMouseMiddle = 0xEC00;
+// clang-format on
+
+// Ctrl+letter: the control character with the letter's scan code.
+uint16_t Ctrl(char letter);
+// Alt+letter: the letter's scan code with character 0.
+uint16_t Alt(char letter);
+constexpr uint8_t CharOf(uint16_t code) { return uint8_t(code & 0xFF); }
+constexpr uint8_t ScanOf(uint16_t code) { return uint8_t(code >> 8); }
+constexpr bool IsMouseCode(uint16_t code) {
+  return code == kMouseLeft || code == kMouseRight || code == kMouseBoth || code == kMouseMiddle;
+}
+
+}  // namespace kit::key

@@ -1,0 +1,100 @@
+#include "kit/strings.h"
+
+#include <charconv>
+
+namespace kit {
+
+std::string PadRight(std::string_view text, size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+std::string PadLeft(std::string_view text, size_t width) {
+  std::string out;
+  if (text.size() < width) out.assign(width - text.size(), ' ');
+  out.append(text);
+  return out;
+}
+
+std::string Center(std::string_view text, size_t width) {
+  if (text.size() >= width) return std::string(text);
+  std::string out((width - text.size()) / 2, ' ');
+  out.append(text);
+  return PadRight(out, width);
+}
+
+static bool IsBlankish(char c) { return uint8_t(c) <= 0x20; }
+
+std::string TrimLeft(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlankish(text[i])) ++i;
+  return std::string(text.substr(i));
+}
+
+std::string TrimRight(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && IsBlankish(text[n - 1])) --n;
+  return std::string(text.substr(0, n));
+}
+
+std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+
+std::string CutTo(std::string_view text, size_t length) {
+  return std::string(text.substr(0, std::min(length, text.size())));
+}
+
+std::string Repeat(char ch, size_t count) { return std::string(count, ch); }
+
+char UpCase(char ch) {
+  uint8_t c = uint8_t(ch);
+  if (c >= 'a' && c <= 'z') return char(c - 32);
+  // clang-format off
+  //                     small  capital
+  switch (c) {
+    case 0x81: return char(0x9A);   // u umlaut
+    case 0x82: return char(0x90);   // e acute
+    case 0x84: return char(0x8E);   // a umlaut
+    case 0x86: return char(0x8F);   // a ring
+    case 0x87: return char(0x80);   // c cedilla
+    case 0x91: return char(0x92);   // ae
+    case 0x94: return char(0x99);   // o umlaut
+    case 0xA4: return char(0xA5);   // n tilde
+    default:   return ch;
+  }
+  // clang-format on
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpCase(c);
+  return out;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpCase(a[i]) != UpCase(b[i])) return false;
+  return true;
+}
+
+std::string NumberText(long long value) { return std::to_string(value); }
+
+bool ParseNumber(std::string_view text, long long& value) {
+  std::string t = Trim(text);
+  if (t.empty()) return false;
+  const char* first = t.data();
+  const char* last = t.data() + t.size();
+  if (*first == '+') ++first;
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && ptr == last;
+}
+
+}  // namespace kit
