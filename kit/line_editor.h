@@ -29,7 +29,8 @@ struct LineEditOptions {
 // cmd::kQuit (Esc, Ctrl+Break, right button: `text` is given back as it was
 // when the edit began) or any command the editing does not use (a program's
 // own, 200 and up, bound in the shared table). The cursor shape shows insert
-// or overwrite mode while the edit runs and is hidden afterwards.
+// or overwrite mode while the edit runs; the shape it had before is put
+// back afterwards.
 uint16_t EditLine(std::string& text, std::string_view prompt, int row, int col, int maxLen,
                   int width, const LineEditColors& colors, const LineEditOptions& options);
 
