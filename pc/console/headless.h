@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "pc/console/console.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
 
-class Console;
+
 
 struct HeadlessOptions {
   int rows = 50;                 // the "terminal" size: 43/50-row modes need rows
