@@ -1,0 +1,108 @@
+#include "common/file_info.h"
+
+#include "kit/calendar.h"
+#include "kit/paths.h"
+#include "kit/picture.h"
+#include "kit/strings.h"
+#include "pc/dos/attr.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/files.h"
+#include "pc/dos/find.h"
+
+namespace common {
+
+namespace {
+struct Clock {
+  std::string date, time, half;   // mm-dd-yyyy, hh:mm:ss, AM or PM
+};
+
+Clock ClockOf(pc::DosStamp s) {
+  unsigned hour = s.hour();
+  unsigned shown = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
+  Clock c;
+  c.date = TwoDigits(uint16_t(s.month())) + "-" + TwoDigits(uint16_t(s.day())) + "-" +
+           TwoDigits(uint16_t(s.year()));
+  c.time = TwoDigits(uint16_t(shown)) + ":" + TwoDigits(uint16_t(s.minute())) + ":" +
+           TwoDigits(uint16_t(s.second()));
+  c.half = hour < 12 ? "AM" : "PM";
+  return c;
+}
+
+std::string DayOf(pc::DosStamp s) {
+  return kit::DayName(kit::DayOfWeek(int(s.year()), int(s.month()), int(s.day())));
+}
+
+// The stamp of an open file, read through a handle that asks for reading
+// only: that opens read-only, hidden and system files as they are, so no
+// attribute is ever touched. The entry's own stamp stands in when the file
+// cannot be opened at all.
+uint32_t FileStamp(std::string_view path, uint32_t entryStamp) {
+  uint16_t handle = 0;
+  if (pc::OpenFile(path, pc::kOpenRead | pc::kShareDenyNone, handle) != pc::kDosOk) {
+    pc::DosError();   // nothing to report: the line stands without it
+    return entryStamp;
+  }
+  uint32_t stamp = entryStamp;
+  if (pc::GetFileTime(handle, stamp) != pc::kDosOk) stamp = entryStamp;
+  pc::CloseFile(handle);
+  pc::DosError();
+  return stamp;
+}
+}  // namespace
+
+std::string TwoDigits(uint16_t n) {
+  std::string s = std::to_string(n);
+  return n < 10 ? "0" + s : s;
+}
+
+std::string AttrText(uint8_t attr) {
+  pc::FileAttr a(attr);
+  std::string s;
+  s += a.read_only() ? 'R' : '.';
+  s += a.hidden() ? 'H' : '.';
+  s += a.system() ? 'S' : '.';
+  s += a.archive() ? 'A' : '.';
+  return s;
+}
+
+std::string DateTimeText(uint32_t packed, bool withDay) {
+  pc::DosStamp s(packed);
+  Clock c = ClockOf(s);
+  std::string text = c.date + " " + c.time + " " + c.half + " ";
+  if (withDay) text += DayOf(s);
+  return text;
+}
+
+std::string FileInfoLine(std::string_view path, bool withDay) {
+  pc::SearchRec rec;
+  if (pc::FindFirst(path, pc::FileAttr::kAnyFile, rec) != pc::kDosOk) {
+    pc::DosError();
+    return {};
+  }
+  pc::FindClose(rec);
+  std::string line = kit::PadRight(kit::NamePart(rec.name), 8);
+  uint32_t stamp = rec.time;
+  if (pc::FileAttr(rec.attr).directory()) {
+    line += " \x11 Directory created   ";
+  } else {
+    uint8_t attr = rec.attr;
+    if (pc::GetFileAttr(path, attr) != pc::kDosOk) attr = rec.attr;
+    stamp = FileStamp(path, rec.time);
+    line += "." + kit::PadRight(kit::ExtPart(rec.name), 3) + " " +
+            kit::FormatPicture(rec.size, "###,###,###") + "   " + AttrText(attr) + "  ";
+  }
+  pc::DosError();
+  pc::DosStamp s(stamp);
+  Clock c = ClockOf(s);
+  line += c.date + " " + c.time + " " + c.half;
+  if (withDay) line += " " + DayOf(s);
+  return line;
+}
+
+bool IsProgramFile(std::string_view name) {
+  std::string ext = kit::UpperCase(kit::ExtPart(name));
+  return ext == "EXE" || ext == "COM";
+}
+
+}  // namespace common

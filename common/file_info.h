@@ -1,0 +1,25 @@
+// The fixed-column texts that describe a file to the user.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// The decimal text, with a "0" in front of a single digit (7 gives 07).
+std::string TwoDigits(uint16_t n);
+// "RHSA", each letter "." when its bit (01h, 02h, 04h, 20h) is clear.
+std::string AttrText(uint8_t attr);
+// mm-dd-yyyy hh:mm:ss AM, on a 12-hour clock, then a blank and, when
+// `withDay`, the day name. The packed stamp holds the date in its high word.
+std::string DateTimeText(uint32_t packed, bool withDay);
+// The one-line description of the file or directory `path` names: 55
+// characters for a file, 53 for a directory, then " " and the day name when
+// `withDay`. Reads the file's stamp without changing anything on the disk.
+// Empty for a name that does not exist.
+std::string FileInfoLine(std::string_view path, bool withDay);
+// True when the extension, in capitals, is EXE or COM.
+bool IsProgramFile(std::string_view name);
+
+}  // namespace common

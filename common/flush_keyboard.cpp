@@ -1,0 +1,13 @@
+#include "common/flush_keyboard.h"
+
+#include "pc/bios/keyboard.h"
+#include "pc/machine/memory.h"
+
+namespace common {
+
+void FlushKeyboard() {
+  // Head := tail, low bytes only: both point into segment 40h's buffer.
+  pc::PokeB(pc::kBiosSeg, pc::kKbdHead, pc::PeekB(pc::kBiosSeg, pc::kKbdTail));
+}
+
+}  // namespace common
