@@ -1,0 +1,61 @@
+// Turns screen frames into the bytes a terminal needs, sending only what
+// changed since the last frame: it keeps a copy of what the terminal was
+// sent, and the terminal's cursor and drawing attributes as they stand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/console/console.h"
+
+namespace pc {
+
+struct TerminalCaps {
+  int rows = 25, cols = 80;   // the terminal's size
+  int colors = 16;            // 0 (none), 8, 16 or more
+  bool trueColor = false;     // 24-bit colour: the exact VGA palette
+  bool cursorShape = true;    // understands DECSCUSR
+};
+
+// The VGA palette, index 0 to 15, as 0xRRGGBB.
+uint32_t VgaColor(int index);
+
+class Renderer {
+ public:
+  void SetCaps(const TerminalCaps& caps);
+  const TerminalCaps& Caps() const { return caps_; }
+  // The next Render repaints the whole terminal.
+  void Invalidate() { valid_ = false; }
+  // Appends to `out` what brings the terminal to `frame`.
+  void Render(const ScreenFrame& frame, std::string& out);
+
+  // The notice on a terminal too small for the screen.
+  static constexpr const char* kTooSmall =
+      "Please enlarge the terminal to at least 80 columns and 25 rows.";
+
+ private:
+  struct Pen {
+    int fg = -1, bg = -1;       // terminal colours as set, -1 the default
+    bool bold = false, blink = false, underline = false, reverse = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+  Pen PenFor(uint8_t attr, bool blink, bool mono) const;
+  void SetPen(const Pen& pen, std::string& out);
+  void MoveTo(int row, int col, std::string& out);
+  void AppendColor(bool background, int pcColor, std::string& out) const;
+  void Repaint(const ScreenFrame& frame, std::string& out);
+
+  TerminalCaps caps_;
+  bool valid_ = false;          // shown_ and the pen hold what the terminal has
+  bool notice_ = false;         // the too-small notice is up
+  std::vector<uint16_t> shown_; // cells as last sent, character | attribute << 8
+  int shownRows_ = 0, shownCols_ = 0;
+  bool shownBlink_ = true, shownMono_ = false;
+  Pen pen_;
+  int row_ = -1, col_ = -1;     // the terminal's cursor; -1 unknown
+  int cursorVisible_ = -1;      // -1 unknown
+  int cursorBlock_ = -1;
+};
+
+}  // namespace pc

@@ -1,0 +1,330 @@
+#include "pc/video/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pc/video/cp437.h"
+
+namespace pc {
+namespace {
+
+// Just enough of a terminal to replay what the renderer sends: cursor
+// moves, SGR and UTF-8 text, with the pen of every cell written.
+class FakeTerminal {
+ public:
+  struct Cell {
+    std::string glyph = " ";
+    std::string pen;
+    int writes = 0;
+  };
+  FakeTerminal(int rows, int cols) : rows_(rows), cols_(cols), cells_(size_t(rows * cols)) {}
+
+  void Feed(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+      if (s[i] == '\x1b') {
+        ASSERT_LT(i + 1, s.size());
+        ASSERT_EQ(s[i + 1], '[') << "only CSI expected";
+        size_t j = i + 2;
+        while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
+        ASSERT_LT(j, s.size());
+        Csi(s.substr(i + 2, j - i - 2), s[j]);
+        i = j + 1;
+        continue;
+      }
+      size_t len = 1;
+      unsigned char c = s[i];
+      if (c >= 0xF0) len = 4;
+      else if (c >= 0xE0) len = 3;
+      else if (c >= 0xC0) len = 2;
+      Put(s.substr(i, len));
+      i += len;
+    }
+  }
+  const Cell& At(int r, int c) const { return cells_[size_t(r * cols_ + c)]; }
+  Cell& At(int r, int c) { return cells_[size_t(r * cols_ + c)]; }
+  bool cursorVisible = true;
+  int row = 0, col = 0;
+  std::string cursorShape;
+
+ private:
+  std::string PenText() const {
+    std::string p = fg_ + "/" + bg_;
+    if (bold_) p += " bold";
+    if (underline_) p += " underline";
+    if (blink_) p += " blink";
+    if (reverse_) p += " reverse";
+    return p;
+  }
+  void Put(const std::string& glyph) {
+    if (pendingWrap_) {
+      col = 0;
+      ++row;
+      pendingWrap_ = false;
+    }
+    ASSERT_LT(row, rows_) << "wrote below the last row";
+    Cell& cell = At(row, col);
+    cell.glyph = glyph;
+    cell.pen = PenText();
+    ++cell.writes;
+    if (++col == cols_) {
+      col = cols_ - 1;
+      pendingWrap_ = true;
+    }
+  }
+  void Csi(const std::string& params, char final) {
+    std::vector<int> p;
+    std::string n;
+    bool privateMode = !params.empty() && params[0] == '?';
+    for (char ch : params.substr(privateMode ? 1 : 0)) {
+      if (ch == ';') {
+        p.push_back(n.empty() ? 0 : std::stoi(n));
+        n.clear();
+      } else if (ch != ' ') {
+        n += ch;
+      }
+    }
+    p.push_back(n.empty() ? 0 : std::stoi(n));
+    pendingWrap_ = false;
+    switch (final) {
+      case 'H':
+        row = std::max(p[0], 1) - 1;
+        col = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
+        break;
+      case 'C': col = std::min(cols_ - 1, col + std::max(p[0], 1)); break;
+      case 'J':
+        for (auto& cell : cells_) cell = Cell{" ", PenText(), 0};
+        break;
+      case 'h': if (privateMode && p[0] == 25) cursorVisible = true; break;
+      case 'l': if (privateMode && p[0] == 25) cursorVisible = false; break;
+      case 'q': cursorShape = params; break;
+      case 'm':
+        for (size_t i = 0; i < p.size(); ++i) {
+          int v = p[i];
+          if (v == 0) { fg_ = bg_ = "-"; bold_ = underline_ = blink_ = reverse_ = false; }
+          else if (v == 1) bold_ = true;
+          else if (v == 4) underline_ = true;
+          else if (v == 5) blink_ = true;
+          else if (v == 7) reverse_ = true;
+          else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg_ = std::to_string(v);
+          else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg_ = std::to_string(v);
+          else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+            std::string rgb = std::to_string(p[i + 2]) + "," + std::to_string(p[i + 3]) + "," +
+                              std::to_string(p[i + 4]);
+            (v == 38 ? fg_ : bg_) = rgb;
+            i += 4;
+          } else {
+            ADD_FAILURE() << "unexpected SGR " << v;
+          }
+        }
+        break;
+      default: ADD_FAILURE() << "unexpected CSI final " << final;
+    }
+  }
+  int rows_, cols_;
+  std::vector<Cell> cells_;
+  bool pendingWrap_ = false;
+  std::string fg_ = "-", bg_ = "-";
+  bool bold_ = false, underline_ = false, blink_ = false, reverse_ = false;
+};
+
+struct Screen {
+  std::vector<uint8_t> cells = std::vector<uint8_t>(80 * 25 * 2, 0);
+  void Put(int r, int c, uint8_t ch, uint8_t attr) {
+    cells[size_t(r * 80 + c) * 2] = ch;
+    cells[size_t(r * 80 + c) * 2 + 1] = attr;
+  }
+  ScreenFrame Frame() const {
+    ScreenFrame f;
+    f.cells = cells.data();
+    f.blink = false;
+    f.cursorVisible = false;
+    return f;
+  }
+};
+
+// The pen the terminal should have for a PC attribute, 16 colours, blink off.
+std::string Pen16(uint8_t attr) {
+  static const char* kFg[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
+                                "90", "94", "92", "96", "91", "95", "93", "97"};
+  static const char* kBg[16] = {"40", "44", "42", "46", "41", "45", "43", "47",
+                                "100", "104", "102", "106", "101", "105", "103", "107"};
+  return std::string(kFg[attr & 15]) + "/" + kBg[attr >> 4];
+}
+
+TEST(Renderer, KeepsTheTerminalEqualToTheScreenThroughRandomChanges) {
+  Renderer renderer;
+  FakeTerminal term(25, 80);
+  Screen screen;
+  std::mt19937 random(7);
+  for (int i = 0; i < 80 * 25; ++i) screen.Put(i / 80, i % 80, uint8_t(random()), uint8_t(random()));
+  std::string out;
+  renderer.Render(screen.Frame(), out);
+  term.Feed(out);
+  for (int round = 0; round < 50; ++round) {
+    int changes = int(random() % 40);
+    for (int k = 0; k < changes; ++k)
+      screen.Put(int(random() % 25), int(random() % 80), uint8_t(random()), uint8_t(random()));
+    out.clear();
+    renderer.Render(screen.Frame(), out);
+    term.Feed(out);
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) {
+        uint8_t ch = screen.cells[size_t(r * 80 + c) * 2], attr = screen.cells[size_t(r * 80 + c) * 2 + 1];
+        ASSERT_EQ(term.At(r, c).glyph, Cp437ToUtf8(std::string(1, char(ch))))
+            << "round " << round << " cell " << r << "," << c;
+        ASSERT_EQ(term.At(r, c).pen, Pen16(attr)) << "round " << round << " cell " << r << "," << c;
+      }
+    }
+  }
+}
+
+TEST(Renderer, SendsOnlyTheChangedRowAndNothingWhenNothingChanged) {
+  Renderer renderer;
+  FakeTerminal term(25, 80);
+  Screen screen;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) screen.Put(r, c, 0xB0, 0x17);
+  std::string full;
+  renderer.Render(screen.Frame(), full);
+  term.Feed(full);
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) term.At(r, c).writes = 0;
+  std::string none;
+  renderer.Render(screen.Frame(), none);
+  EXPECT_EQ(none, "");
+  for (int c = 0; c < 80; ++c) screen.Put(12, c, uint8_t('A' + c % 26), 0x1E);
+  std::string row;
+  renderer.Render(screen.Frame(), row);
+  term.Feed(row);
+  EXPECT_LT(row.size(), full.size() / 20);
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c)
+      EXPECT_EQ(term.At(r, c).writes, r == 12 ? 1 : 0) << "cell " << r << "," << c;
+}
+
+TEST(Renderer, DrawsAttributesByDisplayAndTerminal) {
+  // clang-format off
+  const struct { uint8_t attr; bool blink, mono; int colors; bool trueColor; const char* pen; } kCases[] = {
+    {0x1E, false, false, 16, false, "93/44"},
+    {0xC0, false, false, 16, false, "30/101"},            // bright background
+    {0xC0, true,  false, 16, false, "30/41 blink"},       // or blinking
+    {0x9E, false, false,  8, false, "33/44 bold"},        // eight colours: bright by bold
+    {0x1E, false, false, 16, true,  "255,255,85/0,0,170"},
+    {0x07, false, true,  16, false, "-/-"},
+    {0x0F, false, true,  16, false, "-/- bold"},
+    {0x70, false, true,  16, false, "-/- reverse"},
+    {0x01, false, true,  16, false, "-/- underline"},
+    {0x87, true,  true,  16, false, "-/- blink"},
+    {0x1E, false, false,  0, false, "-/- bold"},          // no colours: as a mono display
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    Renderer renderer;
+    renderer.SetCaps({.colors = c.colors, .trueColor = c.trueColor});
+    Screen screen;
+    for (int r = 0; r < 25; ++r)
+      for (int col = 0; col < 80; ++col) screen.Put(r, col, 'x', 0x07);
+    screen.Put(3, 4, 'Z', c.attr);
+    ScreenFrame frame = screen.Frame();
+    frame.blink = c.blink;
+    frame.mono = c.mono;
+    std::string out;
+    renderer.Render(frame, out);
+    FakeTerminal term(25, 80);
+    term.Feed(out);
+    EXPECT_EQ(term.At(3, 4).pen, c.pen) << "attribute " << int(c.attr) << " colours " << c.colors;
+    EXPECT_EQ(term.At(3, 4).glyph, "Z");
+  }
+}
+
+TEST(Renderer, ShowsMonochromeBlackOnBlackAsBlank) {
+  Renderer renderer;
+  Screen screen;
+  screen.Put(0, 0, 'S', 0x00);
+  ScreenFrame frame = screen.Frame();
+  frame.mono = true;
+  std::string out;
+  renderer.Render(frame, out);
+  FakeTerminal term(25, 80);
+  term.Feed(out);
+  EXPECT_EQ(term.At(0, 0).glyph, " ");
+}
+
+TEST(Renderer, DrawsThePointerOverTheCellsAndPutsThemBackWhenItMoves) {
+  Renderer renderer;
+  FakeTerminal term(25, 80);
+  Screen screen;
+  screen.Put(5, 10, 'a', 0x07);
+  screen.Put(5, 11, 'b', 0x07);
+  ScreenFrame frame = screen.Frame();
+  frame.pointerShown = true;
+  frame.pointerRow = 5;
+  frame.pointerCol = 10;
+  frame.pointerCell = 0x4F1E;   // character 1Eh in 4Fh
+  std::string out;
+  renderer.Render(frame, out);
+  term.Feed(out);
+  EXPECT_EQ(term.At(5, 10).glyph, "▲");
+  EXPECT_EQ(term.At(5, 10).pen, Pen16(0x4F));
+  EXPECT_EQ(screen.cells[size_t(5 * 80 + 10) * 2], 'a');
+  frame.pointerCol = 11;
+  out.clear();
+  renderer.Render(frame, out);
+  term.Feed(out);
+  EXPECT_EQ(term.At(5, 10).glyph, "a");
+  EXPECT_EQ(term.At(5, 11).glyph, "▲");
+}
+
+TEST(Renderer, ShowsTheCursorWithItsShapeAndHidesIt) {
+  Renderer renderer;
+  FakeTerminal term(25, 80);
+  Screen screen;
+  ScreenFrame frame = screen.Frame();
+  frame.cursorVisible = true;
+  frame.cursorRow = 7;
+  frame.cursorCol = 20;
+  std::string out;
+  renderer.Render(frame, out);
+  term.Feed(out);
+  EXPECT_TRUE(term.cursorVisible);
+  EXPECT_EQ(term.row, 7);
+  EXPECT_EQ(term.col, 20);
+  EXPECT_EQ(term.cursorShape, "3 ");   // underline
+  frame.cursorBlock = true;
+  out.clear();
+  renderer.Render(frame, out);
+  term.Feed(out);
+  EXPECT_EQ(term.cursorShape, "1 ");
+  frame.cursorVisible = false;
+  out.clear();
+  renderer.Render(frame, out);
+  term.Feed(out);
+  EXPECT_FALSE(term.cursorVisible);
+}
+
+TEST(Renderer, ShowsANoticeOnATooSmallTerminalAndRepaintsWhenEnlarged) {
+  Renderer renderer;
+  renderer.SetCaps({.rows = 24, .cols = 80});
+  Screen screen;
+  screen.Put(24, 79, 'E', 0x1F);
+  std::string out;
+  renderer.Render(screen.Frame(), out);
+  FakeTerminal small(24, 80);
+  small.Feed(out);
+  EXPECT_EQ(small.At(0, 0).glyph, "P");
+  out.clear();
+  renderer.Render(screen.Frame(), out);
+  EXPECT_EQ(out, "") << "the notice is not sent again";
+  renderer.SetCaps({.rows = 30, .cols = 100});
+  renderer.Render(screen.Frame(), out);
+  FakeTerminal large(30, 100);
+  large.Feed(out);
+  EXPECT_EQ(large.At(24, 79).glyph, "E");
+  EXPECT_EQ(large.At(0, 0).glyph, " ");
+}
+
+}  // namespace
+}  // namespace pc
