@@ -27,6 +27,6 @@ uint16_t FullDosPath(std::string_view path, std::string& full);
 // 64 characters ("\DOS\UTIL") whatever this says.
 void SetFullNameLimit(unsigned limit);
 unsigned FullNameLimit();
-constexpr unsigned kMaxDirPath = 64;
+constexpr unsigned kMaxDirPathLength = 64;
 
 }  // namespace pc

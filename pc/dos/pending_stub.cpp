@@ -7,23 +7,17 @@
 #include "pc/dos/find.h"
 #include "pc/dos/paths.h"
 #include "pc/printer/printer.h"
+#include "pc/dos/dos_state.h"
 
 namespace pc {
 
-namespace {
-uint16_t pending = 0;
-uint16_t Fail(uint16_t code) { pending = code; return code; }
-unsigned fullNameLimit = 127;
-}  // namespace
+using dos::Fail;
+namespace dos {
+void ResetHandles() {}
+}  // namespace dos
 
-uint16_t DosError() { uint16_t e = pending; pending = 0; return e; }
-uint16_t PeekDosError() { return pending; }
-void SetDosError(uint16_t code) { pending = code; }
 
-uint16_t FindFirst(std::string_view, uint8_t, SearchRec&) { return Fail(kInvalidDrive); }
-uint16_t FindNext(SearchRec&) { return Fail(kNoMoreFiles); }
-void FindClose(SearchRec& rec) { rec.state.reset(); }
-bool MatchesDosPattern(std::string_view, std::string_view) { return false; }
+
 
 uint16_t OpenFile(std::string_view, uint8_t, uint16_t&) { return Fail(kInvalidDrive); }
 uint16_t CreateFile(std::string_view, uint8_t, uint16_t&) { return Fail(kInvalidDrive); }
@@ -63,11 +57,6 @@ std::vector<uint8_t> CdRomDriveList() { return {}; }
 bool CdRomDriveCheck(uint8_t) { return false; }
 bool NetworkDriveFlags(std::array<uint8_t, 32>&) { return false; }
 
-bool DosToHost(std::string_view, std::string&, uint16_t& error) { error = kInvalidDrive; return false; }
-bool HostToDos(const std::string&, std::string&) { return false; }
-uint16_t FullDosPath(std::string_view, std::string&) { return Fail(kInvalidDrive); }
-void SetFullNameLimit(unsigned limit) { fullNameLimit = limit; }
-unsigned FullNameLimit() { return fullNameLimit; }
 
 void SetPrinterFile(const std::string&) {}
 bool PrinterReady() { return false; }

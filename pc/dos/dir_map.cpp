@@ -1,0 +1,167 @@
+#include "pc/dos/dir_map.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <numeric>
+
+#include "pc/dos/dos_state.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/names.h"
+
+namespace pc::dos {
+
+namespace {
+
+struct DirKey {
+  dev_t dev;
+  ino_t ino;
+  int64_t mtimeNs, ctimeNs, size;
+  bool operator==(const DirKey&) const = default;
+};
+
+struct CachedDir {
+  DirKey key;
+  std::shared_ptr<const DirMap> map;
+};
+
+constexpr size_t kCacheLimit = 1024;
+std::unordered_map<std::string, CachedDir>& Cache() {
+  static std::unordered_map<std::string, CachedDir> cache;
+  return cache;
+}
+
+int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// Unique names, deterministically: of a set of entries with the same name,
+// the host name first byte-wise keeps it, the others are mangled again.
+void MakeUnique(DirMap& map) {
+  std::vector<uint32_t> order(map.entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return map.entries[a].host < map.entries[b].host; });
+  map.byDos.clear();
+  std::vector<uint32_t> losers;
+  for (uint32_t i : order)
+    if (!map.byDos.emplace(map.entries[i].dos, i).second) losers.push_back(i);
+  for (uint32_t i : losers) {
+    MappedEntry& e = map.entries[i];
+    bool program = e.dos.ends_with(".EXE") && e.host.find('.') == std::string::npos;
+    for (unsigned counter = 0;; ++counter) {
+      std::string name = MangleName(e.host, true, counter);
+      if (program) name += ".EXE";
+      if (map.byDos.emplace(name, i).second) {
+        e.dos = name;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+const MappedEntry* DirMap::Find(std::string_view dosName) const {
+  auto it = byDos.find(std::string(dosName));
+  return it == byDos.end() ? nullptr : &entries[it->second];
+}
+
+const MappedEntry* DirMap::FindHost(std::string_view hostName) const {
+  for (const auto& e : entries)
+    if (e.host == hostName) return &e;
+  return nullptr;
+}
+
+EntryKind KindOfLinkTarget(const std::string& hostPath, const std::string& realRoot) {
+  char buf[PATH_MAX];
+  if (!realpath(hostPath.c_str(), buf)) return EntryKind::Special;
+  std::string_view real(buf);
+  bool inside = realRoot == "/" || real == realRoot ||
+                (real.starts_with(realRoot) && real.size() > realRoot.size() && real[realRoot.size()] == '/');
+  if (!inside) return EntryKind::Special;
+  struct stat st;
+  if (stat(buf, &st) != 0) return EntryKind::Special;
+  if (S_ISDIR(st.st_mode)) return EntryKind::Dir;
+  return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Special;
+}
+
+std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
+                                           uint16_t& error) {
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = kPathNotFound;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    error = kPathNotFound;
+    return nullptr;
+  }
+  DirKey key{st.st_dev, st.st_ino, Ns(st.st_mtim), Ns(st.st_ctim), int64_t(st.st_size)};
+  auto& cache = Cache();
+  if (auto it = cache.find(hostDir); it != cache.end() && it->second.key == key) {
+    close(fd);
+    return it->second.map;
+  }
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    error = kPathNotFound;
+    return nullptr;
+  }
+  auto map = std::make_shared<DirMap>();
+  bool collided = false;
+  while (dirent* d = readdir(dir)) {
+    std::string_view name(d->d_name);
+    if (name == "." || name == "..") continue;
+    MappedEntry e{std::string(name), {}, EntryKind::Special, false};
+    unsigned char type = d->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat est;
+      if (fstatat(fd, d->d_name, &est, AT_SYMLINK_NOFOLLOW) == 0)
+        type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : S_ISLNK(est.st_mode) ? DT_LNK : DT_FIFO;
+    }
+    if (type == DT_DIR) {
+      e.kind = EntryKind::Dir;
+    } else if (type == DT_REG) {
+      e.kind = EntryKind::File;
+    } else if (type == DT_LNK) {
+      e.link = true;
+      e.kind = KindOfLinkTarget(hostDir + "/" + e.host, realRoot);
+    }
+    bool program = false;
+    if (e.kind == EntryKind::File && name.find('.') == std::string_view::npos) {
+      struct stat est;
+      program = fstatat(fd, d->d_name, &est, 0) == 0 && (est.st_mode & 0111);
+    }
+    e.dos = DosNameFor(e.host, program);
+    if (!map->byDos.emplace(e.dos, uint32_t(map->entries.size())).second) collided = true;
+    map->entries.push_back(std::move(e));
+  }
+  closedir(dir);
+  if (collided) MakeUnique(*map);
+
+  // A directory changed within the host's last clock tick may change again
+  // without its times moving, so only settled directories are kept.
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (Ns(now) - key.mtimeNs > 2'000'000'000LL && Ns(now) - key.ctimeNs > 2'000'000'000LL) {
+    if (cache.size() >= kCacheLimit) cache.clear();
+    cache[hostDir] = CachedDir{key, map};
+  } else {
+    cache.erase(hostDir);
+  }
+  return map;
+}
+
+void InvalidateDirectory(const std::string& hostDir) { Cache().erase(hostDir); }
+
+void ClearDirectoryCache() { Cache().clear(); }
+
+}  // namespace pc::dos

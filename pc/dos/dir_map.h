@@ -1,0 +1,47 @@
+// A host directory as DOS sees it: its entries in host order with their
+// unique 8.3 names. Mappings are cached, keyed by the directory's identity
+// and change times, so a changed directory is read again. Private to pc/dos.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pc::dos {
+
+enum class EntryKind : uint8_t {
+  File,     // a regular file, or a link to one inside the drive
+  Dir,      // a directory, or a link to one inside the drive
+  Special,  // device, socket, pipe, dangling link, link leading off the drive
+};
+
+struct MappedEntry {
+  std::string host;  // the host name
+  std::string dos;   // the unique 8.3 name, upper case
+  EntryKind kind;
+  bool link;         // a symbolic link (stat follows it; it stays inside)
+};
+
+struct DirMap {
+  std::vector<MappedEntry> entries;  // host order
+  std::unordered_map<std::string, uint32_t> byDos;
+  const MappedEntry* Find(std::string_view dosName) const;
+  const MappedEntry* FindHost(std::string_view hostName) const;
+};
+
+// The mapping of a host directory of a drive (`realRoot` bounds its links).
+// Null with error 3 when the directory cannot be read.
+std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
+                                           uint16_t& error);
+// Forgets a directory after the PC changed it (its times may not move within
+// one clock tick of the host).
+void InvalidateDirectory(const std::string& hostDir);
+
+// Whether a host path stays inside the drive once its links are followed,
+// and what it is then.
+EntryKind KindOfLinkTarget(const std::string& hostPath, const std::string& realRoot);
+
+}  // namespace pc::dos

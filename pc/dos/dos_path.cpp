@@ -1,0 +1,123 @@
+#include "pc/dos/dos_path.h"
+
+#include "pc/dos/errors.h"
+#include "pc/dos/names.h"
+#include "pc/dos/paths.h"
+
+namespace pc::dos {
+
+std::string DosPath::Full() const {
+  std::string full(1, char('A' + drive));
+  full += ":\\";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) full += '\\';
+    full += parts[i];
+  }
+  return full;
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out) {
+  DosState& st = State();
+  out = {};
+  if (path.size() >= 2 && path[1] == ':') {
+    char letter = path[0];
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z' || !st.drives[letter - 'A'].present) return kInvalidDrive;
+    out.drive = letter - 'A';
+    path.remove_prefix(2);
+  } else {
+    out.drive = st.current;
+    if (!DriveAt(out.drive)) return kInvalidDrive;
+  }
+  bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  if (!absolute) out.parts = st.drives[out.drive].cwd;
+
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      pieces.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::string_view piece = pieces[i];
+    bool last = i + 1 == pieces.size();
+    if (piece.empty()) {
+      // "\" alone, a leading backslash, or "DOS\" for a directory.
+      if (i == 0 || (last && use == PathUse::Dir)) continue;
+      return kPathNotFound;
+    }
+    if (piece == ".") continue;
+    if (piece == "..") {
+      if (!out.parts.empty()) out.parts.pop_back();  // never above the root
+      continue;
+    }
+    std::string name;
+    if (!CutDosName(piece, use == PathUse::Search && last, name)) return kPathNotFound;
+    out.parts.push_back(std::move(name));
+  }
+  size_t dirParts = use == PathUse::Dir ? out.parts.size() : (out.parts.empty() ? 0 : out.parts.size() - 1);
+  size_t dirLength = 1;
+  for (size_t i = 0; i < dirParts; ++i) dirLength += out.parts[i].size() + (i ? 1 : 0);
+  if (dirLength > kMaxDirPathLength) return kPathNotFound;
+  if (out.Full().size() > st.fullNameLimit) return kPathNotFound;
+  return kDosOk;
+}
+
+uint16_t ResolveDir(const Drive& drive, const std::vector<std::string>& parts, size_t count, std::string& hostDir) {
+  hostDir = drive.root;
+  for (size_t i = 0; i < count; ++i) {
+    uint16_t error = 0;
+    auto map = MapDirectory(hostDir, drive.realRoot, error);
+    if (!map) return kPathNotFound;
+    const MappedEntry* e = map->Find(parts[i]);
+    if (!e || e->kind != EntryKind::Dir) return kPathNotFound;
+    if (hostDir != "/") hostDir += '/';
+    hostDir += e->host;
+  }
+  return kDosOk;
+}
+
+uint16_t ResolveEntry(const DosPath& path, HostEntry& out) {
+  const Drive& drive = State().drives[path.drive];
+  out = {};
+  if (path.parts.empty()) {
+    out.path = drive.root;
+    out.exists = true;
+    out.kind = EntryKind::Dir;
+    return kDosOk;
+  }
+  if (uint16_t error = ResolveDir(drive, path.parts, path.parts.size() - 1, out.parent)) return error;
+  uint16_t error = 0;
+  auto map = MapDirectory(out.parent, drive.realRoot, error);
+  if (!map) return kPathNotFound;
+  std::string prefix = out.parent == "/" ? "/" : out.parent + "/";
+  if (const MappedEntry* e = map->Find(path.parts.back())) {
+    out.path = prefix + e->host;
+    out.exists = true;
+    out.kind = e->kind;
+    out.link = e->link;
+  } else {
+    // Names the PC creates are lower case, as Linux shows short FAT names.
+    out.path = prefix + LowerAscii(path.parts.back());
+  }
+  return kDosOk;
+}
+
+std::string DosNameIn(const Drive& drive, const std::string& hostDir, std::string_view hostName) {
+  uint16_t error = 0;
+  auto map = MapDirectory(hostDir, drive.realRoot, error);
+  if (!map) return {};
+  const MappedEntry* e = map->FindHost(hostName);
+  return e ? e->dos : std::string();
+}
+
+}  // namespace pc::dos

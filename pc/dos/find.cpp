@@ -1,0 +1,204 @@
+#include "pc/dos/find.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "pc/dos/attr.h"
+#include "pc/dos/dir_map.h"
+#include "pc/dos/dos_path.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/host_attr.h"
+
+namespace pc {
+
+struct SearchState {
+  std::shared_ptr<const dos::DirMap> map;
+  std::string hostDir;
+  std::string parentHost;  // for ".."
+  int dirFd = -1;
+  std::array<char, 11> pattern{};
+  bool exact = false;      // no wildcards: one lookup instead of a scan
+  std::string exactName;
+  uint8_t mask = 0;
+  // Pre: the steps of a search in the order DOS returns them.
+  enum Step : uint8_t { Label, Dot, DotDot, Entries, Done } step = Label;
+  size_t next = 0;
+  int drive = 0;
+  bool root = false;
+
+  ~SearchState() {
+    if (dirFd >= 0) close(dirFd);
+  }
+};
+
+namespace {
+
+// A name in the blank-padded 11-character form DOS compares: `*` fills its
+// part with `?`.
+std::array<char, 11> To11(std::string_view name) {
+  std::array<char, 11> out;
+  out.fill(' ');
+  if (name == "." || name == "..") {
+    for (size_t i = 0; i < name.size(); ++i) out[i] = '.';
+    return out;
+  }
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  auto fill = [&](std::string_view part, size_t at, size_t width) {
+    for (size_t i = 0; i < part.size() && i < width; ++i) {
+      if (part[i] == '*') {
+        for (size_t k = i; k < width; ++k) out[at + k] = '?';
+        return;
+      }
+      out[at + i] = part[i];
+    }
+  };
+  fill(base, 0, 8);
+  fill(ext, 8, 3);
+  return out;
+}
+
+bool Match11(const std::array<char, 11>& name, const std::array<char, 11>& pattern) {
+  for (size_t i = 0; i < 11; ++i)
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  return true;
+}
+
+bool Wanted(uint8_t attr, uint8_t mask) {
+  constexpr uint8_t kExcluding = FileAttr::kHidden | FileAttr::kSystem | FileAttr::kDirectory;
+  return (attr & kExcluding & ~mask) == 0;
+}
+
+void Fill(SearchRec& rec, std::string name, const dos::EntryInfo& info) {
+  rec.name = std::move(name);
+  rec.attr = info.attr;
+  rec.size = info.size;
+  rec.time = info.time;
+}
+
+uint16_t Step(SearchRec& rec) {
+  SearchState& s = *rec.state;
+  while (s.step != SearchState::Done) {
+    switch (s.step) {
+      case SearchState::Label: {
+        s.step = s.root ? SearchState::Entries : SearchState::Dot;
+        const std::string& label = dos::State().drives[s.drive].spec.label;
+        if (!s.root || !(s.mask & FileAttr::kVolume) || label.empty()) break;
+        std::string shown = label.substr(0, 8);
+        if (label.size() > 8) shown += "." + label.substr(8, 3);
+        std::array<char, 11> padded;
+        padded.fill(' ');
+        for (size_t i = 0; i < label.size() && i < 11; ++i) padded[i] = label[i];
+        if (!Match11(padded, s.pattern)) break;
+        dos::EntryInfo info;
+        dos::InfoOfPath(s.hostDir, dos::EntryKind::Dir, info);
+        info.attr = FileAttr::kVolume;
+        info.size = 0;
+        Fill(rec, shown, info);
+        return kDosOk;
+      }
+      case SearchState::Dot:
+      case SearchState::DotDot: {
+        bool dot = s.step == SearchState::Dot;
+        s.step = dot ? SearchState::DotDot : SearchState::Entries;
+        // A volume-label search asks for nothing else.
+        if (s.mask == FileAttr::kVolume || !(s.mask & FileAttr::kDirectory)) break;
+        if (!Match11(To11(dot ? "." : ".."), s.pattern)) break;
+        dos::EntryInfo info;
+        if (!dos::InfoOfPath(dot ? s.hostDir : s.parentHost, dos::EntryKind::Dir, info)) break;
+        info.attr = FileAttr::kDirectory;
+        Fill(rec, dot ? "." : "..", info);
+        return kDosOk;
+      }
+      case SearchState::Entries: {
+        if (s.mask == FileAttr::kVolume) {
+          s.step = SearchState::Done;
+          break;
+        }
+        const auto& entries = s.map->entries;
+        while (s.next < entries.size()) {
+          const dos::MappedEntry* e = nullptr;
+          if (s.exact) {
+            e = s.map->Find(s.exactName);
+            s.next = entries.size();
+            if (!e) break;
+          } else {
+            e = &entries[s.next++];
+            if (!Match11(To11(e->dos), s.pattern)) continue;
+          }
+          // What the name and kind already exclude costs no look at the host.
+          if (e->kind == dos::EntryKind::Dir && !(s.mask & FileAttr::kDirectory)) continue;
+          if (e->kind == dos::EntryKind::Special && !(s.mask & FileAttr::kSystem)) continue;
+          if (e->host[0] == '.' && !(s.mask & FileAttr::kHidden)) continue;
+          if (s.dirFd < 0) s.dirFd = open(s.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          dos::EntryInfo info;
+          if (s.dirFd < 0 || !dos::InfoOfEntry(s.dirFd, s.hostDir, *e, info)) continue;
+          if (!Wanted(info.attr, s.mask)) continue;
+          Fill(rec, e->dos, info);
+          return kDosOk;
+        }
+        s.step = SearchState::Done;
+        break;
+      }
+      case SearchState::Done:
+        break;
+    }
+  }
+  return kNoMoreFiles;
+}
+
+}  // namespace
+
+bool MatchesDosPattern(std::string_view name, std::string_view pattern) { return Match11(To11(name), To11(pattern)); }
+
+uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
+  rec.state.reset();
+  dos::DosPath parsed;
+  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Search, parsed)) return dos::Fail(error);
+  const dos::Drive& drive = dos::State().drives[parsed.drive];
+  auto s = std::make_shared<SearchState>();
+  s->drive = parsed.drive;
+  s->mask = attrMask;
+  std::string pattern = parsed.parts.empty() ? std::string() : parsed.parts.back();
+  if (!parsed.parts.empty()) parsed.parts.pop_back();
+  s->root = parsed.parts.empty();
+  if (uint16_t error = dos::ResolveDir(drive, parsed.parts, parsed.parts.size(), s->hostDir)) return dos::Fail(error);
+  if (!s->root) dos::ResolveDir(drive, parsed.parts, parsed.parts.size() - 1, s->parentHost);
+  uint16_t error = 0;
+  s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error);
+  if (!s->map) return dos::Fail(kPathNotFound);
+  if (pattern.empty()) return dos::Fail(kNoMoreFiles);
+  s->pattern = To11(pattern);
+  s->exact = pattern.find_first_of("*?") == std::string::npos;
+  s->exactName = pattern;
+  rec.state = std::move(s);
+  uint16_t result = Step(rec);
+  if (result) {
+    rec.state.reset();
+    return dos::Fail(result);
+  }
+  return kDosOk;
+}
+
+uint16_t FindNext(SearchRec& rec) {
+  if (!rec.state) return dos::Fail(kNoMoreFiles);
+  uint16_t result = Step(rec);
+  if (result) {
+    rec.state.reset();
+    return dos::Fail(result);
+  }
+  return kDosOk;
+}
+
+void FindClose(SearchRec& rec) { rec.state.reset(); }
+
+namespace dos {
+void ResetSearches() {}
+}  // namespace dos
+
+}  // namespace pc

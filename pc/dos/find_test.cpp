@@ -1,0 +1,185 @@
+#include "pc/dos/find.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "pc/dos/attr.h"
+#include "pc/dos/dos_fixture_test.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/names.h"
+
+namespace pc {
+namespace {
+
+using dos::testing::DosDrives;
+
+std::vector<std::string> Names(std::string_view path, uint8_t mask, uint16_t* first = nullptr) {
+  std::vector<std::string> names;
+  SearchRec rec;
+  uint16_t error = FindFirst(path, mask, rec);
+  if (first) *first = error;
+  while (error == 0) {
+    names.push_back(rec.name);
+    error = FindNext(rec);
+  }
+  return names;
+}
+
+std::string Joined(std::vector<std::string> names, bool sort = true) {
+  if (sort) std::sort(names.begin(), names.end());
+  std::string out;
+  for (auto& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+TEST(Find, MatchesWildcardsPartByPart) {
+  // clang-format off
+  // name           pattern      matches
+  const struct { const char* name; const char* pattern; bool match; } kCases[] = {
+    {"README.TXT",  "*.*",       true},
+    {"README",      "*.*",       true},
+    {"README",      "*",         true},
+    {"README.TXT",  "*",         false},
+    {"README.TXT",  "*.TXT",     true},
+    {"README.TXT",  "R?ADME.*",  true},
+    {"README.TXT",  "READ*.T?",  false},
+    {"READ.TXT",    "READ????.TXT", true},
+    {"READ.TXT",    "READ?.TXT", true},
+    {"READER.TXT",  "READ?.TXT", false},
+    {"A.B",         "A*B",       false},
+    {".",           "*.*",       true},
+    {"..",          "*.*",       true},
+    {"..",          "A*.*",      false},
+  };
+  // clang-format on
+  for (const auto& c : kCases) EXPECT_EQ(MatchesDosPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(Find, ReturnsEntriesByTheirAttributesAndTheMask) {
+  DosDrives pc({{.letter = 'C', .label = "MYDISKLABEL"}});
+  pc.Write('C', "plain.txt", "x");
+  pc.Write('C', ".hidden", "");
+  pc.MakeDir('C', "sub");
+  pc.Write('C', "sys.com", "");
+  ASSERT_EQ(setxattr(pc.HostPath('C', "sys.com").c_str(), "user.DOSATTRIB", "0x24", 4, 0), 0);
+  symlink("/etc/passwd", pc.HostPath('C', "outside").c_str());
+  // clang-format off
+  // mask  names found (sorted)
+  const struct { uint8_t mask; const char* names; } kCases[] = {
+    {0x00, "PLAIN.TXT"},
+    {0x01, "PLAIN.TXT"},
+    {0x20, "PLAIN.TXT"},
+    {0x02, "PLAIN.TXT %HIDDEN%"},
+    {0x04, "OUTSIDE PLAIN.TXT SYS.COM"},
+    {0x10, "PLAIN.TXT SUB"},
+    {0x08, "MYDISKLA.BEL"},
+    {0x3F, "MYDISKLA.BEL OUTSIDE PLAIN.TXT SUB SYS.COM %HIDDEN%"},
+  };
+  // clang-format on
+  const std::string hidden = dos::DosNameFor(".hidden", false);
+  for (const auto& c : kCases) {
+    std::string want = c.names;
+    if (size_t at = want.find("%HIDDEN%"); at != std::string::npos) want.replace(at, 8, hidden);
+    std::vector<std::string> wanted;
+    for (size_t from = 0; from <= want.size();) {
+      size_t blank = std::min(want.find(' ', from), want.size());
+      wanted.push_back(want.substr(from, blank - from));
+      from = blank + 1;
+    }
+    EXPECT_EQ(Joined(Names("C:\\*.*", c.mask)), Joined(wanted)) << "mask " << int(c.mask);
+  }
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("C:\\*.*", 0x3F, rec), 0);
+  EXPECT_EQ(rec.name, "MYDISKLA.BEL") << "the label comes first";
+  EXPECT_EQ(rec.attr, FileAttr::kVolume);
+  ASSERT_EQ(FindFirst("C:\\OUTSIDE", 0x3F, rec), 0);
+  EXPECT_EQ(rec.attr, FileAttr::kSystem);
+  EXPECT_EQ(rec.size, 0u);
+  ASSERT_EQ(FindFirst("C:\\SYS.COM", 0x3F, rec), 0);
+  EXPECT_EQ(rec.attr, FileAttr::kSystem | FileAttr::kArchive);
+}
+
+TEST(Find, GivesDotEntriesFirstBelowTheRootOnly) {
+  DosDrives pc;
+  pc.Write('C', "dir/a.txt", "abc");
+  pc.Write('C', "b.txt", "");
+  auto below = Names("C:\\DIR\\*.*", 0x10);
+  ASSERT_EQ(below.size(), 3u);
+  EXPECT_EQ(below[0], ".");
+  EXPECT_EQ(below[1], "..");
+  EXPECT_EQ(below[2], "A.TXT");
+  EXPECT_EQ(Joined(Names("C:\\DIR\\*.*", 0)), "A.TXT") << "dot entries need the directory bit";
+  EXPECT_EQ(Joined(Names("C:\\*.*", 0x10)), "B.TXT DIR");
+}
+
+TEST(Find, ReportsMissingDirectoriesAndEmptyMatchesAsDosDoes) {
+  DosDrives pc;
+  pc.Write('C', "a.txt", "");
+  // clang-format off
+  // path                  error
+  const struct { const char* path; uint16_t error; } kCases[] = {
+    {"C:\\*.ZZZ",          kNoMoreFiles},
+    {"C:\\NOWHERE\\*.*",   kPathNotFound},
+    {"C:\\A.TXT\\*.*",     kPathNotFound},
+    {"Q:\\*.*",            kInvalidDrive},
+    {"C:\\A+B\\*.*",       kPathNotFound},
+    {"C:\\DIR\\",          kPathNotFound},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    uint16_t error = 0;
+    Names(c.path, 0x3F, &error);
+    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_EQ(DosError(), c.error) << c.path << ": left pending";
+  }
+  SearchRec rec;
+  EXPECT_EQ(FindNext(rec), kNoMoreFiles) << "a search never started ends at once";
+}
+
+TEST(Find, KeepsShortNamesUniqueWhateverTheCase) {
+  DosDrives pc;
+  pc.Write('C', "A.TXT", "upper");
+  pc.Write('C', "a.txt", "lower!");
+  auto names = Names("C:\\*.*", 0);
+  ASSERT_EQ(names.size(), 2u);
+  std::set<std::string> unique(names.begin(), names.end());
+  EXPECT_EQ(unique.size(), 2u);
+  EXPECT_TRUE(unique.count("A.TXT"));
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("C:\\A.TXT", 0, rec), 0);
+  EXPECT_EQ(rec.size, 5u) << "the host name first byte-wise keeps the short name";
+}
+
+TEST(Find, ReportsSizesAndTimes) {
+  DosDrives pc;
+  pc.Write('C', "f.txt", std::string(1000, 'x'));
+  struct tm tm {};
+  tm.tm_year = 2001 - 1900;
+  tm.tm_mon = 2;
+  tm.tm_mday = 4;
+  tm.tm_hour = 5;
+  tm.tm_min = 6;
+  tm.tm_sec = 7;
+  tm.tm_isdst = -1;
+  struct timespec times[2] = {{mktime(&tm), 0}, {mktime(&tm), 0}};
+  utimensat(AT_FDCWD, pc.HostPath('C', "f.txt").c_str(), times, 0);
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("c:/f.txt", 0, rec), 0);
+  EXPECT_EQ(rec.size, 1000u);
+  DosStamp s(rec.time);
+  EXPECT_EQ(s.year(), 2001u);
+  EXPECT_EQ(s.month(), 3u);
+  EXPECT_EQ(s.day(), 4u);
+  EXPECT_EQ(s.hour(), 5u);
+  EXPECT_EQ(s.minute(), 6u);
+  EXPECT_EQ(s.second(), 6u) << "seconds round down to even";
+}
+
+}  // namespace
+}  // namespace pc

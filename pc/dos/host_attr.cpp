@@ -1,0 +1,124 @@
+#include "pc/dos/host_attr.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "pc/dos/attr.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/sizes.h"
+
+namespace pc::dos {
+
+namespace {
+
+constexpr const char* kDosAttribName = "user.DOSATTRIB";
+
+std::optional<uint32_t> ParseHex(const uint8_t* data, size_t size) {
+  size_t i = 0;
+  if (size >= 2 && data[0] == '0' && (data[1] == 'x' || data[1] == 'X')) i = 2;
+  uint32_t value = 0;
+  size_t digits = 0;
+  for (; i < size && digits < 8; ++i, ++digits) {
+    uint8_t c = data[i];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) break;
+    value = value << 4 | uint32_t(d);
+  }
+  if (digits == 0) return std::nullopt;
+  return value;
+}
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+}  // namespace
+
+std::optional<uint32_t> ParseDosAttrib(const uint8_t* data, size_t size) {
+  const uint8_t* nul = static_cast<const uint8_t*>(memchr(data, 0, size));
+  if (!nul || size_t(nul - data) + 1 >= size) return ParseHex(data, nul ? size_t(nul - data) : size);
+  // Pre: a NUL-terminated hex prefix with a binary record after it.
+  size_t off = (size_t(nul - data) + 2) & ~size_t(1);
+  if (off + 4 <= size) {
+    uint16_t version = Le16(data + off);
+    uint16_t level = Le16(data + off + 2);
+    size_t info = (off + 4 + 3) & ~size_t(3);
+    size_t at = version == 1 ? info : info + 4;
+    if (version == level && version >= 1 && version <= 5 && at + 4 <= size) return Le32(data + at);
+  }
+  return ParseHex(data, size_t(nul - data));
+}
+
+std::optional<uint32_t> ReadDosAttrib(const std::string& hostPath) {
+  uint8_t buf[256];
+  ssize_t n = getxattr(hostPath.c_str(), kDosAttribName, buf, sizeof buf);
+  if (n <= 0) return std::nullopt;
+  return ParseDosAttrib(buf, size_t(n));
+}
+
+bool WriteDosAttrib(const std::string& hostPath, uint8_t value) {
+  char text[8];
+  int n = std::snprintf(text, sizeof text, "0x%x", unsigned(value));
+  return setxattr(hostPath.c_str(), kDosAttribName, text, size_t(n), 0) == 0;
+}
+
+uint8_t DosAttrOf(EntryKind kind, uint32_t mode, bool dotName, std::optional<uint32_t> xattr) {
+  FileAttr a;
+  if (kind == EntryKind::Special) {
+    a.set_system(true);
+  } else {
+    if (kind == EntryKind::Dir) a.bits |= FileAttr::kDirectory;
+    if (xattr) {
+      a.bits |= uint8_t(*xattr & (FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive));
+    } else if (kind == EntryKind::File) {
+      a.set_archive(true);
+    }
+    if (!(mode & S_IWUSR)) a.set_read_only(true);
+  }
+  if (dotName) a.set_hidden(true);
+  return a.bits;
+}
+
+namespace {
+
+bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xattr, bool dotName, EntryInfo& out) {
+  out.mode = sx.stx_mode;
+  out.attr = DosAttrOf(kind, sx.stx_mode, dotName, xattr);
+  out.size = kind == EntryKind::File ? DosSize(sx.stx_size) : 0;
+  // A directory shows when it was made where the host keeps that.
+  bool birth = kind == EntryKind::Dir && (sx.stx_mask & STATX_BTIME);
+  out.time = DosStampFromUnix(birth ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
+  return true;
+}
+
+}  // namespace
+
+bool InfoOfEntry(int dirFd, const std::string& hostDir, const MappedEntry& entry, EntryInfo& out) {
+  struct statx sx;
+  unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+  int flags = entry.kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
+  if (statx(dirFd, entry.host.c_str(), flags, mask, &sx) != 0) {
+    if (entry.kind != EntryKind::Special || statx(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) != 0)
+      return false;
+  }
+  std::optional<uint32_t> xattr;
+  if (entry.kind != EntryKind::Special) xattr = ReadDosAttrib(hostDir == "/" ? "/" + entry.host : hostDir + "/" + entry.host);
+  return FillInfo(sx, entry.kind, xattr, entry.host[0] == '.', out);
+}
+
+bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out) {
+  struct statx sx;
+  unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+  int flags = kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
+  if (statx(AT_FDCWD, hostPath.c_str(), flags, mask, &sx) != 0) return false;
+  std::optional<uint32_t> xattr;
+  if (kind != EntryKind::Special) xattr = ReadDosAttrib(hostPath);
+  size_t slash = hostPath.rfind('/');
+  bool dot = slash != std::string::npos && slash + 1 < hostPath.size() && hostPath[slash + 1] == '.';
+  return FillInfo(sx, kind, xattr, dot, out);
+}
+
+}  // namespace pc::dos

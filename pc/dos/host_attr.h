@@ -1,0 +1,42 @@
+// Attributes, sizes and times of host entries as DOS shows them, and the
+// user.DOSATTRIB extended attribute that keeps hidden, system and archive.
+// Private to pc/dos.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "pc/dos/dir_map.h"
+
+namespace pc::dos {
+
+// Every form Samba writes: "0x20" (with or without a NUL), "20", and the
+// binary records after a NUL-terminated hex prefix. Nullopt when none fits.
+std::optional<uint32_t> ParseDosAttrib(const uint8_t* data, size_t size);
+// The attribute of a host path (links followed), nullopt when it has none or
+// the file system keeps no extended attributes.
+std::optional<uint32_t> ReadDosAttrib(const std::string& hostPath);
+// Writes "0x%x" with no NUL, as all the readers of the convention take it.
+// False when the host cannot store it.
+bool WriteDosAttrib(const std::string& hostPath, uint8_t value);
+
+struct EntryInfo {
+  uint8_t attr = 0;
+  uint32_t size = 0;
+  uint32_t time = 0;  // packed DOS stamp
+  uint32_t mode = 0;  // host mode bits
+};
+
+// Looks an entry of a directory up (the directory open as `dirFd`, its host
+// path `hostDir`): size and time from one statx, hidden, system and archive
+// from the extended attribute. False when it has gone.
+bool InfoOfEntry(int dirFd, const std::string& hostDir, const MappedEntry& entry, EntryInfo& out);
+// The same for a host path (a drive's root included).
+bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out);
+
+// The attribute from what the host says. `xattr` as ReadDosAttrib gave it.
+uint8_t DosAttrOf(EntryKind kind, uint32_t mode, bool dotName, std::optional<uint32_t> xattr);
+
+}  // namespace pc::dos
