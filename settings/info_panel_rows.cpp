@@ -1,0 +1,71 @@
+#include "settings/info_panel_rows.h"
+
+#include "common/file_info.h"
+#include "kit/paths.h"
+#include "kit/picture.h"
+#include "kit/strings.h"
+
+namespace kvn {
+namespace {
+
+constexpr std::string_view kPicture = "###,###,###";
+
+std::string Number(uint32_t value) { return kit::FormatPicture(value, kPicture); }
+
+// A field keeps its columns even when its text is longer than it should be.
+std::string Field(std::string_view text, size_t width) {
+  return kit::PadRight(kit::CutTo(text, width), width);
+}
+
+}  // namespace
+
+std::string DriveRowText(const DriveRowData& data) {
+  std::string row;
+  row.reserve(80);
+  row += Field(data.keyModeLabel, 6);                 // 1-6
+  row += data.drive;                                  // 7
+  row += ": ";                                        // 8-9
+  row += Field(data.volumeLabel, 11);                 // 10-20
+  row += ' ';                                         // 21
+  row += Number(data.diskSize);                       // 22-32
+  row += " bytes";                                    // 33-38
+  row += ' ';                                         // 39
+  row += Number(data.diskFree);                       // 40-50
+  row += " free\xDE ";                                // 51-57
+  row += Number(data.freeMemory);                     // 58-68
+  row += " free ram  \xDE";                           // 69-80
+  return row;
+}
+
+std::string MarkedTotalText(uint32_t markedTotal) {
+  return " " + Number(markedTotal) + " bytes \xFB ";
+}
+
+std::string ListTotalText(uint32_t listTotal) { return Number(listTotal) + " bytes "; }
+
+EntryKind KindOfEntry(uint8_t attr) {
+  if (attr == 0x10) return EntryKind::Directory;
+  if (attr <= 0x07 || (attr >= 0x20 && attr <= 0x27)) return EntryKind::File;
+  return EntryKind::Other;
+}
+
+std::string EntryDescriptionText(const pc::SearchRec& entry, int width) {
+  std::string text;
+  switch (KindOfEntry(entry.attr)) {
+    case EntryKind::Directory:
+      // The blank (00h) and the triangle (11h) point back at the name.
+      text = " " + kit::PadRight(kit::NamePart(entry.name), 8) + std::string("\0\x11", 2) +
+             " DIRECTORY  created " + common::DateTimeText(entry.time, false) + " ";
+      break;
+    case EntryKind::File:
+      text = " " + kit::PadRight(kit::NamePart(entry.name), 8) + "." +
+             kit::PadRight(kit::ExtPart(entry.name), 3) + " " + Number(entry.size) + " " +
+             common::AttrText(entry.attr) + " " + common::DateTimeText(entry.time, false) + " ";
+      break;
+    case EntryKind::Other:
+      return {};
+  }
+  return kit::PadRight(text, width > 0 ? size_t(width) : 0);
+}
+
+}  // namespace kvn
