@@ -1,0 +1,101 @@
+#include "ovr/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "kit/command_table.h"
+#include "kit/keys.h"
+#include "main/command_loop_codes.h"
+#include "tests/kit/test_pc.h"
+
+namespace kvn {
+namespace {
+
+using kit::key::Alt;
+namespace c = command;
+
+kit::CommandTable& PickList() { return kit::Commands(kit::TableKind::PickList); }
+
+class KeySets : public ::testing::Test {
+ protected:
+  void SetUp() override { kit::ResetCommandTables(); }
+  void TearDown() override { kit::ResetCommandTables(); }
+};
+
+// The keys other parts of the program name in their hints and messages.
+TEST_F(KeySets, BothSetsGiveTheNamedFunctionKeys) {
+  struct Case {
+    uint16_t key;
+    uint16_t command;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {kit::key::kF2, c::kEditToo},  {kit::key::kF5, c::kDosShell}, {kit::key::kF7, c::kBrowse},
+    {0x2C1A,        c::kConfig},   {kit::key::kTab, c::kSwitchPane},
+    {kit::key::kF10, c::kMenu},    {kit::key::kEnter, kit::cmd::kSelect},
+    {kit::key::kEsc, kit::cmd::kQuit},
+  };
+  // clang-format on
+  for (bool plain : {false, true}) {
+    kit::ResetCommandTables();
+    plain ? BindPlainKeys() : BindAltKeys();
+    for (const Case& k : cases)
+      EXPECT_EQ(PickList().Lookup(k.key), k.command)
+          << (plain ? "KEY" : "ALT") << " set, key " << std::hex << k.key;
+  }
+}
+
+TEST_F(KeySets, KeySetBindsPlainLettersInEitherCaseAndAltSetAltLetters) {
+  struct Case {
+    char letter;
+    uint16_t command;
+  };
+  const Case cases[] = {{'S', c::kOperation200}, {'R', c::kRename}, {'C', c::kCopy},
+                        {'Q', c::kExit},         {'D', c::kDelete}, {'L', c::kDrive}};
+  BindPlainKeys();
+  for (const Case& k : cases) {
+    EXPECT_EQ(PickList().Lookup(testkit::KeyFor(k.letter)), k.command) << k.letter;
+    EXPECT_EQ(PickList().Lookup(testkit::KeyFor(char(k.letter + 32))), k.command) << k.letter;
+  }
+  BindAltKeys();
+  for (const Case& k : cases) EXPECT_EQ(PickList().Lookup(Alt(k.letter)), k.command) << k.letter;
+}
+
+// In ALT mode every typed character must reach the file pane's search.
+TEST_F(KeySets, AltSetLeavesEveryPrintableCharacterFree) {
+  BindPlainKeys();   // switching from KEY mode must take its letters away too
+  BindAltKeys();
+  for (int ch = 0x20; ch < 0x7F; ++ch)
+    EXPECT_EQ(PickList().Lookup(testkit::KeyFor(char(ch))), kit::cmd::kNone)
+        << "character '" << char(ch) << "'";
+}
+
+TEST_F(KeySets, KeySetLeavesNoAltLetterOfTheAltSetBehind) {
+  BindAltKeys();
+  BindPlainKeys();
+  for (const LetterBinding& b : CommandLetters())
+    EXPECT_EQ(PickList().Lookup(Alt(b.letter)), kit::cmd::kNone) << "Alt+" << b.letter;
+}
+
+TEST_F(KeySets, NoKeyIsBoundTwiceAndEveryLetterIsALetter) {
+  std::set<uint16_t> keys;
+  for (const KeyBinding& b : CommonKeys()) EXPECT_TRUE(keys.insert(b.key).second) << std::hex << b.key;
+  for (const KeyBinding& b : PlainOnlyKeys()) EXPECT_TRUE(keys.insert(b.key).second) << std::hex << b.key;
+  std::set<char> letters;
+  for (const LetterBinding& b : CommandLetters()) {
+    EXPECT_TRUE(b.letter >= 'A' && b.letter <= 'Z') << b.letter;
+    EXPECT_TRUE(letters.insert(b.letter).second) << b.letter;
+  }
+}
+
+TEST_F(KeySets, BindingASetTwiceDoesNotGrowTheTable) {
+  BindPlainKeys();
+  size_t size = PickList().Size();
+  BindAltKeys();
+  BindPlainKeys();
+  EXPECT_EQ(PickList().Size(), size);
+}
+
+}  // namespace
+}  // namespace kvn
