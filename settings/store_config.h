@@ -1,0 +1,40 @@
+// Writing the settings back into the program file, so that the next start
+// begins with them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kvn {
+
+// The directory that was current when the program started (before start-up
+// moved to the root); searched for the program file after the current one.
+void SetProgramStartDir(std::string_view dir);
+const std::string& ProgramStartDir();
+
+enum class StoreResult : uint8_t {
+  NotFound,        // no program file found: nothing is shown
+  CannotModify,    // read-only, write-protected, cannot be opened
+  NoMarker,        // the file holds no configuration block
+  WriteFailed,     // the new copy could not be written or put in place
+  Stored,
+};
+
+// Where the program file is: the current directory, the start-up
+// directory, then PATH. False when it is in none of them.
+bool LocateProgramFile(std::string& fullName);
+
+// Replaces the block's bytes in the program file with the in-memory block.
+// The file is never written in place: a complete new copy is written beside
+// it and put in its place, so a failed store leaves the old file whole.
+StoreResult WriteConfigBlock();
+
+// The bottom-row message of a result (empty for NotFound) and its attribute.
+std::string_view StoreMessage(StoreResult result);
+uint8_t StoreMessageAttr(StoreResult result);
+
+// The whole store as the user sees it: the bottom row blanked, the store,
+// its message for 500 ms, the row blanked again.
+void StoreConfigBlock();
+
+}  // namespace kvn
