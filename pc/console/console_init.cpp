@@ -1,9 +1,114 @@
-// Placeholder bring-up, replaced by the device's owner.
+#include <memory>
+#include <string>
+
+#include "pc/bios/keyboard_state.h"
+#include "pc/console/active.h"
+#include "pc/console/headless.h"
+#include "pc/console/host_text.h"
 #include "pc/internal/devices.h"
+#include "pc/mouse/mouse_state.h"
+#include "pc/video/screen_state.h"
+#include "pc/video/video.h"
 
-namespace pc::internal {
+namespace pc {
+namespace {
 
-bool InitConsole(BootOptions&, std::string&) { return true; }
-void ShutdownConsole() {}
+struct ConsoleState {
+  std::unique_ptr<Console> console;
+  internal::HostText hostText[2];   // standard output, standard error
+  std::string partingLines;         // CP437, as the program wrote them
+};
 
-}  // namespace pc::internal
+ConsoleState state;
+
+void ToHost(int handle, std::string_view bytes) {
+  std::string text;
+  int bells = 0;
+  state.hostText[handle == 2].Convert(bytes, text, bells);
+  if (!text.empty()) state.console->WriteHost(handle, text);
+  for (; bells > 0; --bells) state.console->Bell();
+}
+
+void ToScreen(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t c = data[i];
+    if (c == '\t') {
+      // DOS's console driver turns tabs into blanks up to the next stop of 8.
+      int row, col;
+      GetCursorPos(row, col);
+      do Teletype(' '); while (++col % 8 != 0 && col < ScreenCols());
+      continue;
+    }
+    Teletype(c);
+  }
+  FlushIfDue();
+}
+
+}  // namespace
+
+namespace internal {
+
+Console* ActiveConsole() { return state.console.get(); }
+
+void ClearPartingLines() { state.partingLines.clear(); }
+
+bool InitConsole(BootOptions& options, std::string& error) {
+  state = ConsoleState{};
+  state.console = options.console ? std::move(options.console) : MakeHeadlessConsole();
+  if (!state.console->Start(error)) {
+    state.console.reset();
+    return false;
+  }
+  if (!options.machine.display)
+    options.machine.display = state.console->HasColor() ? DisplayClass::Vga : DisplayClass::Mono;
+  if (!options.machine.mouse) options.machine.mouse = state.console->HasMouse();
+  InitKeyboard();
+  InitVideo(*options.machine.display);
+  InitMouse(*options.machine.mouse);
+  return true;
+}
+
+void ShutdownConsole() {
+  if (!state.console) return;
+  state.console->Stop();
+  // The screen is gone: what the program said last is repeated below the
+  // shell's prompt, and held-back line ends are written out.
+  std::string tail;
+  int bells = 0;
+  internal::HostText parting;
+  parting.Convert(state.partingLines, tail, bells);
+  parting.Finish(tail);
+  for (auto& host : state.hostText) host.Finish(tail);
+  if (!tail.empty()) state.console->WriteHost(1, tail);
+  ShutdownMouse();
+  ShutdownVideo();
+  state = ConsoleState{};
+}
+
+void WriteStdStream(int handle, const uint8_t* data, size_t size) {
+  if (!state.console || !data || size == 0 || (handle != 1 && handle != 2)) return;
+  if (!ScreenInUse()) {
+    ToHost(handle, std::string_view(reinterpret_cast<const char*>(data), size));
+    return;
+  }
+  if (handle == 1) {
+    if (ScreenBlank()) state.partingLines.clear();
+    state.partingLines.append(reinterpret_cast<const char*>(data), size);
+  }
+  ToScreen(data, size);
+}
+
+void SuspendConsole() {
+  if (!state.console) return;
+  FlushScreen();
+  state.console->Suspend();
+}
+
+void ResumeConsole() {
+  if (!state.console) return;
+  state.console->Resume();
+  InvalidateScreen();
+}
+
+}  // namespace internal
+}  // namespace pc

@@ -1,0 +1,22 @@
+// What the consoles hand on: decoded terminal input to the BIOS keyboard
+// buffer, the shift flags, the mouse driver and the break interrupts.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/keyboard/decoder.h"
+
+namespace pc::internal {
+
+// The PC's own keys for the lock states a terminal does not send.
+constexpr uint16_t kCapsLockKey = 0x8800;     // Shift+F12
+constexpr uint16_t kNumLockKey = 0x8A00;      // Ctrl+F12
+constexpr uint16_t kScrollLockKey = 0x8C00;   // Alt+F12
+// Ctrl+\ stands for Ctrl+Break, which terminals do not send.
+constexpr uint16_t kBreakKey = 0x2B1C;
+
+void DeliverInput(const InputEvent& event);
+void DeliverInput(const std::vector<InputEvent>& events);
+
+}  // namespace pc::internal
