@@ -53,6 +53,8 @@ uint8_t Window::EvaluateMouse() {
       WaitForButtonRelease();
       break;
     default:
+      // A held button would give the same click again and again.
+      WaitForButtonRelease();
       break;
   }
   return lastHotSpot_;
