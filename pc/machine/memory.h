@@ -29,9 +29,12 @@ void PokeW(uint16_t seg, uint16_t off, uint16_t value);
 
 // The program's heap (the run-time's GetMem/FreeMem): blocks are taken from
 // the top part of the program's memory block. A request that does not fit
-// returns a null pointer. FreeMem must be given the size that GetMem got.
+// returns a null pointer. FreeMem must be given the size that GetMem got;
+// a pointer or size that is not a block in use is refused (false) and
+// changes nothing. Blocks come rounded up to 8 bytes, 8 at least; while the
+// program's block is shrunk (4Ah) the heap ends where the block ends.
 FarPtr GetMem(uint32_t size);
-void FreeMem(FarPtr p, uint32_t size);
+bool FreeMem(FarPtr p, uint32_t size);
 uint32_t MemAvail();   // free bytes in the heap, all blocks together
 uint32_t MaxAvail();   // the largest free block
 
@@ -39,7 +42,9 @@ uint32_t MaxAvail();   // the largest free block
 // at offset 2Ch, its memory control block the paragraph below it.
 uint16_t PrefixSeg();
 // The heap's bounds (as the run-time's HeapOrg/HeapPtr/HeapEnd give them).
+// HeapPtr is the first byte above the highest block in use.
 FarPtr HeapOrg();
+FarPtr HeapPtr();
 FarPtr HeapEnd();
 
 // DOS 48h/49h/4Ah on the memory control block chain. Errors: 7 chain broken,
@@ -47,6 +52,9 @@ FarPtr HeapEnd();
 uint16_t DosAllocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest);
 uint16_t DosFreeBlock(uint16_t segment);
 uint16_t DosResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
+
+// There is no extended memory manager on this PC (INT 2Fh 4300h answers no).
+bool XmsPresent();
 
 // The disk transfer address (DOS 2Fh, 1Ah).
 FarPtr GetDta();

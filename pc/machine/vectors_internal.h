@@ -1,0 +1,17 @@
+// Vector table bring-up, for memory.cpp and boot.cpp.
+#pragma once
+
+#include "pc/machine/machine.h"
+
+namespace pc::internal {
+
+// The table and the ROM stubs of a freshly booted PC: video, keyboard, DOS,
+// critical error and multiplex always; EMS when the machine has a manager.
+void SetupVectors(const MachineDescription& machine);
+// INT 33h once the console has said whether a mouse driver is there.
+void SetMouseVector(bool present);
+// The PC's own INT 23h: ends the program, as DOS's Ctrl+C handler does.
+void SetBreakTerminates(void (*terminate)(int exitCode));
+void ResetVectorHandlers();
+
+}  // namespace pc::internal
