@@ -1,0 +1,63 @@
+#include "settings/file_pane.h"
+
+#include <string>
+
+#include "kit/window_colors.h"
+#include "main/command_loop_codes.h"
+#include "settings/file_pane_lines.h"
+#include "settings/panes_frame.h"
+
+namespace kvn {
+namespace {
+
+const char kMarkText[] = " \xFB ";
+
+}  // namespace
+
+FileLineEntry LineEntryOf(const kit::DirEntry& entry, std::string& nameStore) {
+  nameStore = entry.Name();
+  return {entry.attr.bits, entry.time.packed, entry.size, nameStore};
+}
+
+uint16_t FilePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& colors, bool briefList,
+                             std::function<bool()> upperCaseNames) {
+  upperCaseNames_ = std::move(upperCaseNames);
+  if (uint16_t error = Init(frame, colors, kit::winopt::kFramed, kFilePaneBufferBytes)) return error;
+  EnableMarking(kMarkText);
+  SetSort(kit::DirSort::DrivesDirsFilesByName);
+  AddScrollBar(kit::Side::Right, 1, 1, kit::kShadedScrollChars, FirstScrollBarAttr(),
+               FirstScrollBarAttr());
+  // The bottom bar starts after the four items of the bottom line.
+  AddScrollBar(kit::Side::Bottom, 12, 1, kit::kShadedScrollChars, ColorOf(kit::role::kScrollBar),
+               ColorOf(kit::role::kSlider));
+  UseBriefLines(briefList);
+  zoomItem_ = AddCommonPaneFrame(*this);
+  const ColorPair& hot = Config().Colors[kHotSpotPair];
+  uint8_t itemAttr = kit::ColorMono(hot.color, hot.mono);
+  // clang-format off
+  //              corner                     offset text              click   code
+  AddFrameItem({kit::Corner::BottomLeft,  1, "\xDD\xFB\xB3", 2,  2,  hotspot::kMarkAllItem, itemAttr});
+  AddFrameItem({kit::Corner::BottomLeft,  4, "V\xB3",         4,  4,  hotspot::kOpenItem,    itemAttr});
+  AddFrameItem({kit::Corner::BottomLeft,  6, "APP\xB3",       6,  8,  hotspot::kAppItem,     itemAttr});
+  AddFrameItem({kit::Corner::BottomLeft, 10, "X\xDE",         10, 10, hotspot::kRunItem,     itemAttr});
+  // clang-format on
+  return 0;
+}
+
+void FilePaneList::UseBriefLines(bool on) {
+  brief_ = on;
+  auto format = [this, on](const kit::DirEntry& entry, uint8_t& isDirLike, std::string& text) {
+    std::string name;
+    FileLineEntry line = LineEntryOf(entry, name);
+    bool upper = upperCaseNames_ && upperCaseNames_();
+    if (on) {
+      BriefFileLine(line, upper, isDirLike, text);
+    } else {
+      FullFileLine(line, upper, isDirLike, text);
+    }
+  };
+  SetArrangement(on ? kit::Arrangement::MultiColumn : kit::Arrangement::SingleColumn);
+  SetLineFormat(format, on ? kBriefLineWidth : kFullLineWidth);
+}
+
+}  // namespace kvn

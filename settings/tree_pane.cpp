@@ -1,0 +1,59 @@
+#include "settings/tree_pane.h"
+
+#include <algorithm>
+
+#include "settings/panes_frame.h"
+
+namespace kvn {
+
+uint16_t TreePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& colors,
+                             int32_t bufferBytes) {
+  if (uint16_t error = tree_.Build(bufferBytes)) return error;
+  Init(frame, colors, kit::winopt::kFramed, tree_.ItemWidth(), 0, {},
+       kit::Arrangement::SingleColumn);
+  AddScrollBar(kit::Side::Right, 1, 1, kit::kDefaultScrollChars, FirstScrollBarAttr(),
+               FirstScrollBarAttr());
+  zoomItem_ = AddCommonPaneFrame(*this);
+  return 0;
+}
+
+void TreePaneList::ReadIfDue() {
+  bool due = tree_.TreeOptions() & kTreeReadDue;
+  tree_.Update();
+  if (due) ShowTree();
+}
+
+void TreePaneList::ShowTree() {
+  SetItemCount(0);
+  SetItemWidth(tree_.ItemWidth());
+  SetItemCount(tree_.EntryCount());
+  SetCurrent(tree_.Selected());
+}
+
+void TreePaneList::UseBranchLines(bool on) {
+  if (on) {
+    tree_.UseBranchLines();
+  } else {
+    tree_.UseFullPathLines();
+  }
+  // The tree measured its lines in the format it was read in; a full path
+  // is wider than its branch line, and the list must scroll far enough to
+  // show it whole.
+  size_t widest = 0;
+  for (uint16_t i = 1; i <= tree_.EntryCount(); ++i) {
+    uint8_t flag = 0;
+    widest = std::max(widest, tree_.TreeLine(i, kLineWhole, flag).size());
+  }
+  SetItemWidth(std::max(tree_.ItemWidth(), int(widest) + 2));
+}
+
+uint8_t TreePaneList::ItemString(uint16_t item, kit::ItemPart part, std::string& text) {
+  uint8_t flag = 0;
+  uint8_t kind = part == kit::ItemPart::Name ? kLineName
+                 : part == kit::ItemPart::Flag ? kLineFlag
+                                                : kLineWhole;
+  text = tree_.TreeLine(item, kind, flag);
+  return flag;
+}
+
+}  // namespace kvn
