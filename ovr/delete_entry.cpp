@@ -1,0 +1,57 @@
+#include "ovr/delete_entry.h"
+
+#include <string>
+
+#include "common/ask_yes_no.h"
+#include "kit/paths.h"
+#include "kit/screen.h"
+#include "ovr/rename_entry.h"
+#include "pc/dos/attr.h"
+#include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/files.h"
+
+namespace kvn {
+
+bool DeleteEntry(uint8_t pane, std::string_view name) {
+  const std::string file = kit::FilePart(name);
+  if (name.empty() || file.empty()) return false;   // nothing, a drive or a root
+  uint8_t bits = 0;
+  uint16_t err = pc::GetFileAttr(name, bits);
+  pc::DosError();
+  if (err != pc::kDosOk) {
+    EntryFailure(" UNABLE TO DELETE " + file + ": " + DosErrorText(err) + " ! ");
+    return false;
+  }
+  const pc::FileAttr attr(bits);
+  bool escaped = false;
+  const std::string question =
+      attr.directory() ? "   Delete the directory " + file + " ?" : "   Delete the file " + file + " ?";
+  bool yes = common::AskYesNo(escaped, question);
+  kit::FullScreenWindow();
+  if (!yes) return false;
+
+  if (attr.directory()) {
+    err = pc::RemoveDir(name);
+    pc::DosError();
+    // DOS gives 5 for a directory that still holds entries.
+    if (err == pc::kAccessDenied) {
+      EntryFailure(" UNABLE TO DELETE " + file + ": THE DIRECTORY IS NOT EMPTY ! ");
+      return false;
+    }
+  } else {
+    if (attr.read_only()) {
+      EntryFailure(" UNABLE TO DELETE " + file + ": THE FILE IS READ-ONLY ! ");
+      return false;
+    }
+    err = pc::DeleteFile(name);
+    pc::DosError();
+  }
+  if (err != pc::kDosOk) {
+    EntryFailure(" UNABLE TO DELETE " + file + ": " + DosErrorText(err) + " ! ");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kvn
