@@ -11,7 +11,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 
-namespace kvn {
+namespace kvn::ovr {
 
 bool DeleteEntry(uint8_t pane, std::string_view name) {
   const std::string file = kit::FilePart(name);
@@ -54,4 +54,4 @@ bool DeleteEntry(uint8_t pane, std::string_view name) {
   return true;
 }
 
-}  // namespace kvn
+}  // namespace kvn::ovr

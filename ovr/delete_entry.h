@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kvn {
+namespace kvn::ovr {
 
 // `pane` is the pane argument (0 file pane, 2 tree pane); `name` the full
 // path of the file or directory. True when the entry is gone and the pane
@@ -13,4 +13,4 @@ namespace kvn {
 // read-only file is refused, never forced. Drives and roots are left alone.
 bool DeleteEntry(uint8_t pane, std::string_view name);
 
-}  // namespace kvn
+}  // namespace kvn::ovr

@@ -4,7 +4,7 @@
 #include "kit/keys.h"
 #include "main/command_loop_codes.h"
 
-namespace kvn {
+namespace kvn::ovr {
 
 namespace {
 using namespace kit::key;
@@ -90,4 +90,4 @@ void BindPlainKeys() {
   for (const KeyBinding& b : kPlainOnlyKeys) table.Bind(b.key, b.command);
 }
 
-}  // namespace kvn
+}  // namespace kvn::ovr

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace kvn {
+namespace kvn::ovr {
 
 struct KeyBinding {
   uint16_t key;
@@ -33,4 +33,4 @@ std::span<const LetterBinding> CommandLetters();
 void BindAltKeys();
 void BindPlainKeys();
 
-}  // namespace kvn
+}  // namespace kvn::ovr

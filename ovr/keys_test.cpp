@@ -9,7 +9,7 @@
 #include "main/command_loop_codes.h"
 #include "tests/kit/test_pc.h"
 
-namespace kvn {
+namespace kvn::ovr {
 namespace {
 
 using kit::key::Alt;
@@ -98,4 +98,4 @@ TEST_F(KeySets, BindingASetTwiceDoesNotGrowTheTable) {
 }
 
 }  // namespace
-}  // namespace kvn
+}  // namespace kvn::ovr

@@ -9,7 +9,7 @@
 #include "pc/dos/files.h"
 #include "pc/video/video.h"
 
-namespace kvn {
+namespace kvn::ovr {
 
 namespace {
 constexpr uint8_t kErrorAttr = 0x4E;
@@ -89,4 +89,4 @@ bool RenameEntry(std::string_view name) {
   return true;
 }
 
-}  // namespace kvn
+}  // namespace kvn::ovr

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kvn {
+namespace kvn::ovr {
 
 // Asks for the new name of `name` (a full path) and renames it in its own
 // directory. True when the entry was renamed and the pane must be read
@@ -24,4 +24,4 @@ std::string DosErrorText(uint16_t code);
 // no wildcard, not empty and no more than 8.3.
 bool IsPlainName(std::string_view name);
 
-}  // namespace kvn
+}  // namespace kvn::ovr
