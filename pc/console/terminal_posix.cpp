@@ -1,0 +1,403 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/bios/keyboard.h"
+#include "pc/console/input.h"
+#include "pc/console/terminal.h"
+#include "pc/console/terminal_caps.h"
+#include "pc/keyboard/decoder.h"
+#include "pc/video/renderer.h"
+#include "pc/video/video.h"
+
+namespace pc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// clang-format off
+// What the terminal is told on the way in and out.
+constexpr const char kEnterScreen[]  = "\x1b[?1049h\x1b[?7l";
+constexpr const char kMouseOn[]      = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr const char kLeaveScreen[]  = "\x1b[0m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+constexpr const char kKeysOn[]       = "\x1b[>1u\x1b[?u";   // the keyboard protocol that reports locks, and its query
+constexpr const char kKeysOff[]      = "\x1b[<u";
+// clang-format on
+
+constexpr int kEofLimit = 1000;
+
+// What a fatal signal restores, kept where a handler may reach it.
+struct Restore {
+  int fd = -1;
+  bool haveTermios = false;
+  struct termios termios {};
+  char sequence[160] = {};
+  size_t length = 0;
+};
+Restore restore;
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t resized = 0;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previous[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+struct sigaction previousWinch;
+
+void RestoreTerminal() {
+  if (restore.fd < 0) return;
+  if (restore.length) {
+    ssize_t ignored = write(restore.fd, restore.sequence, restore.length);
+    (void)ignored;
+  }
+  if (restore.haveTermios) tcsetattr(restore.fd, TCSAFLUSH, &restore.termios);
+}
+
+void OnFatalSignal(int sig) {
+  RestoreTerminal();
+  restore.fd = -1;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnResize(int) {
+  resized = 1;
+  if (wakePipe[1] >= 0) {
+    char byte = 0;
+    ssize_t ignored = write(wakePipe[1], &byte, 1);
+    (void)ignored;
+  }
+}
+
+void RestoreAtExit() { RestoreTerminal(); }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    bytes.remove_prefix(size_t(n));
+  }
+  return true;
+}
+
+class TerminalConsole final : public Console {
+ public:
+  explicit TerminalConsole(const TerminalOptions& options) : options_(options) {}
+  ~TerminalConsole() override { Stop(); }
+
+  bool Start(std::string& error) override {
+    in_ = options_.inFd;
+    out_ = options_.outFd;
+    if (!isatty(in_) || !isatty(out_)) {
+      int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+      if (fd >= 0) {
+        in_ = out_ = ownFd_ = fd;
+      } else {
+        noTty_ = true;   // keys from whatever standard input is, nothing drawn
+      }
+    }
+    const char* term = std::getenv("TERM");
+    if (!noTty_) probed_ = internal::ProbeTerminal(out_, term, std::getenv("COLORTERM"));
+    linuxConsole_ = !noTty_ && IsLinuxConsole();
+    TerminalCaps caps;
+    caps.colors = probed_.colors;
+    caps.trueColor = probed_.trueColor;
+    caps.cursorShape = probed_.known && !(term && std::string_view(term).starts_with("linux"));
+    renderer_.SetCaps(caps);
+    ReadSize();
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+      error = "cannot set up the terminal: " + std::string(std::strerror(errno));
+      return false;
+    }
+    if (!noTty_) {
+      if (tcgetattr(in_, &saved_) == 0) {
+        haveSaved_ = true;
+        restore.fd = out_;
+        restore.haveTermios = true;
+        restore.termios = saved_;
+      }
+      InstallSignals();
+      Raw();
+      WriteAll(out_, kKeysOn);
+      SetRestoreSequence();
+    }
+    started_ = true;
+    return true;
+  }
+
+  void Stop() override {
+    if (!started_) return;
+    started_ = false;
+    if (!noTty_) {
+      if (inScreen_) WriteAll(out_, kLeaveScreen);
+      WriteAll(out_, kKeysOff);
+      if (haveSaved_) tcsetattr(in_, TCSAFLUSH, &saved_);
+      UninstallSignals();
+    }
+    restore = Restore{};
+    inScreen_ = false;
+    for (int& fd : wakePipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+    if (ownFd_ >= 0) close(ownFd_);
+    ownFd_ = -1;
+  }
+
+  int Rows() const override { return rows_; }
+  int Cols() const override { return cols_; }
+  bool HasColor() const override { return probed_.colors > 0; }
+  bool HasMouse() const override { return probed_.mouse && !noTty_; }
+
+  void EnterScreen() override {
+    if (inScreen_) return;
+    inScreen_ = true;
+    if (noTty_) return;
+    WriteAll(out_, kEnterScreen);
+    if (HasMouse()) WriteAll(out_, kMouseOn);
+    renderer_.Invalidate();
+    SetRestoreSequence();
+  }
+  bool InScreen() const override { return inScreen_; }
+
+  void Show(const ScreenFrame& frame, bool full) override {
+    if (!inScreen_ || noTty_ || suspended_) return;
+    if (full) renderer_.Invalidate();
+    std::string out;
+    renderer_.Render(frame, out);
+    if (!out.empty()) WriteAll(out_, out);
+  }
+
+  bool Wait(int timeoutMs) override {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+      HandleResize();
+      if (inputClosed_) return EndOfInput();
+      int wait = -1;
+      auto now = Clock::now();
+      if (timeoutMs >= 0) wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+      if (decoder_.Pending()) {
+        int esc = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          lastByte_ + std::chrono::milliseconds(options_.escTimeoutMs) - now).count());
+        wait = wait < 0 ? esc : std::min(wait, esc);
+      }
+      if (wait < -1) wait = 0;
+      if (timeoutMs >= 0 && wait < 0) wait = 0;
+      pollfd fds[2] = {{in_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+      int n = poll(fds, 2, wait);
+      if (n < 0 && errno != EINTR) return false;
+      if (n > 0 && fds[1].revents) DrainWakePipe();
+      bool got = false;
+      if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) got = ReadInput();
+      else got = EscTimeout();
+      if (got) return true;
+      if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+    }
+  }
+
+  void Poll() override {
+    HandleResize();
+    pollfd p{in_, POLLIN, 0};
+    if (!inputClosed_ && poll(&p, 1, 0) > 0) ReadInput();
+    EscTimeout();
+  }
+
+  void WriteHost(int handle, std::string_view text) override {
+    std::fflush(nullptr);
+    WriteAll(handle == 2 ? 2 : 1, text);
+  }
+
+  void Bell() override { WriteAll(noTty_ ? 1 : out_, "\a"); }
+
+  void Suspend() override {
+    if (noTty_ || suspended_) return;
+    suspended_ = true;
+    if (inScreen_) WriteAll(out_, kLeaveScreen);
+    WriteAll(out_, kKeysOff);
+    if (haveSaved_) tcsetattr(in_, TCSADRAIN, &saved_);
+  }
+
+  void Resume() override {
+    if (noTty_ || !suspended_) return;
+    suspended_ = false;
+    Raw();
+    WriteAll(out_, kKeysOn);
+    if (inScreen_) {
+      WriteAll(out_, kEnterScreen);
+      if (HasMouse()) WriteAll(out_, kMouseOn);
+    }
+    ReadSize();
+    renderer_.Invalidate();
+  }
+
+ private:
+  bool IsLinuxConsole() const {
+    char type = 0;
+    return ioctl(in_, KDGKBTYPE, &type) == 0;
+  }
+
+  void Raw() {
+    if (!haveSaved_) return;
+    struct termios raw = saved_;
+    // Keys come as bytes, Ctrl+C and Ctrl+S included; output keeps its line
+    // ends so that plain lines before the screen is used still look right.
+    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_, TCSADRAIN, &raw);
+  }
+
+  void SetRestoreSequence() {
+    std::string seq;
+    if (inScreen_) seq += kLeaveScreen;
+    seq += kKeysOff;
+    size_t n = std::min(seq.size(), sizeof restore.sequence);
+    std::memcpy(restore.sequence, seq.data(), n);
+    restore.length = n;
+  }
+
+  void InstallSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
+      sigaction(kFatalSignals[i], &action, &previous[i]);
+    struct sigaction winch {};
+    winch.sa_handler = OnResize;
+    sigemptyset(&winch.sa_mask);
+    winch.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &winch, &previousWinch);
+    static bool atExitSet = false;
+    if (!atExitSet) std::atexit(RestoreAtExit);
+    atExitSet = true;
+  }
+
+  void UninstallSignals() {
+    for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
+      sigaction(kFatalSignals[i], &previous[i], nullptr);
+    sigaction(SIGWINCH, &previousWinch, nullptr);
+  }
+
+  void ReadSize() {
+    struct winsize ws {};
+    if (!noTty_ && ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows_ = ws.ws_row;
+      cols_ = ws.ws_col;
+    }
+    TerminalCaps caps = renderer_.Caps();
+    caps.rows = rows_;
+    caps.cols = cols_;
+    renderer_.SetCaps(caps);
+  }
+
+  void HandleResize() {
+    if (!resized) return;
+    resized = 0;
+    ReadSize();
+    if (inScreen_) {
+      InvalidateScreen();
+      FlushScreen();
+    }
+  }
+
+  void DrainWakePipe() {
+    char buf[64];
+    while (read(wakePipe[0], buf, sizeof buf) > 0) {
+    }
+  }
+
+  void ReadLocks() {
+    if (!linuxConsole_) return;
+    char leds = 0;
+    if (ioctl(in_, KDGKBLED, &leds) != 0) return;
+    InputEvent e;
+    e.kind = InputEvent::Locks;
+    e.locks = uint8_t((leds & K_CAPSLOCK ? shift::kCapsLock : 0) | (leds & K_NUMLOCK ? shift::kNumLock : 0) |
+                      (leds & K_SCROLLLOCK ? shift::kScrollLock : 0));
+    e.lockMask = shift::kCapsLock | shift::kNumLock | shift::kScrollLock;
+    internal::DeliverInput(e);
+  }
+
+  // True when a key or a mouse event was handed on.
+  bool Deliver(const std::vector<InputEvent>& events) {
+    ReadLocks();
+    internal::DeliverInput(events);
+    for (const auto& e : events)
+      if (e.kind != InputEvent::Locks) return true;
+    return false;
+  }
+
+  bool ReadInput() {
+    char buf[4096];
+    ssize_t n = read(in_, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      inputClosed_ = true;
+      return EndOfInput();
+    }
+    if (n < 0) return false;
+    lastByte_ = Clock::now();
+    std::vector<InputEvent> events;
+    decoder_.Feed(std::string_view(buf, size_t(n)), events);
+    return Deliver(events);
+  }
+
+  bool EscTimeout() {
+    if (!decoder_.Pending()) return false;
+    if (Clock::now() - lastByte_ < std::chrono::milliseconds(options_.escTimeoutMs)) return false;
+    std::vector<InputEvent> events;
+    decoder_.Timeout(events);
+    return Deliver(events);
+  }
+
+  // The terminal is gone: every wait gets Esc so the program can unwind,
+  // and a program that keeps waiting is ended rather than left spinning.
+  bool EndOfInput() {
+    if (++eofWaits_ > kEofLimit) {
+      Stop();
+      std::fprintf(stderr, "the terminal's input has ended\n");
+      std::_Exit(1);
+    }
+    internal::DeliverInput(InputEvent{.kind = InputEvent::Key, .key = 0x011B});
+    return true;
+  }
+
+  TerminalOptions options_;
+  int in_ = 0, out_ = 1, ownFd_ = -1;
+  bool noTty_ = false, linuxConsole_ = false;
+  bool started_ = false, inScreen_ = false, suspended_ = false;
+  bool haveSaved_ = false;
+  struct termios saved_ {};
+  internal::ProbedTerminal probed_;
+  int rows_ = 25, cols_ = 80;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  Clock::time_point lastByte_{};
+  bool inputClosed_ = false;
+  int eofWaits_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> MakeTerminalConsole(const TerminalOptions& options) {
+  return std::make_unique<TerminalConsole>(options);
+}
+
+}  // namespace pc
