@@ -1,0 +1,74 @@
+#include "main/startup_steps.h"
+
+#include <string>
+
+#include "kit/dos_services.h"
+#include "kit/strings.h"
+#include "main/main_state.h"
+#include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/files.h"
+#include "pc/machine/boot.h"
+#include "settings/config_block.h"
+#include "settings/store_config.h"
+
+namespace kvn {
+namespace {
+
+constexpr uint16_t kLowestDos = 0x031E;   // 3.30
+constexpr uint16_t kStdOut = 1;
+
+}  // namespace
+
+void WriteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  uint32_t done = 0;
+  pc::WriteFile(kStdOut, line.data(), uint32_t(line.size()), done);
+}
+
+uint16_t DosVersionWord() {
+  const pc::MachineDescription& m = pc::Machine();
+  return uint16_t(m.dosMajor << 8 | m.dosMinor);
+}
+
+bool CheckDosVersion() {
+  if (DosVersionWord() >= kLowestDos) return true;
+  WriteLine(" Kestravolin requires DOS V3.3 or greater ! ");
+  return false;
+}
+
+void CompleteArchiverSettings() {
+  ConfigBlock& c = Config();
+  struct Archiver {
+    ShortString<255>& field;
+    const char* program;
+  };
+  // clang-format off
+  // Field                program
+  Archiver archivers[] = {
+    {c.UnzipProgram,      "PKUNZIP.EXE"},
+    {c.ZipProgram,        "PKZIP.EXE"},
+    {c.LharcProgram,      "LHARC.EXE"},
+  };
+  // clang-format on
+  for (auto& a : archivers) {
+    if (!a.field.Empty()) continue;
+    std::string full;
+    if (kit::FindOnPath(a.program, full)) a.field.Set(full);
+  }
+  pc::DosError();   // a search that found nothing leaves no error behind
+}
+
+void MoveToRoot() {
+  MainState& m = Main();
+  m.CurrentDrive = kit::CurrentDriveLetter();
+  m.FileSpec = std::string(1, m.CurrentDrive);
+  m.RootDir = m.FileSpec + ":\\";
+  std::string startDir;
+  if (pc::GetCurrentDir(uint8_t(m.CurrentDrive - 'A' + 1), startDir) == pc::kDosOk) SetProgramStartDir(startDir);
+  pc::ChangeDir(m.RootDir);   // a failure is of no consequence here
+  pc::DosError();
+}
+
+}  // namespace kvn

@@ -1,0 +1,31 @@
+// The first steps of start-up, before anything is drawn: the DOS version,
+// the archiver programs found along PATH, the move to the root.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kvn {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+
+// A message before the main screen exists: one line on standard output,
+// ending in CR LF.
+void WriteLine(std::string_view text);
+
+// The DOS version as major * 256 + minor.
+uint16_t DosVersionWord();
+// DOS 3.30 or later; otherwise the message is written and false returned.
+bool CheckDosVersion();
+
+// Fills each empty archiver field with the full name of its program when
+// the search along PATH finds it; a field already set is left alone.
+void CompleteArchiverSettings();
+
+// CurrentDrive, FileSpec and RootDir from the current DOS drive; the
+// directory current until now is remembered for the program file's search;
+// then the root becomes the current directory.
+void MoveToRoot();
+
+}  // namespace kvn

@@ -1,0 +1,71 @@
+#include "main/startup_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/environment.h"
+#include "main/main_state.h"
+#include "pc/console/headless.h"
+#include "pc/dos/dirs.h"
+#include "settings/config_block.h"
+#include "settings/store_config.h"
+#include "tests/kit/test_pc.h"
+
+namespace kvn {
+namespace {
+
+// The block is one record for the whole process; each test gets it back.
+class StartupSteps : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = Config(); }
+  void TearDown() override {
+    Config() = saved_;
+    SetProgramStartDir("");
+  }
+  ConfigBlock saved_;
+};
+
+TEST_F(StartupSteps, RefusesDosOlderThan330WithItsMessage) {
+  struct Case {
+    const char* version;
+    bool starts;
+  };
+  const Case cases[] = {{"3.20", false}, {"3.30", true}, {"5.0", true}, {"6.22", true}, {"2.11", false}};
+  for (const auto& c : cases) {
+    testkit::TestPc pc({.dosVersion = c.version});
+    EXPECT_EQ(CheckDosVersion(), c.starts) << c.version;
+    const std::string& out = pc::headless::HostOutput();
+    bool told = out.find(" Kestravolin requires DOS V3.3 or greater ! ") != std::string::npos;
+    EXPECT_EQ(told, !c.starts) << c.version << ": " << out;
+  }
+}
+
+TEST_F(StartupSteps, FillsOnlyEmptyArchiverFieldsFromPath) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "tools/pkunzip.exe", "x");
+  pc.WriteHostFile('C', "arc/lharc.exe", "x");
+  kit::EnvRec env = kit::CurrentEnvironment();
+  ASSERT_TRUE(kit::SetEnvVar(env, "PATH", "C:\\NONE;C:\\TOOLS;C:\\ARC\\"));
+  Config().LharcProgram.Set("C:\\OLD\\LHARC.EXE");   // kept even though it is gone
+  CompleteArchiverSettings();
+  EXPECT_EQ(Config().UnzipProgram.Get(), "C:\\TOOLS\\PKUNZIP.EXE");
+  EXPECT_EQ(Config().ZipProgram.Get(), "");
+  EXPECT_EQ(Config().LharcProgram.Get(), "C:\\OLD\\LHARC.EXE");
+}
+
+TEST_F(StartupSteps, MovesToTheRootOfTheStartDriveAndRemembersWhereItStarted) {
+  testkit::TestPc pc({.startDir = "work"});
+  pc.MakeHostDir('C', "work");
+  MoveToRoot();
+  EXPECT_EQ(Main().CurrentDrive, 'C');
+  EXPECT_EQ(Main().RootDir, "C:\\");
+  EXPECT_EQ(Main().FileSpec, "C");
+  EXPECT_EQ(ProgramStartDir(), "C:\\WORK");
+  std::string now;
+  ASSERT_EQ(pc::GetCurrentDir(3, now), 0);
+  EXPECT_EQ(now, "C:\\");
+}
+
+}  // namespace
+}  // namespace kvn
