@@ -133,6 +133,10 @@ bool Window::MoveTo(int x1, int y1) {
 }
 
 bool Window::Resize(int width, int height) {
+  // The top-left corner stays; the size is cut where the limits end.
+  CellRect area = limits_.Intersect({1, 1, ScreenWidth(), ScreenHeight()});
+  width = std::min(width, area.x2 - frame_.x1 + 1);
+  height = std::min(height, area.y2 - frame_.y1 + 1);
   return Reshape({frame_.x1, frame_.y1, frame_.x1 + width - 1, frame_.y1 + height - 1});
 }
 
