@@ -5,6 +5,7 @@
 
 #include "pc/dos/dos_state.h"
 #include "pc/internal/devices.h"
+#include "pc/printer/spooler.h"
 
 namespace pc::dos {
 
@@ -38,6 +39,8 @@ bool InitDos(const BootOptions& options, std::string& error) {
     if (var.starts_with("PATH=")) st.hostPathVar = var.substr(5);
   if (options.hostEnvironment.empty())
     if (const char* path = getenv("PATH")) st.hostPathVar = path;
+
+  SetPrinterSearchPath(st.hostPathVar);
 
   int first = -1;
   for (const DriveSpec& spec : options.machine.drives) {

@@ -18,6 +18,7 @@ constexpr uint16_t kAccessDenied       = 5;
 constexpr uint16_t kInvalidHandle      = 6;
 constexpr uint16_t kNotEnoughMemory    = 8;
 constexpr uint16_t kInvalidAccessCode  = 12;
+constexpr uint16_t kInvalidData        = 13;
 constexpr uint16_t kInvalidDrive       = 15;
 constexpr uint16_t kCurrentDirectory   = 16;
 constexpr uint16_t kNotSameDevice      = 17;

@@ -1,0 +1,88 @@
+#include "pc/dos/dirs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/dos/attr.h"
+#include "pc/dos/dos_path.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/host_attr.h"
+
+namespace pc {
+
+using dos::Fail;
+
+uint16_t MakeDir(std::string_view path) {
+  dos::DosPath parsed;
+  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed)) return Fail(error);
+  if (parsed.parts.empty()) return Fail(kAccessDenied);
+  if (dos::State().drives[parsed.drive].spec.readOnly) return Fail(kWriteProtected);
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ResolveEntry(parsed, entry)) return Fail(error);
+  if (entry.exists) return Fail(kAccessDenied);
+  if (mkdir(entry.path.c_str(), 0777) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
+  dos::InvalidateDirectory(entry.parent);
+  return kDosOk;
+}
+
+uint16_t RemoveDir(std::string_view path) {
+  dos::DosPath parsed;
+  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed)) return Fail(error);
+  if (parsed.parts.empty()) return Fail(kAccessDenied);
+  const dos::Drive& drive = dos::State().drives[parsed.drive];
+  if (drive.cwd == parsed.parts) return Fail(kCurrentDirectory);
+  if (drive.spec.readOnly) return Fail(kWriteProtected);
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ResolveEntry(parsed, entry)) return Fail(error);
+  if (!entry.exists) return Fail(kPathNotFound);
+  if (entry.kind != dos::EntryKind::Dir || entry.link) return Fail(kAccessDenied);
+  dos::EntryInfo info;
+  if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kPathNotFound);
+  if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+  if (rmdir(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
+  dos::InvalidateDirectory(entry.parent);
+  dos::InvalidateDirectory(entry.path);
+  return kDosOk;
+}
+
+uint16_t ChangeDir(std::string_view path) {
+  dos::DosPath parsed;
+  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed)) return Fail(error);
+  dos::Drive& drive = dos::State().drives[parsed.drive];
+  std::string hostDir;
+  if (uint16_t error = dos::ResolveDir(drive, parsed.parts, parsed.parts.size(), hostDir)) return Fail(error);
+  drive.cwd = parsed.parts;
+  return kDosOk;
+}
+
+uint16_t GetCurrentDir(uint8_t drive, std::string& out) {
+  int index = drive == 0 ? dos::State().current : drive - 1;
+  const dos::Drive* d = dos::DriveAt(index);
+  if (!d) return Fail(kInvalidDrive);
+  dos::DosPath path;
+  path.drive = index;
+  path.parts = d->cwd;
+  out = path.Full();
+  return kDosOk;
+}
+
+uint8_t GetCurrentDrive() { return uint8_t(dos::State().current); }
+
+uint8_t SetCurrentDrive(uint8_t drive) {
+  if (dos::DriveAt(drive)) dos::State().current = drive;
+  int last = 5;
+  for (int i = 0; i < 26; ++i)
+    if (dos::State().drives[i].present && i + 1 > last) last = i + 1;
+  return uint8_t(last);
+}
+
+bool DriveReady(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+  const dos::Drive* d = dos::DriveAt(letter - 'A');
+  struct stat st;
+  return d && stat(d->root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace pc

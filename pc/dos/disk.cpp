@@ -1,0 +1,175 @@
+#include "pc/dos/disk.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/dos/dirs.h"
+#include "pc/dos/dos_state.h"
+#include "pc/dos/errors.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint16_t kBytesPerSector = 512;
+constexpr uint32_t kMostClusters = 0xFFFE;  // what 36h's 16-bit counts can say
+
+const dos::Drive* DriveOf(uint8_t drive) {
+  return dos::DriveAt(drive == 0 ? dos::State().current : drive - 1);
+}
+
+bool HostFigures(const dos::Drive& d, uint64_t& total, uint64_t& free) {
+  struct statvfs vfs;
+  if (statvfs(d.root.c_str(), &vfs) != 0) return false;
+  total = uint64_t(vfs.f_blocks) * vfs.f_frsize;
+  free = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+  if (d.spec.sizeBytes) total = *d.spec.sizeBytes;
+  if (d.spec.freeBytes) free = *d.spec.freeBytes;
+  total = std::max(total, free);
+  return true;
+}
+
+struct Geometry {
+  uint16_t sectorsPerCluster;
+  uint8_t fatCount;
+  uint16_t rootEntries;
+  uint16_t highestCluster;
+  uint16_t fatSectors;
+  uint8_t media;
+};
+
+// clang-format off
+// The real disks behind the floppy types.
+// type                   spc  fats  root  highest  fat  media
+constexpr struct { DriveType type; Geometry g; } kFloppies[] = {
+  {DriveType::Floppy360,  {2,   2,    112,  355,     2,   0xFD}},
+  {DriveType::Floppy720,  {2,   2,    112,  714,     3,   0xF9}},
+  {DriveType::Floppy1200, {1,   2,    224,  2372,    7,   0xF9}},
+  {DriveType::Floppy1440, {1,   2,    224,  2848,    9,   0xF0}},
+  {DriveType::Floppy,     {2,   2,    240,  2863,    9,   0xF9}},
+};
+// clang-format on
+
+}  // namespace
+
+bool GetDiskFree(uint8_t drive, DiskFreeInfo& out) {
+  const dos::Drive* d = DriveOf(drive);
+  uint64_t total = 0, free = 0;
+  if (!d || !DriveReady(d->spec.letter) || !HostFigures(*d, total, free)) {
+    dos::Fail(kInvalidDrive);
+    return false;
+  }
+  uint32_t spc = 1;
+  while (spc < 64 && total / (uint64_t(spc) * kBytesPerSector) > kMostClusters) spc *= 2;
+  uint64_t cluster = uint64_t(spc) * kBytesPerSector;
+  out.sectorsPerCluster = uint16_t(spc);
+  out.bytesPerSector = kBytesPerSector;
+  out.totalClusters = uint16_t(std::min<uint64_t>(total / cluster, kMostClusters));
+  out.freeClusters = uint16_t(std::min<uint64_t>(free / cluster, out.totalClusters));
+  return true;
+}
+
+int64_t DiskFree(uint8_t drive) {
+  DiskFreeInfo info;
+  if (!GetDiskFree(drive, info)) return -1;
+  const dos::Drive* d = DriveOf(drive);
+  if (d->spec.freeBytes) return int64_t(*d->spec.freeBytes);
+  return int64_t(info.freeClusters) * info.sectorsPerCluster * info.bytesPerSector;
+}
+
+int64_t DiskSize(uint8_t drive) {
+  DiskFreeInfo info;
+  if (!GetDiskFree(drive, info)) return -1;
+  const dos::Drive* d = DriveOf(drive);
+  if (d->spec.sizeBytes) return int64_t(*d->spec.sizeBytes);
+  return int64_t(info.totalClusters) * info.sectorsPerCluster * info.bytesPerSector;
+}
+
+uint8_t GetDpb(uint8_t drive, DpbBytes& out) {
+  out.fill(0);
+  const dos::Drive* d = DriveOf(drive);
+  if (!d) return 0xFF;
+  uint8_t number = uint8_t(d->spec.letter - 'A');
+  // A substituted drive answers with its own number over the disk behind it.
+  for (int hops = 0; d && d->spec.type == DriveType::Subst && hops < 26; ++hops)
+    d = dos::DriveAt(d->spec.substOf - 'A');
+  if (!d || d->spec.type == DriveType::Cdrom || d->spec.type == DriveType::Network || d->spec.type == DriveType::Subst)
+    return 0xFF;
+  if (!DriveReady(d->spec.letter)) return 0xFF;
+
+  Geometry g{};
+  bool floppy = false;
+  for (const auto& f : kFloppies)
+    if (f.type == d->spec.type) g = f.g, floppy = true;
+  DiskFreeInfo info{};
+  GetDiskFree(uint8_t(d->spec.letter - 'A' + 1), info);
+  if (!floppy) {
+    g.sectorsPerCluster = info.sectorsPerCluster;
+    g.fatCount = d->spec.type == DriveType::Ram ? 1 : 2;
+    g.rootEntries = 512;
+    g.highestCluster = uint16_t(info.totalClusters + 1);
+    g.fatSectors = uint16_t((uint32_t(info.totalClusters + 2) * 2 + kBytesPerSector - 1) / kBytesPerSector);
+    g.media = 0xF8;
+  }
+  uint16_t rootSector = uint16_t(1 + g.fatCount * g.fatSectors);
+  uint16_t firstData = uint16_t(rootSector + g.rootEntries * 32 / kBytesPerSector);
+  uint8_t shift = 0;
+  while ((1u << shift) < g.sectorsPerCluster) ++shift;
+  uint16_t freeClusters = floppy ? 0xFFFF : info.freeClusters;
+
+  bool dos4 = dos::State().major >= 4 && dos::State().major < 10;
+  if (dos4) {
+    Dpb4 p{number, 0, kBytesPerSector, uint8_t(g.sectorsPerCluster - 1), shift, 1, g.fatCount, g.rootEntries,
+           firstData, g.highestCluster, g.fatSectors, rootSector, 0, g.media, 0, 0xFFFFFFFF, 0, freeClusters};
+    std::memcpy(out.data(), &p, sizeof p);
+  } else {
+    uint8_t fatByte = uint8_t(std::min<uint16_t>(g.fatSectors, 0xFF));
+    Dpb3 p{number, 0, kBytesPerSector, uint8_t(g.sectorsPerCluster - 1), shift, 1, g.fatCount, g.rootEntries,
+           firstData, g.highestCluster, fatByte, rootSector, 0, g.media, 0, 0xFFFFFFFF, 0, freeClusters};
+    std::memcpy(out.data(), &p, sizeof p);
+  }
+  return 0;
+}
+
+uint16_t GetVolumeLabel(uint8_t drive, std::string& label) {
+  const dos::Drive* d = DriveOf(drive);
+  if (!d || !DriveReady(d->spec.letter)) return dos::Fail(kInvalidDrive);
+  if (d->spec.label.empty()) return dos::Fail(kNoMoreFiles);
+  label = d->spec.label.substr(0, 11);
+  return kDosOk;
+}
+
+void CdRomInstallCheck(uint16_t& count, uint16_t& firstDrive) {
+  std::vector<uint8_t> list = CdRomDriveList();
+  count = uint16_t(list.size());
+  firstDrive = list.empty() ? 0 : list.front();
+}
+
+std::vector<uint8_t> CdRomDriveList() {
+  std::vector<uint8_t> list;
+  for (int i = 0; i < 26; ++i)
+    if (dos::DriveAt(i) && dos::State().drives[i].spec.type == DriveType::Cdrom) list.push_back(uint8_t(i));
+  return list;
+}
+
+bool CdRomDriveCheck(uint8_t drive) {
+  return drive < 26 && dos::DriveAt(drive) && dos::State().drives[drive].spec.type == DriveType::Cdrom;
+}
+
+bool NetworkDriveFlags(std::array<uint8_t, 32>& flags) {
+  flags.fill(0);
+  bool any = false;
+  for (int i = 0; i < 26; ++i) {
+    if (!dos::DriveAt(i)) continue;
+    bool network = dos::State().drives[i].spec.type == DriveType::Network;
+    flags[i] = network ? 0x01 : 0x80;
+    any = any || network;
+  }
+  if (!any) flags.fill(0);
+  return any;
+}
+
+}  // namespace pc

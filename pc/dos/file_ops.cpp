@@ -1,0 +1,146 @@
+// Operations on names: delete, rename, attributes.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/dos/attr.h"
+#include "pc/dos/dos_path.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/files.h"
+#include "pc/dos/handles.h"
+#include "pc/dos/host_attr.h"
+#include "pc/dos/names.h"
+
+namespace pc {
+
+using dos::Fail;
+
+namespace {
+
+bool IsDeviceName(const dos::DosPath& path) {
+  if (path.parts.empty()) return false;
+  std::string base = path.parts.back().substr(0, path.parts.back().find('.'));
+  return base == "NUL" || base == "PRN" || base == "CON" || base == "AUX" || base == "EMMXXXX0" ||
+         dos::IsReservedDeviceName(base);
+}
+
+bool OpenHere(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && dos::HostFileOpen(st.st_dev, st.st_ino);
+}
+
+// True when `inner` is `outer` or lies below it.
+bool Within(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
+  if (inner.size() < outer.size()) return false;
+  for (size_t i = 0; i < outer.size(); ++i)
+    if (inner[i] != outer[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+uint16_t DeleteFile(std::string_view name) {
+  dos::DosPath path;
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path)) return Fail(error);
+  if (IsDeviceName(path) || path.parts.empty()) return Fail(kAccessDenied);
+  if (dos::State().drives[path.drive].spec.readOnly) return Fail(kWriteProtected);
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
+  if (!entry.exists) return Fail(kFileNotFound);
+  if (entry.kind == dos::EntryKind::Special) {
+    // A link leading off the drive may go (the link, never what it names);
+    // device nodes and the like are not the PC's to remove.
+    struct stat st;
+    if (lstat(entry.path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Fail(kAccessDenied);
+  } else {
+    if (entry.kind != dos::EntryKind::File) return Fail(kAccessDenied);
+    dos::EntryInfo info;
+    if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
+    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (OpenHere(entry.path)) return Fail(kAccessDenied);
+  }
+  if (unlink(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kFileNotFound : kAccessDenied);
+  dos::InvalidateDirectory(entry.parent);
+  return kDosOk;
+}
+
+uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
+  dos::DosPath from, to;
+  if (uint16_t error = dos::ParseDosPath(oldName, dos::PathUse::File, from)) return Fail(error);
+  if (newName.size() >= 2 && newName[1] == ':') {
+    char letter = newName[0] >= 'a' && newName[0] <= 'z' ? char(newName[0] - 'a' + 'A') : newName[0];
+    if (letter != char('A' + from.drive)) return Fail(kNotSameDevice);
+  }
+  if (uint16_t error = dos::ParseDosPath(newName, dos::PathUse::File, to)) {
+    // A name DOS forbids in the new name is "access denied" for a rename.
+    return Fail(error == kPathNotFound ? kAccessDenied : error);
+  }
+  if (to.drive != from.drive) return Fail(kNotSameDevice);
+  if (IsDeviceName(from) || IsDeviceName(to) || from.parts.empty() || to.parts.empty()) return Fail(kAccessDenied);
+  if (dos::State().drives[from.drive].spec.readOnly) return Fail(kWriteProtected);
+  dos::HostEntry source, target;
+  if (uint16_t error = dos::ResolveEntry(from, source)) return Fail(error);
+  if (!source.exists) return Fail(kFileNotFound);
+  if (uint16_t error = dos::ResolveEntry(to, target)) return Fail(error);
+  if (target.exists) return Fail(kAccessDenied);
+  if (source.kind == dos::EntryKind::Dir) {
+    // DOS renames a directory in place only, and never one in use.
+    if (source.parent != target.parent) return Fail(kAccessDenied);
+    if (Within(dos::State().drives[from.drive].cwd, from.parts)) return Fail(kAccessDenied);
+  } else if (source.kind == dos::EntryKind::File && OpenHere(source.path)) {
+    return Fail(kAccessDenied);
+  }
+  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
+    return Fail(errno == EEXIST ? kAccessDenied : errno == ENOENT ? kFileNotFound : kAccessDenied);
+  dos::InvalidateDirectory(source.parent);
+  dos::InvalidateDirectory(target.parent);
+  return kDosOk;
+}
+
+uint16_t GetFileAttr(std::string_view name, uint8_t& attr) {
+  dos::DosPath path;
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path)) return Fail(error);
+  if (path.parts.empty()) return Fail(kPathNotFound);  // the root has no entry
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
+  if (!entry.exists) return Fail(kFileNotFound);
+  dos::EntryInfo info;
+  if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
+  attr = info.attr;
+  return kDosOk;
+}
+
+uint16_t SetFileAttr(std::string_view name, uint8_t attr) {
+  constexpr uint8_t kKept = FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive;
+  dos::DosPath path;
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path)) return Fail(error);
+  if (path.parts.empty()) return Fail(kPathNotFound);
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
+  if (!entry.exists) return Fail(kFileNotFound);
+  if (entry.kind == dos::EntryKind::Special) return Fail(kAccessDenied);
+  uint8_t allowed = FileAttr::kReadOnly | kKept | (entry.kind == dos::EntryKind::Dir ? FileAttr::kDirectory : 0);
+  if (attr & ~allowed) return Fail(kAccessDenied);
+  if (dos::State().drives[path.drive].spec.readOnly) return Fail(kWriteProtected);
+  struct stat st;
+  if (stat(entry.path.c_str(), &st) != 0) return Fail(kFileNotFound);
+
+  std::optional<uint32_t> stored = dos::ReadDosAttrib(entry.path);
+  uint8_t shown = stored ? uint8_t(*stored & kKept)
+                         : (entry.kind == dos::EntryKind::File ? FileAttr::kArchive : uint8_t(0));
+  uint8_t wanted = attr & kKept;
+  // The attribute goes first: if the host cannot keep it nothing changes.
+  if (wanted != shown && !dos::WriteDosAttrib(entry.path, wanted)) return Fail(kAccessDenied);
+  bool readOnly = attr & FileAttr::kReadOnly;
+  if (readOnly && (st.st_mode & 0222)) {
+    if (chmod(entry.path.c_str(), st.st_mode & 07555) != 0) return Fail(kAccessDenied);
+  } else if (!readOnly && !(st.st_mode & S_IWUSR)) {
+    if (chmod(entry.path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return Fail(kAccessDenied);
+  }
+  return kDosOk;
+}
+
+}  // namespace pc

@@ -1,0 +1,397 @@
+// Handles: open, create, read, write, seek, duplicate, close, commit, time
+// stamps and IOCTL.
+#include "pc/dos/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+
+#include "pc/dos/attr.h"
+#include "pc/dos/dos_path.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/handles.h"
+#include "pc/dos/host_attr.h"
+#include "pc/internal/devices.h"
+#include "pc/printer/printer.h"
+
+namespace pc {
+
+namespace dos {
+
+namespace {
+
+std::array<std::shared_ptr<OpenFile>, kMaxHandles> handles;
+
+std::shared_ptr<OpenFile> MakeDevice(Device device) {
+  auto f = std::make_shared<OpenFile>();
+  f->device = device;
+  f->access = kOpenReadWrite;
+  if (device == Device::Printer) f->job = pc::internal::StartPrintJob();
+  return f;
+}
+
+// A device name wherever it stands, with any extension, as DOS takes it.
+Device DeviceNamed(const DosPath& path) {
+  if (path.parts.empty()) return Device::None;
+  std::string base = path.parts.back().substr(0, path.parts.back().find('.'));
+  // clang-format off
+  // name        device
+  static const struct { const char* name; Device device; } kDevices[] = {
+    {"NUL",      Device::Nul},
+    {"PRN",      Device::Printer},
+    {"LPT1",     Device::Printer},
+    {"CON",      Device::Con},
+    {"AUX",      Device::Aux},
+    {"COM1",     Device::Aux},
+    {"COM2",     Device::Aux},
+    {"EMMXXXX0", Device::Ems},
+  };
+  // clang-format on
+  for (const auto& d : kDevices) {
+    if (base != d.name) continue;
+    if (d.device == Device::Ems && !State().ems) return Device::None;  // no manager, no device
+    return d.device;
+  }
+  return Device::None;
+}
+
+uint16_t Install(std::shared_ptr<OpenFile> f, uint16_t& handle) {
+  for (uint16_t h = 0; h < kMaxHandles; ++h) {
+    if (!handles[h]) {
+      handles[h] = std::move(f);
+      handle = h;
+      return kDosOk;
+    }
+  }
+  return kTooManyOpenFiles;
+}
+
+bool Writes(uint8_t access) { return access == kOpenWrite || access == kOpenReadWrite; }
+
+// Deny-all and deny-write between the PC's own handles.
+bool ShareConflict(dev_t dev, ino_t ino, uint8_t access, uint8_t share) {
+  for (const auto& f : handles) {
+    if (!f || f->device != Device::None || f->hostDev != dev || f->ino != ino) continue;
+    if (f->share == kShareDenyAll || share == kShareDenyAll) return true;
+    if (f->share == kShareDenyWrite && Writes(access)) return true;
+    if (share == kShareDenyWrite && Writes(f->access)) return true;
+  }
+  return false;
+}
+
+OpenFile* Get(uint16_t handle) { return handle < kMaxHandles ? handles[handle].get() : nullptr; }
+
+// Writing through DOS sets the archive bit; without the attribute the file
+// shows archive anyway.
+void MarkArchive(const std::string& hostPath) {
+  std::optional<uint32_t> value = ReadDosAttrib(hostPath);
+  if (value && !(*value & FileAttr::kArchive)) WriteDosAttrib(hostPath, uint8_t((*value | FileAttr::kArchive) & 0xFF));
+}
+
+uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, uint8_t share, uint16_t& handle) {
+  int fd = open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  if (ShareConflict(st.st_dev, st.st_ino, access, share)) {
+    close(fd);
+    return kSharingViolation;
+  }
+  auto f = std::make_shared<OpenFile>();
+  f->fd = fd;
+  f->access = access;
+  f->share = share;
+  f->hostDev = st.st_dev;
+  f->ino = st.st_ino;
+  f->hostPath = entry.path;
+  f->drive = drive;
+  return Install(std::move(f), handle);
+}
+
+uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& handle) {
+  DosPath path;
+  if (uint16_t error = ParseDosPath(name, PathUse::File, path)) return Fail(error);
+  if (Device device = DeviceNamed(path); device != Device::None) return Fail(Install(MakeDevice(device), handle));
+  if (path.parts.empty()) return Fail(kAccessDenied);
+  if (State().drives[path.drive].spec.readOnly) return Fail(kWriteProtected);
+  if (attr & (FileAttr::kVolume | FileAttr::kDirectory)) return Fail(kAccessDenied);
+  HostEntry entry;
+  if (uint16_t error = ResolveEntry(path, entry)) return Fail(error);
+  if (entry.exists) {
+    if (mustBeNew) return Fail(kFileExists);
+    if (entry.kind != EntryKind::File) return Fail(kAccessDenied);
+    EntryInfo info;
+    if (!InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
+    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    struct stat st;
+    if (stat(entry.path.c_str(), &st) == 0 && ShareConflict(st.st_dev, st.st_ino, kOpenReadWrite, 0))
+      return Fail(kSharingViolation);
+    if (uint16_t error = OpenHost(entry, path.drive, O_RDWR | O_TRUNC, kOpenReadWrite, 0, handle))
+      return Fail(error);
+    MarkArchive(entry.path);
+    handles[handle]->written = true;
+    return kDosOk;
+  }
+  if (uint16_t error = OpenHost(entry, path.drive, O_RDWR | O_CREAT | O_EXCL, kOpenReadWrite, 0, handle))
+    return Fail(error);
+  InvalidateDirectory(entry.parent);
+  handles[handle]->written = true;
+  uint8_t keep = attr & (FileAttr::kHidden | FileAttr::kSystem);
+  // Hidden or system that cannot be stored is no file of the kind asked for.
+  if (keep && !WriteDosAttrib(entry.path, uint8_t(keep | FileAttr::kArchive))) {
+    handles[handle].reset();
+    unlink(entry.path.c_str());
+    InvalidateDirectory(entry.parent);
+    return Fail(kAccessDenied);
+  }
+  // Read-only takes effect on the name; this handle stays writable, as in DOS.
+  if (attr & FileAttr::kReadOnly) {
+    struct stat st;
+    if (fstat(handles[handle]->fd, &st) == 0) fchmod(handles[handle]->fd, st.st_mode & ~0222);
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
+OpenFile::~OpenFile() {
+  if (fd >= 0) {
+    if (stampSet) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(*stampSet), 0}};
+      futimens(fd, times);
+    }
+    close(fd);
+  }
+}
+
+bool HostFileOpen(dev_t dev, ino_t ino) {
+  for (const auto& f : handles)
+    if (f && f->device == Device::None && f->hostDev == dev && f->ino == ino) return true;
+  return false;
+}
+
+void ResetHandles() {
+  for (auto& h : handles) h.reset();
+  handles[0] = MakeDevice(Device::StdIn);
+  handles[1] = MakeDevice(Device::StdOut);
+  handles[2] = MakeDevice(Device::StdErr);
+  handles[3] = MakeDevice(Device::Aux);
+  handles[4] = std::make_shared<OpenFile>();
+  handles[4]->device = Device::Printer;  // its job starts at the first byte printed
+  handles[4]->access = kOpenReadWrite;
+}
+
+}  // namespace dos
+
+using dos::Fail;
+
+uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
+  uint8_t access = mode & 0x07;
+  uint8_t share = mode & 0x70;
+  if (access > kOpenReadWrite || share > kShareDenyNone) return Fail(kInvalidAccessCode);
+  dos::DosPath path;
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path)) return Fail(error);
+  if (dos::Device device = dos::DeviceNamed(path); device != dos::Device::None)
+    return Fail(dos::Install(dos::MakeDevice(device), handle));
+  if (path.parts.empty()) return Fail(kAccessDenied);
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
+  if (!entry.exists) return Fail(kFileNotFound);
+  if (entry.kind != dos::EntryKind::File) return Fail(kAccessDenied);
+  if (dos::Writes(access)) {
+    if (dos::State().drives[path.drive].spec.readOnly) return Fail(kWriteProtected);
+    dos::EntryInfo info;
+    if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
+    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+  }
+  int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
+  if (uint16_t error = dos::OpenHost(entry, path.drive, flags, access, share, handle)) return Fail(error);
+  return kDosOk;
+}
+
+uint16_t CreateFile(std::string_view name, uint8_t attr, uint16_t& handle) {
+  return dos::Create(name, attr, false, handle);
+}
+
+uint16_t CreateNewFile(std::string_view name, uint8_t attr, uint16_t& handle) {
+  return dos::Create(name, attr, true, handle);
+}
+
+uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  if (f->access == kOpenWrite) return Fail(kAccessDenied);
+  if (f->device != dos::Device::None) return kDosOk;  // devices here have nothing to read
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = read(f->fd, out + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(kAccessDenied);
+    if (n == 0) break;
+    done += uint32_t(n);
+  }
+  return kDosOk;
+}
+
+uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  if (f->access == kOpenRead) return Fail(kAccessDenied);
+  switch (f->device) {
+    case dos::Device::None:
+      break;
+    case dos::Device::StdOut:
+    case dos::Device::StdErr:
+    case dos::Device::Con:
+      internal::WriteStdStream(f->device == dos::Device::StdErr ? 2 : 1, static_cast<const uint8_t*>(buffer), count);
+      done = count;
+      return kDosOk;
+    case dos::Device::Printer:
+      if (!f->job) f->job = pc::internal::StartPrintJob();
+      if (!f->job || !pc::internal::PrintBytes(*f->job, buffer, count)) return Fail(kDriveNotReady);
+      done = count;
+      return kDosOk;
+    case dos::Device::Aux:
+      return Fail(kDriveNotReady);  // no serial port on this PC
+    default:
+      done = count;
+      return kDosOk;
+  }
+  if (!f->written) {
+    f->written = true;
+    dos::MarkArchive(f->hostPath);
+  }
+  if (count == 0) {
+    // A write of nothing sets the length to the position, as DOS does.
+    off_t at = lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(f->fd, at) != 0) return Fail(kAccessDenied);
+    return kDosOk;
+  }
+  auto* in = static_cast<const uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = write(f->fd, in + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;  // a full disk: a short write
+    if (n < 0) return Fail(kAccessDenied);
+    done += uint32_t(n);
+  }
+  return kDosOk;
+}
+
+uint16_t SeekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  if (origin > kSeekEnd) return Fail(kInvalidFunction);
+  if (f->device != dos::Device::None) {
+    position = 0;
+    return kDosOk;
+  }
+  int whence = origin == kSeekStart ? SEEK_SET : origin == kSeekCurrent ? SEEK_CUR : SEEK_END;
+  // DOS takes the offset from the start as unsigned.
+  off_t off = origin == kSeekStart ? off_t(uint32_t(offset)) : off_t(offset);
+  off_t at = lseek(f->fd, off, whence);
+  if (at < 0) return Fail(kInvalidFunction);
+  position = at > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(at);
+  return kDosOk;
+}
+
+uint16_t DupHandle(uint16_t handle, uint16_t& newHandle) {
+  if (!dos::Get(handle)) return Fail(kInvalidHandle);
+  return Fail(dos::Install(dos::handles[handle], newHandle));
+}
+
+uint16_t ForceDupHandle(uint16_t handle, uint16_t target) {
+  if (!dos::Get(handle) || target >= kMaxHandles) return Fail(kInvalidHandle);
+  if (handle != target) dos::handles[target] = dos::handles[handle];
+  return kDosOk;
+}
+
+uint16_t CloseFile(uint16_t handle) {
+  if (!dos::Get(handle)) return Fail(kInvalidHandle);
+  dos::handles[handle].reset();
+  return kDosOk;
+}
+
+uint16_t CommitFile(uint16_t handle) {
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  if (f->fd >= 0) fdatasync(f->fd);
+  return kDosOk;
+}
+
+uint16_t GetFileTime(uint16_t handle, uint32_t& stamp) {
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  if (f->fd < 0) {
+    stamp = DosStampFromUnix(time(nullptr));
+    return kDosOk;
+  }
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return Fail(kAccessDenied);
+  stamp = DosStampFromUnix(f->stampSet ? *f->stampSet : st.st_mtim.tv_sec);
+  return kDosOk;
+}
+
+uint16_t SetFileTime(uint16_t handle, uint32_t stamp) {
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  int64_t seconds = 0;
+  if (!UnixFromDosStamp(stamp, seconds)) return Fail(kInvalidData);
+  if (f->fd < 0) return kDosOk;
+  if (dos::State().drives[f->drive].spec.readOnly) return Fail(kWriteProtected);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
+  if (futimens(f->fd, times) != 0) return Fail(kAccessDenied);
+  // Writes after this would move it again; the close puts it back.
+  f->stampSet = seconds;
+  return kDosOk;
+}
+
+uint16_t IoctlDeviceInfo(uint16_t handle, uint16_t& info) {
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  // clang-format off
+  // device              information word
+  switch (f->device) {
+    case dos::Device::None:    info = uint16_t(f->drive | (f->written ? 0 : kFileNotWritten)); break;
+    case dos::Device::StdIn:   info = 0x80D1; break;
+    case dos::Device::StdOut:
+    case dos::Device::StdErr:
+    case dos::Device::Con:     info = 0x80D2; break;
+    case dos::Device::Aux:     info = 0x80C0; break;
+    case dos::Device::Nul:     info = 0x8084; break;
+    case dos::Device::Printer: info = 0xA8C0; break;
+    case dos::Device::Ems:     info = 0xC0C0; break;
+  }
+  // clang-format on
+  return kDosOk;
+}
+
+uint16_t IoctlOutputStatus(uint16_t handle, uint8_t& status) {
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  status = 0xFF;
+  if (f->device == dos::Device::Printer && !PrinterReady()) status = 0;
+  if (f->device == dos::Device::Aux) status = 0;
+  return kDosOk;
+}
+
+uint16_t IoctlHandleRemote(uint16_t handle, uint16_t& attrWord) {
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  attrWord = 0;
+  if (f->device == dos::Device::None && dos::State().drives[f->drive].spec.type == DriveType::Network)
+    attrWord = kRemoteHandle;
+  return kDosOk;
+}
+
+}  // namespace pc

@@ -1,0 +1,39 @@
+// The handle table behind files.h. Private to pc/dos.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pc/printer/spooler.h"
+
+namespace pc::dos {
+
+enum class Device : uint8_t { None, StdIn, StdOut, StdErr, Con, Aux, Nul, Printer, Ems };
+
+struct OpenFile {
+  Device device = Device::None;
+  int fd = -1;
+  uint8_t access = 0;   // 0 read, 1 write, 2 read/write
+  uint8_t share = 0;    // the sharing bits of the open mode
+  dev_t hostDev = 0;
+  ino_t ino = 0;
+  std::string hostPath;
+  int drive = 0;
+  bool written = false;
+  std::optional<int64_t> stampSet;  // host seconds a SetFileTime asked for
+  std::unique_ptr<internal::PrintJob> job;
+
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile();
+};
+
+// Whether any handle of the PC has this host file open.
+bool HostFileOpen(dev_t dev, ino_t ino);
+
+}  // namespace pc::dos
