@@ -7,6 +7,7 @@
 
 #include "kit/screen.h"
 #include "main/sorted_dir_tree.h"
+#include "pc/dos/dirs.h"
 #include "pc/machine/memory.h"
 #include "pc/video/cp437.h"
 #include "tests/kit/test_pc.h"
@@ -142,9 +143,10 @@ TEST(DirTree, DotEntriesNeverBecomeTreeEntries) {
 
 TEST(DirTree, SelectsAndFlagsTheCurrentDosDirectory) {
   for (bool flagIt : {false, true}) {
-    testkit::TestPc pc({.startDir = "dos/util"});
+    testkit::TestPc pc;
     pc.MakeHostDir('C', "dos/util");
     pc.MakeHostDir('C', "aaa");
+    ASSERT_EQ(pc::ChangeDir("C:\\DOS\\UTIL"), 0);
     SortedDirTree tree;
     ReadTree(tree, flagIt ? kTreeFlagCurrent : 0);
     EXPECT_EQ(tree.CurrentPath(), "C:\\DOS\\UTIL") << flagIt;

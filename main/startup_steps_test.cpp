@@ -55,8 +55,9 @@ TEST_F(StartupSteps, FillsOnlyEmptyArchiverFieldsFromPath) {
 }
 
 TEST_F(StartupSteps, MovesToTheRootOfTheStartDriveAndRemembersWhereItStarted) {
-  testkit::TestPc pc({.startDir = "work"});
+  testkit::TestPc pc;
   pc.MakeHostDir('C', "work");
+  ASSERT_EQ(pc::ChangeDir("C:\\WORK"), 0);   // as if started there
   MoveToRoot();
   EXPECT_EQ(Main().CurrentDrive, 'C');
   EXPECT_EQ(Main().RootDir, "C:\\");
