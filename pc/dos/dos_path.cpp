@@ -26,6 +26,9 @@ std::string LowerAscii(std::string_view text) {
 uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out) {
   DosState& st = State();
   out = {};
+  // DOS takes the name as the caller spelled it into its buffer, so the
+  // spelling counts as well as what it comes to.
+  if (path.size() > st.fullNameLimit) return kPathNotFound;
   if (path.size() >= 2 && path[1] == ':') {
     char letter = path[0];
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
