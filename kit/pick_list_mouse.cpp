@@ -4,8 +4,29 @@
 #include "kit/input.h"
 #include "kit/pick_list.h"
 #include "kit/strings.h"
+#include "pc/bios/keyboard.h"
+#include "pc/machine/clock.h"
+#include "pc/mouse/mouse.h"
 
 namespace kit {
+
+namespace {
+// How long a button must stay on an arrow or the track before it repeats,
+// so that one click is one step.
+constexpr int kRepeatDelayMs = 250;
+
+// True when the left button is still down after `ms`.
+bool HeldFor(int ms) {
+  uint64_t until = pc::NowMs() + uint64_t(ms);
+  for (;;) {
+    pc::PollInput();
+    if (!(pc::MouseGetStatus().buttons & pc::button::kLeft)) return false;
+    uint64_t now = pc::NowMs();
+    if (now >= until) return true;
+    pc::WaitForInput(int(until - now));
+  }
+}
+}  // namespace
 
 uint16_t PickList::HandleClick() {
   int col = MouseCol(), row = MouseRow();
@@ -60,6 +81,7 @@ bool PickList::ClickScrollBar(ScrollBar& bar, int col, int row) {
   } else {
     MoveCurrent(long(current_) + step * Columns());
   }
+  HeldFor(kRepeatDelayMs);
   return true;
 }
 
