@@ -92,12 +92,13 @@ uint8_t GetDpb(uint8_t drive, DpbBytes& out) {
   out.fill(0);
   const dos::Drive* d = DriveOf(drive);
   if (!d) return 0xFF;
-  uint8_t number = uint8_t(d->spec.letter - 'A');
-  // A substituted drive answers with its own number over the disk behind it.
+  // A substituted drive answers for the disk behind it, number included,
+  // which is how a program finds out it is one.
   for (int hops = 0; d && d->spec.type == DriveType::Subst && hops < 26; ++hops)
     d = dos::DriveAt(d->spec.substOf - 'A');
   if (!d || d->spec.type == DriveType::Cdrom || d->spec.type == DriveType::Network || d->spec.type == DriveType::Subst)
     return 0xFF;
+  uint8_t number = uint8_t(d->spec.letter - 'A');
   if (!DriveReady(d->spec.letter)) return 0xFF;
 
   Geometry g{};
