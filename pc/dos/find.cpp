@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dir_map.h"
@@ -12,6 +13,7 @@
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/host_attr.h"
+#include "pc/machine/memory.h"
 
 namespace pc {
 
@@ -152,6 +154,41 @@ uint16_t Step(SearchRec& rec) {
   return kNoMoreFiles;
 }
 
+#pragma pack(push, 1)
+// The search record DOS keeps at the disk transfer address.
+struct DtaRecord {
+  uint8_t drive;          // 00h 1 for A:
+  char pattern[11];       // 01h blank-padded name and extension
+  uint8_t mask;           // 0Ch
+  uint16_t entry;         // 0Dh
+  uint8_t reserved[6];    // 0Fh
+  uint8_t attr;           // 15h
+  uint16_t time;          // 16h
+  uint16_t date;          // 18h
+  uint32_t size;          // 1Ah
+  char name[13];          // 1Eh NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(DtaRecord) == 43 && offsetof(DtaRecord, attr) == 0x15 && offsetof(DtaRecord, size) == 0x1A &&
+              offsetof(DtaRecord, name) == 0x1E);
+
+// Programs that read the DTA after a search see what DOS would leave there.
+void WriteDta(const SearchRec& rec) {
+  FarPtr dta = GetDta();
+  if (dta.IsNull() || !rec.state) return;
+  DtaRecord r{};
+  r.drive = uint8_t(rec.state->drive + 1);
+  std::memcpy(r.pattern, rec.state->pattern.data(), 11);
+  r.mask = rec.state->mask;
+  r.entry = uint16_t(rec.state->next);
+  r.attr = rec.attr;
+  r.time = uint16_t(rec.time);
+  r.date = uint16_t(rec.time >> 16);
+  r.size = rec.size;
+  std::memcpy(r.name, rec.name.data(), std::min<size_t>(rec.name.size(), 12));
+  std::memcpy(Mem(dta), &r, sizeof r);
+}
+
 }  // namespace
 
 bool MatchesDosPattern(std::string_view name, std::string_view pattern) { return Match11(To11(name), To11(pattern)); }
@@ -182,6 +219,7 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
     rec.state.reset();
     return dos::Fail(result);
   }
+  WriteDta(rec);
   return kDosOk;
 }
 
@@ -192,6 +230,7 @@ uint16_t FindNext(SearchRec& rec) {
     rec.state.reset();
     return dos::Fail(result);
   }
+  WriteDta(rec);
   return kDosOk;
 }
 
