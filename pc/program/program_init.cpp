@@ -1,9 +1,37 @@
-// Placeholder bring-up, replaced by the device's owner.
+// The program's start on the PC: its environment block, and the run-time's
+// ending wired to DOS's own Ctrl+C.
+#include <string>
+
 #include "pc/internal/devices.h"
+#include "pc/machine/layout.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/vectors_internal.h"
+#include "pc/program/environment_internal.h"
+#include "pc/program/termination.h"
+#include "pc/program/termination_internal.h"
 
 namespace pc::internal {
 
-bool InitProgram(const BootOptions&, std::string&) { return true; }
-void ShutdownProgram() {}
+bool InitProgram(const BootOptions& options, std::string& error) {
+  SetProgramHostPath(options.programPath);
+  uint16_t seg = layout::EnvSeg();
+  uint32_t capacity = uint32_t(PeekW(uint16_t(seg - 1), 3)) * 16;
+  uint32_t used = WriteEnvironment(seg, capacity, DosFormEnvironment(options.hostEnvironment, options.programPath));
+  if (used == 0) {
+    error = "the DOS environment does not fit in its block";
+    return false;
+  }
+  // What the block does not need goes back to DOS, as COMMAND.COM sizes it.
+  uint16_t largest = 0;
+  DosResizeBlock(seg, uint16_t((used + 15) / 16), largest);
+  SetBreakTerminates([](int code) { TerminateProgram(code); });
+  return true;
+}
+
+void ShutdownProgram() {
+  RunExitProcs();
+  SetBreakTerminates(nullptr);
+  SetProgramHostPath({});
+}
 
 }  // namespace pc::internal

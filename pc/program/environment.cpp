@@ -1,0 +1,174 @@
+#include "pc/program/environment.h"
+
+#include <algorithm>
+
+#include "pc/dos/paths.h"
+#include "pc/machine/layout.h"
+#include "pc/machine/memory.h"
+#include "pc/program/environment_internal.h"
+
+namespace pc {
+namespace {
+
+std::string programHostPath;
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+std::string_view NameOf(std::string_view var) { return var.substr(0, var.find('=')); }
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string HostPathToDos(std::string_view hostPath) {
+  std::string dos;
+  std::string_view rest = hostPath;
+  std::string joined;
+  while (true) {
+    size_t colon = rest.find(':');
+    std::string entry(rest.substr(0, colon));
+    while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
+    if (!entry.empty() && entry.front() == '/' && HostToDos(entry, dos)) {
+      if (!joined.empty()) joined += ';';
+      joined += dos;
+    }
+    if (colon == std::string_view::npos) break;
+    rest = rest.substr(colon + 1);
+  }
+  return joined;
+}
+
+std::string DosPathToHost(std::string_view dosPath) {
+  std::string joined, host;
+  std::string_view rest = dosPath;
+  while (true) {
+    size_t semi = rest.find(';');
+    std::string_view entry = rest.substr(0, semi);
+    uint16_t error = 0;
+    if (!entry.empty() && DosToHost(entry, host, error)) {
+      if (!joined.empty()) joined += ':';
+      joined += host;
+    }
+    if (semi == std::string_view::npos) break;
+    rest = rest.substr(semi + 1);
+  }
+  return joined;
+}
+
+}  // namespace
+
+uint16_t EnvironmentSeg() { return PrefixSeg() ? PeekW(PrefixSeg(), 0x2C) : 0; }
+
+DosEnvironment ReadEnvironment(uint16_t envSeg) {
+  DosEnvironment env;
+  if (envSeg == 0) envSeg = EnvironmentSeg();
+  if (envSeg == 0) return env;
+  // The block's own header says how far it reaches; a segment that is not a
+  // block is read no further than DOS's limit for an environment.
+  uint32_t limit = layout::kEnvMaxBytes;
+  uint8_t kind = PeekB(uint16_t(envSeg - 1), 0);
+  if (kind == layout::kMcbMiddle || kind == layout::kMcbLast)
+    limit = std::min<uint32_t>(limit, uint32_t(PeekW(uint16_t(envSeg - 1), 3)) * 16);
+  const uint8_t* bytes = Mem({envSeg, 0});
+  uint32_t at = 0;
+  while (at < limit && bytes[at] != 0) {
+    uint32_t start = at;
+    while (at < limit && bytes[at] != 0) ++at;
+    if (at >= limit) return env;  // a string cut off by the end of the block
+    env.vars.emplace_back(reinterpret_cast<const char*>(bytes + start), at - start);
+    ++at;
+  }
+  at += 1;  // the empty string
+  if (at + 2 <= limit && (bytes[at] | bytes[at + 1] << 8) >= 1) {
+    at += 2;
+    uint32_t start = at;
+    while (at < limit && bytes[at] != 0) ++at;
+    if (at < limit) env.programName.assign(reinterpret_cast<const char*>(bytes + start), at - start);
+  }
+  return env;
+}
+
+std::string GetEnv(std::string_view name) {
+  std::string wanted = Upper(name);
+  for (const auto& var : ReadEnvironment().vars) {
+    if (var.find('=') == std::string::npos) continue;
+    if (Upper(NameOf(var)) == wanted) return var.substr(var.find('=') + 1);
+  }
+  return {};
+}
+
+std::vector<std::string> HostFormEnvironment(uint16_t envSeg) {
+  std::vector<std::string> host;
+  for (const auto& var : ReadEnvironment(envSeg).vars) {
+    size_t eq = var.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    if (Upper(NameOf(var)) == "PATH") host.push_back(var.substr(0, eq + 1) + DosPathToHost(var.substr(eq + 1)));
+    else host.push_back(var);
+  }
+  return host;
+}
+
+std::string CommandInterpreterHostPath() { return DirOf(programHostPath) + "/COMMAND.COM"; }
+
+namespace internal {
+
+void SetProgramHostPath(const std::string& path) { programHostPath = path; }
+const std::string& ProgramHostPath() { return programHostPath; }
+
+DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironment, const std::string& programPath) {
+  DosEnvironment env;
+  std::string comspec;
+  if (!HostToDos(DirOf(programPath) + "/COMMAND.COM", comspec)) {
+    // Outside every drive: the name alone, which Exec knows as the PC's own.
+    comspec = "C:\\COMMAND.COM";
+  }
+  env.vars.push_back("COMSPEC=" + comspec);
+  for (const auto& var : hostEnvironment) {
+    size_t eq = var.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    std::string_view name = NameOf(var);
+    if (Upper(name) == "COMSPEC") continue;
+    std::string dosVar = Upper(name) == "PATH" ? var.substr(0, eq + 1) + HostPathToDos(var.substr(eq + 1)) : var;
+    // A name given twice keeps its first place and its last value, as a
+    // shell's later assignment wins.
+    auto same = std::find_if(env.vars.begin(), env.vars.end(),
+                             [&](const std::string& v) { return NameOf(v) == name; });
+    if (same != env.vars.end()) *same = std::move(dosVar);
+    else env.vars.push_back(std::move(dosVar));
+  }
+  if (!HostToDos(programPath, env.programName)) {
+    env.programName = Upper(programPath.substr(programPath.find_last_of('/') + 1));
+  }
+  return env;
+}
+
+uint32_t WriteEnvironment(uint16_t seg, uint32_t capacity, const DosEnvironment& env) {
+  uint32_t tail = 1 + 2 + uint32_t(env.programName.size()) + 1;
+  size_t count = env.vars.size();
+  uint32_t used = tail;
+  for (size_t i = 0; i < count; ++i) used += uint32_t(env.vars[i].size()) + 1;
+  while (count > 0 && used > capacity) used -= uint32_t(env.vars[--count].size()) + 1;
+  if (used > capacity) return 0;
+  uint8_t* out = Mem({seg, 0});
+  for (size_t i = 0; i < count; ++i) {
+    std::copy(env.vars[i].begin(), env.vars[i].end(), out);
+    out += env.vars[i].size();
+    *out++ = 0;
+  }
+  *out++ = 0;
+  *out++ = 1;
+  *out++ = 0;
+  std::copy(env.programName.begin(), env.programName.end(), out);
+  out[env.programName.size()] = 0;
+  return used;
+}
+
+}  // namespace internal
+}  // namespace pc

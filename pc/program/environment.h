@@ -1,0 +1,36 @@
+// The DOS environment of the running program: the block its prefix names at
+// offset 2Ch, "NAME=value" strings each ending in a NUL, an empty string,
+// the word 1 and the program's full DOS name (DOS 3 and later).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+struct DosEnvironment {
+  std::vector<std::string> vars;   // "NAME=value", in the block's order
+  std::string programName;         // empty when the block has none
+};
+
+// The block at `envSeg` (0: the current one), read no further than its
+// memory block reaches; a block without its closing empty string gives the
+// strings that were complete.
+DosEnvironment ReadEnvironment(uint16_t envSeg = 0);
+uint16_t EnvironmentSeg();   // the word at PSP:2Ch
+
+// A variable of the current environment (the name compared without regard
+// to case, as COMMAND.COM upper-cases the names it sets); empty when unset.
+std::string GetEnv(std::string_view name);
+
+// The environment in host form for a child process: PATH turned back into
+// host directories (entries that name nothing on a drive left out).
+std::vector<std::string> HostFormEnvironment(uint16_t envSeg = 0);
+
+// The host file of the PC's command interpreter, COMMAND.COM beside the
+// program's own file.
+std::string CommandInterpreterHostPath();
+
+}  // namespace pc

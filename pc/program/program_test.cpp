@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "pc/bios/keyboard.h"
+#include "pc/console/headless.h"
+#include "pc/dos/dirs.h"
+#include "pc/machine/boot.h"
+#include "pc/machine/memory.h"
+#include "pc/program/environment.h"
+#include "pc/program/exec.h"
+#include "pc/program/termination.h"
+#include "tests/kit/test_pc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteScript(const std::string& path, const std::string& body, bool executable = true) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path) << body;
+  chmod(path.c_str(), executable ? 0755 : 0644);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Gives DOS room for a child, as a program that runs others does first.
+void LeaveRoomForChildren() {
+  uint16_t largest = 0;
+  ASSERT_EQ(pc::DosResizeBlock(pc::PrefixSeg(), 0x2000, largest), 0);
+}
+
+TEST(Environment, TheHostEnvironmentInDosForm) {
+  testkit::TestPc probe;  // only for a drive directory
+  std::string c = probe.HostDir('C');
+  probe.MakeHostDir('C', "usr/bin");
+  probe.MakeHostDir('C', "Long Folder");
+  probe.WriteHostFile('C', "dist/COMMAND.COM", "");
+  probe.WriteHostFile('C', "dist/KVN.EXE", "");
+  pc::Shutdown();
+
+  pc::BootOptions options;
+  options.machine.drives = {{.letter = 'C', .hostDir = c}};
+  options.console = pc::MakeHeadlessConsole();
+  options.programPath = c + "/dist/KVN.EXE";
+  options.hostCwd = c;
+  options.hostEnvironment = {"PATH=" + c + "/usr/bin:/outside/every/drive:" + c + "/Long Folder/:relative",
+                             "MixedCase=Value", "PATH=" + c + "/usr/bin", "COMSPEC=/bin/sh", "BROKEN"};
+  std::string error;
+  ASSERT_TRUE(pc::Boot(std::move(options), error)) << error;
+  pc::DosEnvironment env = pc::ReadEnvironment();
+  ASSERT_EQ(env.vars.size(), 3u);
+  EXPECT_EQ(env.vars[0], "COMSPEC=C:\\DIST\\COMMAND.COM");
+  EXPECT_EQ(env.vars[1], "PATH=C:\\USR\\BIN") << "the later PATH wins";
+  EXPECT_EQ(env.vars[2], "MixedCase=Value");
+  EXPECT_EQ(env.programName, "C:\\DIST\\KVN.EXE");
+  EXPECT_EQ(pc::GetEnv("mixedcase"), "Value");
+  EXPECT_EQ(pc::GetEnv("NOPE"), "");
+  EXPECT_EQ(pc::CommandInterpreterHostPath(), c + "/dist/COMMAND.COM");
+  uint16_t env0 = pc::EnvironmentSeg();
+  EXPECT_LE(pc::PeekW(uint16_t(env0 - 1), 3) * 16u, 256u) << "the block was cut to what it holds";
+
+  std::vector<std::string> host = pc::HostFormEnvironment();
+  EXPECT_EQ(host[1], "PATH=" + c + "/usr/bin");
+  pc::Shutdown();
+
+  // The DOS form of a PATH leaves out what no drive holds and keeps the rest.
+  pc::BootOptions again;
+  again.machine.drives = {{.letter = 'C', .hostDir = c}};
+  again.console = pc::MakeHeadlessConsole();
+  again.programPath = c + "/dist/KVN.EXE";
+  again.hostCwd = c;
+  again.hostEnvironment = {"PATH=/outside:" + c + "/Long Folder/:relative:" + c + "/usr/bin"};
+  ASSERT_TRUE(pc::Boot(std::move(again), error)) << error;
+  std::string path = pc::GetEnv("PATH");
+  EXPECT_EQ(path.find(';'), path.rfind(';')) << path;
+  EXPECT_EQ(path.substr(0, 3), "C:\\") << path;
+  EXPECT_NE(path.find(";C:\\USR\\BIN"), std::string::npos) << path;
+  EXPECT_EQ(pc::HostFormEnvironment()[1], "PATH=" + c + "/Long Folder:" + c + "/usr/bin");
+  pc::Shutdown();
+  fs::remove_all(c);
+}
+
+TEST(Exec, ProgramsThatCannotRunGiveDosErrors) {
+  testkit::TestPc pc;
+  pc.MakeHostDir('C', "folder.exe");
+  WriteScript(pc.HostPath('C', "plain.com"), "#!/bin/sh\nexit 0\n", false);
+  WriteScript(pc.HostPath('C', "text.exe"), "echo not a program\n");
+  WriteScript(pc.HostPath('C', "ok.exe"), "#!/bin/sh\nexit 0\n");
+  struct Case { const char* program; uint16_t error; };
+  const Case cases[] = {
+      {"C:\\MISSING.EXE", 2},
+      {"MISSING.EXE", 2},
+      {"C:\\NO\\SUCH.EXE", 3},
+      {"Q:\\ANY.EXE", 3},
+      {"", 2},
+      {"C:\\FOLDER.EXE", 5},
+      {"C:\\PLAIN.COM", 5},
+      {"C:\\TEXT.EXE", 11},
+      {"C:\\OK.EXE", 8},  // the program still holds all memory
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::Exec(c.program, ""), c.error) << c.program;
+  LeaveRoomForChildren();
+  EXPECT_EQ(pc::Exec("C:\\OK.EXE", ""), 0);
+}
+
+TEST(Exec, TheChildGetsHostPathsTheCurrentDirectoryAndItsExitCode) {
+  testkit::TestPc pc({.environment = {"GREETING=hello"}});
+  std::string out = pc.HostPath('C', "out.txt");
+  pc.WriteHostFile('C', "LongFileName.txt", "x");
+  pc.MakeHostDir('C', "work");
+  WriteScript(pc.HostPath('C', "tools/show.exe"),
+              "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " + out +
+                  "\npwd >> " + out + "\necho \"$GREETING\" >> " + out + "\nexit 3\n");
+  LeaveRoomForChildren();
+  ASSERT_EQ(pc::ChangeDir("C:\\WORK"), 0);
+  ASSERT_EQ(pc::Exec("C:\\TOOLS\\SHOW.EXE", " /X  C:\\LNHQX6~C.TXT\tc:\\new.txt no\\such\\dir plain\r junk"), 0);
+  EXPECT_EQ(ReadAll(out), "[/X]\n[" + pc.HostPath('C', "LongFileName.txt") + "]\n[" + pc.HostPath('C', "new.txt") +
+                              "]\n[no\\such\\dir]\n[plain]\n" + fs::canonical(pc.HostPath('C', "work")).string() +
+                              "\nhello\n");
+  EXPECT_EQ(pc::DosExitCode(), 3);
+  EXPECT_EQ(pc::DosExitCode(), 0) << "read once";
+  uint16_t seg = 0, largest = 0;
+  pc::DosAllocate(0xFFFF, seg, largest);
+  EXPECT_GE(largest, pc::kChildParagraphs) << "the child's memory came back";
+}
+
+void PutKeys(std::initializer_list<uint16_t> keys) {
+  uint16_t at = pc::kKbdBufferStart;
+  for (uint16_t key : keys) {
+    pc::PokeW(pc::kBiosSeg, at, key);
+    at = uint16_t(at + 2);
+  }
+  pc::PokeW(pc::kBiosSeg, pc::kKbdHead, pc::kKbdBufferStart);
+  pc::PokeW(pc::kBiosSeg, pc::kKbdTail, at);
+}
+
+TEST(PendingKeys, ACompleteLineLeftInTheBufferRunsThroughCommandCom) {
+  testkit::TestPc pc;
+  std::string out = pc.HostPath('C', "ran.txt");
+  // TestPc's program is C:\TEST.EXE, so the interpreter is C:\COMMAND.COM.
+  WriteScript(pc.HostPath('C', "COMMAND.COM"),
+              "#!/bin/sh\necho \"$1|$2|$#\" > " + out + "\npwd >> " + out + "\n");
+  pc.MakeHostDir('C', "dest");
+  ASSERT_EQ(pc::ChangeDir("C:\\DEST"), 0);
+  PutKeys({0x254B, 0x2F56, 0x314E, 0x5000, 0x1C0D, 0x1E61});  // K V N Down Enter a
+  bool exitProcRan = false;
+  pc::AddExitProc([&] { exitProcRan = pc::Booted(); });
+  EXPECT_EQ(pc::EndProgram(7), 7);
+  EXPECT_TRUE(exitProcRan) << "exit procedures run while the PC is up";
+  EXPECT_FALSE(pc::Booted());
+  EXPECT_EQ(ReadAll(out), "/C|KVN|2\n" + fs::canonical(pc.HostPath('C', "dest")).string() + "\n");
+}
+
+TEST(PendingKeys, KeysWithoutEnterStayInTheBuffer) {
+  testkit::TestPc pc;
+  PutKeys({0x2519, 0x2F56});
+  EXPECT_FALSE(pc::TakePendingKeyLine().has_value());
+  EXPECT_EQ(pc::PeekW(pc::kBiosSeg, pc::kKbdHead), pc::kKbdBufferStart);
+  PutKeys({});
+  EXPECT_FALSE(pc::TakePendingKeyLine().has_value());
+  // A buffer that wrapped round still gives its line in order.
+  pc::PokeW(pc::kBiosSeg, 0x003C, 0x1E41);
+  pc::PokeW(pc::kBiosSeg, 0x001E, 0x1C0D);
+  pc::PokeW(pc::kBiosSeg, pc::kKbdHead, 0x003C);
+  pc::PokeW(pc::kBiosSeg, pc::kKbdTail, 0x0020);
+  EXPECT_EQ(pc::TakePendingKeyLine(), "A");
+  EXPECT_EQ(pc::PeekW(pc::kBiosSeg, pc::kKbdHead), 0x0020);
+  // Words that point outside the buffer are not followed.
+  pc::PokeW(pc::kBiosSeg, pc::kKbdHead, 0x0100);
+  EXPECT_FALSE(pc::TakePendingKeyLine().has_value());
+}
+
+}  // namespace
