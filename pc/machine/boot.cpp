@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "pc/console/console.h"
-#include "pc/console/headless.h"
+#include "pc/console/terminal.h"
 #include "pc/internal/devices.h"
 #include "pc/machine/clock_internal.h"
 #include "pc/machine/vectors_internal.h"
@@ -97,7 +97,7 @@ bool BootFromEnvironment(const std::string& programPath, uint32_t imageBytes) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  options.console = MakeHeadlessConsole();
+  options.console = MakeTerminalConsole();
   options.programPath = programPath;
   options.imageBytes = imageBytes;
   if (!Boot(std::move(options), error)) {

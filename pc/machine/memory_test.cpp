@@ -93,8 +93,12 @@ TEST(DosBlocks, AShrinkReleasesMemoryUntilTheBlockGrowsBack) {
   testkit::TestPc pc({.memoryKB = 256, .imageBytes = 32 * 1024});
   uint16_t psp = pc::PrefixSeg();
   uint16_t size = pc::PeekW(uint16_t(psp - 1), 3);
-  uint16_t seg = 0, largest = 0;
-  EXPECT_EQ(pc::DosAllocate(16, seg, largest), 8) << "the program holds all memory";
+  uint16_t seg = 0, largest = 0, hole = 0;
+  // What the environment did not need is free below the program.
+  ASSERT_EQ(pc::DosAllocate(0xFFFF, seg, largest), 8);
+  ASSERT_EQ(pc::DosAllocate(largest, hole, largest), 0);
+  EXPECT_LT(hole, psp);
+  EXPECT_EQ(pc::DosAllocate(1, seg, largest), 8) << "the program holds all the rest";
   EXPECT_EQ(largest, 0);
 
   uint32_t heapBefore = pc::MemAvail();
@@ -118,7 +122,9 @@ TEST(DosBlocks, AShrinkReleasesMemoryUntilTheBlockGrowsBack) {
 
 TEST(DosBlocks, BadBlocksAreRefused) {
   testkit::TestPc pc({.memoryKB = 256, .imageBytes = 32 * 1024});
-  uint16_t psp = pc::PrefixSeg(), largest = 0, seg = 0;
+  uint16_t psp = pc::PrefixSeg(), largest = 0, seg = 0, hole = 0;
+  pc::DosAllocate(0xFFFF, seg, largest);
+  ASSERT_EQ(pc::DosAllocate(largest, hole, largest), 0);
   ASSERT_EQ(pc::DosResizeBlock(psp, 0x900, largest), 0);
   ASSERT_EQ(pc::DosAllocate(0x10, seg, largest), 0);
   struct Case { const char* what; uint16_t segment; };
