@@ -1,0 +1,221 @@
+#include "pc/console/terminal.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "pc/bios/keyboard.h"
+#include "pc/internal/devices.h"
+#include "pc/machine/boot.h"
+#include "pc/mouse/mouse.h"
+#include "pc/video/video.h"
+
+namespace pc {
+namespace {
+
+// A child process on a pseudo-terminal of 80x25 running a PC on the real
+// terminal console; the test plays the terminal's user.
+class PtyChild {
+ public:
+  PtyChild(const char* term, std::function<void()> body) {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      if (term) setenv("TERM", term, 1);
+      unsetenv("COLORTERM");
+      BootOptions options;
+      std::string dir = std::filesystem::temp_directory_path().string();
+      options.machine.drives = {{.letter = 'C', .hostDir = dir}};
+      options.console = MakeTerminalConsole();
+      options.hostCwd = dir;
+      options.hostEnvironment = {"PATH="};
+      options.programPath = dir + "/TEST.EXE";
+      std::string error;
+      if (!Boot(std::move(options), error)) {
+        std::fprintf(stderr, "boot: %s\n", error.c_str());
+        _exit(3);
+      }
+      body();
+      Shutdown();
+      _exit(0);
+    }
+  }
+  ~PtyChild() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  // Reads until `text` has arrived (a bounded wait: the test fails, it
+  // does not hang, when the child never writes it).
+  bool WaitFor(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (output_.find(text, seen_) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !ReadSome(100)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+      }
+    }
+    seen_ = output_.find(text, seen_) + text.size();
+    return true;
+  }
+  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void Resize(int rows, int cols) {
+    struct winsize ws {};
+    ws.ws_row = uint16_t(rows);
+    ws.ws_col = uint16_t(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // Waits for the child to end, reading what it still writes.
+  int Status() {
+    int status = 0;
+    for (int i = 0; i < 2000 && waitpid(pid_, &status, WNOHANG) == 0; ++i) ReadSome(10);
+    reaped_ = true;
+    while (ReadSome(0)) {
+    }
+    return status;
+  }
+  struct termios Termios() const {
+    struct termios t {};
+    tcgetattr(master_, &t);
+    return t;
+  }
+  const std::string& Output() const { return output_; }
+
+ private:
+  bool ReadSome(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, size_t(n));
+    return true;
+  }
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  std::string output_;
+  size_t seen_ = 0;
+};
+
+void Put(int row, int col, std::string_view text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    ScreenCells()[(row * 80 + col + int(i)) * 2] = uint8_t(text[i]);
+    ScreenCells()[(row * 80 + col + int(i)) * 2 + 1] = attr;
+  }
+}
+
+void Say(std::string_view text) {
+  internal::WriteStdStream(1, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+TEST(TerminalConsole, DrawsTheScreenTakesKeysAndMouseAndRepeatsThePartingLine) {
+  PtyChild child("xterm-256color", [] {
+    SetVideoMode(3);
+    Put(2, 10, "HELLO\xC9\xCD", 0x1E);
+    int row = -1, col = -1;
+    uint16_t key = 0;
+    while (!key) {
+      WaitForInput(-1);
+      MouseEvent e;
+      while (MouseNextEvent(e))
+        if (e.kind == MouseEvent::Press) row = e.row, col = e.col;
+      uint16_t code;
+      if (PeekKey(code)) key = ReadKey();
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "MOUSE %d,%d KEY %04X\r\n", row, col, key);
+    Say(line);
+  });
+  ASSERT_TRUE(child.WaitFor("\x1b[?1049h")) << child.Output();
+  ASSERT_TRUE(child.WaitFor("\x1b[93;44mHELLO╔═")) << child.Output();
+  EXPECT_NE(child.Output().find("\x1b[?1006h"), std::string::npos) << "mouse reporting asked for";
+  struct termios raw = child.Termios();
+  EXPECT_FALSE(raw.c_lflag & ICANON);
+  EXPECT_FALSE(raw.c_lflag & ECHO);
+  child.Send("\x1b[<0;5;3M\x1b[<0;5;3m");
+  child.Send("\x1b[1;5D");
+  ASSERT_TRUE(child.WaitFor("\x1b[?1049l")) << child.Output();
+  ASSERT_TRUE(child.WaitFor("MOUSE 2,4 KEY 7300")) << child.Output();
+  int status = child.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  struct termios cooked = child.Termios();
+  EXPECT_TRUE(cooked.c_lflag & ICANON);
+  EXPECT_TRUE(cooked.c_lflag & ECHO);
+}
+
+TEST(TerminalConsole, GivesTheTerminalBackOnFatalSignals) {
+  for (int sig : {SIGTERM, SIGSEGV, SIGINT, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyChild child("xterm", [sig] {
+      SetVideoMode(3);
+      Put(0, 0, "READY", 0x07);
+      ReadKey();
+      raise(sig);
+    });
+    ASSERT_TRUE(child.WaitFor("READY")) << child.Output();
+    EXPECT_FALSE(child.Termios().c_lflag & ICANON);
+    child.Send("x");
+    int status = child.Status();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_NE(child.Output().find("\x1b[?1049l", child.Output().find("READY")), std::string::npos);
+    struct termios t = child.Termios();
+    EXPECT_TRUE(t.c_lflag & ICANON);
+    EXPECT_TRUE(t.c_lflag & ECHO);
+  }
+}
+
+TEST(TerminalConsole, ShowsANoticeWhileTooSmallAndRedrawsWhenEnlarged) {
+  PtyChild child("xterm", [] {
+    SetVideoMode(3);
+    Put(24, 70, "BOTTOM", 0x70);
+    while (ReadKey() != 0x1071) {
+    }
+  });
+  ASSERT_TRUE(child.WaitFor("BOTTOM")) << child.Output();
+  child.Resize(20, 80);
+  child.Send("a");   // the wait notices the resize
+  ASSERT_TRUE(child.WaitFor("Please enlarge")) << child.Output();
+  child.Resize(25, 80);
+  child.Send("a");
+  ASSERT_TRUE(child.WaitFor("BOTTOM")) << child.Output();
+  child.Send("q");
+  EXPECT_TRUE(WIFEXITED(child.Status()));
+}
+
+TEST(TerminalConsole, RunsMonochromeWithoutMouseOnAnUnknownOrColourlessTerminal) {
+  for (const char* term : {"no-such-terminal-here", "vt100", "dumb"}) {
+    SCOPED_TRACE(term);
+    PtyChild child(term, [] {
+      char line[64];
+      std::snprintf(line, sizeof line, "DISPLAY %d MOUSE %d\r\n", int(Display()), int(MousePresent()));
+      Say(line);
+      SetVideoMode(7);
+      Put(0, 0, "MONO", 0x70);
+      ReadKey();
+    });
+    ASSERT_TRUE(child.WaitFor("DISPLAY 0 MOUSE 0")) << child.Output();
+    ASSERT_TRUE(child.WaitFor("\x1b[7mMONO")) << child.Output();
+    child.Send("\x1b[<0;1;1M\xff\x1b[9999~x");
+    EXPECT_TRUE(WIFEXITED(child.Status()));
+  }
+}
+
+}  // namespace
+}  // namespace pc
