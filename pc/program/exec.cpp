@@ -115,7 +115,15 @@ uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t e
   SetDosError(saved);
 
   std::vector<std::string> argv{host};
-  for (auto& arg : HostArguments(commandTail)) argv.push_back(std::move(arg));
+  if (Upper(FilePart(host)) == "COMMAND.COM") {
+    // The PC's own interpreter reads its tail as DOS gives it, DOS paths and
+    // blanks as they stand.
+    std::string_view tail = commandTail.substr(0, commandTail.find('\r'));
+    while (!tail.empty() && IsBlank(tail.front())) tail.remove_prefix(1);
+    if (!tail.empty()) argv.emplace_back(tail.substr(0, kMaxTail));
+  } else {
+    for (auto& arg : HostArguments(commandTail)) argv.push_back(std::move(arg));
+  }
   std::string dosDir, cwd;
   uint16_t error = 0;
   if (GetCurrentDir(0, dosDir) != kDosOk || !DosToHost(dosDir, cwd, error)) cwd.clear();

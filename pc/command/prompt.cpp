@@ -1,0 +1,155 @@
+#include "pc/command/prompt.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "pc/command/output.h"
+#include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/paths.h"
+#include "pc/internal/devices.h"
+#include "pc/machine/boot.h"
+#include "pc/program/environment.h"
+#include "pc/program/spawn.h"
+
+namespace pc::command {
+namespace {
+
+// The variable that carries the rendered prompt to the shell: PS1 names it
+// instead of holding the text, so nothing in a directory name is ever
+// expanded by the shell.
+constexpr const char* kPromptVar = "DOS_PROMPT";
+
+std::string Basename(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string SingleQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+std::string RenderPrompt(std::string_view prompt) {
+  if (prompt.empty()) prompt = "$P$G";
+  std::string out;
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char buf[64];
+  for (size_t i = 0; i < prompt.size(); ++i) {
+    if (prompt[i] != '$' || i + 1 >= prompt.size()) {
+      out += prompt[i];
+      continue;
+    }
+    char code = prompt[++i];
+    if (code >= 'a' && code <= 'z') code = char(code - 'a' + 'A');
+    switch (code) {
+      case '_': out += "\r\n"; break;
+      case 'E': out += '\x1B'; break;
+      case 'G': out += '>'; break;
+      case 'L': out += '<'; break;
+      case 'B': out += '|'; break;
+      case 'Q': out += '='; break;
+      case '$': out += '$'; break;
+      case 'H': if (!out.empty()) out.pop_back(); break;
+      case 'N': out += char('A' + GetCurrentDrive()); break;
+      case 'P': {
+        std::string dir;
+        out += GetCurrentDir(0, dir) == kDosOk ? dir : std::string(1, char('A' + GetCurrentDrive())) + ":";
+        break;
+      }
+      case 'D': {
+        static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+        std::snprintf(buf, sizeof buf, "%s %02d-%02d-%04d", kDays[t.tm_wday], t.tm_mon + 1, t.tm_mday,
+                      t.tm_year + 1900);
+        out += buf;
+        break;
+      }
+      case 'T':
+        std::snprintf(buf, sizeof buf, "%2d:%02d:%02d.00", t.tm_hour, t.tm_min, t.tm_sec);
+        out += buf;
+        break;
+      case 'V':
+        std::snprintf(buf, sizeof buf, "DOS Version %u.%02u", Machine().dosMajor, Machine().dosMinor);
+        out += buf;
+        break;
+      default: break;  // DOS shows nothing for a code it does not know
+    }
+  }
+  return out;
+}
+
+ShellPrompt PromptForShell(std::string_view shellPath, const std::string& rendered) {
+  std::string name = Basename(shellPath);
+  std::string text;
+  // The host terminal wants LF line ends; the Esc sequences go through.
+  for (size_t i = 0; i < rendered.size(); ++i)
+    if (!(rendered[i] == '\r' && i + 1 < rendered.size() && rendered[i + 1] == '\n')) text += rendered[i];
+  ShellPrompt p;
+  if (name == "zsh") {
+    // zsh expands % codes but, by default, no parameters in its prompt.
+    for (char c : text) p.ps1 += c == '%' ? std::string("%%") : std::string(1, c);
+    return p;
+  }
+  p.ps1 = std::string("${") + kPromptVar + "}";
+  if (name == "bash") {
+    p.rcfile = "[ -f ~/.bashrc ] && . ~/.bashrc\nPS1=" + SingleQuoted(p.ps1) + "\n";
+  }
+  return p;
+}
+
+int RunHostShell() {
+  const char* shellVar = std::getenv("SHELL");
+  std::string shell = shellVar && *shellVar == '/' ? shellVar : "/bin/sh";
+  std::string rendered = RenderPrompt(GetEnv("PROMPT"));
+  ShellPrompt prompt = PromptForShell(shell, rendered);
+
+  std::vector<std::string> env = HostFormEnvironment();
+  std::string text;
+  for (size_t i = 0; i < rendered.size(); ++i)
+    if (!(rendered[i] == '\r' && i + 1 < rendered.size() && rendered[i + 1] == '\n')) text += rendered[i];
+  std::erase_if(env, [](const std::string& v) { return v.rfind("PS1=", 0) == 0 || v.rfind("DOS_PROMPT=", 0) == 0; });
+  env.push_back("PS1=" + prompt.ps1);
+  env.push_back(std::string(kPromptVar) + "=" + text);
+
+  std::vector<std::string> argv{shell};
+  std::string rcDir;
+  if (!prompt.rcfile.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvn-shell-XXXXXX").string();
+    if (mkdtemp(pattern.data())) {
+      rcDir = pattern;
+      std::ofstream(rcDir + "/rc") << prompt.rcfile;
+      argv = {shell, "--rcfile", rcDir + "/rc", "-i"};
+    }
+  }
+  std::string dosDir, cwd;
+  uint16_t error = 0;
+  if (GetCurrentDir(0, dosDir) != kDosOk || !DosToHost(dosDir, cwd, error)) cwd.clear();
+
+  internal::SuspendConsole();
+  internal::SpawnResult result = internal::SpawnAndWait(shell, argv, env, cwd);
+  internal::ResumeConsole();
+  if (!rcDir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(rcDir, ec);
+  }
+  if (result.error != 0) {
+    StdoutWriter()("Cannot start " + shell + "\r\n");
+    return 1;
+  }
+  return internal::ExitWord(result.status) & 0xFF;
+}
+
+}  // namespace pc::command
