@@ -1,6 +1,7 @@
 #include "pc/dos/dir_map.h"
 
 #include <dirent.h>
+#include <sys/types.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +30,16 @@ struct DirKey {
 struct CachedDir {
   DirKey key;
   std::shared_ptr<const DirMap> map;
+  int64_t checkedAt;  // monotonic ns of the last look at the directory's times
 };
+
+constexpr int64_t kTrustNs = 1'000'000'000;
+
+int64_t MonotonicNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 constexpr size_t kCacheLimit = 1024;
 std::unordered_map<std::string, CachedDir>& Cache() {
@@ -90,74 +100,125 @@ EntryKind KindOfLinkTarget(const std::string& hostPath, const std::string& realR
   return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Special;
 }
 
-std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error) {
-  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    error = kPathNotFound;
-    return nullptr;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    error = kPathNotFound;
-    return nullptr;
-  }
-  DirKey key{st.st_dev, st.st_ino, Ns(st.st_mtim), Ns(st.st_ctim), int64_t(st.st_size)};
-  auto& cache = Cache();
-  if (auto it = cache.find(hostDir); it != cache.end() && it->second.key == key) {
-    close(fd);
-    return it->second.map;
-  }
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    error = kPathNotFound;
-    return nullptr;
-  }
+namespace {
+
+DirKey KeyOf(const struct stat& st) {
+  return DirKey{st.st_dev, st.st_ino, Ns(st.st_mtim), Ns(st.st_ctim), int64_t(st.st_size)};
+}
+
+std::shared_ptr<DirMap> ReadDirectory(int fd, const std::string& hostDir, const std::string& realRoot) {
   auto map = std::make_shared<DirMap>();
   bool collided = false;
-  while (dirent* d = readdir(dir)) {
-    std::string_view name(d->d_name);
-    if (name == "." || name == "..") continue;
-    MappedEntry e{std::string(name), {}, EntryKind::Special, false};
-    unsigned char type = d->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat est;
-      if (fstatat(fd, d->d_name, &est, AT_SYMLINK_NOFOLLOW) == 0)
-        type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : S_ISLNK(est.st_mode) ? DT_LNK : DT_FIFO;
+  alignas(8) char buf[32768];
+  for (;;) {
+    ssize_t n = getdents64(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      auto* d = reinterpret_cast<dirent64*>(buf + at);
+      at += d->d_reclen;
+      std::string_view name(d->d_name);
+      if (name == "." || name == "..") continue;
+      MappedEntry e{std::string(name), {}, EntryKind::Special, false};
+      unsigned char type = d->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat est;
+        if (fstatat(fd, d->d_name, &est, AT_SYMLINK_NOFOLLOW) == 0)
+          type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : S_ISLNK(est.st_mode) ? DT_LNK : DT_FIFO;
+      }
+      if (type == DT_DIR) {
+        e.kind = EntryKind::Dir;
+      } else if (type == DT_REG) {
+        e.kind = EntryKind::File;
+      } else if (type == DT_LNK) {
+        e.link = true;
+        e.kind = KindOfLinkTarget(hostDir + "/" + e.host, realRoot);
+      }
+      bool program = false;
+      if (e.kind == EntryKind::File && name.find('.') == std::string_view::npos) {
+        struct stat est;
+        program = fstatat(fd, d->d_name, &est, 0) == 0 && (est.st_mode & 0111);
+      }
+      e.dos = DosNameFor(e.host, program);
+      if (!map->byDos.emplace(e.dos, uint32_t(map->entries.size())).second) collided = true;
+      map->entries.push_back(std::move(e));
     }
-    if (type == DT_DIR) {
-      e.kind = EntryKind::Dir;
-    } else if (type == DT_REG) {
-      e.kind = EntryKind::File;
-    } else if (type == DT_LNK) {
-      e.link = true;
-      e.kind = KindOfLinkTarget(hostDir + "/" + e.host, realRoot);
-    }
-    bool program = false;
-    if (e.kind == EntryKind::File && name.find('.') == std::string_view::npos) {
-      struct stat est;
-      program = fstatat(fd, d->d_name, &est, 0) == 0 && (est.st_mode & 0111);
-    }
-    e.dos = DosNameFor(e.host, program);
-    if (!map->byDos.emplace(e.dos, uint32_t(map->entries.size())).second) collided = true;
-    map->entries.push_back(std::move(e));
   }
-  closedir(dir);
   if (collided) MakeUnique(*map);
+  return map;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
+                                           uint16_t& error, bool* trusted, int* dirFd) {
+  auto& cache = Cache();
+  auto it = cache.find(hostDir);
+  int64_t now = MonotonicNs();
+  if (trusted) *trusted = false;
+  if (!dirFd && it != cache.end() && now - it->second.checkedAt < kTrustNs) {
+    if (trusted) *trusted = true;
+    return it->second.map;
+  }
+  struct stat st;
+  int fd = -1;
+  if (dirFd || it == cache.end()) {
+    fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      if (fd >= 0) close(fd);
+      error = kPathNotFound;
+      return nullptr;
+    }
+  } else if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    cache.erase(it);
+    error = kPathNotFound;
+    return nullptr;
+  }
+  DirKey key = KeyOf(st);
+  auto done = [&](std::shared_ptr<const DirMap> map) {
+    if (dirFd) {
+      *dirFd = fd;
+    } else if (fd >= 0) {
+      close(fd);
+    }
+    return map;
+  };
+  if (it != cache.end() && it->second.key == key) {
+    it->second.checkedAt = now;
+    return done(it->second.map);
+  }
+  if (fd < 0) {
+    fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      error = kPathNotFound;
+      return nullptr;
+    }
+  }
+  std::shared_ptr<const DirMap> map = ReadDirectory(fd, hostDir, realRoot);
 
   // A directory changed within the host's last clock tick may change again
   // without its times moving, so only settled directories are kept.
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  if (Ns(now) - key.mtimeNs > 2'000'000'000LL && Ns(now) - key.ctimeNs > 2'000'000'000LL) {
+  timespec wall;
+  clock_gettime(CLOCK_REALTIME, &wall);
+  if (Ns(wall) - key.mtimeNs > 2'000'000'000LL && Ns(wall) - key.ctimeNs > 2'000'000'000LL) {
     if (cache.size() >= kCacheLimit) cache.clear();
-    cache[hostDir] = CachedDir{key, map};
+    cache[hostDir] = CachedDir{key, map, now};
   } else {
     cache.erase(hostDir);
   }
-  return map;
+  return done(map);
+}
+
+const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
+                                   std::shared_ptr<const DirMap>& map) {
+  uint16_t error = 0;
+  bool trusted = false;
+  map = MapDirectory(hostDir, realRoot, error, &trusted);
+  if (!map) return nullptr;
+  const MappedEntry* e = map->Find(dosName);
+  if (e || !trusted) return e;
+  InvalidateDirectory(hostDir);
+  map = MapDirectory(hostDir, realRoot, error);
+  return map ? map->Find(dosName) : nullptr;
 }
 
 void InvalidateDirectory(const std::string& hostDir) { Cache().erase(hostDir); }

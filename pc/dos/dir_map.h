@@ -34,8 +34,16 @@ struct DirMap {
 
 // The mapping of a host directory of a drive (`realRoot` bounds its links).
 // Null with error 3 when the directory cannot be read.
+//
+// A path look-up trusts a mapping checked within the last second
+// (`*trusted` then says so, and a name it lacks is worth a fresh look); with
+// `dirFd` the directory is checked now and stays open for the caller, who
+// closes it.
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error);
+                                           uint16_t& error, bool* trusted = nullptr, int* dirFd = nullptr);
+// A look-up of one name, looking again when a trusted mapping lacks it.
+const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
+                                   std::shared_ptr<const DirMap>& map);
 // Forgets a directory after the PC changed it (its times may not move within
 // one clock tick of the host).
 void InvalidateDirectory(const std::string& hostDir);

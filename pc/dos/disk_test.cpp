@@ -35,8 +35,11 @@ TEST(Disk, BuildsParameterBlocksFromTheDriveType) {
     EXPECT_EQ(p[8], c.fats) << int(c.type);
     EXPECT_EQ(p[dos4 ? 0x17 : 0x16], c.media) << int(c.type) << " on DOS " << int(c.major);
     uint16_t highest = Word(p, 0x0D);
-    if (c.highest) EXPECT_EQ(highest, c.highest) << int(c.type);
-    else EXPECT_GT(highest, 1) << int(c.type);
+    if (c.highest) {
+      EXPECT_EQ(highest, c.highest) << int(c.type);
+    } else {
+      EXPECT_GT(highest, 1) << int(c.type);
+    }
     uint16_t fat = dos4 ? Word(p, 0x0F) : p[0x0F];
     EXPECT_GT(fat, 0) << int(c.type);
   }

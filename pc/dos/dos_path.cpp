@@ -78,10 +78,8 @@ uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out) {
 uint16_t ResolveDir(const Drive& drive, const std::vector<std::string>& parts, size_t count, std::string& hostDir) {
   hostDir = drive.root;
   for (size_t i = 0; i < count; ++i) {
-    uint16_t error = 0;
-    auto map = MapDirectory(hostDir, drive.realRoot, error);
-    if (!map) return kPathNotFound;
-    const MappedEntry* e = map->Find(parts[i]);
+    std::shared_ptr<const DirMap> map;
+    const MappedEntry* e = FindInDirectory(hostDir, drive.realRoot, parts[i], map);
     if (!e || e->kind != EntryKind::Dir) return kPathNotFound;
     if (hostDir != "/") hostDir += '/';
     hostDir += e->host;
@@ -99,11 +97,11 @@ uint16_t ResolveEntry(const DosPath& path, HostEntry& out) {
     return kDosOk;
   }
   if (uint16_t error = ResolveDir(drive, path.parts, path.parts.size() - 1, out.parent)) return error;
-  uint16_t error = 0;
-  auto map = MapDirectory(out.parent, drive.realRoot, error);
+  std::shared_ptr<const DirMap> map;
+  const MappedEntry* e = FindInDirectory(out.parent, drive.realRoot, path.parts.back(), map);
   if (!map) return kPathNotFound;
   std::string prefix = out.parent == "/" ? "/" : out.parent + "/";
-  if (const MappedEntry* e = map->Find(path.parts.back())) {
+  if (e) {
     out.path = prefix + e->host;
     out.exists = true;
     out.kind = e->kind;
@@ -120,6 +118,11 @@ std::string DosNameIn(const Drive& drive, const std::string& hostDir, std::strin
   auto map = MapDirectory(hostDir, drive.realRoot, error);
   if (!map) return {};
   const MappedEntry* e = map->FindHost(hostName);
+  if (!e) {
+    InvalidateDirectory(hostDir);
+    map = MapDirectory(hostDir, drive.realRoot, error);
+    e = map ? map->FindHost(hostName) : nullptr;
+  }
   return e ? e->dos : std::string();
 }
 

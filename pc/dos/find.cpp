@@ -20,7 +20,6 @@ namespace pc {
 struct SearchState {
   std::shared_ptr<const dos::DirMap> map;
   std::string hostDir;
-  std::string parentHost;  // for ".."
   int dirFd = -1;
   std::array<char, 11> pattern{};
   bool exact = false;      // no wildcards: one lookup instead of a scan
@@ -112,8 +111,7 @@ uint16_t Step(SearchRec& rec) {
         if (s.mask == FileAttr::kVolume || !(s.mask & FileAttr::kDirectory)) break;
         if (!Match11(To11(dot ? "." : ".."), s.pattern)) break;
         dos::EntryInfo info;
-        if (!dos::InfoOfPath(dot ? s.hostDir : s.parentHost, dos::EntryKind::Dir, info)) break;
-        info.attr = FileAttr::kDirectory;
+        if (!dos::InfoOfDirFd(s.dirFd, dot ? "" : "..", info)) break;
         Fill(rec, dot ? "." : "..", info);
         return kDosOk;
       }
@@ -137,7 +135,6 @@ uint16_t Step(SearchRec& rec) {
           if (e->kind == dos::EntryKind::Dir && !(s.mask & FileAttr::kDirectory)) continue;
           if (e->kind == dos::EntryKind::Special && !(s.mask & FileAttr::kSystem)) continue;
           if (e->host[0] == '.' && !(s.mask & FileAttr::kHidden)) continue;
-          if (s.dirFd < 0) s.dirFd = open(s.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
           dos::EntryInfo info;
           if (s.dirFd < 0 || !dos::InfoOfEntry(s.dirFd, s.hostDir, *e, info)) continue;
           if (!Wanted(info.attr, s.mask)) continue;
@@ -205,9 +202,8 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
   if (!parsed.parts.empty()) parsed.parts.pop_back();
   s->root = parsed.parts.empty();
   if (uint16_t error = dos::ResolveDir(drive, parsed.parts, parsed.parts.size(), s->hostDir)) return dos::Fail(error);
-  if (!s->root) dos::ResolveDir(drive, parsed.parts, parsed.parts.size() - 1, s->parentHost);
   uint16_t error = 0;
-  s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error);
+  s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd);
   if (!s->map) return dos::Fail(kPathNotFound);
   if (pattern.empty()) return dos::Fail(kNoMoreFiles);
   s->pattern = To11(pattern);

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -51,6 +55,37 @@ std::optional<uint32_t> ParseDosAttrib(const uint8_t* data, size_t size) {
   }
   return ParseHex(data, size_t(nul - data));
 }
+
+namespace {
+
+// getxattrat (Linux 6.13 on) looks the name up from the open directory
+// instead of walking the whole path again for every entry of a search.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr long kGetXattrAt = 464;
+#else
+constexpr long kGetXattrAt = -1;
+#endif
+bool haveGetXattrAt = kGetXattrAt > 0;
+
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+
+std::optional<uint32_t> ReadDosAttribAt(int dirFd, const std::string& name, const std::string& hostDir) {
+  uint8_t buf[256];
+  if (haveGetXattrAt) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(buf), sizeof buf, 0};
+    long n = syscall(kGetXattrAt, dirFd, name.c_str(), 0, kDosAttribName, &args, sizeof args);
+    if (n > 0) return ParseDosAttrib(buf, size_t(n));
+    if (n == 0 || errno != ENOSYS) return std::nullopt;
+    haveGetXattrAt = false;
+  }
+  return ReadDosAttrib(hostDir == "/" ? "/" + name : hostDir + "/" + name);
+}
+
+}  // namespace
 
 std::optional<uint32_t> ReadDosAttrib(const std::string& hostPath) {
   uint8_t buf[256];
@@ -105,8 +140,18 @@ bool InfoOfEntry(int dirFd, const std::string& hostDir, const MappedEntry& entry
       return false;
   }
   std::optional<uint32_t> xattr;
-  if (entry.kind != EntryKind::Special) xattr = ReadDosAttrib(hostDir == "/" ? "/" + entry.host : hostDir + "/" + entry.host);
+  if (entry.kind != EntryKind::Special)
+    xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
   return FillInfo(sx, entry.kind, xattr, entry.host[0] == '.', out);
+}
+
+bool InfoOfDirFd(int dirFd, const char* name, EntryInfo& out) {
+  struct statx sx;
+  int flags = *name ? 0 : AT_EMPTY_PATH;
+  if (statx(dirFd, name, flags, STATX_MODE | STATX_MTIME | STATX_BTIME, &sx) != 0) return false;
+  FillInfo(sx, EntryKind::Dir, std::nullopt, false, out);
+  out.attr = FileAttr::kDirectory;
+  return true;
 }
 
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out) {

@@ -36,6 +36,10 @@ bool InfoOfEntry(int dirFd, const std::string& hostDir, const MappedEntry& entry
 // The same for a host path (a drive's root included).
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out);
 
+// "." ("" here) or ".." of an open directory: DOS gives them the directory
+// bit alone, so only their time is asked for.
+bool InfoOfDirFd(int dirFd, const char* name, EntryInfo& out);
+
 // The attribute from what the host says. `xattr` as ReadDosAttrib gave it.
 uint8_t DosAttrOf(EntryKind kind, uint32_t mode, bool dotName, std::optional<uint32_t> xattr);
 

@@ -88,7 +88,9 @@ TEST(Names, CutsGivenNamesAsDosDoes) {
   for (const auto& c : kCases) {
     std::string out;
     EXPECT_EQ(CutDosName(c.given, c.wild, out), c.ok) << c.given;
-    if (c.ok) EXPECT_EQ(out, c.cut) << c.given;
+    if (c.ok) {
+      EXPECT_EQ(out, c.cut) << c.given;
+    }
   }
 }
 

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Times the PC's directory walk against the host's own tools on a synthetic
+# drive of about 3,000 directories and 30,000 files:
+#   (a) dos_walk walk (find first/next, sizes added per directory) vs du -s
+#   (b) dos_walk count (directories only)                          vs find -type d | wc -l
+# Whole-process times, median of several runs; prints both ratios.
+#
+#   bench/dos_walk.sh [build-dir] [runs]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:-$here/../build}"
+runs="${2:-7}"
+walk="$build/bench/dos_walk"
+[ -x "$walk" ] || { echo "no $walk: build the dos_walk target first" >&2; exit 1; }
+
+drive="$(mktemp -d "${TMPDIR:-/tmp}/kvn-walk-XXXXXX")"
+trap 'rm -rf "$drive"' EXIT
+
+# 15 x 14 x 14 directories (3,165 with the middle levels), ten files in each
+# leaf and three in each middle one, sizes spread over a few kilobytes.
+make_files() {
+  local dir="$1" count="$2" i
+  for ((i = 0; i < count; i++)); do
+    printf '%*s' $(((i * 397 + ${#dir} * 31) % 4096)) '' >"$dir/file$i.dat"
+  done
+}
+for ((a = 0; a < 15; a++)); do
+  top="$drive/Top Level $a"
+  mkdir -p "$top"
+  make_files "$top" 3
+  for ((b = 0; b < 14; b++)); do
+    mid="$top/mid$b"
+    mkdir -p "$mid"
+    make_files "$mid" 3
+    for ((c = 0; c < 14; c++)); do
+      mkdir -p "$mid/leaf$c"
+      make_files "$mid/leaf$c" 10
+    done
+  done
+done
+dirs=$(find "$drive" -type d | wc -l)
+files=$(find "$drive" -type f | wc -l)
+echo "drive: $dirs directories, $files files"
+sleep 3  # let the directories settle so the PC may keep its name mappings
+
+now() { date +%s%N; }
+# median_ms command...: runs the command $runs times, prints the median in ms.
+median_ms() {
+  local times=() i start end
+  "$@" >/dev/null  # warm the host's caches alike for every contender
+  for ((i = 0; i < runs; i++)); do
+    start=$(now)
+    "$@" >/dev/null
+    end=$(now)
+    times+=($(((end - start) / 1000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+count_find() { find "$drive" -type d | wc -l; }
+
+walk_us=$(median_ms "$walk" walk "$drive")
+du_us=$(median_ms du -s "$drive")
+count_us=$(median_ms "$walk" count "$drive")
+find_us=$(median_ms count_find)
+
+echo "check: $("$walk" count "$drive") directories found by the PC, $dirs by find"
+printf 'walk:  dos_walk %6.1f ms   du -s       %6.1f ms   ratio %s (goal <= 1.3)\n' \
+  "$(awk -v t="$walk_us" 'BEGIN{print t/1000}')" "$(awk -v t="$du_us" 'BEGIN{print t/1000}')" "$(ratio "$walk_us" "$du_us")"
+printf 'count: dos_walk %6.1f ms   find -type d %6.1f ms   ratio %s (goal <= 2)\n' \
+  "$(awk -v t="$count_us" 'BEGIN{print t/1000}')" "$(awk -v t="$find_us" 'BEGIN{print t/1000}')" "$(ratio "$count_us" "$find_us")"
