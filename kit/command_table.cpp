@@ -92,7 +92,7 @@ void ResetCommandTables() {
 
 namespace {
 uint16_t ReadFor(const CommandTable& table) {
-  return table.MouseEnabled() ? ReadKeyOrButton() : pc::ReadKey();
+  return table.MouseEnabled() ? ReadKeyOrButton() : ReadKeyOnly();
 }
 }  // namespace
 

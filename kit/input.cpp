@@ -128,10 +128,22 @@ void WaitForButtonRelease() {
   if (!pc::MousePresent()) return;
   for (;;) {
     pc::PollInput();
+    // Events still queued would end every wait at once.
+    pc::MouseClearEvents();
     if (pc::MouseGetStatus().buttons == 0) break;
     pc::WaitForInput(kRepeatMs);
   }
-  pc::MouseClearEvents();
+  gPending = 0;
+}
+
+uint16_t ReadKeyOnly() {
+  for (;;) {
+    if (pc::KeyPressed()) return pc::ReadKey();
+    // A reader without the mouse has no use for its events, and a queued
+    // event would end every wait at once.
+    FlushMouseQueue();
+    pc::WaitForInput(-1);
+  }
 }
 
 void SetTextPointer(uint16_t screenMask, uint16_t cursorMask) {

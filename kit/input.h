@@ -12,6 +12,8 @@ namespace kit {
 // long as it is held; a press and release that came and went between two
 // reads still gives its code once.
 uint16_t ReadKeyOrButton();
+// Waits for the next key; mouse events that come meanwhile are dropped.
+uint16_t ReadKeyOnly();
 // True when a key or a button code is ready for ReadKeyOrButton.
 bool KeyOrButtonPressed();
 
