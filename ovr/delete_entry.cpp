@@ -15,7 +15,8 @@ namespace kvn::ovr {
 
 bool DeleteEntry(uint8_t pane, std::string_view name) {
   const std::string file = kit::FilePart(name);
-  if (name.empty() || file.empty()) return false;   // nothing, a drive or a root
+  // Nothing, a drive, a root, or the list's way up.
+  if (name.empty() || file.empty() || file == "." || file == "..") return false;
   uint8_t bits = 0;
   uint16_t err = pc::GetFileAttr(name, bits);
   pc::DosError();

@@ -98,8 +98,9 @@ TEST(DeleteEntry, RefusesANonEmptyDirectoryAndAReadOnlyFileWithTheReason) {
 
 TEST(DeleteEntry, LeavesRootsAndEmptyNamesAloneWithoutAQuestion) {
   testkit::TestPc pc;
+  pc.MakeHostDir('C', "tmp");
   Watch watch(pc, {});
-  for (const char* name : {"C:\\", "", "D:"}) EXPECT_FALSE(DeleteEntry(kTreePaneArg, name)) << name;
+  for (const char* name : {"C:\\", "", "D:", "C:\\TMP\\..", "C:\\TMP\\."}) EXPECT_FALSE(DeleteEntry(kTreePaneArg, name)) << name;
   EXPECT_TRUE(watch.question.empty());
 }
 

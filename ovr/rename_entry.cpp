@@ -62,6 +62,7 @@ bool IsPlainName(std::string_view name) {
 bool RenameEntry(std::string_view name) {
   if (name.empty()) return false;
   const std::string old = kit::FilePart(name);
+  if (old == "." || old == "..") return false;   // the list's way up, not an entry
   if (IsRoot(name)) {
     EntryFailure(" THE ROOT DIRECTORY CANNOT BE RENAMED ! ");
     return false;

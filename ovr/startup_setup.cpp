@@ -1,13 +1,19 @@
 #include "ovr/startup_setup.h"
 
-#include "kit/command_table.h"
-#include "pc/dos/paths.h"
+#include "settings/config_block_shipped.h"
 
 namespace kvn::ovr {
 
+bool UsableWindow(const WindowRect& rect) {
+  return rect.x1 >= 1 && rect.y1 >= 1 && rect.x2 >= rect.x1 + 2 && rect.y2 >= rect.y1 + 2;
+}
+
 void StartupSetup() {
-  kit::ResetCommandTables();
-  pc::SetFullNameLimit(79);
+  ConfigBlock& config = Config();
+  if (!UsableWindow(config.FileWindow)) config.FileWindow = shipped::kFileWindow;
+  if (!UsableWindow(config.TreeWindow)) config.TreeWindow = shipped::kTreeWindow;
+  if (!UsableWindow(config.HelpWindow)) config.HelpWindow = shipped::kHelpWindow;
+  if (config.TreeBufferBytes <= 0) config.TreeBufferBytes = kShippedTreeBufferBytes;
 }
 
 }  // namespace kvn::ovr

@@ -1,11 +1,17 @@
-// The overlaid start-up set-up: the pack made ready for this program before
-// the key sets, the mouse and the help hook are put on it.
+// The overlaid start-up set-up: settings that a damaged or hand-edited
+// program file could carry are made usable before anything is built on
+// them.
 #pragma once
+
+#include "settings/config_block.h"
 
 namespace kvn::ovr {
 
-// Every table back to its default keys, and the DOS services told that the
-// program keeps its full names in 79-character strings.
+// True when the rectangle can hold a frame with at least one cell inside.
+bool UsableWindow(const WindowRect& rect);
+
+// A window rectangle that cannot be a frame gets its shipped corners back;
+// a tree buffer of no bytes or fewer gets the shipped 250 directories.
 void StartupSetup();
 
 }  // namespace kvn::ovr
