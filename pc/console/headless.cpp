@@ -35,6 +35,7 @@ struct Script {
   uint8_t held = 0;
   std::string hostOutput;
   int bells = 0;
+  int frames = 0;
   KeyDecoder decoder;
 };
 
@@ -58,7 +59,7 @@ class HeadlessConsole final : public Console {
 
   void EnterScreen() override { inScreen_ = true; }
   bool InScreen() const override { return inScreen_; }
-  void Show(const ScreenFrame&, bool) override {}
+  void Show(const ScreenFrame&, bool) override { ++script.frames; }
 
   bool Wait(int timeoutMs) override {
     for (;;) {
@@ -166,6 +167,8 @@ uint16_t ShownCell(int row, int col) {
 const std::string& HostOutput() { return script.hostOutput; }
 
 int BellCount() { return script.bells; }
+
+int FramesShown() { return script.frames; }
 
 }  // namespace headless
 }  // namespace pc

@@ -52,6 +52,8 @@ uint16_t ShownCell(int row, int col);   // 0-based; char | attr << 8
 // screen was first used, after it ended, the parting lines).
 const std::string& HostOutput();
 int BellCount();
+// Frames the PC sent to the console: flushes while the screen is in use.
+int FramesShown();
 
 }  // namespace headless
 }  // namespace pc

@@ -160,6 +160,29 @@ TEST(TerminalConsole, DrawsTheScreenTakesKeysAndMouseAndRepeatsThePartingLine) {
   EXPECT_TRUE(cooked.c_lflag & ECHO);
 }
 
+TEST(TerminalConsole, HandsTheTerminalToAChildInItsNormalStateAndRedrawsAfter) {
+  PtyChild child("xterm", [] {
+    SetVideoMode(3);
+    Put(5, 5, "PARENT", 0x1F);
+    ReadKey();
+    internal::SuspendConsole();
+    struct termios t {};
+    tcgetattr(0, &t);
+    std::printf("CHILD RUNS %s\n", (t.c_lflag & ICANON) && (t.c_lflag & ECHO) ? "COOKED" : "RAW");
+    std::fflush(stdout);
+    internal::ResumeConsole();
+    ReadKey();
+  });
+  ASSERT_TRUE(child.WaitFor("PARENT")) << child.Output();
+  child.Send("x");
+  ASSERT_TRUE(child.WaitFor("\x1b[?1049l")) << child.Output();
+  ASSERT_TRUE(child.WaitFor("CHILD RUNS COOKED")) << child.Output();
+  ASSERT_TRUE(child.WaitFor("\x1b[?1049h")) << child.Output();
+  ASSERT_TRUE(child.WaitFor("PARENT")) << "a full redraw after the child";
+  child.Send("x");
+  EXPECT_TRUE(WIFEXITED(child.Status()));
+}
+
 TEST(TerminalConsole, GivesTheTerminalBackOnFatalSignals) {
   for (int sig : {SIGTERM, SIGSEGV, SIGINT, SIGABRT}) {
     SCOPED_TRACE(strsignal(sig));

@@ -143,5 +143,32 @@ TEST(Video, DirectWritesIntoVideoMemoryPutTheScreenInUse) {
   EXPECT_EQ(headless::HostOutput(), "Done.\n");
 }
 
+TEST(Video, LongWorkFlushesAtMostEvery50Milliseconds) {
+  testkit::TestPc pc;
+  SetVideoMode(3);
+  FlushScreen();
+  int frames = headless::FramesShown();
+  for (int i = 0; i < 1000; ++i) {
+    ScreenCells()[0] = uint8_t('0' + i % 10);
+    FlushIfDue();
+  }
+  EXPECT_EQ(headless::FramesShown(), frames) << "no time passed";
+  headless::AdvanceClock(49);
+  FlushIfDue();
+  EXPECT_EQ(headless::FramesShown(), frames);
+  headless::AdvanceClock(1);
+  FlushIfDue();
+  FlushIfDue();
+  EXPECT_EQ(headless::FramesShown(), frames + 1);
+}
+
+TEST(Video, ShowsNothingBeforeTheScreenIsUsed) {
+  testkit::TestPc pc;
+  FlushScreen();
+  headless::AdvanceClock(100);
+  FlushIfDue();
+  EXPECT_EQ(headless::FramesShown(), 0);
+}
+
 }  // namespace
 }  // namespace pc
