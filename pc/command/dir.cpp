@@ -60,6 +60,8 @@ void Target(std::string_view arg, std::string& pattern, std::string& dirPath) {
   size_t cut = pattern.find_last_of("\\/:");
   std::string dir = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
   if (dir.empty() || dir.back() == ':') dir += '.';
+  bool root = dir == "\\" || (dir.size() == 3 && dir[1] == ':' && dir[2] == '\\');
+  if (!root && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
   if (FullDosPath(dir, dirPath) != kDosOk) dirPath = Upper(dir);
 }
 

@@ -1,0 +1,46 @@
+#include "pc/command/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/dos/dirs.h"
+#include "tests/kit/test_pc.h"
+
+namespace {
+
+TEST(Prompt, DollarCodesRenderAsDosRendersThem) {
+  testkit::TestPc pc;
+  pc.MakeHostDir('C', "work");
+  ASSERT_EQ(pc::ChangeDir("C:\\WORK"), 0);
+  struct Case { const char* prompt; const char* shown; };
+  const Case cases[] = {
+      {"", "C:\\WORK>"},
+      {"$P$G", "C:\\WORK>"},
+      {"$n$g", "C>"},
+      {"$L$B$Q$$", "<|=$"},
+      {"ab$h$hc", "c"},
+      {"$h", ""},
+      {"a$_b", "a\r\nb"},
+      {"$e[1m", "\x1B[1m"},
+      {"$v", "DOS Version 6.22"},
+      {"x$ky", "xy"},
+      {"50%", "50%"},
+      {"end$", "end$"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::command::RenderPrompt(c.prompt), c.shown) << c.prompt;
+  std::string date = pc::command::RenderPrompt("$d");
+  EXPECT_EQ(date.size(), 14u) << date;   // "Tue 12-22-2026"
+  EXPECT_EQ(pc::command::RenderPrompt("$t").size(), 11u);
+}
+
+TEST(Prompt, TheShellGetsTheTextWithoutExpandingIt) {
+  std::string text = "C:\\$(RM)`X`%~>";
+  pc::command::ShellPrompt sh = pc::command::PromptForShell("/bin/sh", text);
+  EXPECT_EQ(sh.ps1, "${DOS_PROMPT}") << "the text itself is never in PS1";
+  EXPECT_TRUE(sh.rcfile.empty());
+  pc::command::ShellPrompt bash = pc::command::PromptForShell("/usr/bin/bash", text);
+  EXPECT_NE(bash.rcfile.find(". ~/.bashrc\nPS1='${DOS_PROMPT}'\n"), std::string::npos) << bash.rcfile;
+  pc::command::ShellPrompt zsh = pc::command::PromptForShell("/bin/zsh", "a\r\n50%>");
+  EXPECT_EQ(zsh.ps1, "a\n50%%>");
+}
+
+}  // namespace
