@@ -1,13 +1,29 @@
 #include "main/startup.h"
 
+#include "main/overlaid.h"
 #include "main/startup_steps.h"
+#include "pc/overlay/overlay.h"
+#include "settings/config_block.h"
 
 namespace kvn {
 
 int StartUp() {
+  // The overlay file first: any module after it may be overlaid.
+  if (int code = OpenOverlayFile(); code != kExitOk) return code;
+  InitOverlaidModules();
+
   if (!CheckDosVersion()) return kExitFailed;
   CompleteArchiverSettings();
   MoveToRoot();
+  StartupSetup();
+  if (Config().KeyMode == 0) {
+    BindAltKeys();
+  } else {
+    BindPlainKeys();
+  }
+  // The screens of the main program follow here once they are built; until
+  // then the program ends cleanly after the steps above.
+  pc::OvrDone();
   return kExitOk;
 }
 

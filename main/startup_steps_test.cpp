@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kit/environment.h"
@@ -14,6 +18,8 @@
 
 namespace kvn {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The block is one record for the whole process; each test gets it back.
 class StartupSteps : public ::testing::Test {
@@ -42,16 +48,20 @@ TEST_F(StartupSteps, RefusesDosOlderThan330WithItsMessage) {
 }
 
 TEST_F(StartupSteps, FillsOnlyEmptyArchiverFieldsFromPath) {
-  testkit::TestPc pc;
-  pc.WriteHostFile('C', "tools/pkunzip.exe", "x");
-  pc.WriteHostFile('C', "arc/lharc.exe", "x");
-  kit::EnvRec env = kit::CurrentEnvironment();
-  ASSERT_TRUE(kit::SetEnvVar(env, "PATH", "C:\\NONE;C:\\TOOLS;C:\\ARC\\"));
+  // PATH comes from the host, so its directories must be there at boot.
+  fs::path drive = fs::temp_directory_path() / ("kvn-path-" + std::to_string(::getpid()));
+  fs::create_directories(drive / "tools");
+  fs::create_directories(drive / "arc");
+  std::ofstream(drive / "tools" / "pkunzip.exe") << "x";
+  std::ofstream(drive / "arc" / "lharc.exe") << "x";
+  std::string hostPath = (drive / "none").string() + ":" + (drive / "tools").string() + ":" + (drive / "arc").string();
+  testkit::TestPc pc({.drives = {{.letter = 'C', .hostDir = drive.string()}}, .environment = {"PATH=" + hostPath}});
   Config().LharcProgram.Set("C:\\OLD\\LHARC.EXE");   // kept even though it is gone
   CompleteArchiverSettings();
   EXPECT_EQ(Config().UnzipProgram.Get(), "C:\\TOOLS\\PKUNZIP.EXE");
   EXPECT_EQ(Config().ZipProgram.Get(), "");
   EXPECT_EQ(Config().LharcProgram.Get(), "C:\\OLD\\LHARC.EXE");
+  fs::remove_all(drive);
 }
 
 TEST_F(StartupSteps, MovesToTheRootOfTheStartDriveAndRemembersWhereItStarted) {

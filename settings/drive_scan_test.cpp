@@ -28,7 +28,7 @@ TEST(CountDirectories, CountsEveryDirectoryBelowTheRootOnEveryLevel) {
   for (const auto& c : cases) {
     testkit::TestPc pc;
     for (const auto& d : c.dirs) pc.MakeHostDir('C', d);
-    pc.WriteHostFile('C', "a/file.txt", "files are not counted");
+    pc.WriteHostFile('C', "file.txt", "files are not counted");
     EXPECT_EQ(CountDirectories("C:\\"), c.count) << c.name;
   }
 }

@@ -1,13 +1,13 @@
 #include "settings/store_config.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "kit/environment.h"
 #include "kit/screen.h"
 #include "pc/machine/clock.h"
 #include "settings/config_block.h"
@@ -64,11 +64,15 @@ TEST(StoreConfigBlock, FindsTheProgramFileInTheCurrentStartOrPathDirectory) {
   };
   // clang-format on
   for (const auto& p : places) {
-    testkit::TestPc pc;
-    kit::EnvRec env = kit::CurrentEnvironment();
-    if (!p.path.empty()) ASSERT_TRUE(kit::SetEnvVar(env, "PATH", p.path)) << p.name;
-    pc.MakeHostDir('C', "work");
-    pc.MakeHostDir('C', "bin");
+    // PATH comes from the host, so the drive's folders must be there at boot.
+    fs::path drive = fs::temp_directory_path() / ("kvn-store-" + std::to_string(::getpid()));
+    fs::create_directories(drive / "work");
+    fs::create_directories(drive / "bin");
+    fs::create_directories(drive / "kvn");
+    fs::create_directories(drive / "hide");
+    std::vector<std::string> env;
+    if (!p.path.empty()) env.push_back("PATH=" + (drive / "bin").string());
+    testkit::TestPc pc({.drives = {{.letter = 'C', .hostDir = drive.string()}}, .environment = env});
     pc.WriteHostFile('C', p.file, ProgramImage());
     fs::permissions(pc.HostPath('C', p.file), fs::perms(0755), fs::perm_options::replace);
     SetProgramStartDir(p.startDir);
@@ -85,6 +89,7 @@ TEST(StoreConfigBlock, FindsTheProgramFileInTheCurrentStartOrPathDirectory) {
     EXPECT_EQ(perms & fs::perms::all, fs::perms(0755)) << p.name;
     EXPECT_FALSE(fs::exists(pc.HostPath('C', "kvn.$$$"))) << p.name;
     SetProgramStartDir("");
+    fs::remove_all(drive);
   }
 }
 

@@ -1,0 +1,36 @@
+// The entry table KVN.OVR exports: the build it belongs to and the record
+// of the overlaid modules' entry points.
+#include "ovr/overlay_table.h"
+
+#include "ovr/choose_drive.h"
+#include "ovr/delete_entry.h"
+#include "ovr/first_word.h"
+#include "ovr/keys.h"
+#include "ovr/rename_entry.h"
+#include "ovr/startup_setup.h"
+#include "pc/overlay/overlay.h"
+
+namespace kvn::ovr {
+
+// clang-format off
+const OverlaidEntries kOverlaidEntries = {
+  // Modules in their order; the others of the program have no
+  // initialisation entry of their own yet.
+  .moduleNames   = {"operations"},
+  .moduleInit    = {nullptr},
+  .moduleCount   = 1,
+  .StartupSetup  = &StartupSetup,
+  .BindAltKeys   = &BindAltKeys,
+  .BindPlainKeys = &BindPlainKeys,
+  .ChooseDrive   = &ChooseDrive,
+  .RenameEntry   = &RenameEntry,
+  .DeleteEntry   = &DeleteEntry,
+  .FirstWord     = &FirstWord,
+};
+// clang-format on
+
+}  // namespace kvn::ovr
+
+extern "C" __attribute__((visibility("default"))) const OverlayTable kvn_overlay_table{
+    sizeof(OverlayTable), pc::kOverlayAbiVersion, KVN_BUILD_ID, &kvn::ovr::kOverlaidEntries,
+    sizeof(kvn::OverlaidEntries)};
