@@ -181,5 +181,31 @@ TEST(Find, ReportsSizesAndTimes) {
   EXPECT_EQ(s.second(), 6u) << "seconds round down to even";
 }
 
+TEST(Find, ShowsHostProgramsHugeFilesAndDirectoryBirthTimes) {
+  DosDrives pc;
+  pc.Write('C', "tool", "#!/bin/sh\n");
+  chmod(pc.HostPath('C', "tool").c_str(), 0755);
+  pc.Write('C', "notes", "");
+  pc.Write('C', "nul", "");
+  ASSERT_EQ(truncate(pc.HostPath('C', "notes").c_str(), 5LL << 30), 0);  // sparse: costs nothing
+  pc.MakeDir('C', "old");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {315532800 + 86400 * 400, 0}};  // early 1981
+  utimensat(AT_FDCWD, pc.HostPath('C', "old").c_str(), times, 0);
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("C:\\TOOL.EXE", 0, rec), 0) << "a host program gets a program extension";
+  ASSERT_EQ(FindFirst("C:\\NOTES", 0, rec), 0);
+  EXPECT_EQ(rec.size, 0xFFFFFFFFu) << "5 GiB is more than DOS can say";
+  EXPECT_EQ(FindFirst("C:\\NUL", 0, rec), kNoMoreFiles) << "a device name on the host is mangled";
+  EXPECT_EQ(Joined(Names("C:\\*.*", 0)).find("NUL"), std::string::npos);
+  ASSERT_EQ(FindFirst("C:\\OLD", 0x10, rec), 0);
+  struct statx sx;
+  statx(AT_FDCWD, pc.HostPath('C', "old").c_str(), 0, STATX_BTIME, &sx);
+  if (sx.stx_mask & STATX_BTIME) {
+    EXPECT_GT(DosStamp(rec.time).year(), 2000u) << "a directory shows when it was made";
+  } else {
+    EXPECT_EQ(DosStamp(rec.time).year(), 1981u);
+  }
+}
+
 }  // namespace
 }  // namespace pc
