@@ -64,14 +64,15 @@ TreeEntry* DirTree::Entries() const {
 }
 
 TreeEntry& DirTree::Entry(uint16_t index) {
-  index = std::clamp<uint16_t>(index, 1, std::max<uint16_t>(capacity_, 1));
+  // A tree without its buffer answers with a blank entry of its own rather
+  // than reaching outside.
+  static TreeEntry none;
+  if (!Entries()) return none = TreeEntry{};
+  index = std::clamp<uint16_t>(index, 1, capacity_);
   return Entries()[index - 1];
 }
 
-const TreeEntry& DirTree::Entry(uint16_t index) const {
-  index = std::clamp<uint16_t>(index, 1, std::max<uint16_t>(capacity_, 1));
-  return Entries()[index - 1];
-}
+const TreeEntry& DirTree::Entry(uint16_t index) const { return const_cast<DirTree*>(this)->Entry(index); }
 
 void DirTree::SetTreeDrive(char letter) {
   letter = kit::UpCase(letter);

@@ -90,7 +90,7 @@ class DirTree {
   int ItemWidth() const;
   void SetMinItemWidth(int width) { minItemWidth_ = width; }
 
-  // Entry `index`, 1 to EntryCount (clamped; the tree must have entries).
+  // Entry `index`, 1 to Capacity (clamped).
   TreeEntry& Entry(uint16_t index);
   const TreeEntry& Entry(uint16_t index) const;
 

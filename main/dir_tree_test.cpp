@@ -222,6 +222,15 @@ TEST(DirTree, TheBufferIsCutToTheLimitAndToTheLargestFreeBlock) {
     EXPECT_EQ(result, c.bytes ? 0 : 8) << c.asked;
     EXPECT_EQ(tree.BufferBytes(), c.bytes) << c.asked;
     EXPECT_EQ(tree.Capacity(), c.bytes / 19) << c.asked;
+    if (!c.bytes) {
+      // A tree without a buffer reads nothing and reaches nowhere.
+      tree.RequestRead();
+      tree.Update();
+      EXPECT_EQ(tree.EntryCount(), 0) << c.asked;
+      EXPECT_EQ(tree.Entry(7).level, 0) << c.asked;
+      uint8_t flag;
+      EXPECT_EQ(tree.TreeLine(1, kLineWhole, flag), "") << c.asked;
+    }
   }
   uint32_t before = pc::MaxAvail();
   {
