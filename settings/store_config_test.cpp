@@ -1,10 +1,14 @@
 #include "settings/store_config.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +137,31 @@ TEST(StoreConfigBlock, StoringTwiceWritesTheSameBytesAtTheSamePlace) {
   EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE") == first);
   // The tails of the strings go back as they are in memory.
   EXPECT_EQ(first.substr(kHead + offsetof(ConfigBlock, CopyTarget), 10), std::string("\x09") + "D:\\BACKUP");
+}
+
+TEST(StoreConfigBlock, StoresIntoAProgramFileThatIsRunning) {
+  // Linux refuses to open a running program for writing; the store must
+  // still succeed, since that is how it always finds its own file.
+  testkit::TestPc pc;
+  std::string host = pc.HostPath('C', "KVN.EXE");
+  fs::copy_file("/bin/sleep", host);
+  std::string image = pc.ReadHostFile('C', "KVN.EXE");
+  size_t head = image.size();
+  std::ofstream(host, std::ios::app | std::ios::binary) << BlockBytes(shipped::Build());
+  fs::permissions(host, fs::perms(0755), fs::perm_options::replace);
+  pid_t child = 0;
+  char arg0[] = "KVN.EXE", arg1[] = "60";
+  char* argv[] = {arg0, arg1, nullptr};
+  // posix_spawn returns once the child runs the file.
+  ASSERT_EQ(posix_spawn(&child, host.c_str(), nullptr, nullptr, argv, nullptr), 0);
+  ChangedSettings changed;
+  StoreResult result = WriteConfigBlock();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(result, StoreResult::Stored);
+  std::string after = pc.ReadHostFile('C', "KVN.EXE");
+  ASSERT_EQ(after.size(), head + sizeof(ConfigBlock));
+  EXPECT_TRUE(after.substr(head) == BlockBytes(Config()));
 }
 
 TEST(StoreConfigBlock, ShowsEachOutcomeOnTheBottomRowForHalfASecond) {
