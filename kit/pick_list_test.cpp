@@ -9,6 +9,7 @@
 #include "kit/keys.h"
 #include "kit/window_colors.h"
 #include "pc/console/headless.h"
+#include "pc/machine/memory.h"
 #include "tests/kit/test_pc.h"
 
 namespace kit {
@@ -308,6 +309,41 @@ TEST_F(PickListTest, ErrorsGoThroughTheErrorRoutineOrBeep) {
   });
   EXPECT_TRUE(list.ReportError(21, "Drive not ready"));
   EXPECT_EQ(said, "21 Drive not ready");
+}
+
+TEST_F(PickListTest, ShrinkingTheWindowKeepsTheBarInView) {
+  testkit::TestPc pc;
+  Items items = Numbered(10);
+  PickList list;
+  list.Init({10, 5, 31, 16}, ListColors(), winopt::kFramed, 20, 10, items.Provider());
+  list.SetCurrent(9);
+  ASSERT_TRUE(list.Draw());
+  EXPECT_EQ(list.FirstShown(), 1);
+  list.Resize(22, 6);
+  EXPECT_EQ(list.FirstShown(), 6);
+  EXPECT_EQ(pc.Text(9, 11, 5), "ITEM9");
+  EXPECT_EQ(pc.Attr(9, 11), 0x70);
+}
+
+TEST_F(PickListTest, AListThatCannotSaveWhatItCoversEndsWithQuit) {
+  testkit::TestPc pc;
+  Items items = Numbered(3);
+  PickList list;
+  list.Init(kFrame, ListColors(), winopt::kFramed | winopt::kSaveUnder, 20, 3, items.Provider());
+  std::vector<uint16_t> codes;
+  list.SetErrorRoutine([&](uint16_t code, std::string_view) {
+    codes.push_back(code);
+    return false;
+  });
+  uint32_t all = pc::MaxAvail();
+  pc::FarPtr hog = pc::GetMem(all);
+  EXPECT_EQ(list.Process(), cmd::kQuit);
+  EXPECT_EQ(codes, (std::vector<uint16_t>{8}));
+  EXPECT_EQ(pc.Text(6, 11, 4), "    ");
+  pc::FreeMem(hog, all);
+  pc.Key(key::kEnter);
+  EXPECT_EQ(list.Process(), cmd::kSelect);
+  EXPECT_EQ(pc.Text(6, 11, 5), "ITEM1");
 }
 
 }  // namespace

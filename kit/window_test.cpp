@@ -165,6 +165,24 @@ TEST(Window, DraggingTheTopSideMovesItWithinItsLimits) {
   EXPECT_EQ(pc.Text(14, 10, 20), "....................");
 }
 
+TEST(Window, AWindowThatKeepsNoCopyLeavesBlanksWhereItWas) {
+  testkit::TestPc pc;
+  FillScreen('.', 0x1E);
+  PlainWindow w;
+  w.Init({10, 5, 29, 14}, TestColors());
+  w.AddHotSpot(Side::Top, hotspot::kMove);
+  w.SetBackground(0x07);
+  ASSERT_TRUE(w.Draw());
+  pc.Press(5, 15);
+  pc.Release(5, 45);
+  ASSERT_EQ(ReadKeyOrButton(), key::kMouseLeft);
+  EXPECT_EQ(w.EvaluateMouse(), hotspot::kMove);
+  EXPECT_EQ(w.Frame(), (CellRect{40, 5, 59, 14}));
+  EXPECT_EQ(pc.Text(5, 10, 31), std::string(20, ' ') + std::string(10, '.') + "╔");
+  EXPECT_EQ(pc.Attr(5, 10), 0x07);
+  EXPECT_EQ(pc.Text(15, 10, 3), "...");
+}
+
 TEST(Window, DraggingTheResizeCornerKeepsToTheSizeLimits) {
   struct Case {
     int toCol, toRow;
