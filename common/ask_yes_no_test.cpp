@@ -114,7 +114,9 @@ TEST(AskYesNo, DrawsTheBoxCellByCellOn25And50Rows) {
   const std::string question = " * Overwrite file ? ";
   for (const Case& c : cases) {
     testkit::TestPc pc({.display = c.display});
-    if (c.tall) ASSERT_TRUE(kit::SelectFont8x8(true));
+    if (c.tall) {
+      ASSERT_TRUE(kit::SelectFont8x8(true));
+    }
     Background();
     kit::SetBlink(true);
     Seen seen;

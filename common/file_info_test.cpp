@@ -96,7 +96,9 @@ TEST_F(FileInfoLineTest, DescribesFilesInFixedColumns) {
     ASSERT_EQ(pc::SetFileAttr(std::string("C:\\") + c.host, c.attr), 0);
     std::string line = FileInfoLine(std::string("C:\\") + c.host, c.withDay);
     EXPECT_EQ(line, c.expected) << c.host;
-    if (!c.withDay) EXPECT_EQ(line.size(), 55u) << c.host;
+    if (!c.withDay) {
+      EXPECT_EQ(line.size(), 55u) << c.host;
+    }
   }
 }
 

@@ -44,7 +44,9 @@ TEST(TextRoutines, ParsesNumbersAndRefusesAnythingElse) {
   for (const Case& c : cases) {
     long long v = 0;
     EXPECT_EQ(ParseNumber(c.text, v), c.ok) << '"' << c.text << '"';
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 
