@@ -1,5 +1,7 @@
 #include "ovr/startup_setup.h"
 
+#include "kit/command_table.h"
+#include "pc/dos/paths.h"
 #include "settings/config_block_shipped.h"
 
 namespace kvn::ovr {
@@ -9,6 +11,8 @@ bool UsableWindow(const WindowRect& rect) {
 }
 
 void StartupSetup() {
+  kit::ResetCommandTables();
+  pc::SetFullNameLimit(79);
   ConfigBlock& config = Config();
   if (!UsableWindow(config.FileWindow)) config.FileWindow = shipped::kFileWindow;
   if (!UsableWindow(config.TreeWindow)) config.TreeWindow = shipped::kTreeWindow;

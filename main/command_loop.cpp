@@ -1,0 +1,269 @@
+#include "main/command_loop.h"
+
+#include <string>
+
+#include "common/ask_yes_no.h"
+#include "common/flush_keyboard.h"
+#include "kit/input.h"
+#include "kit/paths.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "main/command_loop_codes.h"
+#include "main/main_state.h"
+#include "main/overlaid.h"
+#include "main/pane_mouse.h"
+#include "settings/bottom_message.h"
+#include "settings/config_block.h"
+#include "settings/panes.h"
+#include "settings/panes_frame.h"
+#include "settings/store_config.h"
+
+namespace kvn {
+
+namespace {
+ActivePane gActive = ActivePane::Tree;
+
+constexpr size_t kMaxFullName = 79;
+constexpr uint8_t kAllEntries = 0x3F;
+
+void ClearBottomRow() { kit::FillCells(kit::ScreenHeight(), 1, 80, ' ', 0x07); }
+
+void ShowScanning() {
+  ClearBottomRow();
+  BottomMessage(ScanningMessage(Main().CurrentDrive));
+}
+
+// The active pane gets the active frame, the other its alternate one.
+void SelectPane(ActivePane pane) {
+  TreePaneList* tree = TreePane();
+  FilePaneList* file = FilePane();
+  if (tree) tree->SetActive(pane == ActivePane::Tree);
+  if (file) file->SetActive(pane == ActivePane::File);
+  kit::Window* other = pane == ActivePane::Tree ? static_cast<kit::Window*>(file) : tree;
+  if (other && other->OnScreen()) other->DrawFrame();
+}
+
+std::string CurrentFile() {
+  FilePaneList* file = FilePane();
+  return file ? kit::CutTo(file->CurrentName(), kMaxFullName) : std::string();
+}
+
+std::string CurrentDirectory() {
+  TreePaneList* tree = TreePane();
+  return tree ? kit::CutTo(tree->CurrentPath(), kMaxFullName) : std::string();
+}
+
+bool IsDirectoryEntry(const FilePaneList& file) {
+  return file.Current() != 0 && file.Entry(file.Current()).IsDirectory();
+}
+
+// After a rename or delete from the file pane: a directory changed the
+// tree as well.
+void ReReadAfterFileEntryChange(bool wasDirectory) {
+  if (FilePane()) FilePane()->RequestRead();
+  if (wasDirectory && TreePane()) TreePane()->Tree().RequestRead();
+}
+
+void OpenTreeDirectory() {
+  FilePaneList* file = FilePane();
+  if (!file || !TreePane()) return;
+  std::string spec = kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get();
+  Main().FileSpec = spec;
+  file->SetMask(kit::CutTo(kit::UpperCase(spec), kMaxFullName), kAllEntries);
+  file->RequestRead();
+  SetActivePane(ActivePane::File);
+}
+
+void RescanFromFilePane() {
+  SelectPane(ActivePane::Tree);
+  ShowScanning();
+  if (TreePane()) TreePane()->Tree().RequestRead();
+  SelectPane(ActivePane::File);
+}
+
+// A directory cannot carry a mark; the bar steps on unless it is on the
+// last entry.
+void MarkAndStepDown(FilePaneList& file) {
+  uint16_t item = file.Current();
+  if (item == 0) return;
+  file.ToggleMark(item);
+  if (item < file.ItemCount()) file.SetCurrent(uint16_t(item + 1));
+  file.Redraw();
+}
+
+void MarkAllOrNone(FilePaneList& file) {
+  // Marking all leaves the directories out: they refuse a mark.
+  file.MarkAll(file.MarkedCount() == 0);
+  file.Redraw();
+}
+
+void KeepFrame(kit::Window* pane, WindowRect& into) {
+  if (pane) into = WindowRectOf(pane->Frame());
+}
+}  // namespace
+
+ActivePane CurrentPane() { return gActive; }
+void SetActivePane(ActivePane pane) { gActive = pane; }
+void DispatchFileCommand(uint16_t code) {
+  FilePaneList* file = FilePane();
+  if (!file) return;
+  namespace c = command;
+  switch (code) {
+    case c::kQuit:
+      SetActivePane(ActivePane::Tree);
+      break;
+    case c::kMouse:
+    case c::kMouseOther:
+      HandlePaneMouse(*file, true);
+      break;
+    case c::kDrive:
+      ChooseDrive(Main().CurrentDrive);
+      break;
+    case c::kDelete:
+    case c::kDeleteOne:
+      // Several marked files are the multi-file delete's; without it only
+      // the single entry is deleted, and only when no marks say otherwise.
+      if (code == c::kDelete && file->MarkedCount() > 0) break;
+      {
+        bool dir = IsDirectoryEntry(*file);
+        if (DeleteEntry(kFilePaneArg, CurrentFile())) ReReadAfterFileEntryChange(dir);
+      }
+      break;
+    case c::kRename:
+      {
+        bool dir = IsDirectoryEntry(*file);
+        if (RenameEntry(CurrentFile())) ReReadAfterFileEntryChange(dir);
+      }
+      break;
+    case c::kRescan:
+      RescanFromFilePane();
+      break;
+    case c::kListStyle:
+      ToggleListStyle(kFilePaneArg);
+      break;
+    case c::kMarkAll:
+      MarkAllOrNone(*file);
+      break;
+    case c::kZoom:
+      ToggleZoom(*file, file->ZoomItem());
+      break;
+    case c::kMark:
+      MarkAndStepDown(*file);
+      break;
+    case c::kSwitchPane:
+    case c::kSwitchPaneBack:
+      SetActivePane(ActivePane::Tree);
+      break;
+    case c::kExit:
+      Main().QuitRequested = true;
+      break;
+    default:
+      // kIgnored, and the codes whose operations come with their own
+      // modules: opening and editing files, copy and move, printing, the
+      // programs, the menus, the archivers, the settings dialog.
+      break;
+  }
+  KeepFrame(FilePane(), Config().FileWindow);
+}
+
+void DispatchTreeCommand(uint16_t code) {
+  TreePaneList* tree = TreePane();
+  if (!tree) return;
+  namespace c = command;
+  switch (code) {
+    case c::kSelect:
+      OpenTreeDirectory();
+      break;
+    case c::kQuit:
+    case c::kExit:
+      Main().QuitRequested = true;
+      break;
+    case c::kMouse:
+    case c::kMouseOther:
+      HandlePaneMouse(*tree, false);
+      break;
+    case c::kDrive:
+      ChooseDrive(Main().CurrentDrive);
+      break;
+    case c::kDelete:
+    case c::kDeleteOne:
+      if (DeleteEntry(kTreePaneArg, CurrentDirectory())) tree->Tree().RequestRead();
+      break;
+    case c::kRename:
+      if (RenameEntry(CurrentDirectory())) tree->Tree().RequestRead();
+      break;
+    case c::kRescan:
+      tree->Tree().RequestRead();
+      break;
+    case c::kListStyle:
+      ToggleListStyle(kTreePaneArg);
+      break;
+    case c::kZoom:
+      ToggleZoom(*tree, tree->ZoomItem());
+      break;
+    case c::kSwitchPane:
+    case c::kSwitchPaneBack:
+      SetActivePane(ActivePane::File);
+      break;
+    default:
+      break;
+  }
+  KeepFrame(TreePane(), Config().TreeWindow);
+}
+
+void CommandTurn() {
+  kit::SetMouseWindow(1, 1, kit::ScreenWidth(), kit::ScreenHeight());
+  kit::FlushMouseQueue();
+  common::FlushKeyboard();
+  kit::HideCursor();
+
+  if (gActive == ActivePane::File && FilePane()) {
+    FilePaneList& file = *FilePane();
+    SelectPane(ActivePane::File);
+    file.AdaptToScreen();
+    if (file.OnScreen()) file.DrawFrame();
+    DispatchFileCommand(file.Process());
+  }
+  if (gActive == ActivePane::Tree && TreePane() && !Main().QuitRequested) {
+    TreePaneList& tree = *TreePane();
+    ShowScanning();
+    SelectPane(ActivePane::Tree);
+    tree.AdaptToScreen();
+    if (tree.OnScreen()) tree.DrawFrame();
+    tree.Tree().SetTreeDrive(Main().CurrentDrive);
+    DispatchTreeCommand(tree.Process());
+  }
+}
+
+bool QuitConfirmed() {
+  if (Config().SkipExitPrompt != 0) return true;
+  bool yes = common::AskYesNo(Main().QuitEscaped, "   Do you want to QUIT Kestravolin ?");
+  kit::FullScreenWindow();
+  return yes;
+}
+
+void ExitSequence() {
+  DisposeTreePane();
+  DisposeFilePane();
+  if (kit::ScreenHeight() > 25) kit::SelectFont8x8(false);
+  kit::FullScreenWindow();
+  kit::FillCells(1, 1, kit::ScreenWidth() * kit::ScreenHeight(), ' ', 0x07);
+  kit::HideMouse();
+  StoreConfigBlock();
+  kit::FillCells(1, 1, kit::ScreenWidth() * kit::ScreenHeight(), ' ', 0x07);
+  kit::SetBlink(true);
+  kit::NormalCursor();
+  kit::GotoRowCol(1, 1);
+}
+
+int CommandLoop() {
+  for (;;) {
+    Main().QuitRequested = false;
+    while (!Main().QuitRequested) CommandTurn();
+    if (QuitConfirmed()) break;
+  }
+  ExitSequence();
+  return 0;
+}
+
+}  // namespace kvn

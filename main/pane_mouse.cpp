@@ -1,0 +1,71 @@
+#include "main/pane_mouse.h"
+
+#include "kit/input.h"
+#include "main/command_loop.h"
+#include "main/command_loop_codes.h"
+#include "main/main_state.h"
+#include "settings/config_block.h"
+#include "settings/panes.h"
+#include "settings/panes_frame.h"
+
+namespace kvn {
+
+void RefreshZoomIndicator(kit::Window& pane, int zoomItem) { ShowZoomState(pane, zoomItem); }
+
+void ToggleZoom(kit::Window& pane, int zoomItem) {
+  pane.ToggleZoom();
+  RefreshZoomIndicator(pane, zoomItem);
+  pane.DrawFrame();
+}
+
+namespace {
+int ZoomItemOf(kit::Window& pane, bool filePane) {
+  if (filePane) return FilePane() ? FilePane()->ZoomItem() : 0;
+  return TreePane() ? TreePane()->ZoomItem() : 0;
+}
+
+// The frame items' actions: the file pane's are tried in the order 9, 14,
+// 13, 12, 11, 10 and at most one applies; the tree pane has 9 and 14.
+void RunFrameItem(kit::Window& pane, bool filePane, uint8_t code) {
+  switch (code) {
+    case hotspot::kZoomItem:
+      RefreshZoomIndicator(pane, ZoomItemOf(pane, filePane));
+      pane.DrawFrame();
+      return;
+    case hotspot::kCloseItem:
+      Main().QuitRequested = true;
+      return;
+    default:
+      break;
+  }
+  if (!filePane) return;
+  // X (run), APP (the applications menu) and V (open) give the commands of
+  // their keys, whose operations come with their own modules.
+  if (code == hotspot::kMarkAllItem) DispatchFileCommand(command::kMarkAll);
+}
+}  // namespace
+
+void HandlePaneMouse(kit::Window& pane, bool filePane) {
+  uint8_t code = pane.EvaluateMouse();
+  RunFrameItem(pane, filePane, code);
+
+  // Moves and resizes reach the program file with the next store.
+  WindowRect rect = WindowRectOf(pane.Frame());
+  (filePane ? Config().FileWindow : Config().TreeWindow) = rect;
+
+  const kit::CellRect outer = pane.Frame();
+  MainState& state = Main();
+  state.PaneRect[0] = uint8_t(outer.x1);
+  state.PaneRect[1] = uint8_t(outer.y1);
+  state.PaneRect[2] = uint8_t(outer.x2);
+  state.PaneRect[3] = uint8_t(outer.y2);
+
+  const int col = kit::MouseCol(), row = kit::MouseRow();
+  kit::Window* other = filePane ? static_cast<kit::Window*>(TreePane()) : FilePane();
+  if (other && !outer.Contains(col, row) && other->Interior().Contains(col, row))
+    SetActivePane(filePane ? ActivePane::Tree : ActivePane::File);
+  // A click on the title rows (1 and 2) is the pull-down menu's, which
+  // comes with its own module.
+}
+
+}  // namespace kvn

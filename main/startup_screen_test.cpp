@@ -1,0 +1,223 @@
+#include "main/startup_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/command_table.h"
+#include "kit/input.h"
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "main/backdrop.h"
+#include "main/command_loop.h"
+#include "main/main_state.h"
+#include "main/startup_steps.h"
+#include "pc/bios/keyboard.h"
+#include "pc/console/headless.h"
+#include "pc/mouse/mouse.h"
+#include "settings/config_block.h"
+#include "settings/config_block_shipped.h"
+#include "settings/panes.h"
+#include "tests/kit/test_pc.h"
+
+namespace kvn {
+namespace {
+
+// A drive as a user might have it, and a program fresh from the disk.
+class StartupScreen : public ::testing::Test {
+ protected:
+  explicit StartupScreen(testkit::PcSetup setup = {.terminalRows = 25}) : pc_(std::move(setup)) {
+    Config() = shipped::Build();
+    Main() = MainState{};
+    kit::ResetCommandTables();
+    ResetRandom();
+    pc_.MakeHostDir('C', "dos");
+    pc_.MakeHostDir('C', "games/chess");
+    pc_.WriteHostFile('C', "autoexec.bat", "@echo off\r\n");
+    MoveToRoot();
+  }
+  ~StartupScreen() override {
+    pc::headless::SetWaitHook({});
+    DisposeTreePane();
+    DisposeFilePane();
+    kit::ResetCommandTables();
+  }
+
+  // Runs the program up to its first wait for a key, keeps that screen,
+  // then leaves with Esc and Y.
+  int RunToFirstScreen() {
+    int waits = 0;
+    pc::headless::SetWaitHook([this, &waits] {
+      if (waits++ == 0) {
+        for (int r = 1; r <= kit::ScreenHeight(); ++r) {
+          rows_.push_back(pc_.Row(r));
+          attrs_.push_back(pc_.Attrs(r, 1, 80));
+        }
+        pc_.Key(kit::key::kEsc);
+        return true;
+      }
+      if (waits > 4) return false;
+      pc_.Key(0x1579);   // y
+      return true;
+    });
+    return RunMainScreen();
+  }
+
+  // The attribute of (row, col) on the kept screen.
+  uint8_t KeptAttr(int row, int col) const {
+    return uint8_t(std::stoi(attrs_[size_t(row - 1)].substr(size_t(col - 1) * 3, 2), nullptr, 16));
+  }
+  // UTF-8 text of a stretch of a kept row, by columns (each glyph one column).
+  std::string KeptText(int row, int col, int length) const;
+
+  testkit::TestPc pc_;
+  std::vector<std::string> rows_, attrs_;
+};
+
+std::string StartupScreen::KeptText(int row, int col, int length) const {
+  const std::string& s = rows_[size_t(row - 1)];
+  size_t at = 0;
+  auto next = [&](size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    return i + (c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4);
+  };
+  for (int c = 1; c < col && at < s.size(); ++c) at = next(at);
+  size_t end = at;
+  for (int c = 0; c < length && end < s.size(); ++c) end = next(end);
+  return s.substr(at, end - at);
+}
+
+// The first complete main screen on 80 x 25, colour, shipped settings: the
+// info panel on rows 1, 2 and 25, the tree pane active in 2,4-33,22 with
+// the root under its bar, the file pane beside it, the backdrop around.
+TEST_F(StartupScreen, FirstMainScreenRowByRowWithAttributes) {
+  ASSERT_EQ(RunToFirstScreen(), 0);
+  ASSERT_EQ(rows_.size(), 25u);
+  if (::testing::GTEST_FLAG(also_run_disabled_tests))
+    for (const std::string& r : rows_) std::printf("|%s|\n", r.c_str());
+
+  // Row 1, pair 14 (F1): the key mode, the drive and its missing label.
+  EXPECT_EQ(KeptText(1, 1, 20), "▌ALT▐ C: NO VOLUME  ");
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(KeptAttr(1, col), 0xF1) << "row 1 column " << col;
+  EXPECT_EQ(KeptText(1, 33, 6), " bytes");
+  EXPECT_EQ(KeptText(1, 51, 7), " free▐ ");
+  EXPECT_EQ(KeptText(1, 69, 12), " free ram  ▐");
+
+  // Row 2, pair 3 (1E): blanks and the banner from column 22.
+  EXPECT_EQ(KeptText(2, 1, 21), std::string(21, ' '));
+  EXPECT_EQ(KeptText(2, 22, 41), std::string(shipped::kBanner));
+  for (int col = 1; col <= 62; ++col) EXPECT_EQ(KeptAttr(2, col), 0x1E) << "row 2 column " << col;
+
+  // The tree pane: close item, zoom item and resize corner in pair 14, the
+  // root and the directories sorted below it.
+  EXPECT_EQ(KeptText(4, 2, 1), "-");
+  EXPECT_EQ(KeptText(4, 32, 1), "↑");
+  EXPECT_EQ(KeptText(22, 33, 1), "≡");
+  for (auto [row, col] : {std::pair{4, 2}, {4, 32}, {22, 33}})
+    EXPECT_EQ(KeptAttr(row, col), 0xF1) << "item at row " << row << " column " << col;
+  EXPECT_NE(rows_[4].find("C:\\"), std::string::npos) << rows_[4];
+  EXPECT_NE(rows_[5].find("DOS"), std::string::npos) << rows_[5];
+  EXPECT_NE(rows_[6].find("GAMES"), std::string::npos) << rows_[6];
+  EXPECT_NE(rows_[7].find("CHESS"), std::string::npos) << rows_[7];
+
+  // The file pane, not active: its alternate frame in single lines, 07.
+  EXPECT_EQ(KeptText(4, 40, 1), "─");
+  EXPECT_EQ(KeptAttr(4, 40), 0x07);
+  std::string files;
+  for (int row = 5; row <= 21; ++row) files += KeptText(row, 35, 44) + "\n";
+  for (const char* name : {"C:", "DOS", "GAMES", "AUTOEXEC.BAT"})
+    EXPECT_NE(files.find(name), std::string::npos) << name << " not in\n" << files;
+
+  // Around the panes the backdrop of pair 2 (1E) shows, the product lines in
+  // F0 below the file pane.
+  for (int row = 3; row <= 23; ++row) EXPECT_EQ(KeptAttr(row, 1), 0x1E) << "row " << row;
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(KeptAttr(3, col), 0x1E) << "row 3 column " << col;
+  EXPECT_EQ(KeptText(23, 41, 39), std::string(ProductLine(3)));
+  EXPECT_EQ(KeptAttr(23, 41), 0xF0);
+
+  // Row 24 blank, row 25 the tree's current directory in pair 3.
+  EXPECT_EQ(KeptText(24, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(KeptAttr(24, 1), 0x07);
+  EXPECT_EQ(KeptText(25, 1, 4), "C:\\ ");
+  EXPECT_EQ(KeptAttr(25, 1), 0x1E);
+}
+
+TEST_F(StartupScreen, WindowsAreFittedToTheScreenRows) {
+  struct Case {
+    uint8_t fileBottom, treeBottom, helpBottom;
+    uint8_t fileAfter, treeAfter, helpAfter;
+  };
+  // On 25 rows: panes end at row 22 at most; the help window is cut only
+  // when it runs past the screen.
+  const Case cases[] = {{24, 22, 24, 22, 22, 24}, {22, 10, 30, 22, 10, 22}, {40, 23, 25, 22, 22, 25}};
+  for (const Case& c : cases) {
+    Config().FileWindow.y2 = c.fileBottom;
+    Config().TreeWindow.y2 = c.treeBottom;
+    Config().HelpWindow.y2 = c.helpBottom;
+    FitWindowsToScreen();
+    EXPECT_EQ(Config().FileWindow.y2, c.fileAfter) << int(c.fileBottom);
+    EXPECT_EQ(Config().TreeWindow.y2, c.treeAfter) << int(c.treeBottom);
+    EXPECT_EQ(Config().HelpWindow.y2, c.helpAfter) << int(c.helpBottom);
+  }
+  EXPECT_EQ(Config().FileWindow.y1, 4);   // tops and columns stay
+  EXPECT_EQ(Config().FileWindow.x1, 34);
+}
+
+TEST_F(StartupScreen, KeyModeGivesTheLabelAndTheFilePaneSearch) {
+  CreateFilePane();
+  for (uint8_t mode : {0, 1, 7}) {
+    Config().KeyMode = mode;
+    ApplyKeyMode();
+    EXPECT_EQ(Config().KeyModeLabel.Get(), mode == 0 ? "\xDD" "ALT" "\xDE" " " : "\xDD" "KEY" "\xDE" " ");
+    EXPECT_EQ(FilePane()->SearchOn(), mode == 0) << int(mode);
+  }
+}
+
+TEST_F(StartupScreen, MouseGetsThePointerOfPair30AndTheShapesOfEachTable) {
+  Config().MouseCursorChar = 0x04;
+  SetUpMouse();
+  const uint16_t attr = Config().Colors[kMousePair].color;   // a colour screen
+  for (kit::TableKind kind : {kit::TableKind::PickList, kit::TableKind::Help, kit::TableKind::Menu}) {
+    const kit::CommandTable& t = kit::Commands(kind);
+    EXPECT_TRUE(t.MouseEnabled());
+    EXPECT_EQ(t.Pointer().normal, attr << 8 | 0x04);
+    EXPECT_EQ(t.Pointer().move, attr << 8 | 0x12);
+    EXPECT_EQ(t.Pointer().resize, attr << 8 | 0x1D);
+  }
+  EXPECT_FALSE(kit::Commands(kit::TableKind::LineEditor).Pointer().normal == (attr << 8 | 0x04));
+}
+
+TEST_F(StartupScreen, F1IsTakenByTheHelpHandlerInEveryTableThatHasOne) {
+  AttachHelpHook();
+  for (kit::TableKind kind : {kit::TableKind::PickList, kit::TableKind::Menu, kit::TableKind::Editor,
+                              kit::TableKind::Browser})
+    EXPECT_TRUE(kit::Commands(kind).HasHelpHandler()) << int(kind);
+}
+
+TEST_F(StartupScreen, CapsLockAtStartGivesUpperCaseNames) {
+  for (bool caps : {true, false}) {
+    Main().QuitRequested = false;
+    pc::SetShiftFlags(caps ? pc::shift::kCapsLock : 0);
+    pc_.Key(kit::key::kEsc);
+    pc_.Key(0x1579);
+    RunMainScreen();
+    EXPECT_EQ(Main().UpperCaseNames, caps);
+    EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+  }
+}
+
+class StartupScreenWithoutMouse : public StartupScreen {
+ protected:
+  StartupScreenWithoutMouse() : StartupScreen({.mouse = false, .terminalRows = 25}) {}
+};
+
+TEST_F(StartupScreenWithoutMouse, StartsAndLeavesFromTheKeyboard) {
+  EXPECT_EQ(RunToFirstScreen(), 0);
+  EXPECT_FALSE(kit::Commands(kit::TableKind::PickList).MouseEnabled());
+  ASSERT_FALSE(rows_.empty());
+  EXPECT_EQ(KeptText(25, 1, 3), "C:\\");
+}
+
+}  // namespace
+}  // namespace kvn
