@@ -113,12 +113,26 @@ class HeadlessConsole final : public Console {
       internal::DeliverInput(events);
     } else {
       MouseEvent e = std::get<ScriptedMouse>(item).event;
-      if (e.kind == MouseEvent::Press) script.held |= e.button;
-      if (e.kind == MouseEvent::Release) script.held &= uint8_t(~e.button);
-      if (e.kind == MouseEvent::Move) e.button = 0;
-      e.buttons = script.held;
-      internal::DeliverInput(InputEvent{.kind = InputEvent::Mouse, .mouse = e});
+      DeliverMouse(e);
+      // A press straight followed by its release is a click: both arrive in
+      // the same wait, as a quick click reaches a PC between two looks.
+      if (e.kind == MouseEvent::Press && !script.items.empty()) {
+        auto* next = std::get_if<ScriptedMouse>(&script.items.front());
+        if (next && next->event.kind == MouseEvent::Release && next->event.button == e.button) {
+          MouseEvent release = next->event;
+          script.items.pop_front();
+          DeliverMouse(release);
+        }
+      }
     }
+  }
+
+  static void DeliverMouse(MouseEvent e) {
+    if (e.kind == MouseEvent::Press) script.held |= e.button;
+    if (e.kind == MouseEvent::Release) script.held &= uint8_t(~e.button);
+    if (e.kind == MouseEvent::Move) e.button = 0;
+    e.buttons = script.held;
+    internal::DeliverInput(InputEvent{.kind = InputEvent::Mouse, .mouse = e});
   }
 
   HeadlessOptions options_;

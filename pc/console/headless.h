@@ -27,6 +27,8 @@ namespace headless {
 
 // Scripted input, consumed in order as the program reads. A key goes into
 // the BIOS buffer when the program waits for input (never more than fits).
+// Each wait takes one item, so type-ahead a program throws away never eats
+// the script; a press followed by its release (a click) is taken as one.
 void PushKey(uint16_t code);
 // Terminal bytes fed through the same decoder the real terminal uses.
 void PushTerminalBytes(const std::string& bytes);

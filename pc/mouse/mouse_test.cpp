@@ -81,6 +81,25 @@ TEST(Mouse, QueuesPressesAndReleasesWithTheButtonsHeld) {
   EXPECT_EQ(headless::StarvedWaits(), 0);
 }
 
+TEST(Mouse, TakesAScriptedClickInOneWaitAndADragStepByStep) {
+  testkit::TestPc pc;
+  int buttons;
+  MouseReset(buttons);
+  pc.Click(2, 2);
+  pc.Press(3, 3);
+  pc.MoveMouse(4, 4);
+  pc.Release(4, 4);
+  const struct { size_t events; uint8_t held; } kSteps[] = {{2, 0}, {1, 1}, {0, 1}, {1, 0}};
+  for (const auto& s : kSteps) {
+    ASSERT_TRUE(WaitForInput(-1));
+    size_t n = 0;
+    MouseEvent e;
+    while (MouseNextEvent(e)) ++n;
+    EXPECT_EQ(n, s.events);
+    EXPECT_EQ(MouseGetStatus().buttons, s.held);
+  }
+}
+
 TEST(Mouse, KeepsThePointerInsideItsRange) {
   testkit::TestPc pc;
   int buttons;
@@ -113,12 +132,10 @@ TEST(Mouse, CallsTheProgramsHookUntilItIsRemovedOrTheDriverReset) {
   MouseSetHook([&](const MouseEvent&) { ++calls; });
   pc.Click(1, 1);
   step();
-  step();
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(calls, 2) << "a click is a press and a release in one wait";
   MouseHook saved = MouseGetHook();
   MouseSetHook(nullptr);   // around a child
   pc.Click(1, 1);
-  step();
   step();
   EXPECT_EQ(calls, 2);
   MouseSetHook(saved);
