@@ -4,6 +4,7 @@
 #include "kit/input.h"
 #include "kit/pick_list.h"
 #include "kit/strings.h"
+#include "kit/window_drag.h"
 #include "pc/bios/keyboard.h"
 #include "pc/machine/clock.h"
 #include "pc/mouse/mouse.h"
@@ -69,7 +70,16 @@ bool PickList::ClickScrollBar(ScrollBar& bar, int col, int row) {
     case ScrollPart::TrackBefore: step = -page; break;
     case ScrollPart::TrackAfter: step = page; break;
     case ScrollPart::Slider: {
-      WaitForButtonRelease();
+      auto follow = [&](int c, int r) {
+        long value = bar.ValueAt(Frame(), c, r);
+        if (sideways)
+          SetColumnOffset(int(value));
+        else
+          MoveCurrent(value + 1);
+      };
+      int c = col, r = row;
+      while (NextDragCell(c, r)) follow(c, r);
+      follow(c, r);
       return true;
     }
     default: break;

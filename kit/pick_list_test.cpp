@@ -205,6 +205,28 @@ TEST_F(PickListTest, ClicksMoveTheBarSelectScrollOrGoBackToTheCaller) {
   }
 }
 
+TEST_F(PickListTest, DraggingTheSliderMovesTheBarThroughTheList) {
+  struct Case {
+    int toRow;
+    uint16_t current;
+  };
+  // Rows 6..9 of the right side: arrows at 6 and 9, the track 7..8.
+  const Case cases[] = {{8, 10}, {7, 1}, {20, 10}, {1, 1}};
+  for (const Case& c : cases) {
+    testkit::TestPc pc;
+    Items items = Numbered(10);
+    PickList list;
+    list.Init(kFrame, ListColors(), winopt::kFramed, 20, 10, items.Provider());
+    list.AddScrollBar(Side::Right, 1, 1, kDefaultScrollChars, 0x70, 0x0F);
+    pc.Press(7, 31);
+    pc.MoveMouse(c.toRow, 31);
+    pc.Release(c.toRow, 31);
+    pc.Key(key::kEsc);
+    EXPECT_EQ(list.Process(), cmd::kQuit);
+    EXPECT_EQ(list.Current(), c.current) << c.toRow;
+  }
+}
+
 TEST_F(PickListTest, AClickBelowTheLastItemAndTheRightButtonDoNoHarm) {
   testkit::TestPc pc;
   Items items = Numbered(2);

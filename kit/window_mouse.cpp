@@ -2,6 +2,7 @@
 // itself, and following the held button while the window is dragged.
 #include "kit/input.h"
 #include "kit/window.h"
+#include "kit/window_drag.h"
 #include "pc/bios/keyboard.h"
 #include "pc/mouse/mouse.h"
 
@@ -10,10 +11,8 @@ namespace kit {
 namespace {
 // A BIOS tick between looks at a button that is held still.
 constexpr int kDragPollMs = 55;
+}  // namespace
 
-// Pre: the left button went down and its press was read. Returns false once
-// it is up again, else the pointer's next cell (1-based). Events are taken
-// in order, so a drag that arrived all at once still ends where it ended.
 bool NextDragCell(int& col, int& row) {
   for (;;) {
     pc::PollInput();
@@ -34,7 +33,6 @@ bool NextDragCell(int& col, int& row) {
     pc::WaitForInput(kDragPollMs);
   }
 }
-}  // namespace
 
 uint8_t Window::EvaluateMouse() {
   int col = MouseCol(), row = MouseRow();
