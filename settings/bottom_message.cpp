@@ -1,14 +1,12 @@
 #include "settings/bottom_message.h"
 
-#include "kit/colors.h"
 #include "kit/screen.h"
 #include "settings/config_block.h"
 
 namespace kvn {
 
 void BottomMessage(std::string_view text) {
-  const ColorPair& pair = Config().Colors[kBackdropPair];
-  uint8_t attr = kit::ColorMono(pair.color, pair.mono);
+  uint8_t attr = PairAttr(kBackdropPair);
   int row = kit::ScreenHeight();
   kit::FillCells(row, 1, kit::ScreenWidth(), ' ', attr);
   // The message belongs to the bottom row; it never runs on past the screen.

@@ -1,6 +1,15 @@
 #include "settings/capacity_dialog.h"
 
 #include <limits>
+#include <string>
+
+#include "common/prompt_line.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "main/main_state.h"
+#include "settings/bottom_message.h"
+#include "settings/drive_scan.h"
+#include "settings/panes.h"
 
 namespace kvn {
 namespace {
@@ -81,6 +90,36 @@ CapacityAnswer ApplyCapacityAnswer(std::string_view text, int32_t treeBufferByte
   }
   if (answer.treeBufferBytes == 0) answer.treeBufferBytes = kShippedTreeBufferBytes;
   return answer;
+}
+
+void DirectoryCapacityDialog() {
+  ConfigBlock& config = Config();
+  std::string text = kit::NumberText(config.TreeBufferBytes / kEntryBytes);
+  int height = kit::ScreenHeight();
+  char drive = Main().CurrentDrive;
+  std::string driveText = std::string(1, drive) + ":";
+  kit::FillCells(height, 1, kit::ScreenWidth(), ' ', 0x07);
+  kit::WriteAt("Scanning drive ", height, 1, PairColorByte(kTitlePair));
+  int32_t count = CountDirectories(driveText + "\\");
+  kit::WriteAt("Drive (" + driveText + ") =" + kit::NumberText(count) + " directories.", height - 1, 1,
+               0x0F);
+  // After Esc the text is the number offered, and it is read all the same.
+  bool accepted = false;
+  common::PromptLine("Number of directories for Drive (" + driveText + ") ? ", text, height, 1, 80, 9,
+                     accepted);
+  CapacityAnswer answer = ApplyCapacityAnswer(text, config.TreeBufferBytes);
+  config.TreeBufferBytes = answer.treeBufferBytes;
+  if (!answer.rebuildTree) return;
+  TreePaneList* old = TreePane();
+  bool active = old && old->Active();
+  bool shown = old && old->OnScreen();
+  DisposeTreePane();
+  CreateTreePane();
+  TreePaneList* tree = TreePane();
+  tree->SetActive(active);
+  BottomMessage(ScanningMessage(drive));
+  tree->ReadIfDue();
+  if (shown) tree->Draw();
 }
 
 }  // namespace kvn

@@ -32,8 +32,7 @@ uint16_t FilePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& co
                ColorOf(kit::role::kSlider));
   UseBriefLines(briefList);
   zoomItem_ = AddCommonPaneFrame(*this);
-  const ColorPair& hot = Config().Colors[kHotSpotPair];
-  uint8_t itemAttr = kit::ColorMono(hot.color, hot.mono);
+  uint8_t itemAttr = PairAttr(kHotSpotPair);
   // clang-format off
   //              corner                     offset text              click   code
   AddFrameItem({kit::Corner::BottomLeft,  1, "\xDD\xFB\xB3", 2,  2,  hotspot::kMarkAllItem, itemAttr});

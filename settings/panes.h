@@ -6,11 +6,29 @@
 #include <cstdint>
 #include <string_view>
 
+#include "settings/file_pane.h"
+#include "settings/tree_pane.h"
+
 namespace kvn {
 
 // The pane argument every operation and the pull-down menu pass.
 constexpr uint8_t kFilePaneArg = 0;
 constexpr uint8_t kTreePaneArg = 2;
+
+// The panes of the run; null before they are created and after disposal.
+TreePaneList* TreePane();
+FilePaneList* FilePane();
+
+// Build the panes from TreeWindow / FileWindow, the colours, the buffer
+// sizes and the list styles; the tree is marked for its first read (the
+// caller shows the scanning message and reads it). When the buffer cannot
+// be had the program ends with "Kestravolin failed (NewPath)..." or
+// "Kestravolin failed (NewDir)..." on standard output and exit code 0.
+void CreateTreePane();
+void CreateFilePane();
+// Erases a pane from the screen and disposes of it.
+void DisposeTreePane();
+void DisposeFilePane();
 
 // Pane 0 switches the file pane between names only and full lines, pane 2
 // the tree between branch lines and full paths; other values do nothing.
@@ -23,5 +41,8 @@ void ToggleListStyle(uint8_t pane);
 // start-up root the current directory and returns so that the read is
 // tried again.
 void PaneErrorHandler(std::string_view message);
+
+// The zoom item shows 12h while the pane is zoomed and 18h otherwise.
+void ShowZoomState(kit::Window& pane, int zoomItem);
 
 }  // namespace kvn

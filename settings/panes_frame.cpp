@@ -26,8 +26,7 @@ WindowRect WindowRectOf(const kit::CellRect& rect) {
 uint8_t FirstScrollBarAttr() { return kit::ColorMono(0xF0, 0x70); }
 
 int AddCommonPaneFrame(kit::Window& pane) {
-  const ColorPair& hot = Config().Colors[kHotSpotPair];
-  uint8_t itemAttr = kit::ColorMono(hot.color, hot.mono);
+  uint8_t itemAttr = PairAttr(kHotSpotPair);
   // clang-format off
   //                                      corner                 offset text                  click    code
   int zoom = pane.AddFrameItem({kit::Corner::TopRight,    -1, std::string(1, kUnzoomedMark), -1, -1, hotspot::kZoomItem,  itemAttr});

@@ -1,0 +1,154 @@
+#include "settings/info_panel.h"
+
+#include <string>
+
+#include "kit/colors.h"
+#include "kit/dos_services.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "main/main_state.h"
+#include "pc/bios/keyboard.h"
+#include "pc/dos/dirs.h"
+#include "pc/dos/disk.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/find.h"
+#include "pc/machine/memory.h"
+#include "settings/config_block.h"
+#include "settings/info_panel_rows.h"
+#include "settings/panes.h"
+
+namespace kvn {
+namespace {
+
+constexpr uint8_t kPlainAttr = 0x07;
+// Read-only, hidden, system, directory and archive: every entry but the label.
+constexpr uint8_t kDescribeMask = 0x37;
+
+uint8_t TitleColorByte() { return PairColorByte(kTitlePair); }
+
+uint32_t DiskFigure(int64_t bytes) {
+  // An unreadable drive gives -1; it shows as nothing rather than as a
+  // huge number.
+  return bytes < 0 ? 0 : uint32_t(bytes > 0xFFFFFFFF ? 0xFFFFFFFF : bytes);
+}
+
+void ReadVolumeLabel() {
+  std::string label;
+  if (kit::ReadVolumeLabel(Main().CurrentDrive, label) != 0) label = "NO VOLUME";
+  VolumeLabel() = label;
+}
+
+void WriteDriveRow() {
+  char drive = Main().CurrentDrive;
+  uint8_t number = uint8_t(drive - 0x40);
+  DriveRowData data{.keyModeLabel = Config().KeyModeLabel.View(),
+                    .drive = drive,
+                    .volumeLabel = VolumeLabel(),
+                    .diskSize = DiskFigure(pc::DiskSize(number)),
+                    .diskFree = DiskFigure(pc::DiskFree(number)),
+                    .freeMemory = pc::MemAvail()};
+  kit::WriteAt(DriveRowText(data), 1, 1, PairAttr(kHotSpotPair));
+}
+
+void WriteMarkedPart() {
+  FilePaneList* files = FilePane();
+  if (files && files->MarkedCount() > 0) {
+    kit::WriteAt(MarkedTotalText(files->MarkedTotal()), 2, kMarkedTotalCol, PairAttr(kHotSpotPair));
+  } else {
+    kit::FillCells(2, 1, kUnmarkedBlanks, ' ', PairAttr(kTitlePair));
+  }
+}
+
+void WriteListTotal(uint8_t attr) {
+  FilePaneList* files = FilePane();
+  kit::WriteAt(ListTotalText(files ? files->ListedTotal() : 0), 2, kListTotalCol, attr);
+}
+
+void WriteBanner() {
+  kit::WriteAt(kit::CutTo(Config().Banner.View(), kBannerWidth), 2, kBannerCol,
+               PairAttr(kTitlePair));
+}
+
+void BlankBottomRows() {
+  kit::FillCells(kit::ScreenHeight() - 1, 1, 2 * kit::ScreenWidth(), ' ', kPlainAttr);
+}
+
+// What DOS's "C:" and "C:\DOS" make current: the drive and its directory.
+void MakeCurrent(const std::string& directory) {
+  if (directory.size() < 2 || directory[1] != ':') return;
+  kit::SelectDrive(kit::UpCase(directory[0]));
+  pc::ChangeDir(directory);
+}
+
+void DescribeCurrentFile() {
+  FilePaneList* files = FilePane();
+  if (!files || files->ItemCount() == 0) return;
+  std::string fullName = files->CurrentName();
+  int height = kit::ScreenHeight(), width = kit::ScreenWidth();
+  pc::SearchRec found;
+  uint16_t error = pc::FindFirst(fullName, kDescribeMask, found);
+  pc::FindClose(found);
+  // Our own look-up must not leave a pending error for the next caller.
+  pc::DosError();
+  if (error != 0) {
+    kit::WriteAt(" " + fullName + " ", height, 1, PairAttr(kTitlePair));
+    return;
+  }
+  switch (KindOfEntry(found.attr)) {
+    case EntryKind::Directory:
+      kit::WriteAt(EntryDescriptionText(found, width), height, 1, PairAttr(kDirectoryInfoPair));
+      break;
+    case EntryKind::File:
+      kit::WriteAt(EntryDescriptionText(found, width), height, 1, kPlainAttr);
+      break;
+    case EntryKind::Other:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string& VolumeLabel() {
+  static std::string label = "NO VOLUME";
+  return label;
+}
+
+void ShowItemInfo() {
+  kit::SetBlink(false);
+  FilePaneList* files = FilePane();
+  if (pc::DosError() == 0 && files) {
+    std::string directory = files->Directory();
+    MakeCurrent(directory);
+    if (!directory.empty()) Main().CurrentDrive = kit::UpCase(directory[0]);
+  }
+  ReadVolumeLabel();
+  WriteMarkedPart();
+  WriteDriveRow();
+  WriteListTotal(TitleColorByte());
+  WriteBanner();
+  Main().UpperCaseNames = pc::ShiftFlags() & pc::shift::kCapsLock;
+  BlankBottomRows();
+  DescribeCurrentFile();
+}
+
+void ShowTreeInfo() {
+  kit::SetBlink(false);
+  MakeCurrent(std::string(1, Main().CurrentDrive) + ":\\");
+  BlankBottomRows();
+  ReadVolumeLabel();
+  WriteDriveRow();
+  kit::FillCells(2, 1, 80, ' ', PairAttr(kTitlePair));
+  WriteBanner();
+  if (TreePaneList* tree = TreePane()) {
+    kit::WriteAt(kit::CutTo(tree->CurrentPath(), 79), kit::ScreenHeight(), 1, PairAttr(kTitlePair));
+  }
+}
+
+void ShowMarkedTotals() {
+  WriteMarkedPart();
+  WriteDriveRow();
+  WriteListTotal(PairAttr(kHotSpotPair));
+  WriteBanner();
+}
+
+}  // namespace kvn

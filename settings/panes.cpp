@@ -1,0 +1,127 @@
+#include "settings/panes.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "kit/dos_services.h"
+#include "kit/input.h"
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "main/main_state.h"
+#include "main/startup_steps.h"
+#include "pc/dos/dirs.h"
+#include "pc/machine/boot.h"
+#include "pc/video/video.h"
+#include "settings/config_block.h"
+#include "settings/info_panel.h"
+#include "settings/panes_frame.h"
+
+namespace kvn {
+namespace {
+
+std::unique_ptr<TreePaneList> treePane;
+std::unique_ptr<FilePaneList> filePane;
+
+// The program ends from inside a pane: the PC gives the terminal back and
+// the parting lines stay visible.
+[[noreturn]] void EndProgram(int exitCode) {
+  pc::Shutdown();
+  std::exit(exitCode);
+}
+
+bool RetryAfterError(uint16_t code, std::string_view message) {
+  PaneErrorHandler(message);
+  return true;
+}
+
+}  // namespace
+
+TreePaneList* TreePane() { return treePane.get(); }
+FilePaneList* FilePane() { return filePane.get(); }
+
+void CreateTreePane() {
+  auto pane = std::make_unique<TreePaneList>();
+  if (pane->Build(RectOf(Config().TreeWindow), PaneColors(), Config().TreeBufferBytes) != 0) {
+    WriteLine("Kestravolin failed (NewPath)...");
+    EndProgram(kExitOk);
+  }
+  pane->SetErrorRoutine(RetryAfterError);
+  pane->Tree().SetErrorRoutine(RetryAfterError);
+  TreePaneList* self = pane.get();
+  pane->SetChangeHandler([self] {
+    self->Tree().Select(self->Current());
+    ShowTreeInfo();
+  });
+  pane->Tree().SetTreeDrive(Main().CurrentDrive);
+  pane->Tree().AddTreeOptions(kTreeUpperCase | kTreeTotals | kTreeFlagCurrent);
+  pane->Tree().RequestRead();
+  pane->UseBranchLines(Config().TreeLines != 0);
+  treePane = std::move(pane);
+}
+
+void CreateFilePane() {
+  auto pane = std::make_unique<FilePaneList>();
+  if (pane->Build(RectOf(Config().FileWindow), PaneColors(), Config().BriefList != 0,
+                  [] { return Main().UpperCaseNames; }) != 0) {
+    WriteLine("Kestravolin failed (NewDir)...");
+    EndProgram(kExitOk);
+  }
+  pane->SetErrorRoutine(RetryAfterError);
+  pane->SetChangeHandler(ShowItemInfo);
+  pane->SetMask(Config().FileMask.View(), pc::FileAttr::kAnyFile);
+  filePane = std::move(pane);
+}
+
+void DisposeTreePane() {
+  if (treePane && treePane->OnScreen()) treePane->Erase();
+  treePane.reset();
+}
+
+void DisposeFilePane() {
+  if (filePane && filePane->OnScreen()) filePane->Erase();
+  filePane.reset();
+}
+
+void ToggleListStyle(uint8_t pane) {
+  ConfigBlock& config = Config();
+  if (pane == kFilePaneArg) {
+    config.BriefList = config.BriefList == 0 ? 1 : 0;
+    if (filePane) {
+      filePane->UseBriefLines(config.BriefList != 0);
+      filePane->Redraw();
+    }
+  } else if (pane == kTreePaneArg) {
+    config.TreeLines = config.TreeLines == 0 ? 1 : 0;
+    if (treePane) {
+      treePane->UseBranchLines(config.TreeLines != 0);
+      treePane->Redraw();
+    }
+  }
+}
+
+void PaneErrorHandler(std::string_view message) {
+  pc::Bell();
+  int height = kit::ScreenHeight();
+  kit::WriteCentered(message, height - 1, 1, 80, 0x4F);
+  kit::WriteCentered("Press key or mouse to try again, <ESC> to Quit Kestravolin.", height, 1, 80,
+                     0x4E);
+  kit::FillCells(1, 1, 80, ' ', 0xF0);
+  uint16_t key = kit::ReadKeyOrButton();
+  if (key == kit::key::kEsc) EndProgram(kExitFailed);
+  // The button is still held: let it go so that the retry does not read it
+  // as a click of its own.
+  if (kit::key::IsMouseCode(key)) kit::WaitForButtonRelease();
+  const std::string& root = Main().RootDir;
+  if (!root.empty()) {
+    kit::SelectDrive(root[0]);
+    pc::ChangeDir(root);
+  }
+}
+
+void ShowZoomState(kit::Window& pane, int zoomItem) {
+  pane.SetFrameItemText(zoomItem, std::string(1, pane.Zoomed() ? kZoomedMark : kUnzoomedMark));
+  if (pane.OnScreen()) pane.DrawFrame();
+}
+
+}  // namespace kvn

@@ -1,0 +1,54 @@
+// The main screen's panes on a headless PC, for the tests of the panes, the
+// info panel and the capacity dialog.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/command_table.h"
+#include "main/main_state.h"
+#include "pc/dos/dirs.h"
+#include "settings/config_block.h"
+#include "settings/config_block_shipped.h"
+#include "settings/panes.h"
+#include "tests/kit/test_pc.h"
+
+namespace kvn::testing {
+
+class PanesTest : public ::testing::Test {
+ protected:
+  explicit PanesTest(testkit::PcSetup setup = {}) : pc_(std::move(setup)) {
+    Config() = shipped::Build();
+    Main() = MainState{};
+    Main().CurrentDrive = 'C';
+    Main().RootDir = "C:\\";
+    Main().FileSpec = "C";
+    pc::SetCurrentDrive(2);
+    pc::ChangeDir("C:\\");
+    // Start-up gives the pick lists the mouse.
+    kit::ResetCommandTables();
+    kit::Commands(kit::TableKind::PickList).EnableMouse(true);
+  }
+  ~PanesTest() override {
+    DisposeTreePane();
+    DisposeFilePane();
+  }
+
+  // Both panes built, read and drawn as start-up leaves them, the file pane
+  // listing `spec`.
+  void ShowPanes(const std::string& spec = "C:\\*.*") {
+    CreateTreePane();
+    CreateFilePane();
+    TreePane()->ReadIfDue();
+    FilePane()->SetMask(spec);
+    FilePane()->Read();
+    FilePane()->SetActive(false);
+    FilePane()->Draw();
+    TreePane()->Draw();
+  }
+
+  testkit::TestPc pc_;
+};
+
+}  // namespace kvn::testing
