@@ -131,3 +131,28 @@ TEST(ReadCommand, MouseCodesReachOnlyTablesWithTheMouseOn) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST(PointerShapes, EachTableShowsItsShapeWhateverLiesBelow) {
+  testkit::TestPc pc;
+  CommandTable& t = Commands(TableKind::PickList);
+  t.SetPointerShapes({0xCE01, 0xCE12, 0xCE1D});
+  ShowMouse();
+  pc.MoveMouse(5, 10);
+  pc::WaitForInput(0);
+  struct Case {
+    PointerUse use;
+    uint16_t cell;
+  };
+  for (const Case& c : {Case{PointerUse::Normal, 0xCE01}, Case{PointerUse::Move, 0xCE12},
+                        Case{PointerUse::Resize, 0xCE1D}}) {
+    ShowPointerShape(t, c.use);
+    EXPECT_EQ(pc::headless::ShownCell(4, 9), c.cell) << int(c.use);
+  }
+  ResetCommandTables();
+}
+
+}  // namespace
+}  // namespace kit
