@@ -111,8 +111,9 @@ ShellPrompt PromptForShell(std::string_view shellPath, const std::string& render
 }
 
 int RunHostShell() {
-  const char* shellVar = std::getenv("SHELL");
-  std::string shell = shellVar && *shellVar == '/' ? shellVar : "/bin/sh";
+  // SHELL as the PC's environment has it (a copy of the host's).
+  std::string shell = GetEnv("SHELL");
+  if (shell.empty() || shell.front() != '/') shell = "/bin/sh";
   std::string rendered = RenderPrompt(GetEnv("PROMPT"));
   ShellPrompt prompt = PromptForShell(shell, rendered);
 

@@ -21,7 +21,7 @@ struct ShellPrompt {
 };
 ShellPrompt PromptForShell(std::string_view shellPath, const std::string& rendered);
 
-// Starts $SHELL (else /bin/sh) in the DOS current directory with the
+// Starts SHELL of the environment (else /bin/sh) in the DOS current directory with the
 // prompt, waits for it and returns its exit code.
 int RunHostShell();
 

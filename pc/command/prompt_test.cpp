@@ -1,6 +1,10 @@
 #include "pc/command/prompt.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "pc/dos/dirs.h"
 #include "tests/kit/test_pc.h"
@@ -41,6 +45,32 @@ TEST(Prompt, TheShellGetsTheTextWithoutExpandingIt) {
   EXPECT_NE(bash.rcfile.find(". ~/.bashrc\nPS1='${DOS_PROMPT}'\n"), std::string::npos) << bash.rcfile;
   pc::command::ShellPrompt zsh = pc::command::PromptForShell("/bin/zsh", "a\r\n50%>");
   EXPECT_EQ(zsh.ps1, "a\n50%%>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Prompt, WithoutSlashCTheUsersShellStartsInTheCurrentDirectory) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kvn-shell-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::string shell = pattern + "/myshell", record = pattern + "/record";
+  std::ofstream(shell) << "#!/bin/sh\necho \"$PS1|$DOS_PROMPT|$#\" > " << record << "\npwd >> " << record
+                       << "\nexit 5\n";
+  chmod(shell.c_str(), 0755);
+  {
+    testkit::TestPc pc({.environment = {"SHELL=" + shell, "PROMPT=[$p]$g", "PS1=old"}});
+    pc.MakeHostDir('C', "work");
+    ASSERT_EQ(pc::ChangeDir("C:\\WORK"), 0);
+    EXPECT_EQ(pc::command::RunHostShell(), 5);
+    std::ifstream in(record);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "${DOS_PROMPT}|[C:\\WORK]>|0");
+    EXPECT_EQ(second, std::filesystem::canonical(pc.HostPath('C', "work")).string());
+  }
+  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

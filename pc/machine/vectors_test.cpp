@@ -76,3 +76,19 @@ TEST(Vectors, AHandlerOfTheProgramRoundTripsThroughTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VectorsDeathTest, ABreakThroughDosOwnHandlerEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testkit::TestPc pc;
+        pc::HandBackBreakVectors();  // as around a child: DOS's handler is back
+        pc::internal::RaiseInterrupt(0x23);
+        std::exit(9);  // not reached
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
