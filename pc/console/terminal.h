@@ -13,9 +13,10 @@ struct TerminalOptions {
   int escTimeoutMs = 50;         // a lone Esc is told apart after this long
 };
 
-// Uses the given descriptors when they are a terminal, else the process's
-// controlling terminal. Without any terminal the console still works: no
-// colour, no mouse, plain output.
+// Draws on `outFd` when it is a terminal and reads keys from `inFd`. Output
+// that is not a terminal shows no screen (standard output still gets its
+// lines); input that is not a terminal is decoded as it comes, and its end
+// gives Esc to every wait. Without a terminal: no colour, no mouse.
 std::unique_ptr<Console> MakeTerminalConsole(const TerminalOptions& options = {});
 
 }  // namespace pc

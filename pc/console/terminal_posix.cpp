@@ -38,7 +38,8 @@ constexpr int kEofLimit = 1000;
 
 // What a fatal signal restores, kept where a handler may reach it.
 struct Restore {
-  int fd = -1;
+  int fd = -1;        // where the sequence goes
+  int inFd = -1;      // whose modes come back
   bool haveTermios = false;
   struct termios termios {};
   char sequence[160] = {};
@@ -53,17 +54,16 @@ struct sigaction previous[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 struct sigaction previousWinch;
 
 void RestoreTerminal() {
-  if (restore.fd < 0) return;
-  if (restore.length) {
+  if (restore.fd >= 0 && restore.length) {
     ssize_t ignored = write(restore.fd, restore.sequence, restore.length);
     (void)ignored;
   }
-  if (restore.haveTermios) tcsetattr(restore.fd, TCSAFLUSH, &restore.termios);
+  if (restore.inFd >= 0 && restore.haveTermios) tcsetattr(restore.inFd, TCSAFLUSH, &restore.termios);
 }
 
 void OnFatalSignal(int sig) {
   RestoreTerminal();
-  restore.fd = -1;
+  restore.fd = restore.inFd = -1;
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -104,17 +104,13 @@ class TerminalConsole final : public Console {
   bool Start(std::string& error) override {
     in_ = options_.inFd;
     out_ = options_.outFd;
-    if (!isatty(in_) || !isatty(out_)) {
-      int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-      if (fd >= 0) {
-        in_ = out_ = ownFd_ = fd;
-      } else {
-        noTty_ = true;   // keys from whatever standard input is, nothing drawn
-      }
-    }
+    // Only descriptors that are a terminal are treated as one: redirected
+    // output draws nothing and redirected input is decoded as it comes.
+    inTty_ = isatty(in_);
+    outTty_ = isatty(out_);
     const char* term = std::getenv("TERM");
-    if (!noTty_) probed_ = internal::ProbeTerminal(out_, term, std::getenv("COLORTERM"));
-    linuxConsole_ = !noTty_ && IsLinuxConsole();
+    if (outTty_) probed_ = internal::ProbeTerminal(out_, term, std::getenv("COLORTERM"));
+    linuxConsole_ = inTty_ && IsLinuxConsole();
     TerminalCaps caps;
     caps.colors = probed_.colors;
     caps.trueColor = probed_.trueColor;
@@ -125,16 +121,17 @@ class TerminalConsole final : public Console {
       error = "cannot set up the terminal: " + std::string(std::strerror(errno));
       return false;
     }
-    if (!noTty_) {
-      if (tcgetattr(in_, &saved_) == 0) {
-        haveSaved_ = true;
-        restore.fd = out_;
-        restore.haveTermios = true;
-        restore.termios = saved_;
-      }
+    if (inTty_ && tcgetattr(in_, &saved_) == 0) {
+      haveSaved_ = true;
+      restore.inFd = in_;
+      restore.haveTermios = true;
+      restore.termios = saved_;
+    }
+    if (outTty_) restore.fd = out_;
+    if (inTty_ || outTty_) {
       InstallSignals();
       Raw();
-      WriteAll(out_, kKeysOn);
+      if (KeysFromTerminal()) WriteAll(out_, kKeysOn);
       SetRestoreSequence();
     }
     started_ = true;
@@ -144,31 +141,27 @@ class TerminalConsole final : public Console {
   void Stop() override {
     if (!started_) return;
     started_ = false;
-    if (!noTty_) {
-      if (inScreen_) WriteAll(out_, kLeaveScreen);
-      WriteAll(out_, kKeysOff);
-      if (haveSaved_) tcsetattr(in_, TCSAFLUSH, &saved_);
-      UninstallSignals();
-    }
+    if (outTty_ && inScreen_) WriteAll(out_, kLeaveScreen);
+    if (KeysFromTerminal()) WriteAll(out_, kKeysOff);
+    if (haveSaved_) tcsetattr(in_, TCSAFLUSH, &saved_);
+    if (inTty_ || outTty_) UninstallSignals();
     restore = Restore{};
     inScreen_ = false;
     for (int& fd : wakePipe) {
       if (fd >= 0) close(fd);
       fd = -1;
     }
-    if (ownFd_ >= 0) close(ownFd_);
-    ownFd_ = -1;
   }
 
   int Rows() const override { return rows_; }
   int Cols() const override { return cols_; }
   bool HasColor() const override { return probed_.colors > 0; }
-  bool HasMouse() const override { return probed_.mouse && !noTty_; }
+  bool HasMouse() const override { return probed_.mouse && KeysFromTerminal(); }
 
   void EnterScreen() override {
     if (inScreen_) return;
     inScreen_ = true;
-    if (noTty_) return;
+    if (!outTty_) return;
     WriteAll(out_, kEnterScreen);
     if (HasMouse()) WriteAll(out_, kMouseOn);
     renderer_.Invalidate();
@@ -177,7 +170,7 @@ class TerminalConsole final : public Console {
   bool InScreen() const override { return inScreen_; }
 
   void Show(const ScreenFrame& frame, bool full) override {
-    if (!inScreen_ || noTty_ || suspended_) return;
+    if (!inScreen_ || !outTty_ || suspended_) return;
     if (full) renderer_.Invalidate();
     std::string out;
     renderer_.Render(frame, out);
@@ -223,22 +216,24 @@ class TerminalConsole final : public Console {
     WriteAll(handle == 2 ? 2 : 1, text);
   }
 
-  void Bell() override { WriteAll(noTty_ ? 1 : out_, "\a"); }
+  void Bell() override {
+    if (outTty_) WriteAll(out_, "\a");
+  }
 
   void Suspend() override {
-    if (noTty_ || suspended_) return;
+    if (suspended_) return;
     suspended_ = true;
-    if (inScreen_) WriteAll(out_, kLeaveScreen);
-    WriteAll(out_, kKeysOff);
+    if (outTty_ && inScreen_) WriteAll(out_, kLeaveScreen);
+    if (KeysFromTerminal()) WriteAll(out_, kKeysOff);
     if (haveSaved_) tcsetattr(in_, TCSADRAIN, &saved_);
   }
 
   void Resume() override {
-    if (noTty_ || !suspended_) return;
+    if (!suspended_) return;
     suspended_ = false;
     Raw();
-    WriteAll(out_, kKeysOn);
-    if (inScreen_) {
+    if (KeysFromTerminal()) WriteAll(out_, kKeysOn);
+    if (outTty_ && inScreen_) {
       WriteAll(out_, kEnterScreen);
       if (HasMouse()) WriteAll(out_, kMouseOn);
     }
@@ -247,6 +242,9 @@ class TerminalConsole final : public Console {
   }
 
  private:
+  // Keys and mouse reports come from the terminal the screen is drawn on.
+  bool KeysFromTerminal() const { return inTty_ && outTty_; }
+
   bool IsLinuxConsole() const {
     char type = 0;
     return ioctl(in_, KDGKBTYPE, &type) == 0;
@@ -298,7 +296,7 @@ class TerminalConsole final : public Console {
 
   void ReadSize() {
     struct winsize ws {};
-    if (!noTty_ && ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    if (outTty_ && ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
       rows_ = ws.ws_row;
       cols_ = ws.ws_col;
     }
@@ -380,8 +378,8 @@ class TerminalConsole final : public Console {
   }
 
   TerminalOptions options_;
-  int in_ = 0, out_ = 1, ownFd_ = -1;
-  bool noTty_ = false, linuxConsole_ = false;
+  int in_ = 0, out_ = 1;
+  bool inTty_ = false, outTty_ = false, linuxConsole_ = false;
   bool started_ = false, inScreen_ = false, suspended_ = false;
   bool haveSaved_ = false;
   struct termios saved_ {};

@@ -240,5 +240,48 @@ TEST(TerminalConsole, RunsMonochromeWithoutMouseOnAnUnknownOrColourlessTerminal)
   }
 }
 
+TEST(TerminalConsole, WorksWithoutATerminalOnPipes) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    BootOptions options;
+    std::string dir = std::filesystem::temp_directory_path().string();
+    options.machine.drives = {{.letter = 'C', .hostDir = dir}};
+    options.console = MakeTerminalConsole();
+    options.hostCwd = dir;
+    options.programPath = dir + "/TEST.EXE";
+    std::string error;
+    if (!Boot(std::move(options), error)) _exit(3);
+    Say("before\r\n");
+    SetVideoMode(3);
+    Put(0, 0, "NOT SHOWN", 0x1F);
+    uint16_t first = ReadKey(), second = ReadKey(), third = ReadKey();
+    char line[64];
+    std::snprintf(line, sizeof line, "KEYS %04X %04X %04X\r\n", first, second, third);
+    Say(line);
+    Shutdown();
+    _exit(0);
+  }
+  close(in[0]);
+  close(out[1]);
+  ASSERT_EQ(write(in[1], "\x1b[Ax", 4), 4);
+  close(in[1]);   // the end of input: Esc from here on
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(text, "before\nKEYS 4800 2D78 011B\n");
+}
+
 }  // namespace
 }  // namespace pc
