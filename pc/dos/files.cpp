@@ -17,7 +17,6 @@
 #include "pc/dos/handles.h"
 #include "pc/dos/host_attr.h"
 #include "pc/internal/devices.h"
-#include "pc/printer/printer.h"
 
 namespace pc {
 
@@ -84,7 +83,6 @@ bool ShareConflict(dev_t dev, ino_t ino, uint8_t access, uint8_t share) {
   return false;
 }
 
-OpenFile* Get(uint16_t handle) { return handle < kMaxHandles ? handles[handle].get() : nullptr; }
 
 // Writing through DOS sets the archive bit; without the attribute the file
 // shows archive anyway.
@@ -171,6 +169,8 @@ OpenFile::~OpenFile() {
     close(fd);
   }
 }
+
+OpenFile* Get(uint16_t handle) { return handle < kMaxHandles ? handles[handle].get() : nullptr; }
 
 bool HostFileOpen(dev_t dev, ino_t ino) {
   for (const auto& f : handles)
@@ -353,44 +353,6 @@ uint16_t SetFileTime(uint16_t handle, uint32_t stamp) {
   if (futimens(f->fd, times) != 0) return Fail(kAccessDenied);
   // Writes after this would move it again; the close puts it back.
   f->stampSet = seconds;
-  return kDosOk;
-}
-
-uint16_t IoctlDeviceInfo(uint16_t handle, uint16_t& info) {
-  dos::OpenFile* f = dos::Get(handle);
-  if (!f) return Fail(kInvalidHandle);
-  // clang-format off
-  // device              information word
-  switch (f->device) {
-    case dos::Device::None:    info = uint16_t(f->drive | (f->written ? 0 : kFileNotWritten)); break;
-    case dos::Device::StdIn:   info = 0x80D1; break;
-    case dos::Device::StdOut:
-    case dos::Device::StdErr:
-    case dos::Device::Con:     info = 0x80D2; break;
-    case dos::Device::Aux:     info = 0x80C0; break;
-    case dos::Device::Nul:     info = 0x8084; break;
-    case dos::Device::Printer: info = 0xA8C0; break;
-    case dos::Device::Ems:     info = 0xC0C0; break;
-  }
-  // clang-format on
-  return kDosOk;
-}
-
-uint16_t IoctlOutputStatus(uint16_t handle, uint8_t& status) {
-  dos::OpenFile* f = dos::Get(handle);
-  if (!f) return Fail(kInvalidHandle);
-  status = 0xFF;
-  if (f->device == dos::Device::Printer && !PrinterReady()) status = 0;
-  if (f->device == dos::Device::Aux) status = 0;
-  return kDosOk;
-}
-
-uint16_t IoctlHandleRemote(uint16_t handle, uint16_t& attrWord) {
-  dos::OpenFile* f = dos::Get(handle);
-  if (!f) return Fail(kInvalidHandle);
-  attrWord = 0;
-  if (f->device == dos::Device::None && dos::State().drives[f->drive].spec.type == DriveType::Network)
-    attrWord = kRemoteHandle;
   return kDosOk;
 }
 

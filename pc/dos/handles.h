@@ -33,6 +33,8 @@ struct OpenFile {
   ~OpenFile();
 };
 
+// The open file behind a handle, or null.
+OpenFile* Get(uint16_t handle);
 // Whether any handle of the PC has this host file open.
 bool HostFileOpen(dev_t dev, ino_t ino);
 

@@ -105,7 +105,7 @@ std::string UpperUtf8(std::string_view text) {
 }
 
 uint32_t MangleHash(std::string_view text, bool exact) {
-  // Samba hashes at most an fstring's worth of the name.
+  // Only the first 255 bytes count, as in the share server's hash.
   std::string str = exact ? std::string(text.substr(0, 255)) : UpperUtf8(text.substr(0, 255));
   uint32_t value = 0xA6B93095u;
   for (char c : str) {
