@@ -105,10 +105,9 @@ void Ver(Session& session) {
   session.out(text);
 }
 
-// clang-format off
-// Name      what runs it
-constexpr std::string_view kNames[] = {"CD", "CHDIR", "SET", "ECHO", "EXIT", "DIR", "TYPE", "VER", "REM"};
-// clang-format on
+// The internal commands; the longer name of a pair comes after the shorter
+// only where it cannot be taken for it (CHDIR is not CD followed by HDIR).
+constexpr std::string_view kNames[] = {"CHDIR", "CD", "SET", "ECHO", "EXIT", "DIR", "TYPE", "VER", "REM"};
 
 }  // namespace
 

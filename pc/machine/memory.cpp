@@ -99,7 +99,8 @@ bool InitMemory(const BootOptions& options, std::string& error) {
 
   // BIOS data area: what a PC's POST leaves there.
   PokeW(layout::kBdaSeg, layout::kBdaMemoryKB, uint16_t(machine.memoryKB));
-  PokeW(layout::kBdaSeg, layout::kBdaEquipment, 0x0026);  // 80x25 colour, a maths-free PC
+  // Equipment word: bits 4-5 the display at power-on (10b 80x25 colour, 11b mono).
+  PokeW(layout::kBdaSeg, layout::kBdaEquipment, machine.display == DisplayClass::Mono ? 0x0030 : 0x0020);
   PokeW(layout::kBdaSeg, layout::kBdaKbdStart, 0x001E);
   PokeW(layout::kBdaSeg, layout::kBdaKbdEnd, 0x003E);
   PokeW(layout::kBdaSeg, 0x001A, 0x001E);
