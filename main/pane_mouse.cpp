@@ -12,10 +12,25 @@ namespace kvn {
 
 void RefreshZoomIndicator(kit::Window& pane, int zoomItem) { ShowZoomState(pane, zoomItem); }
 
+namespace {
+kit::Window* OtherPane(const kit::Window& pane) {
+  if (&pane == static_cast<kit::Window*>(FilePane())) return TreePane();
+  return FilePane();
+}
+
+// A pane that grew, shrank or moved may have drawn over the other one or
+// left it half covered: the other is drawn again beneath it.
+void RedrawBoth(kit::Window& pane) {
+  kit::Window* other = OtherPane(pane);
+  if (other && other->OnScreen()) other->Draw();
+  pane.Draw();
+}
+}  // namespace
+
 void ToggleZoom(kit::Window& pane, int zoomItem) {
   pane.ToggleZoom();
   RefreshZoomIndicator(pane, zoomItem);
-  pane.DrawFrame();
+  RedrawBoth(pane);
 }
 
 namespace {
@@ -46,7 +61,9 @@ void RunFrameItem(kit::Window& pane, bool filePane, uint8_t code) {
 }  // namespace
 
 void HandlePaneMouse(kit::Window& pane, bool filePane) {
+  const kit::CellRect before = pane.Frame();
   uint8_t code = pane.EvaluateMouse();
+  if (!(pane.Frame() == before)) RedrawBoth(pane);
   RunFrameItem(pane, filePane, code);
 
   // Moves and resizes reach the program file with the next store.
@@ -61,7 +78,7 @@ void HandlePaneMouse(kit::Window& pane, bool filePane) {
   state.PaneRect[3] = uint8_t(outer.y2);
 
   const int col = kit::MouseCol(), row = kit::MouseRow();
-  kit::Window* other = filePane ? static_cast<kit::Window*>(TreePane()) : FilePane();
+  kit::Window* other = OtherPane(pane);
   if (other && !outer.Contains(col, row) && other->Interior().Contains(col, row))
     SetActivePane(filePane ? ActivePane::Tree : ActivePane::File);
   // A click on the title rows (1 and 2) is the pull-down menu's, which

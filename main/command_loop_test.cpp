@@ -1,0 +1,346 @@
+#include "main/command_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/command_table.h"
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "main/command_loop_codes.h"
+#include "main/main_state.h"
+#include "main/overlaid.h"
+#include "main/startup_screen.h"
+#include "main/startup_steps.h"
+#include "pc/console/headless.h"
+#include "pc/mouse/mouse.h"
+#include "settings/config_block.h"
+#include "settings/config_block_shipped.h"
+#include "settings/panes.h"
+#include "tests/kit/test_pc.h"
+
+namespace kvn {
+namespace {
+
+namespace c = command;
+using kit::key::kEsc;
+constexpr uint16_t kKeyY = 0x1579, kKeyN = 0x316E;
+
+// A root with two directories and three files, the main screen up with
+// the tree active, and the few keys of the key sets these tests press.
+class Loop : public ::testing::Test {
+ protected:
+  Loop() : pc_({.terminalRows = 25}) {
+    Config() = shipped::Build();
+    Main() = MainState{};
+    kit::ResetCommandTables();
+    pc_.MakeHostDir('C', "dos");
+    pc_.MakeHostDir('C', "games/chess");
+    for (const char* f : {"a.txt", "b.txt", "c.txt"}) pc_.WriteHostFile('C', f, "12345");
+    MoveToRoot();
+    kit::CommandTable& list = kit::Commands(kit::TableKind::PickList);
+    list.Bind(kit::key::kTab, c::kSwitchPane);
+    list.Bind(kit::key::kIns, c::kMark);
+    PrepareMainScreen();
+  }
+  ~Loop() override {
+    pc::headless::SetWaitHook({});
+    UseOverlaidEntries(nullptr);
+    DisposeTreePane();
+    DisposeFilePane();
+    kit::ResetCommandTables();
+  }
+
+  // Each time the program waits: what is seen, then the next step's input.
+  struct Seen {
+    ActivePane pane;
+    bool question;
+  };
+  void Script(std::vector<std::function<void()>> steps) {
+    steps_ = std::deque<std::function<void()>>(steps.begin(), steps.end());
+    pc::headless::SetWaitHook([this] {
+      seen_.push_back({CurrentPane(), pc_.Row(kit::ScreenHeight() - 8).find("QUIT") != std::string::npos});
+      if (steps_.empty()) return false;
+      auto step = steps_.front();
+      steps_.pop_front();
+      step();
+      return true;
+    });
+  }
+  std::function<void()> Key(uint16_t code) {
+    return [this, code] { pc_.Key(code); };
+  }
+
+  // The file pane's item of a name (0 when it is not listed).
+  uint16_t FileItem(const std::string& name) const {
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+      if (FilePane()->Entry(i).Name() == name) return i;
+    return 0;
+  }
+
+  testkit::TestPc pc_;
+  std::deque<std::function<void()>> steps_;
+  std::vector<Seen> seen_;
+};
+
+TEST_F(Loop, EscInTheFilePaneGoesBackAndEscInTheTreeAsksBeforeLeaving) {
+  Script({Key(kit::key::kTab), Key(kEsc), Key(kEsc), Key(kKeyN), Key(kEsc), Key(kEsc), Key(kEsc), Key(kKeyY)});
+  EXPECT_EQ(CommandLoop(), 0);
+  // clang-format off
+  const std::vector<std::pair<ActivePane, bool>> want = {
+    {ActivePane::Tree, false},  // first screen: Tab
+    {ActivePane::File, false},  // the file pane: Esc goes back, no question
+    {ActivePane::Tree, false},  // Esc in the tree
+    {ActivePane::Tree, true},   // the question: No
+    {ActivePane::Tree, false},  // the same screen, the tree still active: Esc
+    {ActivePane::Tree, true},   // Esc answers too
+    {ActivePane::Tree, false},  // Esc
+    {ActivePane::Tree, true},   // Y
+  };
+  // clang-format on
+  ASSERT_EQ(seen_.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(seen_[i].pane, want[i].first) << "wait " << i;
+    EXPECT_EQ(seen_[i].question, want[i].second) << "wait " << i;
+  }
+  EXPECT_FALSE(Main().QuitEscaped);   // the last answer was a plain Y
+  EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+  // Left with a cleared screen, blinking back on.
+  EXPECT_EQ(pc_.Row(1), std::string(80, ' '));
+  EXPECT_TRUE(kit::BlinkOn());
+}
+
+TEST_F(Loop, SkipExitPromptLeavesAtOnce) {
+  Config().SkipExitPrompt = 1;
+  Script({Key(kEsc)});
+  EXPECT_EQ(CommandLoop(), 0);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+}
+
+TEST_F(Loop, MarkTogglesFilesOnlyAndStepsDownExceptOnTheLast) {
+  FilePaneList& file = *FilePane();
+  const uint16_t dos = FileItem("DOS"), a = FileItem("A.TXT"), last = file.ItemCount();
+  ASSERT_NE(dos, 0);
+  ASSERT_EQ(file.Entry(last).Name(), "C.TXT");
+
+  file.SetCurrent(dos);
+  DispatchFileCommand(c::kMark);
+  EXPECT_FALSE(file.Marked(dos));
+  EXPECT_EQ(file.Current(), dos + 1);
+
+  file.SetCurrent(a);
+  DispatchFileCommand(c::kMark);
+  EXPECT_TRUE(file.Marked(a));
+  EXPECT_EQ(file.Current(), a + 1);
+
+  file.SetCurrent(last);
+  DispatchFileCommand(c::kMark);
+  EXPECT_TRUE(file.Marked(last));
+  EXPECT_EQ(file.Current(), last);
+  DispatchFileCommand(c::kMark);
+  EXPECT_FALSE(file.Marked(last));
+  EXPECT_EQ(file.Current(), last);
+}
+
+TEST_F(Loop, MarkAllMarksEveryFileButNoDirectoryAndThenUnmarksAll) {
+  FilePaneList& file = *FilePane();
+  file.SetMarked(FileItem("B.TXT"), true);
+  DispatchFileCommand(c::kMarkAll);   // something marked: everything unmarked
+  EXPECT_EQ(file.MarkedCount(), 0);
+  DispatchFileCommand(c::kMarkAll);
+  for (uint16_t i = 1; i <= file.ItemCount(); ++i) {
+    kit::DirEntry e = file.Entry(i);
+    EXPECT_EQ(file.Marked(i), !e.IsDirectory() && !e.IsDrive()) << e.Name();
+  }
+  EXPECT_EQ(file.MarkedCount(), 3);
+  DispatchFileCommand(c::kMarkAll);
+  EXPECT_EQ(file.MarkedCount(), 0);
+}
+
+TEST_F(Loop, SelectOnTheTreeListsThatDirectoryInTheFilePane) {
+  TreePaneList& tree = *TreePane();
+  struct Case {
+    const char* mask;
+    const char* want;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"*.*",   "C:\\GAMES\\*.*"},
+    {"*.txt", "C:\\GAMES\\*.TXT"},   // the pane takes the spec upper-cased
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    Config().FileMask.Set(k.mask);
+    SetActivePane(ActivePane::Tree);
+    uint16_t games = 0;
+    for (uint16_t i = 1; i <= tree.ItemCount(); ++i)
+      if (tree.Tree().EntryPath(i) == "C:\\GAMES") games = i;
+    ASSERT_NE(games, 0);
+    tree.SetCurrent(games);
+    DispatchTreeCommand(c::kSelect);
+    EXPECT_EQ(Main().FileSpec, std::string("C:\\GAMES\\") + k.mask);
+    EXPECT_EQ(FilePane()->PathAndMask(), k.want);
+    EXPECT_TRUE(FilePane()->ReadDue());
+    EXPECT_EQ(CurrentPane(), ActivePane::File);
+  }
+}
+
+TEST_F(Loop, APathAndMaskOverSeventyNineCharactersGiveTheFilePaneTheFirst79) {
+  // DOS keeps directory paths to 64 characters; a long mask takes the rest.
+  const std::string mask = std::string(70, '?');
+  Config().FileMask.Set(mask);
+  TreePaneList& tree = *TreePane();
+  for (uint16_t i = 1; i <= tree.ItemCount(); ++i)
+    if (tree.Tree().EntryPath(i) == "C:\\GAMES\\CHESS") tree.SetCurrent(i);
+  DispatchTreeCommand(c::kSelect);
+  EXPECT_EQ(Main().FileSpec, "C:\\GAMES\\CHESS\\" + mask);
+  // The pane gets no more than 79 characters of it, and makes a DOS mask of them.
+  EXPECT_LE(FilePane()->PathAndMask().size(), 79u);
+  EXPECT_EQ(FilePane()->PathAndMask().rfind("C:\\GAMES\\CHESS\\????????", 0), 0u) << FilePane()->PathAndMask();
+}
+
+TEST_F(Loop, RescanFromTheFilePaneRereadsTheTreeAndKeepsTheFilePane) {
+  SetActivePane(ActivePane::File);
+  DispatchFileCommand(c::kRescan);
+  EXPECT_EQ(CurrentPane(), ActivePane::File);
+  EXPECT_TRUE(TreePane()->Tree().TreeOptions() & kTreeReadDue);
+  EXPECT_EQ(pc_.Text(25, 1, 20), " Scanning drive C:\\ ");
+  EXPECT_EQ(pc_.Attr(25, 1), PairAttr(kBackdropPair));
+}
+
+TEST_F(Loop, ZoomTogglesThePaneAndItsIndicator) {
+  for (bool filePane : {true, false}) {
+    kit::Window& pane = filePane ? static_cast<kit::Window&>(*FilePane()) : *TreePane();
+    SetActivePane(filePane ? ActivePane::File : ActivePane::Tree);
+    FilePane()->SetActive(filePane);
+    TreePane()->SetActive(!filePane);
+    const kit::CellRect before = pane.Frame();
+    auto dispatch = [&] { filePane ? DispatchFileCommand(c::kZoom) : DispatchTreeCommand(c::kZoom); };
+    dispatch();
+    EXPECT_TRUE(pane.Zoomed());
+    EXPECT_EQ(pc_.Char(pane.Frame().y1, pane.Frame().x2 - 1), 0x12);
+    dispatch();
+    EXPECT_FALSE(pane.Zoomed());
+    EXPECT_EQ(pane.Frame(), before);
+    EXPECT_EQ(pc_.Char(before.y1, before.x2 - 1), 0x18);
+  }
+}
+
+TEST_F(Loop, SwitchingMovesTheFocusBothWays) {
+  const std::pair<ActivePane, uint16_t> cases[] = {{ActivePane::Tree, c::kSwitchPane},
+                                                    {ActivePane::Tree, c::kSwitchPaneBack},
+                                                    {ActivePane::File, c::kSwitchPane},
+                                                    {ActivePane::File, c::kSwitchPaneBack}};
+  for (auto [from, code] : cases) {
+    SetActivePane(from);
+    from == ActivePane::Tree ? DispatchTreeCommand(code) : DispatchFileCommand(code);
+    EXPECT_NE(CurrentPane(), from) << code;
+  }
+}
+
+// Rename, delete and the drive choice come from the overlay file; these
+// stand in for them to show what the loop hands over and what it re-reads.
+struct Calls {
+  static inline std::vector<std::string> log;
+  static inline bool answer = true;
+  static bool Rename(std::string_view name) {
+    log.push_back("rename " + std::string(name));
+    return answer;
+  }
+  static bool Delete(uint8_t pane, std::string_view name) {
+    log.push_back("delete " + std::to_string(pane) + " " + std::string(name));
+    return answer;
+  }
+  static void Drive(char& drive) {
+    log.push_back(std::string("drive ") + drive);
+    drive = 'D';
+  }
+};
+
+TEST_F(Loop, EntryOperationsGetTheEntryUnderTheBarAndTheirPaneIsReadAgain) {
+  OverlaidEntries entries{};
+  entries.RenameEntry = &Calls::Rename;
+  entries.DeleteEntry = &Calls::Delete;
+  entries.ChooseDrive = &Calls::Drive;
+  UseOverlaidEntries(&entries);
+  FilePaneList& file = *FilePane();
+  TreePaneList& tree = *TreePane();
+
+  struct Case {
+    bool filePane;
+    uint16_t code;
+    bool answer;
+    const char* call;
+    bool fileReRead, treeReRead;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {true,  c::kRename,    true,  "rename C:\\B.TXT",   true,  false},
+    {true,  c::kRename,    false, "rename C:\\B.TXT",   false, false},
+    {true,  c::kDelete,    true,  "delete 0 C:\\B.TXT", true,  false},
+    {true,  c::kDeleteOne, true,  "delete 0 C:\\B.TXT", true,  false},
+    {false, c::kRename,    true,  "rename C:\\DOS",     false, true},
+    {false, c::kDelete,    true,  "delete 2 C:\\DOS",   false, true},
+    {false, c::kDeleteOne, false, "delete 2 C:\\DOS",   false, false},
+    {true,  c::kDrive,     true,  "drive C",            false, false},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.call);
+    Main().CurrentDrive = 'C';
+    file.Read();
+    tree.ReadIfDue();
+    file.SetCurrent(FileItem("B.TXT"));
+    for (uint16_t i = 1; i <= tree.ItemCount(); ++i)
+      if (tree.Tree().EntryPath(i) == "C:\\DOS") tree.SetCurrent(i);
+    Calls::log.clear();
+    Calls::answer = k.answer;
+    k.filePane ? DispatchFileCommand(k.code) : DispatchTreeCommand(k.code);
+    ASSERT_EQ(Calls::log.size(), 1u);
+    EXPECT_EQ(Calls::log[0], k.call);
+    EXPECT_EQ(file.ReadDue(), k.fileReRead);
+    EXPECT_EQ(bool(tree.Tree().TreeOptions() & kTreeReadDue), k.treeReRead);
+  }
+  EXPECT_EQ(Main().CurrentDrive, 'D');
+
+  // With files marked, the delete key is the multi-file delete's: the
+  // single-entry delete is not asked to act on the entry under the bar.
+  Calls::log.clear();
+  file.SetMarked(FileItem("A.TXT"), true);
+  DispatchFileCommand(c::kDelete);
+  EXPECT_TRUE(Calls::log.empty());
+  DispatchFileCommand(c::kDeleteOne);
+  EXPECT_EQ(Calls::log.size(), 1u);
+}
+
+TEST_F(Loop, DraggingTheFilePaneKeepsItsNewPlaceForTheStore) {
+  const kit::CellRect start = FilePane()->Frame();
+  ASSERT_EQ(start, (kit::CellRect{34, 4, 79, 22}));
+  Script({Key(kit::key::kTab),
+          [this] {
+            // Grab the top side and drag it one row up and ten columns left.
+            pc_.Press(4, 50);
+            pc_.MoveMouse(3, 40);
+            pc_.Release(3, 40);
+          },
+          [this] { pc_.Click(10, 10); },   // into the tree pane
+          [this] { pc_.Click(4, 2); },     // the tree's close item
+          Key(kKeyY)});
+  EXPECT_EQ(CommandLoop(), 0);
+  ASSERT_EQ(seen_.size(), 5u);
+  EXPECT_EQ(seen_[1].pane, ActivePane::File);
+  EXPECT_EQ(seen_[2].pane, ActivePane::File);   // after the drag
+  EXPECT_EQ(seen_[3].pane, ActivePane::Tree);   // the click into the tree
+  EXPECT_TRUE(seen_[4].question);               // "-" asks to quit
+  const WindowRect& r = Config().FileWindow;
+  EXPECT_EQ((kit::CellRect{r.x1, r.y1, r.x2, r.y2}), (kit::CellRect{24, 3, 69, 21}));
+  EXPECT_EQ(Main().PaneRect[0], 2);   // the tree's frame was the last clicked
+  EXPECT_EQ(Main().PaneRect[3], 22);
+}
+
+}  // namespace
+}  // namespace kvn
