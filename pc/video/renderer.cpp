@@ -29,6 +29,9 @@ const std::array<std::string, 256>& Glyphs() {
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
+// The PC's pictures for the control codes: some terminals draw them wide.
+bool IsSymbol(uint8_t ch) { return (ch >= 0x01 && ch <= 0x1F) || ch == 0x7F; }
+
 }  // namespace
 
 uint32_t VgaColor(int index) { return kVga[index & 15]; }
@@ -174,7 +177,8 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
       if (row_ == r && col_ >= 0 && c > col_ && c - col_ <= 3) {
         bool same = true;
         for (int k = col_; k < c && same; ++k)
-          same = PenFor(uint8_t(shownRow[k] >> 8), frame.blink, frame.mono) == pen_;
+          same = PenFor(uint8_t(shownRow[k] >> 8), frame.blink, frame.mono) == pen_ &&
+                 !IsSymbol(uint8_t(shownRow[k]));
         if (same) {
           for (int k = col_; k < c; ++k) {
             uint8_t attr = uint8_t(shownRow[k] >> 8);
@@ -192,6 +196,9 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
       shownRow[c] = v;
       col_ = c + 1;
       if (col_ >= caps_.cols) row_ = col_ = -1;   // the terminal may be waiting to wrap
+      // Some terminals draw the symbols of codes 01h..1Fh two cells wide or
+      // as pictures; the next cell is placed anew so nothing drifts.
+      if (!hidden && IsSymbol(uint8_t(v))) row_ = col_ = -1;
     }
   }
   bool visible = frame.cursorVisible && frame.cursorRow >= 0 && frame.cursorRow < frame.rows &&

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ class FakeTerminal {
   Cell& At(int r, int c) { return cells_[size_t(r * cols_ + c)]; }
   bool cursorVisible = true;
   int row = 0, col = 0;
+  std::set<std::string> wide;   // glyphs this terminal draws two cells wide
   std::string cursorShape;
 
  private:
@@ -69,6 +71,7 @@ class FakeTerminal {
     cell.glyph = glyph;
     cell.pen = PenText();
     ++cell.writes;
+    if (wide.count(glyph) && col + 1 < cols_) ++col;   // drawn two cells wide
     if (++col == cols_) {
       col = cols_ - 1;
       pendingWrap_ = true;
@@ -238,6 +241,30 @@ TEST(Renderer, DrawsAttributesByDisplayAndTerminal) {
     EXPECT_EQ(term.At(3, 4).pen, c.pen) << "attribute " << int(c.attr) << " colours " << c.colors;
     EXPECT_EQ(term.At(3, 4).glyph, "Z");
   }
+}
+
+TEST(Renderer, PlacesTheCellAfterAControlCodePictureAnew) {
+  Renderer renderer;
+  FakeTerminal term(25, 80);
+  term.wide = {"☺", "♪"};
+  Screen screen;
+  for (int c = 0; c < 80; ++c) screen.Put(0, c, 'x', 0x07);
+  screen.Put(0, 3, 0x01, 0x07);
+  screen.Put(0, 4, 'A', 0x07);
+  std::string out;
+  renderer.Render(screen.Frame(), out);
+  term.Feed(out);
+  EXPECT_EQ(term.At(0, 4).glyph, "A");
+  EXPECT_EQ(term.At(0, 79).glyph, "x");
+  screen.Put(0, 6, 'B', 0x07);   // a gap with the picture in it is not written again
+  screen.Put(0, 2, 'C', 0x07);
+  screen.Put(0, 5, 0x0D, 0x07);
+  out.clear();
+  renderer.Render(screen.Frame(), out);
+  term.Feed(out);
+  EXPECT_EQ(term.At(0, 2).glyph, "C");
+  EXPECT_EQ(term.At(0, 4).glyph, "A");
+  EXPECT_EQ(term.At(0, 6).glyph, "B");
 }
 
 TEST(Renderer, ShowsMonochromeBlackOnBlackAsBlank) {
