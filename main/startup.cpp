@@ -1,6 +1,7 @@
 #include "main/startup.h"
 
 #include "main/overlaid.h"
+#include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/overlay/overlay.h"
 #include "settings/config_block.h"
@@ -21,10 +22,9 @@ int StartUp() {
   } else {
     BindPlainKeys();
   }
-  // The screens of the main program follow here once they are built; until
-  // then the program ends cleanly after the steps above.
+  int code = RunMainScreen();
   pc::OvrDone();
-  return kExitOk;
+  return code;
 }
 
 }  // namespace kvn
