@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "pc/bios/keyboard.h"
 #include "pc/command/dir.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
@@ -99,6 +100,49 @@ void Type(Session& session, std::string_view args) {
   CloseFile(handle);
 }
 
+// IF [NOT] ERRORLEVEL n | EXIST name | a==b  command
+void If(Session& session, std::string_view args) {
+  auto word = [](std::string_view& rest) {
+    rest = TrimLeft(rest);
+    size_t end = 0;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t') ++end;
+    std::string_view w = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return w;
+  };
+  std::string_view rest = args;
+  std::string_view first = word(rest);
+  bool negate = Upper(first) == "NOT";
+  if (negate) first = word(rest);
+  bool holds = false;
+  std::string key = Upper(first);
+  if (key == "ERRORLEVEL") {
+    std::string n(word(rest));
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) {
+      session.out("Syntax error\r\n");
+      return;
+    }
+    holds = session.errorLevel >= std::stoul(n.substr(0, 5));
+  } else if (key == "EXIST") {
+    uint8_t attr = 0;
+    holds = GetFileAttr(word(rest), attr) == kDosOk;
+  } else {
+    size_t eq = first.find("==");
+    if (eq == std::string_view::npos) {
+      session.out("Syntax error\r\n");
+      return;
+    }
+    holds = first.substr(0, eq) == first.substr(eq + 2);
+  }
+  if (holds != negate) RunLine(session, TrimLeft(rest));
+}
+
+void Pause(Session& session) {
+  session.out("Press any key to continue . . .");
+  ReadKey();
+  session.out("\r\n");
+}
+
 void Ver(Session& session) {
   char text[64];
   std::snprintf(text, sizeof text, "\r\nDOS Version %u.%02u\r\n\r\n", Machine().dosMajor, Machine().dosMinor);
@@ -107,7 +151,8 @@ void Ver(Session& session) {
 
 // The internal commands; the longer name of a pair comes after the shorter
 // only where it cannot be taken for it (CHDIR is not CD followed by HDIR).
-constexpr std::string_view kNames[] = {"CHDIR", "CD", "SET", "ECHO", "EXIT", "DIR", "TYPE", "VER", "REM"};
+constexpr std::string_view kNames[] = {"CHDIR", "CD",  "SET", "ECHO",  "EXIT", "DIR",
+                                       "TYPE",  "VER", "IF",  "PAUSE", "REM"};
 
 }  // namespace
 
@@ -164,6 +209,8 @@ bool RunBuiltin(Session& session, std::string_view line) {
     else if (name == "DIR") DirCommand(args, session.out);
     else if (name == "TYPE") Type(session, args);
     else if (name == "VER") Ver(session);
+    else if (name == "IF") If(session, args);
+    else if (name == "PAUSE") Pause(session);
     return true;  // REM
   }
   return false;

@@ -1,5 +1,5 @@
 // COMMAND.COM's command lines: internal commands (CD, CHDIR, drive change,
-// SET, ECHO, EXIT, DIR, TYPE, VER, REM), programs found in the current
+// SET, ECHO, EXIT, DIR, TYPE, VER, IF, PAUSE, REM), programs found in the current
 // directory or along PATH with COM, EXE or BAT, and batch files run line by
 // line with %0 to %9.
 #pragma once

@@ -111,6 +111,20 @@ TEST(Interpreter, ProgramsAreFoundWithComExeBatInTurnHereThenAlongPath) {
   EXPECT_EQ(sh.Run("TOOL.EXE C:\\"), "");  // the child's output goes to the terminal
   EXPECT_EQ(sh.session.errorLevel, 4);
   EXPECT_EQ(sh.Run("TOOL"), "Access denied\r\n");
+
+  struct Case2 { const char* line; const char* out; };
+  const Case2 conditions[] = {
+      {"IF ERRORLEVEL 4 ECHO four", "four\r\n"},
+      {"IF ERRORLEVEL 5 ECHO five", ""},
+      {"IF NOT ERRORLEVEL 5 ECHO below five", "below five\r\n"},
+      {"IF EXIST TOOL.EXE ECHO there", "there\r\n"},
+      {"if not exist NOPE.TXT echo missing", "missing\r\n"},
+      {"IF a==a ECHO same", "same\r\n"},
+      {"IF a==b ECHO same", ""},
+      {"IF ERRORLEVEL x ECHO ?", "Syntax error\r\n"},
+      {"IF nonsense ECHO ?", "Syntax error\r\n"},
+  };
+  for (const auto& c : conditions) EXPECT_EQ(sh.Run(c.line), c.out) << c.line;
 }
 
 TEST(Interpreter, BatchFilesRunLineByLineWithTheirArguments) {
