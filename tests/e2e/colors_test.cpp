@@ -51,6 +51,52 @@ TEST(ColorsInTmux, ShowsSixteenColoursOnSixteenBrightBackgroundsInsideABox) {
   EXPECT_TRUE(session.WaitForText("COLORS KEY 3F00")) << session.Text();
 }
 
+TEST(ColorsInTmux, UsesTheExactVgaColoursOnATrueColourTerminal) {
+  SessionSetup setup = ColorsSetup();
+  setup.environment.back() = "COLORTERM=truecolor";
+  TmuxSession session(setup);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("FF▒")) << session.Text();
+  TermScreen screen = session.Screen();
+  // clang-format off
+  const struct { int bg, fg; int rgbFg, rgbBg; } kCases[] = {
+    {0x1, 0xE, 0xFFFF55, 0x0000AA}, {0x6, 0x0, 0x000000, 0xAA5500},
+    {0x8, 0x7, 0xAAAAAA, 0x555555}, {0xF, 0xC, 0xFF5555, 0xFFFFFF},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    const TermCell& cell = screen.At(2 + c.bg, 3 + c.fg * 4);
+    EXPECT_EQ(cell.fg, 0x1000000 | c.rgbFg) << c.bg << "/" << c.fg;
+    EXPECT_EQ(cell.bg, 0x1000000 | c.rgbBg) << c.bg << "/" << c.fg;
+  }
+  session.Keys("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST(ColorsInTmux, ShowsMonochromeAttributesOnAMonoDisplay) {
+  SessionSetup setup = ColorsSetup();
+  setup.environment.push_back("DOSDISPLAY=mono");
+  TmuxSession session(setup);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("FF▒")) << session.Text();
+  TermScreen screen = session.Screen();
+  // clang-format off
+  const struct { int attr; bool bold, underline, reverse; } kCases[] = {
+    {0x07, false, false, false}, {0x0F, true, false, false},
+    {0x01, false, true,  false}, {0x70, false, false, true},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    const TermCell& cell = screen.At(2 + (c.attr >> 4), 3 + (c.attr & 15) * 4);
+    EXPECT_EQ(cell.bold, c.bold) << c.attr;
+    EXPECT_EQ(cell.underline, c.underline) << c.attr;
+    EXPECT_EQ(cell.reverse, c.reverse) << c.attr;
+    EXPECT_EQ(cell.fg, -1) << "no colours on a mono display";
+  }
+  session.Keys("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
 TEST(ColorsInTmux, TakesAMouseClickAtTheCellClicked) {
   TmuxSession session(ColorsSetup());
   ASSERT_TRUE(session.Started());
