@@ -13,7 +13,7 @@ runs="${2:-7}"
 walk="$build/bench/dos_walk"
 [ -x "$walk" ] || { echo "no $walk: build the dos_walk target first" >&2; exit 1; }
 
-drive="$(mktemp -d "${TMPDIR:-/tmp}/kvn-walk-XXXXXX")"
+drive="$(mktemp -d -t kvn-walk-XXXXXX)"
 trap 'rm -rf "$drive"' EXIT
 
 # 15 x 14 x 14 directories (3,165 with the middle levels), ten files in each
