@@ -58,6 +58,7 @@ uint16_t ProgramEndSeg();   // first paragraph above the program's block now
 // slots of kHandlerSlotBytes that vectors of C++ handlers point at.
 constexpr uint16_t kHandlerSlots = 32;
 constexpr uint16_t kHandlerSlotBytes = 4;
+static_assert(kHandlerSlots * kHandlerSlotBytes == kRuntimeCodeBytes);
 FarPtr HandlerSlot(uint16_t index);
 
 // The heap's own bring-up (heap.cpp).

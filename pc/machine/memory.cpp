@@ -73,6 +73,7 @@ void PokeW(uint16_t seg, uint16_t off, uint16_t value) {
 }
 
 uint16_t PrefixSeg() { return block.psp; }
+FarPtr ImageOrg() { return {uint16_t(block.psp + layout::kPspParas), 0}; }
 FarPtr GetDta() { return block.dta; }
 void SetDta(FarPtr p) { block.dta = p; }
 

@@ -41,6 +41,12 @@ uint32_t MaxAvail();   // the largest free block
 // The running program's prefix segment; its environment segment is the word
 // at offset 2Ch, its memory control block the paragraph below it.
 uint16_t PrefixSeg();
+// The program image starts right after the prefix, at PrefixSeg()+10h:0000;
+// its first kRuntimeCodeBytes hold the run-time's interrupt code (the slots
+// AddInterruptHandler hands out), the rest is the program's own.
+constexpr uint32_t kRuntimeCodeBytes = 128;
+FarPtr ImageOrg();
+
 // The heap's bounds (as the run-time's HeapOrg/HeapPtr/HeapEnd give them).
 // HeapPtr is the first byte above the highest block in use.
 FarPtr HeapOrg();
