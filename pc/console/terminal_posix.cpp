@@ -48,10 +48,11 @@ struct Restore {
 Restore restore;
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction previous[sizeof kFatalSignals / sizeof kFatalSignals[0]];
-struct sigaction previousWinch;
+struct sigaction previousWinch, previousCont;
 
 void RestoreTerminal() {
   if (restore.fd >= 0 && restore.length) {
@@ -68,8 +69,9 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
-void OnResize(int) {
+void OnResize(int sig) {
   resized = 1;
+  if (sig == SIGCONT) continued = 1;
   if (wakePipe[1] >= 0) {
     char byte = 0;
     ssize_t ignored = write(wakePipe[1], &byte, 1);
@@ -283,6 +285,8 @@ class TerminalConsole final : public Console {
     sigemptyset(&winch.sa_mask);
     winch.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &winch, &previousWinch);
+    // Whoever stopped us may have changed the terminal's modes meanwhile.
+    sigaction(SIGCONT, &winch, &previousCont);
     static bool atExitSet = false;
     if (!atExitSet) std::atexit(RestoreAtExit);
     atExitSet = true;
@@ -292,6 +296,7 @@ class TerminalConsole final : public Console {
     for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
       sigaction(kFatalSignals[i], &previous[i], nullptr);
     sigaction(SIGWINCH, &previousWinch, nullptr);
+    sigaction(SIGCONT, &previousCont, nullptr);
   }
 
   void ReadSize() {
@@ -309,6 +314,14 @@ class TerminalConsole final : public Console {
   void HandleResize() {
     if (!resized) return;
     resized = 0;
+    if (continued && !suspended_) {
+      continued = 0;
+      Raw();
+      if (outTty_ && inScreen_) {
+        WriteAll(out_, kEnterScreen);
+        if (HasMouse()) WriteAll(out_, kMouseOn);
+      }
+    }
     ReadSize();
     if (inScreen_) {
       InvalidateScreen();

@@ -85,7 +85,7 @@ void StoreBiosFields() {
   PokeB(0x40, kBdaCursorType + 1, video.cursorStart);
   PokeB(0x40, kBdaPage, 0);
   PokeW(0x40, kBdaCrtcPort, video.mode == 7 ? 0x3B4 : 0x3D4);
-  PokeB(0x40, kBdaModeSelect, uint8_t((video.mode == 7 ? 0x09 : 0x09) | (video.blink ? 0x20 : 0)));
+  PokeB(0x40, kBdaModeSelect, uint8_t(0x09 | (video.blink ? 0x20 : 0)));   // text, 80 columns, video on
   PokeB(0x40, kBdaRows, uint8_t(video.rows - 1));
   PokeW(0x40, kBdaCharHeight, CharHeight());
 }
