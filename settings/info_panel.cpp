@@ -86,10 +86,11 @@ void DescribeCurrentFile() {
   std::string fullName = files->CurrentName();
   int height = kit::ScreenHeight(), width = kit::ScreenWidth();
   pc::SearchRec found;
+  // Our own look-up must not leave a pending error for the next caller.
+  uint16_t pending = pc::PeekDosError();
   uint16_t error = pc::FindFirst(fullName, kDescribeMask, found);
   pc::FindClose(found);
-  // Our own look-up must not leave a pending error for the next caller.
-  pc::DosError();
+  pc::SetDosError(pending);
   if (error != 0) {
     kit::WriteAt(" " + fullName + " ", height, 1, PairAttr(kTitlePair));
     return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/dos/errors.h"
 #include "settings/panes_frame.h"
 
 namespace kvn {
@@ -19,7 +20,11 @@ uint16_t TreePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& co
 
 void TreePaneList::ReadIfDue() {
   bool due = tree_.TreeOptions() & kTreeReadDue;
+  // The tree's searches end with "no more files"; that must not stay
+  // pending for whoever reads the pending error next (the info panel does).
+  uint16_t pending = pc::PeekDosError();
   tree_.Update();
+  pc::SetDosError(pending);
   if (due) ShowTree();
 }
 
