@@ -221,12 +221,14 @@ void Window::DrawFrame() {
   PutCell(f.y1, f.x2, l.topRight, attr);
   PutCell(f.y2, f.x1, l.bottomLeft, attr);
   PutCell(f.y2, f.x2, l.bottomRight, attr);
+  if (!plain) {
+    UpdateScrollBars();
+    if (vBar_) vBar_->Draw(f);
+    if (hBar_) hBar_->Draw(f);
+  }
+  // Headers over the bars, and the clickable items over everything.
   DrawHeaders();
-  if (plain) return;
-  UpdateScrollBars();
-  if (vBar_) vBar_->Draw(f);
-  if (hBar_) hBar_->Draw(f);
-  items_.Draw(f);
+  if (!plain) items_.Draw(f);
 }
 
 void Window::DrawHeaders() {

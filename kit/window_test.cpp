@@ -143,6 +143,26 @@ TEST(Window, BringsARectangleLargerThanTheScreenOntoIt) {
   }
 }
 
+TEST(Window, NothingOnTheFrameOrBesideItLeavesTheScreen) {
+  testkit::TestPc pc;
+  FillScreen('.', 0x07);
+  PlainWindow w;
+  w.Init({76, 22, 80, 25}, TestColors(), winopt::kFramed | winopt::kShadow);
+  w.AddHeader(" A LONG HEADER ", HeaderPlace::BottomRight);
+  w.AddHeaderAt("FAR OFF", 10, -30, 20, 0x70);
+  w.AddHeaderAt("LEFT OF THE SCREEN", -85, -3, 30, 0x70);
+  w.AddFrameItem({Corner::TopRight, 3, "XYZ", 3, 5, 12, 0x70});
+  w.AddFrameItem({Corner::TopLeft, -2, "QRS", -2, 0, 13, 0x70});
+  w.AddScrollBar(Side::Bottom, 1, 1, kDefaultScrollChars, 0x70, 0x0F);
+  ASSERT_TRUE(w.Draw());
+  EXPECT_EQ(pc.Text(22, 75, 6), ".S═══╗");
+  EXPECT_EQ(pc.Text(25, 75, 6), ".╚ A ╝");
+  EXPECT_EQ(pc.Text(19, 1, 21), " OF THE SCREEN      .");
+  int item = 0;
+  EXPECT_EQ(w.Items().HitTest(w.Frame(), 76, 22, item), 13);
+  EXPECT_EQ(w.Items().HitTest(w.Frame(), 80, 22, item), hotspot::kNone);
+}
+
 TEST(Window, DraggingTheTopSideMovesItWithinItsLimits) {
   testkit::TestPc pc;
   FillScreen('.', 0x07);
