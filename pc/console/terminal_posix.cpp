@@ -1,8 +1,6 @@
 #include <errno.h>
-#include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "pc/console/input.h"
 #include "pc/console/terminal.h"
 #include "pc/console/terminal_caps.h"
+#include "pc/console/terminal_signals.h"
 #include "pc/keyboard/decoder.h"
 #include "pc/video/renderer.h"
 #include "pc/video/video.h"
@@ -35,51 +34,6 @@ constexpr const char kKeysOff[]      = "\x1b[<u";
 // clang-format on
 
 constexpr int kEofLimit = 1000;
-
-// What a fatal signal restores, kept where a handler may reach it.
-struct Restore {
-  int fd = -1;        // where the sequence goes
-  int inFd = -1;      // whose modes come back
-  bool haveTermios = false;
-  struct termios termios {};
-  char sequence[160] = {};
-  size_t length = 0;
-};
-Restore restore;
-int wakePipe[2] = {-1, -1};
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
-
-constexpr int kFatalSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction previous[sizeof kFatalSignals / sizeof kFatalSignals[0]];
-struct sigaction previousWinch, previousCont;
-
-void RestoreTerminal() {
-  if (restore.fd >= 0 && restore.length) {
-    ssize_t ignored = write(restore.fd, restore.sequence, restore.length);
-    (void)ignored;
-  }
-  if (restore.inFd >= 0 && restore.haveTermios) tcsetattr(restore.inFd, TCSAFLUSH, &restore.termios);
-}
-
-void OnFatalSignal(int sig) {
-  RestoreTerminal();
-  restore.fd = restore.inFd = -1;
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void OnResize(int sig) {
-  resized = 1;
-  if (sig == SIGCONT) continued = 1;
-  if (wakePipe[1] >= 0) {
-    char byte = 0;
-    ssize_t ignored = write(wakePipe[1], &byte, 1);
-    (void)ignored;
-  }
-}
-
-void RestoreAtExit() { RestoreTerminal(); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -119,19 +73,13 @@ class TerminalConsole final : public Console {
     caps.cursorShape = probed_.known && !(term && std::string_view(term).starts_with("linux"));
     renderer_.SetCaps(caps);
     ReadSize();
-    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-      error = "cannot set up the terminal: " + std::string(std::strerror(errno));
-      return false;
-    }
-    if (inTty_ && tcgetattr(in_, &saved_) == 0) {
-      haveSaved_ = true;
-      restore.inFd = in_;
-      restore.haveTermios = true;
-      restore.termios = saved_;
-    }
-    if (outTty_) restore.fd = out_;
+    haveSaved_ = inTty_ && tcgetattr(in_, &saved_) == 0;
     if (inTty_ || outTty_) {
-      InstallSignals();
+      if (!internal::InstallTerminalSignals()) {
+        error = "cannot set up the terminal: " + std::string(std::strerror(errno));
+        return false;
+      }
+      internal::ArmTerminalRestore(outTty_ ? out_ : -1, haveSaved_ ? in_ : -1, haveSaved_ ? &saved_ : nullptr);
       Raw();
       if (KeysFromTerminal()) WriteAll(out_, kKeysOn);
       SetRestoreSequence();
@@ -146,13 +94,9 @@ class TerminalConsole final : public Console {
     if (outTty_ && inScreen_) WriteAll(out_, kLeaveScreen);
     if (KeysFromTerminal()) WriteAll(out_, kKeysOff);
     if (haveSaved_) tcsetattr(in_, TCSAFLUSH, &saved_);
-    if (inTty_ || outTty_) UninstallSignals();
-    restore = Restore{};
+    internal::DisarmTerminalRestore();
+    internal::UninstallTerminalSignals();
     inScreen_ = false;
-    for (int& fd : wakePipe) {
-      if (fd >= 0) close(fd);
-      fd = -1;
-    }
   }
 
   int Rows() const override { return rows_; }
@@ -194,10 +138,10 @@ class TerminalConsole final : public Console {
       }
       if (wait < -1) wait = 0;
       if (timeoutMs >= 0 && wait < 0) wait = 0;
-      pollfd fds[2] = {{in_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+      pollfd fds[2] = {{in_, POLLIN, 0}, {internal::TerminalWakeFd(), POLLIN, 0}};
       int n = poll(fds, 2, wait);
       if (n < 0 && errno != EINTR) return false;
-      if (n > 0 && fds[1].revents) DrainWakePipe();
+      if (n > 0 && fds[1].revents) internal::DrainTerminalWake();
       bool got = false;
       if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) got = ReadInput();
       else got = EscTimeout();
@@ -268,35 +212,8 @@ class TerminalConsole final : public Console {
   void SetRestoreSequence() {
     std::string seq;
     if (inScreen_) seq += kLeaveScreen;
-    seq += kKeysOff;
-    size_t n = std::min(seq.size(), sizeof restore.sequence);
-    std::memcpy(restore.sequence, seq.data(), n);
-    restore.length = n;
-  }
-
-  void InstallSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
-      sigaction(kFatalSignals[i], &action, &previous[i]);
-    struct sigaction winch {};
-    winch.sa_handler = OnResize;
-    sigemptyset(&winch.sa_mask);
-    winch.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &winch, &previousWinch);
-    // Whoever stopped us may have changed the terminal's modes meanwhile.
-    sigaction(SIGCONT, &winch, &previousCont);
-    static bool atExitSet = false;
-    if (!atExitSet) std::atexit(RestoreAtExit);
-    atExitSet = true;
-  }
-
-  void UninstallSignals() {
-    for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
-      sigaction(kFatalSignals[i], &previous[i], nullptr);
-    sigaction(SIGWINCH, &previousWinch, nullptr);
-    sigaction(SIGCONT, &previousCont, nullptr);
+    if (KeysFromTerminal()) seq += kKeysOff;
+    internal::SetTerminalRestoreSequence(seq);
   }
 
   void ReadSize() {
@@ -312,10 +229,8 @@ class TerminalConsole final : public Console {
   }
 
   void HandleResize() {
-    if (!resized) return;
-    resized = 0;
-    if (continued && !suspended_) {
-      continued = 0;
+    if (!internal::TakeResize()) return;
+    if (internal::TakeContinue() && !suspended_) {
       Raw();
       if (outTty_ && inScreen_) {
         WriteAll(out_, kEnterScreen);
@@ -326,12 +241,6 @@ class TerminalConsole final : public Console {
     if (inScreen_) {
       InvalidateScreen();
       FlushScreen();
-    }
-  }
-
-  void DrainWakePipe() {
-    char buf[64];
-    while (read(wakePipe[0], buf, sizeof buf) > 0) {
     }
   }
 
