@@ -68,6 +68,7 @@ namespace internal {
 
 // Boot restarts the clock, so NowMs counts from the PC's start.
 void RestartClock() {
+  clock.virtualOn = false;  // the console of the new PC chooses again
   clock.start = Steady::now();
   clock.virtualMs = 0;
   clock.midnightMs = LocalTimeOfDayMs();
