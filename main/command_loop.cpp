@@ -14,6 +14,7 @@
 #include "main/pane_mouse.h"
 #include "settings/bottom_message.h"
 #include "settings/config_block.h"
+#include "settings/info_panel.h"
 #include "settings/panes.h"
 #include "settings/panes_frame.h"
 #include "settings/store_config.h"
@@ -89,12 +90,15 @@ void MarkAndStepDown(FilePaneList& file) {
   file.ToggleMark(item);
   if (item < file.ItemCount()) file.SetCurrent(uint16_t(item + 1));
   file.Redraw();
+  // The marked total and the entry now under the bar.
+  ShowItemInfo();
 }
 
 void MarkAllOrNone(FilePaneList& file) {
   // Marking all leaves the directories out: they refuse a mark.
   file.MarkAll(file.MarkedCount() == 0);
   file.Redraw();
+  ShowItemInfo();
 }
 
 void KeepFrame(kit::Window* pane, WindowRect& into) {

@@ -136,6 +136,9 @@ TEST_F(Loop, MarkTogglesFilesOnlyAndStepsDownExceptOnTheLast) {
   DispatchFileCommand(c::kMark);
   EXPECT_TRUE(file.Marked(a));
   EXPECT_EQ(file.Current(), a + 1);
+  // The info panel follows at once: the marked total, the entry now under the bar.
+  EXPECT_EQ(pc_.Text(2, 1, 21), "           5 bytes √ ");
+  EXPECT_NE(pc_.Row(25).find("B       .TXT"), std::string::npos) << pc_.Row(25);
 
   file.SetCurrent(last);
   DispatchFileCommand(c::kMark);
