@@ -76,17 +76,17 @@ uint16_t DirList::Init(const CellRect& frame, const ColorSet& colors, uint16_t w
 
 void DirList::SetMask(std::string_view pathAndMask, uint8_t attrMask) {
   std::string full;
-  spec_ = pc::FullDosPath(pathAndMask, full) == 0 ? full : UpperCase(pathAndMask);
-  if (spec_.size() > kMaxFullName) spec_.resize(kMaxFullName);
+  pathMask_ = pc::FullDosPath(pathAndMask, full) == 0 ? full : UpperCase(pathAndMask);
+  if (pathMask_.size() > kMaxFullName) pathMask_.resize(kMaxFullName);
   attrMask_ = attrMask;
   previous_.clear();
   readDue_ = true;
 }
 
-std::string DirList::Directory() const { return DirPart(spec_); }
+std::string DirList::Directory() const { return DirPart(pathMask_); }
 
 std::string DirList::Mask() const {
-  std::string mask = FilePart(spec_);
+  std::string mask = FilePart(pathMask_);
   return mask.empty() ? "*.*" : mask;
 }
 
@@ -119,7 +119,7 @@ bool DirList::Read() {
     bool retry = ReportError(error, TextOfError(error));
     if (!previous_.empty()) {
       // Enter led somewhere that cannot be read: back to what was shown.
-      spec_ = previous_;
+      pathMask_ = previous_;
       previous_.clear();
       continue;
     }
@@ -132,7 +132,7 @@ bool DirList::Read() {
   }
 }
 
-// Pre: spec_ holds the path and mask. Collects everything first, so a
+// Pre: pathMask_ holds the path and mask. Collects everything first, so a
 // search that fails leaves the entries of the last read as they were.
 uint16_t DirList::ReadEntries(bool& sameDirectory) {
   if (buffer_.IsNull()) return pc::kNotEnoughMemory;
@@ -162,7 +162,7 @@ uint16_t DirList::ReadEntries(bool& sameDirectory) {
     }
   }
   pc::SearchRec rec;
-  uint16_t error = pc::FindFirst(spec_, attrMask_, rec);
+  uint16_t error = pc::FindFirst(pathMask_, attrMask_, rec);
   if (error != 0 && error != pc::kNoMoreFiles && error != pc::kFileNotFound) {
     pc::SetDosError(pendingBefore);
     return error;
@@ -216,11 +216,11 @@ uint16_t DirList::ReadEntries(bool& sameDirectory) {
 
 bool DirList::Enter(std::string_view directory, std::string_view cameFrom) {
   std::string wanted = CutTo(AddBackslash(directory) + Mask(), kMaxFullName);
-  previous_ = spec_;
-  spec_ = wanted;
+  previous_ = pathMask_;
+  pathMask_ = wanted;
   Read();
   previous_.clear();
-  bool moved = spec_ == wanted;
+  bool moved = pathMask_ == wanted;
   if (moved && !cameFrom.empty()) {
     for (uint16_t i = 1; i <= ItemCount(); ++i)
       if (Entry(i).Name() == cameFrom) SetCurrent(i);

@@ -66,7 +66,7 @@ class DirList : public PickList {
   // Path and mask ("C:\DOS\*.*") and the attribute mask of the search;
   // the list reads them the next time it processes (or on Read).
   void SetMask(std::string_view pathAndMask, uint8_t attrMask = pc::FileAttr::kAnyFile);
-  const std::string& PathAndMask() const { return spec_; }
+  const std::string& PathAndMask() const { return pathMask_; }
   // The directory listed ("C:\DOS", "C:\") and the mask ("*.*").
   std::string Directory() const;
   std::string Mask() const;
@@ -111,7 +111,7 @@ class DirList : public PickList {
   pc::FarPtr buffer_{};
   uint32_t bufferBytes_ = 0;
   uint16_t capacity_ = 0;
-  std::string spec_;
+  std::string pathMask_;
   std::string previous_;     // what the list showed before Enter took it elsewhere
   std::string listedDir_;    // the directory the entries are from
   uint8_t attrMask_ = pc::FileAttr::kAnyFile;

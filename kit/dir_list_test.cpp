@@ -45,7 +45,7 @@ class DirListTest : public ::testing::Test {
 
 TEST_F(DirListTest, ListsDrivesThenDirectoriesThenFilesByName) {
   struct Case {
-    const char* spec;
+    const char* pathAndMask;
     uint8_t attrMask;
     std::vector<std::string> names;
   };
@@ -63,9 +63,9 @@ TEST_F(DirListTest, ListsDrivesThenDirectoriesThenFilesByName) {
     MakeDrives(pc);
     DirList list;
     ASSERT_EQ(list.Init(kFrame, kShippedColors, winopt::kFramed, 30913), 0);
-    list.SetMask(c.spec, c.attrMask);
-    EXPECT_TRUE(list.Read()) << c.spec;
-    EXPECT_EQ(Names(list), c.names) << c.spec;
+    list.SetMask(c.pathAndMask, c.attrMask);
+    EXPECT_TRUE(list.Read()) << c.pathAndMask;
+    EXPECT_EQ(Names(list), c.names) << c.pathAndMask;
   }
 }
 
