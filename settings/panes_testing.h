@@ -18,7 +18,8 @@ namespace kvn::testing {
 
 class PanesTest : public ::testing::Test {
  protected:
-  explicit PanesTest(testkit::PcSetup setup = {}) : pc_(std::move(setup)) {
+  explicit PanesTest(testkit::PcSetup setup = {})
+      : pc_(std::move(setup)), savedConfig_(Config()), savedMain_(Main()) {
     Config() = shipped::Build();
     Main() = MainState{};
     Main().CurrentDrive = 'C';
@@ -33,6 +34,9 @@ class PanesTest : public ::testing::Test {
   ~PanesTest() override {
     DisposeTreePane();
     DisposeFilePane();
+    // The record and the state belong to the whole test program.
+    Config() = savedConfig_;
+    Main() = savedMain_;
   }
 
   // Both panes built, read and drawn as start-up leaves them, the file pane
@@ -49,6 +53,10 @@ class PanesTest : public ::testing::Test {
   }
 
   testkit::TestPc pc_;
+
+ private:
+  ConfigBlock savedConfig_;
+  MainState savedMain_;
 };
 
 }  // namespace kvn::testing

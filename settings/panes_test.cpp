@@ -1,0 +1,190 @@
+#include "settings/panes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/keys.h"
+#include "main/command_loop_codes.h"
+#include "pc/bios/keyboard.h"
+#include "pc/console/headless.h"
+#include "kit/strings.h"
+#include "pc/dos/dirs.h"
+#include "pc/dos/files.h"
+#include "settings/panes_testing.h"
+
+namespace kvn {
+namespace {
+
+using testing::PanesTest;
+
+// The tree pane's inside starts at column 3, row 5 (TreeWindow 2, 4, 33, 22);
+// the file pane's at column 35 (FileWindow 34, 4, 79, 22).
+constexpr int kTreeCol = 3, kFileCol = 35, kFirstRow = 5;
+
+TEST_F(PanesTest, TreeShowsTheSortedExampleWithBranchLinesAndTotals) {
+  for (const char* dir : {"zeta", "alpha", "mid"}) {
+    for (const char* sub : {"c", "b", "a"}) pc_.MakeHostDir('C', std::string(dir) + "/" + sub);
+  }
+  pc_.WriteHostFile('C', "alpha/one.txt", std::string(100, 'x'));
+  pc_.WriteHostFile('C', "alpha/two.txt", std::string(2000, 'x'));
+  pc_.WriteHostFile('C', "top.txt", std::string(7, 'x'));
+  ShowPanes();
+  // The widest branch line is "├─┬─ALPHA" (9), so every total starts at
+  // column 11 of the line, right-aligned in 8 columns.
+  const char* expected[] = {
+      "┬─C:\\            7", "├─┬─ALPHA     2100", "│ ├───A          0", "│ ├───B          0",
+      "│ └───C          0", "├─┬─MID          0", "│ ├───A          0", "│ ├───B          0",
+      "│ └───C          0", "└─┬─ZETA         0", "  ├───A          0", "  ├───B          0",
+      "  └───C          0",
+  };
+  for (int i = 0; i < 13; ++i) {
+    EXPECT_EQ(pc_.Text(kFirstRow + i, kTreeCol, 18), expected[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(pc_.Text(kFirstRow + 13, kTreeCol, 18), std::string(18, ' '));
+  // DOS's current directory is the root: it is under the bar.
+  EXPECT_EQ(TreePane()->CurrentPath(), "C:\\");
+}
+
+TEST_F(PanesTest, TreeShowsFullPathsAfterTheToggleAndBranchesAgainAfterTheSecond) {
+  pc_.MakeHostDir('C', "dos/util");
+  ShowPanes();
+  ToggleListStyle(kTreePaneArg);
+  EXPECT_EQ(Config().TreeLines, 0);
+  EXPECT_EQ(pc_.Text(kFirstRow + 2, kTreeCol, 11), "C:\\DOS\\UTIL");
+  ToggleListStyle(kTreePaneArg);
+  EXPECT_EQ(Config().TreeLines, 1);
+  EXPECT_EQ(pc_.Text(kFirstRow + 2, kTreeCol, 10), "  └───UTIL");
+}
+
+TEST_F(PanesTest, FilePaneShowsDrivesDirectoriesAndFilesInBothStyles) {
+  pc_.MakeHostDir('C', "some.dir");
+  pc_.WriteHostFile('C', "readme.txt", std::string(1234, 'x'));
+  ShowPanes();
+  // Names only: three columns of mark text and twelve of name, side by side.
+  EXPECT_EQ(pc_.Text(kFirstRow, kFileCol, 30), "   C:          " "   SOME.DIR    ");
+  EXPECT_EQ(pc_.Text(kFirstRow + 1, kFileCol, 15), "   README  .TXT");
+  ToggleListStyle(kFilePaneArg);
+  EXPECT_EQ(Config().BriefList, 0);
+  const std::string mark("\0\x11", 2);
+  EXPECT_EQ(pc_.RowBytes(kFirstRow).substr(kFileCol - 1, 18), "   C:" + mark + " Disk Drive");
+  EXPECT_EQ(pc_.RowBytes(kFirstRow + 1).substr(kFileCol - 1, 36),
+            "   SOME.DIR    " + mark + " Directory created ");
+  EXPECT_EQ(pc_.RowBytes(kFirstRow + 2).substr(kFileCol - 1, 36),
+            "   README  .TXT       1,234   ...A  ");
+  ToggleListStyle(kFilePaneArg);
+  EXPECT_EQ(Config().BriefList, 1);
+  EXPECT_EQ(pc_.Text(kFirstRow + 1, kFileCol, 15), "   README  .TXT");
+}
+
+TEST_F(PanesTest, FileNamesFollowTheArchiveBitAndCapsLock) {
+  pc_.WriteHostFile('C', "readme.txt", "x");
+  ShowPanes();
+  EXPECT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   README  .TXT");
+  ASSERT_EQ(pc::SetFileAttr("C:\\README.TXT", 0x00), 0);
+  FilePane()->Read();
+  FilePane()->Redraw();
+  EXPECT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   readme  .txt");
+  // Caps Lock counts once the info panel has looked, when the bar moves.
+  pc::SetShiftFlags(pc::shift::kCapsLock);
+  pc_.Keys({kit::key::kRight, kit::key::kEsc});
+  FilePane()->Process();
+  EXPECT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   README  .TXT");
+}
+
+TEST_F(PanesTest, FrameItemsGiveTheirCodesWhenClicked) {
+  ShowPanes();
+  // FileWindow's bottom line is row 22, starting at column 34.
+  struct Case {
+    int col;
+    uint8_t code;
+  };
+  // clang-format off
+  //        column   code
+  const Case cases[] = {
+      {34 + 2,  hotspot::kMarkAllItem},
+      {34 + 4,  hotspot::kOpenItem},
+      {34 + 6,  hotspot::kAppItem},
+      {34 + 8,  hotspot::kAppItem},
+      {34 + 10, hotspot::kRunItem},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    pc_.Click(22, c.col);
+    EXPECT_EQ(FilePane()->Process(), kit::cmd::kMouseCommand) << "column " << c.col;
+    EXPECT_EQ(FilePane()->EvaluateMouse(), c.code) << "column " << c.col;
+  }
+  pc_.Click(4, 33 - 1);
+  EXPECT_EQ(TreePane()->Process(), kit::cmd::kMouseCommand);
+  EXPECT_EQ(TreePane()->EvaluateMouse(), hotspot::kZoomItem);
+  EXPECT_TRUE(TreePane()->Zoomed());
+  ShowZoomState(*TreePane(), TreePane()->ZoomItem());
+  // Zoomed, the tree fills rows 3 to 23 of the screen.
+  EXPECT_EQ(pc_.Char(3, 80 - 1), 0x12);
+  pc_.Click(3, 1);
+  EXPECT_EQ(TreePane()->Process(), kit::cmd::kMouseCommand);
+  EXPECT_EQ(TreePane()->EvaluateMouse(), hotspot::kCloseItem);
+}
+
+TEST_F(PanesTest, FrameItemsAndInactiveFrameAreDrawnAsLaidOut) {
+  ShowPanes();
+  // The inactive pane shows the plain frame alone.
+  EXPECT_EQ(pc_.RowBytes(22).substr(33, 12), "\xC0" + std::string(11, '\xC4'));
+  EXPECT_EQ(pc_.Attr(22, 34), 0x07);
+  FilePane()->SetActive(true);
+  FilePane()->DrawFrame();
+  EXPECT_EQ(pc_.RowBytes(22).substr(33, 12), "\xC8\xDD\xFB\xB3V\xB3" "APP\xB3X\xDE");
+  EXPECT_EQ(pc_.Attrs(22, 35, 11), "F1 F1 F1 F1 F1 F1 F1 F1 F1 F1 F1");
+  EXPECT_EQ(pc_.Char(4, 34), '-');
+  EXPECT_EQ(pc_.Char(4, 79 - 1), 0x18);
+  EXPECT_EQ(pc_.Char(22, 79), 0xF0);
+}
+
+}  // namespace
+}  // namespace kvn
+
+namespace kvn {
+namespace {
+
+using testing::PanesTest;
+
+TEST_F(PanesTest, ErrorRoutineShowsItsRowsAndRetriesFromTheStartUpRoot) {
+  pc_.MakeHostDir('C', "dos");
+  ASSERT_EQ(pc::ChangeDir("C:\\DOS"), 0);
+  int bells = pc::headless::BellCount();
+  pc_.Type("x");
+  PaneErrorHandler("Invalid drive");
+  EXPECT_EQ(pc::headless::BellCount(), bells + 1);
+  EXPECT_EQ(pc_.RowBytes(24), kit::Center("Invalid drive", 80));
+  EXPECT_EQ(pc_.Attr(24, 1), 0x4F);
+  EXPECT_EQ(pc_.RowBytes(25),
+            kit::Center("Press key or mouse to try again, <ESC> to Quit Kestravolin.", 80));
+  EXPECT_EQ(pc_.Attr(25, 80), 0x4E);
+  EXPECT_EQ(pc_.RowBytes(1), std::string(80, ' '));
+  EXPECT_EQ(pc_.Attr(1, 1), 0xF0);
+  std::string current;
+  ASSERT_EQ(pc::GetCurrentDir(3, current), 0);
+  EXPECT_EQ(current, "C:\\");
+}
+
+using PanesDeathTest = PanesTest;
+
+TEST_F(PanesDeathTest, EscInTheErrorRoutineEndsTheProgramWithCodeOne) {
+  ShowPanes();
+  // A drive that is not there: the tree asks, the user retries once, then quits.
+  EXPECT_EXIT(
+      {
+        TreePane()->Tree().SetTreeDrive('Q');
+        pc_.Keys({kit::key::kEnter, kit::key::kEsc});
+        TreePane()->ReadIfDue();
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(PanesDeathTest, ATreeWithoutBufferEndsTheProgramWithCodeZero) {
+  Config().TreeBufferBytes = 0;
+  EXPECT_EXIT(CreateTreePane(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace kvn
