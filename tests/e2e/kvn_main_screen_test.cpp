@@ -1,0 +1,152 @@
+// The file manager in a real terminal: started from its own directory so
+// that its settings are stored at exit, worked with keys and the mouse, and
+// started again.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace testkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drive C with a few directories and the program's own directory on it,
+// holding copies of KVN.EXE and KVN.OVR (the store rewrites the copy).
+class KvnDrive {
+ public:
+  KvnDrive() {
+    std::string pattern = (fs::temp_directory_path() / "kvn-e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    fs::create_directories(root_ / "docs");
+    fs::create_directories(root_ / "games" / "chess");
+    fs::create_directories(root_ / "kvndir");
+    std::ofstream(root_ / "readme.txt") << "hello\n";
+    std::ofstream(root_ / "docs" / "a.txt") << "hi\n";
+    for (const char* f : {"KVN.EXE", "KVN.OVR"})
+      fs::copy_file(fs::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
+  }
+  ~KvnDrive() {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+  bool Ready() const { return fs::exists(root_ / "kvndir" / "KVN.EXE"); }
+
+  SessionSetup Setup() const {
+    SessionSetup setup;
+    setup.program = (root_ / "kvndir" / "KVN.EXE").string();
+    setup.environment = {"DOSDRIVES=C=" + root_.string(), "DOSMOUSE=1", "DOSDISPLAY=vga"};
+    setup.workDir = (root_ / "kvndir").string();
+    return setup;
+  }
+
+ private:
+  fs::path root_;
+};
+
+bool WaitFor(const TmuxSession& session, const std::function<bool(const TermScreen&)>& ok,
+             int timeoutMs = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ok(session.Screen())) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool RowStartsWith(const TermScreen& s, int row, const std::string& text) {
+  return s.Row(row).rfind(text, 0) == 0;
+}
+
+void Leave(TmuxSession& session) {
+  session.Keys("Escape");
+  ASSERT_TRUE(session.WaitForText("Do you want to QUIT Kestravolin ?")) << session.Text();
+  session.Type("y");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Text();
+}
+
+TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePaneWasLeft) {
+  KvnDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  {
+    TmuxSession session(drive.Setup());
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitForText("Kestravolin V1.00")) << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
+        << session.Text();
+    TermScreen first = session.Screen();
+    EXPECT_TRUE(RowStartsWith(first, 1, "▌ALT▐ C: ")) << first.Row(1);
+    EXPECT_EQ(first.At(4, 2).glyph, "-");     // the active tree pane's close item
+    EXPECT_EQ(first.At(4, 32).glyph, "↑");
+    EXPECT_EQ(first.At(4, 34).glyph, "┌");    // the file pane, not active
+    EXPECT_NE(first.Row(6).find("DOCS"), std::string::npos) << first.Row(6);
+    EXPECT_NE(first.Row(7).find("GAMES"), std::string::npos) << first.Row(7);
+
+    // Down moves the tree's bar; the bottom row names the directory.
+    session.Keys("Down");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\DOCS"); }))
+        << session.Text();
+
+    // Tab makes the file pane the active one.
+    session.Keys("Tab");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; }))
+        << session.Text();
+    EXPECT_EQ(session.Screen().At(4, 2).glyph, "┌");
+
+    // The last entry is the file; Ins marks it and row 2 shows its size.
+    session.Keys("End");
+    session.Keys("IC");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.Row(2).find("6 bytes √") != std::string::npos; }))
+        << session.Text();
+
+    // Drag the file pane by its top side one row up and five columns left.
+    session.Bytes("\x1b[<0;50;4M");
+    session.Bytes("\x1b[<32;45;3M");
+    session.Bytes("\x1b[<0;45;3m");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(3, 29).glyph == "-"; }))
+        << session.Text();
+
+    // Esc goes back to the tree, the next one asks, Y leaves.
+    session.Keys("Escape");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; }))
+        << session.Text();
+    Leave(session);
+  }
+  {
+    TmuxSession session(drive.Setup());
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
+        << session.Text();
+    TermScreen again = session.Screen();
+    EXPECT_EQ(again.At(3, 29).glyph, "┌") << session.Text();   // where it was left
+    EXPECT_EQ(again.At(21, 74).glyph, "┘");
+    Leave(session);
+  }
+}
+
+TEST(FileManagerInTmux, NoToTheQuitQuestionKeepsTheSameScreen) {
+  KvnDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  TmuxSession session(drive.Setup());
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
+      << session.Text();
+  const std::string before = session.Text();
+  session.Keys("Escape");
+  ASSERT_TRUE(session.WaitForText("Do you want to QUIT Kestravolin ?")) << session.Text();
+  session.Type("n");
+  ASSERT_TRUE(WaitFor(session, [&](const TermScreen&) { return session.Text() == before; }))
+      << session.Text();
+  Leave(session);
+}
+
+}  // namespace
+}  // namespace testkit
