@@ -1,12 +1,20 @@
 // Start-up as a user meets it: the built KVN.EXE run as a program, with its
-// overlay file beside it, missing or damaged.
+// overlay file beside it, missing or damaged, and its settings carried from
+// one run to the next inside the program file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+
+#include "settings/config_block.h"
+#include "settings/store_config.h"
+#include "tests/kit/test_pc.h"
 
 namespace kvn {
 namespace {
@@ -18,22 +26,47 @@ struct RunResult {
   std::string out;
 };
 
-// A distribution folder of its own with a drive C beside it.
+// A folder of its own that is drive C, with the program files in its root
+// and a WORK directory.
 class ProgramRun {
  public:
   ProgramRun() {
     dir_ = fs::temp_directory_path() / ("kvn-run-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
-    fs::create_directories(dir_ / "c" / "work");
+    fs::create_directories(dir_ / "work");
     fs::copy_file(fs::path(KVN_DIST_DIR) / "KVN.EXE", dir_ / "KVN.EXE");
   }
   ~ProgramRun() { fs::remove_all(dir_); }
+  const fs::path& Dir() const { return dir_; }
   void CopyOverlay() { fs::copy_file(fs::path(KVN_DIST_DIR) / "KVN.OVR", dir_ / "KVN.OVR"); }
   void WriteOverlay(const std::string& bytes) { std::ofstream(dir_ / "KVN.OVR") << bytes; }
 
-  RunResult Start(const std::string& vars = "") {
-    std::string cmd = "cd '" + (dir_ / "c" / "work").string() + "' && env DOSDRIVES='C=" + (dir_ / "c").string() +
-                      "' " + vars + " '" + (dir_ / "KVN.EXE").string() + "' </dev/null 2>&1";
+  // Changes settings in the program file as a run of the program would.
+  void StoreSettings(const std::function<void(ConfigBlock&)>& change) {
+    testkit::TestPc pc({.drives = {{.letter = 'C', .hostDir = dir_.string()}}});
+    ConfigBlock saved = Config();
+    change(Config());
+    EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored);
+    Config() = saved;
+  }
+
+  // The block as the program file holds it now.
+  ConfigBlock StoredBlock() const {
+    std::ifstream in(dir_ / "KVN.EXE", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string image = s.str();
+    ConfigBlock block{};
+    size_t at = image.find(std::string("\x08") + "KESTRAVO");
+    if (at != std::string::npos && at + sizeof block <= image.size()) std::memcpy(&block, image.data() + at, sizeof block);
+    return block;
+  }
+
+  // Runs the program with its input at an end (every wait gets Esc) from
+  // `cwd`, a folder of drive C.
+  RunResult Start(const std::string& vars = "", const std::string& cwd = "work") {
+    std::string cmd = "cd '" + (dir_ / cwd).string() + "' && env DOSDRIVES='C=" + dir_.string() + "' " + vars +
+                      " '" + (dir_ / "KVN.EXE").string() + "' </dev/null 2>&1";
     RunResult run;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return run;
@@ -49,6 +82,8 @@ class ProgramRun {
   fs::path dir_;
 };
 
+void LeaveWithoutAsking(ConfigBlock& c) { c.SkipExitPrompt = 1; }
+
 TEST(StartUp, OpensItsOverlayFileOrEndsWithItsMessageAndCode1) {
   struct Case {
     const char* name;
@@ -63,6 +98,7 @@ TEST(StartUp, OpensItsOverlayFileOrEndsWithItsMessageAndCode1) {
     {"overlay damaged", 2, "",                 1, "Error: -1\nError with KVN.OVR overlay!\n"},
     {"DOS 3.20",        1, "DOSVERSION=3.20",  1, " Kestravolin requires DOS V3.3 or greater ! \n"},
     {"DOS 3.30",        1, "DOSVERSION=3.30",  0, ""},
+    {"DOS 5.0",         1, "DOSVERSION=5.0",   0, ""},
     {"no EMS",          1, "DOSEMS=0",         0, ""},
   };
   // clang-format on
@@ -70,10 +106,37 @@ TEST(StartUp, OpensItsOverlayFileOrEndsWithItsMessageAndCode1) {
     ProgramRun program;
     if (c.overlay == 1) program.CopyOverlay();
     if (c.overlay == 2) program.WriteOverlay("this is not a shared object\n");
+    // The Esc of the ended input leaves at once instead of being asked about.
+    program.StoreSettings(LeaveWithoutAsking);
     RunResult run = program.Start(c.vars);
     EXPECT_EQ(run.rc, c.rc) << c.name << ": " << run.out;
     EXPECT_EQ(run.out, c.output) << c.name;
   }
+}
+
+TEST(StartUp, ARunFromItsOwnDirectoryKeepsItsSettingsForTheNextStart) {
+  ProgramRun program;
+  program.CopyOverlay();
+  program.StoreSettings(LeaveWithoutAsking);
+  fs::create_directories(program.Dir() / "tools");
+  std::ofstream(program.Dir() / "tools" / "pkunzip.exe") << "x";
+  auto sizeBefore = fs::file_size(program.Dir() / "KVN.EXE");
+  auto permsBefore = fs::status(program.Dir() / "KVN.EXE").permissions();
+
+  // Started from its own directory: the exit stores into the running file.
+  std::string path = "PATH='" + (program.Dir() / "tools").string() + "'";
+  RunResult first = program.Start(path, ".");
+  EXPECT_EQ(first.rc, 0) << first.out;
+  ConfigBlock stored = program.StoredBlock();
+  EXPECT_EQ(stored.UnzipProgram.Get(), "C:\\TOOLS\\PKUNZIP.EXE");
+  EXPECT_EQ(stored.SkipExitPrompt, 1);
+  EXPECT_EQ(fs::file_size(program.Dir() / "KVN.EXE"), sizeBefore);
+  EXPECT_EQ(fs::status(program.Dir() / "KVN.EXE").permissions(), permsBefore);
+
+  // The next start finds the stored settings: still no question at the Esc.
+  RunResult second = program.Start("", ".");
+  EXPECT_EQ(second.rc, 0) << second.out;
+  EXPECT_EQ(program.StoredBlock().UnzipProgram.Get(), "C:\\TOOLS\\PKUNZIP.EXE");
 }
 
 }  // namespace
