@@ -269,8 +269,8 @@ class TerminalConsole final : public Console {
     char buf[4096];
     ssize_t n = read(in_, buf, sizeof buf);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-      inputClosed_ = true;
-      return EndOfInput();
+      inputClosed_ = true;   // the waits give Esc from here on; a poll finds nothing
+      return false;
     }
     if (n < 0) return false;
     lastByte_ = Clock::now();

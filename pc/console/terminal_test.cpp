@@ -261,7 +261,11 @@ TEST(TerminalConsole, WorksWithoutATerminalOnPipes) {
     Say("before\r\n");
     SetVideoMode(3);
     Put(0, 0, "NOT SHOWN", 0x1F);
-    uint16_t first = ReadKey(), second = ReadKey(), third = ReadKey();
+    uint16_t first = ReadKey(), second = ReadKey();
+    // Long work that looks for a key finds none at the input's end, and
+    // does not use up the waits left before the program is given up.
+    for (int i = 0; i < 5000; ++i) KeyPressed();
+    uint16_t third = ReadKey();
     char line[64];
     std::snprintf(line, sizeof line, "KEYS %04X %04X %04X\r\n", first, second, third);
     Say(line);
