@@ -39,7 +39,7 @@ std::string Run(const std::vector<std::string>& args, int* status) {
   return text;
 }
 
-constexpr const char* kKeepPane = "\"$0\" \"$@\"; s=$?; printf '\\n[e2e exit %d]' \"$s\"; exec sleep 86400";
+constexpr const char* kKeepPane = "\"$0\" \"$@\"; s=$?; printf '\\n[e2e exit %d]' \"$s\"; exec sleep 600";
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
@@ -152,7 +152,8 @@ TmuxSession::TmuxSession(const SessionSetup& setup) {
   args.push_back("env");
   for (const auto& var : setup.environment) args.push_back(var);
   // tmux loses what a program writes just before it ends when the pane dies
-  // with it, so a shell keeps the pane alive and notes the exit status.
+  // with it, so a shell keeps the pane alive and notes the exit status; a
+  // session a crashed test leaves behind goes away by itself after a while.
   args.insert(args.end(), {"sh", "-c", kKeepPane});
   args.push_back(setup.program);
   for (const auto& a : setup.args) args.push_back(a);
