@@ -11,6 +11,8 @@ namespace kvn {
 namespace {
 
 const char kMarkText[] = " \xFB ";
+const char kIncompleteNotice[] = " Only the first 1405 entries are listed ";
+static_assert(kFilePaneBufferBytes / sizeof(kit::DirEntry) == 1405);
 
 }  // namespace
 
@@ -32,6 +34,7 @@ uint16_t FilePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& co
                ColorOf(kit::role::kSlider));
   UseBriefLines(briefList);
   zoomItem_ = AddCommonPaneFrame(*this);
+  noticeHeader_ = AddHeader("", kit::HeaderPlace::TopCenter);
   uint8_t itemAttr = PairAttr(kHotSpotPair);
   // clang-format off
   //              corner                     offset text              click   code
@@ -41,6 +44,13 @@ uint16_t FilePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& co
   AddFrameItem({kit::Corner::BottomLeft, 10, "X\xDE",         10, 10, hotspot::kRunItem,     itemAttr});
   // clang-format on
   return 0;
+}
+
+void FilePaneList::ShowListNotice() {
+  if (Truncated() == noticeShown_) return;
+  noticeShown_ = Truncated();
+  SetHeaderText(noticeHeader_, noticeShown_ ? kIncompleteNotice : "");
+  if (OnScreen()) DrawFrame();
 }
 
 void FilePaneList::UseBriefLines(bool on) {

@@ -29,10 +29,17 @@ class FilePaneList : public kit::DirList {
   // The number the pack gave the zoom item.
   int ZoomItem() const { return zoomItem_; }
 
+  // A directory with more entries than the buffer holds shows only the
+  // first ones; the top of the frame says so until a complete list is read.
+  // Called whenever the current entry changes, so after every read.
+  void ShowListNotice();
+
  private:
   std::function<bool()> upperCaseNames_;
   bool brief_ = true;
   int zoomItem_ = 0;
+  int noticeHeader_ = 0;
+  bool noticeShown_ = false;
 };
 
 // The fields of a list entry as the line formats take them.

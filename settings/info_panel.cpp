@@ -119,8 +119,10 @@ void ShowItemInfo() {
   FilePaneList* files = FilePane();
   if (pc::DosError() == 0 && files) {
     std::string directory = files->Directory();
-    MakeCurrent(directory);
-    if (!directory.empty()) Main().CurrentDrive = kit::UpCase(directory[0]);
+    if (directory.size() >= 2 && directory[1] == ':') {
+      MakeCurrent(directory);
+      Main().CurrentDrive = kit::UpCase(directory[0]);
+    }
   }
   ReadVolumeLabel();
   WriteMarkedPart();

@@ -68,7 +68,11 @@ void CreateFilePane() {
     EndProgram(kExitOk);
   }
   pane->SetErrorRoutine(RetryAfterError);
-  pane->SetChangeHandler(ShowItemInfo);
+  FilePaneList* self = pane.get();
+  pane->SetChangeHandler([self] {
+    self->ShowListNotice();
+    ShowItemInfo();
+  });
   pane->SetMask(Config().FileMask.View(), pc::FileAttr::kAnyFile);
   filePane = std::move(pane);
 }

@@ -188,3 +188,25 @@ TEST_F(PanesDeathTest, ATreeWithoutBufferEndsTheProgramWithCodeZero) {
 
 }  // namespace
 }  // namespace kvn
+
+namespace kvn {
+namespace {
+
+using testing::PanesTest;
+
+TEST_F(PanesTest, ADirectoryBeyondTheBufferIsListedInPartAndSaysSo) {
+  for (int i = 0; i < 1410; ++i) pc_.WriteHostFile('C', "big/f" + std::to_string(i) + ".txt", "");
+  pc_.WriteHostFile('C', "small/one.txt", "");
+  ShowPanes("C:\\BIG\\*.*");
+  FilePane()->ShowListNotice();
+  EXPECT_EQ(FilePane()->ItemCount(), 1405);
+  EXPECT_NE(pc_.Text(4, 34, 46).find("Only the first 1405 entries are listed"), std::string::npos)
+      << pc_.Text(4, 34, 46);
+  FilePane()->SetMask("C:\\SMALL\\*.*");
+  FilePane()->Read();
+  FilePane()->ShowListNotice();
+  EXPECT_EQ(pc_.Text(4, 34, 46).find("Only"), std::string::npos) << pc_.Text(4, 34, 46);
+}
+
+}  // namespace
+}  // namespace kvn
