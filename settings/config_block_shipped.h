@@ -31,6 +31,9 @@ inline constexpr WindowRect kHelpWindow{ 5,  5, 76, 20};
 inline constexpr std::string_view kBanner = "  Kestravolin V1.00 - DOS File Manager   ";
 static_assert(kBanner.size() == 41);
 
+// Its result carries the marker: in the program it initialises the block and
+// nothing else, or the program file would hold the marker twice. The single
+// values above may be used anywhere.
 consteval ConfigBlock Build() {
   ConfigBlock b{};
   // The marker is spelt here and nowhere else in the program.
