@@ -29,8 +29,13 @@ struct DirKey {
 
 struct CachedDir {
   DirKey key;
-  std::shared_ptr<const DirMap> map;
+  std::shared_ptr<DirMap> map;
   int64_t checkedAt;  // monotonic ns of the last look at the directory's times
+  // Read more than two seconds after its last change: unchanged times then
+  // mean an unchanged directory. One read sooner may miss a change made in
+  // the same clock tick of the host.
+  bool settled;
+  bool ours;          // brought up to date after the PC's own change
 };
 
 constexpr int64_t kTrustNs = 1'000'000'000;
@@ -60,6 +65,7 @@ void MakeUnique(DirMap& map) {
   std::vector<uint32_t> losers;
   for (uint32_t i : order)
     if (!map.byDos.emplace(map.entries[i].dos, i).second) losers.push_back(i);
+  map.collided = !losers.empty();
   for (uint32_t i : losers) {
     MappedEntry& e = map.entries[i];
     bool program = e.dos.ends_with(".EXE") && e.host.find('.') == std::string::npos;
@@ -83,7 +89,7 @@ const MappedEntry* DirMap::Find(std::string_view dosName) const {
 
 const MappedEntry* DirMap::FindHost(std::string_view hostName) const {
   for (const auto& e : entries)
-    if (e.host == hostName) return &e;
+    if (!e.removed && e.host == hostName) return &e;
   return nullptr;
 }
 
@@ -150,13 +156,13 @@ std::shared_ptr<DirMap> ReadDirectory(int fd, const std::string& hostDir, const 
 }  // namespace
 
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error, bool* trusted, int* dirFd) {
+                                           uint16_t& error, bool* cached, int* dirFd) {
   auto& cache = Cache();
   auto it = cache.find(hostDir);
   int64_t now = MonotonicNs();
-  if (trusted) *trusted = false;
-  if (!dirFd && it != cache.end() && now - it->second.checkedAt < kTrustNs) {
-    if (trusted) *trusted = true;
+  if (cached) *cached = false;
+  if (!dirFd && it != cache.end() && it->second.settled && now - it->second.checkedAt < kTrustNs) {
+    if (cached) *cached = true;
     return it->second.map;
   }
   struct stat st;
@@ -165,6 +171,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || fstat(fd, &st) != 0) {
       if (fd >= 0) close(fd);
+      if (it != cache.end()) cache.erase(it);
       error = kPathNotFound;
       return nullptr;
     }
@@ -182,7 +189,10 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     }
     return map;
   };
-  if (it != cache.end() && it->second.key == key) {
+  // A search lists what is there, so it trusts only a settled mapping; a
+  // look-up also the one the PC kept up to date itself.
+  if (it != cache.end() && it->second.key == key && (it->second.settled || (!dirFd && it->second.ours))) {
+    // Looked at just now: what it lacks is not there.
     it->second.checkedAt = now;
     return done(it->second.map);
   }
@@ -193,32 +203,84 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
       return nullptr;
     }
   }
-  std::shared_ptr<const DirMap> map = ReadDirectory(fd, hostDir, realRoot);
-
-  // A directory changed within the host's last clock tick may change again
-  // without its times moving, so only settled directories are kept.
+  std::shared_ptr<DirMap> map = ReadDirectory(fd, hostDir, realRoot);
   timespec wall;
   clock_gettime(CLOCK_REALTIME, &wall);
-  if (Ns(wall) - key.mtimeNs > 2'000'000'000LL && Ns(wall) - key.ctimeNs > 2'000'000'000LL) {
-    if (cache.size() >= kCacheLimit) cache.clear();
-    cache[hostDir] = CachedDir{key, map, now};
-  } else {
-    cache.erase(hostDir);
-  }
+  bool settled = Ns(wall) - key.mtimeNs > 2'000'000'000LL && Ns(wall) - key.ctimeNs > 2'000'000'000LL;
+  if (cache.size() >= kCacheLimit) cache.clear();
+  cache[hostDir] = CachedDir{key, map, now, settled, false};
   return done(map);
 }
 
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
                                    std::shared_ptr<const DirMap>& map) {
   uint16_t error = 0;
-  bool trusted = false;
-  map = MapDirectory(hostDir, realRoot, error, &trusted);
+  bool cached = false;
+  map = MapDirectory(hostDir, realRoot, error, &cached);
   if (!map) return nullptr;
   const MappedEntry* e = map->Find(dosName);
-  if (e || !trusted) return e;
+  if (e || !cached) return e;
   InvalidateDirectory(hostDir);
   map = MapDirectory(hostDir, realRoot, error);
   return map ? map->Find(dosName) : nullptr;
+}
+
+namespace {
+
+// The cached mapping of a directory the PC is about to change, when it was
+// looked at just now (so nothing else changed it unseen); null otherwise.
+CachedDir* Changing(const std::string& hostDir) {
+  auto& cache = Cache();
+  auto it = cache.find(hostDir);
+  if (it == cache.end()) return nullptr;
+  if (MonotonicNs() - it->second.checkedAt >= kTrustNs) {
+    cache.erase(it);
+    return nullptr;
+  }
+  // A search may still hold this mapping: it keeps the one it started with.
+  if (it->second.map.use_count() > 1) it->second.map = std::make_shared<DirMap>(*it->second.map);
+  return &it->second;
+}
+
+void Restamp(const std::string& hostDir, CachedDir& dir) {
+  struct stat st;
+  if (stat(hostDir.c_str(), &st) != 0) {
+    Cache().erase(hostDir);
+    return;
+  }
+  dir.key = KeyOf(st);
+  dir.checkedAt = MonotonicNs();
+  dir.ours = true;
+}
+
+}  // namespace
+
+void NoteCreated(const std::string& hostDir, const std::string& hostName, const std::string& dosName, EntryKind kind) {
+  CachedDir* dir = Changing(hostDir);
+  if (!dir) return;
+  DirMap& map = *dir->map;
+  if (!map.byDos.emplace(dosName, uint32_t(map.entries.size())).second) {
+    Cache().erase(hostDir);
+    return;
+  }
+  map.entries.push_back(MappedEntry{hostName, dosName, kind, false});
+  Restamp(hostDir, *dir);
+}
+
+void NoteRemoved(const std::string& hostDir, const std::string& hostName) {
+  CachedDir* dir = Changing(hostDir);
+  if (!dir) return;
+  DirMap& map = *dir->map;
+  MappedEntry* e = const_cast<MappedEntry*>(map.FindHost(hostName));
+  // A name that beat another to its short name leaves the loser's name to
+  // be worked out again.
+  if (!e || map.collided) {
+    Cache().erase(hostDir);
+    return;
+  }
+  map.byDos.erase(e->dos);
+  e->removed = true;
+  Restamp(hostDir, *dir);
 }
 
 void InvalidateDirectory(const std::string& hostDir) { Cache().erase(hostDir); }

@@ -23,11 +23,13 @@ struct MappedEntry {
   std::string dos;   // the unique 8.3 name, upper case
   EntryKind kind;
   bool link;         // a symbolic link (stat follows it; it stays inside)
+  bool removed = false;  // the PC removed it since the directory was read
 };
 
 struct DirMap {
   std::vector<MappedEntry> entries;  // host order
   std::unordered_map<std::string, uint32_t> byDos;
+  bool collided = false;  // some names were mangled again to stay unique
   const MappedEntry* Find(std::string_view dosName) const;
   const MappedEntry* FindHost(std::string_view hostName) const;
 };
@@ -35,18 +37,23 @@ struct DirMap {
 // The mapping of a host directory of a drive (`realRoot` bounds its links).
 // Null with error 3 when the directory cannot be read.
 //
-// A path look-up trusts a mapping checked within the last second
-// (`*trusted` then says so, and a name it lacks is worth a fresh look); with
-// `dirFd` the directory is checked now and stays open for the caller, who
-// closes it.
+// A path look-up trusts a settled mapping checked within the last second
+// without looking (`*cached` then says so: a name it lacks is worth a fresh
+// look), and otherwise one whose directory times have not moved, settled or
+// brought up to date by the PC after its own change. With `dirFd` the
+// directory is checked now and stays open for the caller, who closes it.
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error, bool* trusted = nullptr, int* dirFd = nullptr);
+                                           uint16_t& error, bool* cached = nullptr, int* dirFd = nullptr);
 // A look-up of one name, looking again when a trusted mapping lacks it.
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
                                    std::shared_ptr<const DirMap>& map);
-// Forgets a directory after the PC changed it (its times may not move within
-// one clock tick of the host).
+// Forgets a directory.
 void InvalidateDirectory(const std::string& hostDir);
+// After the PC made or removed an entry: the cached mapping follows, so a
+// thousand files copied into one directory do not read it a thousand times.
+// `dosName` is the created entry's name (its host name upper-cased).
+void NoteCreated(const std::string& hostDir, const std::string& hostName, const std::string& dosName, EntryKind kind);
+void NoteRemoved(const std::string& hostDir, const std::string& hostName);
 
 // Whether a host path stays inside the drive once its links are followed,
 // and what it is then.

@@ -23,7 +23,7 @@ uint16_t MakeDir(std::string_view path) {
   if (uint16_t error = dos::ResolveEntry(parsed, entry)) return Fail(error);
   if (entry.exists) return Fail(kAccessDenied);
   if (mkdir(entry.path.c_str(), 0777) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
-  dos::InvalidateDirectory(entry.parent);
+  dos::NoteCreated(entry.parent, dos::HostBaseName(entry.path), parsed.parts.back(), dos::EntryKind::Dir);
   return kDosOk;
 }
 
@@ -42,7 +42,7 @@ uint16_t RemoveDir(std::string_view path) {
   if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kPathNotFound);
   if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
   if (rmdir(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
-  dos::InvalidateDirectory(entry.parent);
+  dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::InvalidateDirectory(entry.path);
   return kDosOk;
 }

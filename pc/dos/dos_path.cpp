@@ -23,6 +23,8 @@ std::string LowerAscii(std::string_view text) {
   return out;
 }
 
+std::string HostBaseName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
+
 uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out) {
   DosState& st = State();
   out = {};

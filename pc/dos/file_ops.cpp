@@ -63,7 +63,7 @@ uint16_t DeleteFile(std::string_view name) {
     if (OpenHere(entry.path)) return Fail(kAccessDenied);
   }
   if (unlink(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kFileNotFound : kAccessDenied);
-  dos::InvalidateDirectory(entry.parent);
+  dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   return kDosOk;
 }
 
@@ -95,8 +95,13 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   }
   if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
     return Fail(errno == EEXIST ? kAccessDenied : errno == ENOENT ? kFileNotFound : kAccessDenied);
-  dos::InvalidateDirectory(source.parent);
-  dos::InvalidateDirectory(target.parent);
+  dos::NoteRemoved(source.parent, dos::HostBaseName(source.path));
+  if (source.link) {
+    dos::InvalidateDirectory(target.parent);
+  } else {
+    dos::NoteCreated(target.parent, dos::HostBaseName(target.path), to.parts.back(), source.kind);
+  }
+  if (source.kind == dos::EntryKind::Dir) dos::InvalidateDirectory(source.path);
   return kDosOk;
 }
 

@@ -16,6 +16,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/handles.h"
 #include "pc/dos/host_attr.h"
+#include "pc/dos/names.h"
 #include "pc/internal/devices.h"
 
 namespace pc {
@@ -56,7 +57,8 @@ Device DeviceNamed(const DosPath& path) {
     if (d.device == Device::Ems && !State().ems) return Device::None;  // no manager, no device
     return d.device;
   }
-  return Device::None;
+  // The other ports are there as names, with nothing behind them.
+  return IsReservedDeviceName(base) ? Device::Aux : Device::None;
 }
 
 uint16_t Install(std::shared_ptr<OpenFile> f, uint16_t& handle) {
@@ -140,14 +142,14 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   }
   if (uint16_t error = OpenHost(entry, path.drive, O_RDWR | O_CREAT | O_EXCL, kOpenReadWrite, 0, handle))
     return Fail(error);
-  InvalidateDirectory(entry.parent);
+  NoteCreated(entry.parent, HostBaseName(entry.path), path.parts.back(), EntryKind::File);
   handles[handle]->written = true;
   uint8_t keep = attr & (FileAttr::kHidden | FileAttr::kSystem);
   // Hidden or system that cannot be stored is no file of the kind asked for.
   if (keep && !WriteDosAttrib(entry.path, uint8_t(keep | FileAttr::kArchive))) {
     handles[handle].reset();
     unlink(entry.path.c_str());
-    InvalidateDirectory(entry.parent);
+    NoteRemoved(entry.parent, HostBaseName(entry.path));
     return Fail(kAccessDenied);
   }
   // Read-only takes effect on the name; this handle stays writable, as in DOS.

@@ -129,7 +129,7 @@ uint16_t Step(SearchRec& rec) {
             if (!e) break;
           } else {
             e = &entries[s.next++];
-            if (!Match11(To11(e->dos), s.pattern)) continue;
+            if (e->removed || !Match11(To11(e->dos), s.pattern)) continue;
           }
           // What the name and kind already exclude costs no look at the host.
           if (e->kind == dos::EntryKind::Dir && !(s.mask & FileAttr::kDirectory)) continue;
