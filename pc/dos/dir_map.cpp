@@ -47,6 +47,7 @@ int64_t MonotonicNs() {
 }
 
 constexpr size_t kCacheLimit = 1024;
+constexpr size_t kCacheEntryLimit = 200000;
 std::unordered_map<std::string, CachedDir>& Cache() {
   static std::unordered_map<std::string, CachedDir> cache;
   return cache;
@@ -207,7 +208,14 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   timespec wall;
   clock_gettime(CLOCK_REALTIME, &wall);
   bool settled = Ns(wall) - key.mtimeNs > 2'000'000'000LL && Ns(wall) - key.ctimeNs > 2'000'000'000LL;
-  if (cache.size() >= kCacheLimit) cache.clear();
+  // Bounded by directories and by entries, so a walk over a large disk
+  // cannot grow it without end.
+  static size_t cachedEntries = 0;
+  if (cache.size() >= kCacheLimit || cachedEntries > kCacheEntryLimit) {
+    cache.clear();
+    cachedEntries = 0;
+  }
+  cachedEntries += map->entries.size();
   cache[hostDir] = CachedDir{key, map, now, settled, false};
   return done(map);
 }
