@@ -10,7 +10,9 @@
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
+#include "pc/console/headless.h"
 #include "pc/printer/printer.h"
+#include "tests/kit/test_pc.h"
 
 namespace pc {
 namespace {
@@ -301,6 +303,25 @@ TEST(Files, RefusesWritesOnAReadOnlyDrive) {
   EXPECT_EQ(OpenFile("C:\\A.TXT", kOpenRead, h), 0);
   CloseFile(h);
   EXPECT_EQ(pc.Read('C', "a.txt"), "a");
+}
+
+TEST(Files, SendsStandardOutputAndErrorToTheConsole) {
+  testkit::TestPc pc;
+  uint32_t done = 0;
+  ASSERT_EQ(WriteFile(1, "to stdout\r\n", 11, done), 0);
+  EXPECT_EQ(done, 11u);
+  ASSERT_EQ(WriteFile(2, "to stderr\r\n", 11, done), 0);
+  uint16_t con = 0;
+  ASSERT_EQ(OpenFile("CON", kOpenWrite, con), 0);
+  ASSERT_EQ(WriteFile(con, "via CON\r\n", 9, done), 0);
+  CloseFile(con);
+  const std::string& out = headless::HostOutput();
+  EXPECT_NE(out.find("to stdout"), std::string::npos) << out;
+  EXPECT_NE(out.find("to stderr"), std::string::npos) << out;
+  EXPECT_NE(out.find("via CON"), std::string::npos) << out;
+  uint16_t info = 0;
+  ASSERT_EQ(IoctlDeviceInfo(1, info), 0);
+  EXPECT_TRUE(info & kDevIsDevice);
 }
 
 }  // namespace
