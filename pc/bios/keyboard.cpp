@@ -67,8 +67,12 @@ int KeysBuffered() {
 uint16_t ReadKey() {
   uint16_t code = 0;
   while (!Take(code, true)) {
-    if (!booted || !internal::ActiveConsole()) return 0x011B;   // nothing can ever come
-    WaitForInput(-1);
+    Console* console = internal::ActiveConsole();
+    if (!booted || !console) return 0x011B;   // nothing can ever come
+    // The BIOS knows nothing of the mouse: events waiting in the driver's
+    // queue must not make this wait return at once and spin.
+    FlushScreen();
+    console->Wait(-1);
   }
   return code;
 }

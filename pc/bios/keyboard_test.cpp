@@ -6,6 +6,7 @@
 #include "pc/machine/clock.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"
+#include "pc/mouse/mouse.h"
 #include "tests/kit/test_pc.h"
 
 namespace pc {
@@ -65,6 +66,19 @@ TEST(BiosKeyboard, GivesScriptedKeysOneAtATimeAsTheProgramWaits) {
   EXPECT_EQ(headless::StarvedWaits(), 0);
   EXPECT_EQ(ReadKey(), 0x011B) << "a starved wait gets Esc";
   EXPECT_EQ(headless::StarvedWaits(), 1);
+}
+
+TEST(BiosKeyboard, ReadKeyWaitsForAKeyWhileMouseEventsStayQueued) {
+  testkit::TestPc pc;
+  pc.Click(5, 5);
+  pc.Click(6, 6);
+  pc.Type("a");
+  // The mouse events reach the driver's queue; the BIOS read passes them by
+  // and still comes back with the key, without starving.
+  EXPECT_EQ(ReadKey(), 0x1E61);
+  EXPECT_EQ(headless::StarvedWaits(), 0);
+  MouseEvent event;
+  EXPECT_TRUE(MouseNextEvent(event)) << "the events are left for the mouse's reader";
 }
 
 TEST(BiosKeyboard, TimedWaitsLetVirtualTimePassAndTheHookFeedsMore) {

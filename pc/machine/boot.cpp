@@ -76,6 +76,9 @@ bool Boot(BootOptions options, std::string& error) {
     for (int j = i - 1; j >= 0; --j) kStages[j].shutdown();
     return false;
   }
+  // The console resolves an unset display class and mouse from the terminal.
+  machine.display = options.machine.display;
+  machine.mouse = options.machine.mouse;
   internal::SetMouseVector(MousePresent());
   booted = true;
   return true;
