@@ -1,7 +1,10 @@
 #include "pc/dos/files.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -303,6 +306,36 @@ TEST(Files, RefusesWritesOnAReadOnlyDrive) {
   EXPECT_EQ(OpenFile("C:\\A.TXT", kOpenRead, h), 0);
   CloseFile(h);
   EXPECT_EQ(pc.Read('C', "a.txt"), "a");
+}
+
+// On a file system that keeps no extended attributes (ramfs, mounted in a
+// private namespace of this child) hidden, system and archive cannot be set.
+void SetAttributesWhereNoneCanBeKept(const std::string& dir) {
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("none", dir.c_str(), "ramfs", 0, nullptr) != 0)
+    exit(3);
+  DosDrives pc({{.letter = 'C', .hostDir = dir}});
+  pc.Write('C', "f.txt", "data");
+  uint16_t h = 0;
+  bool ok = SetFileAttr("C:\\F.TXT", FileAttr::kHidden) == kAccessDenied &&
+            SetFileAttr("C:\\F.TXT", 0) == kAccessDenied &&          // archive cannot go either
+            SetFileAttr("C:\\F.TXT", FileAttr::kArchive | FileAttr::kReadOnly) == 0 &&
+            CreateFile("C:\\H.TXT", FileAttr::kHidden, h) == kAccessDenied && !pc.Exists('C', "h.txt") &&
+            pc.Read('C', "f.txt") == "data";
+  exit(ok ? 0 : 1);
+}
+
+TEST(Files, RefusesAttributesTheHostCannotKeep) {
+  std::string dir = (std::filesystem::temp_directory_path() / "kvn-ramfs-XXXXXX").string();
+  ASSERT_TRUE(mkdtemp(dir.data()));
+  pid_t child = fork();
+  if (child == 0) SetAttributesWhereNoneCanBeKept(dir);
+  int status = 0;
+  waitpid(child, &status, 0);
+  rmdir(dir.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Files, SendsStandardOutputAndErrorToTheConsole) {
