@@ -20,10 +20,12 @@ TreePaneList* TreePane();
 FilePaneList* FilePane();
 
 // Build the panes from TreeWindow / FileWindow, the colours, the buffer
-// sizes and the list styles; the tree is marked for its first read (the
-// caller shows the scanning message and reads it). When the buffer cannot
-// be had the program ends with "Kestravolin failed (NewPath)..." or
-// "Kestravolin failed (NewDir)..." on standard output and exit code 0.
+// sizes and the list styles. The tree is marked for its first read: the
+// caller shows the scanning message and calls TreePane()->ReadIfDue() (the
+// panes' Process reads what is due too); the file pane reads on Read() or
+// when it next processes. When the buffer cannot be had the program ends
+// with "Kestravolin failed (NewPath)..." or "Kestravolin failed (NewDir)..."
+// on standard output and exit code 0.
 void CreateTreePane();
 void CreateFilePane();
 // Erases a pane from the screen and disposes of it.

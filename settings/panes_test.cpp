@@ -5,10 +5,10 @@
 #include <string>
 
 #include "kit/keys.h"
+#include "kit/strings.h"
 #include "main/command_loop_codes.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
-#include "kit/strings.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/files.h"
 #include "settings/panes_testing.h"
@@ -140,13 +140,6 @@ TEST_F(PanesTest, FrameItemsAndInactiveFrameAreDrawnAsLaidOut) {
   EXPECT_EQ(pc_.Char(22, 79), 0xF0);
 }
 
-}  // namespace
-}  // namespace kvn
-
-namespace kvn {
-namespace {
-
-using testing::PanesTest;
 
 TEST_F(PanesTest, ErrorRoutineShowsItsRowsAndRetriesFromTheStartUpRoot) {
   pc_.MakeHostDir('C', "dos");
@@ -186,13 +179,6 @@ TEST_F(PanesDeathTest, ATreeWithoutBufferEndsTheProgramWithCodeZero) {
   EXPECT_EXIT(CreateTreePane(), ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
-}  // namespace kvn
-
-namespace kvn {
-namespace {
-
-using testing::PanesTest;
 
 TEST_F(PanesTest, ADirectoryBeyondTheBufferIsListedInPartAndSaysSo) {
   for (int i = 0; i < 1410; ++i) pc_.WriteHostFile('C', "big/f" + std::to_string(i) + ".txt", "");
