@@ -94,6 +94,9 @@ void MarkArchive(const std::string& hostPath) {
 }
 
 uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, uint8_t share, uint16_t& handle) {
+  // An entry that was no link when looked up must not turn into one that
+  // leads off the drive before it is opened.
+  if (!entry.link) flags |= O_NOFOLLOW;
   int fd = open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
   struct stat st;
