@@ -24,8 +24,12 @@ std::unique_ptr<TreePaneList> treePane;
 std::unique_ptr<FilePaneList> filePane;
 
 // The program ends from inside a pane: the PC gives the terminal back and
-// the parting lines stay visible.
+// the parting lines stay visible. The panes' buffers lie in the PC's memory,
+// which ends with it, so the panes are let go without being destroyed (one
+// of them may be the caller).
 [[noreturn]] void EndProgram(int exitCode) {
+  (void)treePane.release();
+  (void)filePane.release();
   pc::Shutdown();
   std::exit(exitCode);
 }
