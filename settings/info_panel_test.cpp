@@ -156,5 +156,26 @@ TEST_F(InfoPanelUnlabelledTest, ADriveWithoutLabelShowsNoVolume) {
   EXPECT_EQ(pc_.RowBytes(1).substr(6, 14), "C: NO VOLUME  ");
 }
 
+
+testkit::PcSetup MonoScreen() {
+  testkit::PcSetup setup;
+  setup.display = "mono";
+  return setup;
+}
+
+class InfoPanelMonoTest : public testing::PanesTest {
+ protected:
+  InfoPanelMonoTest() : PanesTest(MonoScreen()) {}
+};
+
+TEST_F(InfoPanelMonoTest, ListTotalKeepsTheColourByteWhileTheRestTakesMonoBytes) {
+  pc_.WriteHostFile('C', "a.txt", "x");
+  ShowPanes();
+  ShowItemInfo();
+  EXPECT_EQ(pc_.Attrs(1, 1, 1), "70");    // pair 14, mono byte
+  EXPECT_EQ(pc_.Attrs(2, 22, 1), "70");   // the banner: pair 3, mono byte
+  EXPECT_EQ(pc_.Attrs(2, 63, 1), "1E");   // the list total: pair 3's colour byte
+}
+
 }  // namespace
 }  // namespace kvn
