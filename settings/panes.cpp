@@ -7,6 +7,7 @@
 #include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/keys.h"
+#include "kit/paths.h"
 #include "kit/screen.h"
 #include "main/main_state.h"
 #include "main/startup_steps.h"
@@ -34,8 +35,25 @@ std::unique_ptr<FilePaneList> filePane;
   std::exit(exitCode);
 }
 
-bool RetryAfterError(uint16_t code, std::string_view message) {
+// A retry of something that is gone would fail for ever and leave Esc, which
+// ends the program without storing the settings, as the only way out; such
+// a retry starts from the start-up drive's root instead.
+bool RetryTreeRead(uint16_t code, std::string_view message) {
   PaneErrorHandler(message);
+  const std::string& root = Main().RootDir;
+  if (treePane && !root.empty() && !kit::DriveValid(treePane->Tree().TreeDrive())) {
+    treePane->Tree().SetTreeDrive(root[0]);
+    Main().CurrentDrive = root[0];
+  }
+  return true;
+}
+
+bool RetryFileRead(uint16_t code, std::string_view message) {
+  PaneErrorHandler(message);
+  const std::string& root = Main().RootDir;
+  if (filePane && !root.empty() && !kit::DirectoryExists(filePane->Directory())) {
+    filePane->SetMask(kit::AddBackslash(root) + filePane->Mask(), pc::FileAttr::kAnyFile);
+  }
   return true;
 }
 
@@ -50,8 +68,8 @@ void CreateTreePane() {
     WriteLine("Kestravolin failed (NewPath)...");
     EndProgram(kExitOk);
   }
-  pane->SetErrorRoutine(RetryAfterError);
-  pane->Tree().SetErrorRoutine(RetryAfterError);
+  pane->SetErrorRoutine(RetryTreeRead);
+  pane->Tree().SetErrorRoutine(RetryTreeRead);
   TreePaneList* self = pane.get();
   pane->SetChangeHandler([self] {
     self->Tree().Select(self->Current());
@@ -71,7 +89,7 @@ void CreateFilePane() {
     WriteLine("Kestravolin failed (NewDir)...");
     EndProgram(kExitOk);
   }
-  pane->SetErrorRoutine(RetryAfterError);
+  pane->SetErrorRoutine(RetryFileRead);
   FilePaneList* self = pane.get();
   pane->SetChangeHandler([self] {
     self->ShowListNotice();

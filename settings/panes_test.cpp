@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "kit/keys.h"
@@ -164,14 +165,35 @@ using PanesDeathTest = PanesTest;
 
 TEST_F(PanesDeathTest, EscInTheErrorRoutineEndsTheProgramWithCodeOne) {
   ShowPanes();
-  // A drive that is not there: the tree asks, the user retries once, then quits.
+  // A drive that is not there: the tree asks, the user quits.
   EXPECT_EXIT(
       {
         TreePane()->Tree().SetTreeDrive('Q');
-        pc_.Keys({kit::key::kEnter, kit::key::kEsc});
+        pc_.Key(kit::key::kEsc);
         TreePane()->ReadIfDue();
       },
       ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(PanesTest, ARetryOfWhatIsGoneStartsFromTheStartUpRoot) {
+  pc_.MakeHostDir('C', "gone");
+  pc_.WriteHostFile('C', "here.txt", "");
+  ShowPanes("C:\\GONE\\*.*");
+  // The drive is not there when the user retries: the tree reads C: again.
+  Main().CurrentDrive = 'Q';
+  TreePane()->Tree().SetTreeDrive('Q');
+  pc_.Type("x");
+  TreePane()->ReadIfDue();
+  EXPECT_EQ(TreePane()->Tree().TreeDrive(), 'C');
+  EXPECT_EQ(Main().CurrentDrive, 'C');
+  EXPECT_EQ(TreePane()->CurrentPath(), "C:\\");
+  // The directory listed went away: the retry lists the root.
+  std::filesystem::remove(pc_.HostPath('C', "gone"));
+  pc_.Type("x");
+  FilePane()->RequestRead();
+  FilePane()->Read();
+  EXPECT_EQ(FilePane()->PathAndMask(), "C:\\*.*");
+  EXPECT_EQ(FilePane()->Entry(FilePane()->ItemCount()).Name(), "HERE.TXT");
 }
 
 TEST_F(PanesDeathTest, ATreeWithoutBufferEndsTheProgramWithCodeZero) {
