@@ -13,16 +13,10 @@
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
 #include "pc/program/environment_internal.h"
+#include "pc/command/output.h"
 
 namespace pc::command {
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
 
 std::string_view TrimLeft(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

@@ -11,16 +11,10 @@
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/dos/paths.h"
+#include "pc/command/output.h"
 
 namespace pc::command {
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
 
 void SplitName(const std::string& name, std::string& base, std::string& ext) {
   size_t dot = name.find('.');

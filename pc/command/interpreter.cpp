@@ -10,18 +10,12 @@
 #include "pc/dos/paths.h"
 #include "pc/program/environment.h"
 #include "pc/program/exec.h"
+#include "pc/command/output.h"
 
 namespace pc::command {
 namespace {
 
 constexpr size_t kMaxBatchLine = 127;
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

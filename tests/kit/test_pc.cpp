@@ -12,6 +12,7 @@
 
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
+#include "pc/keyboard/key_codes.h"
 #include "pc/machine/boot.h"
 #include "pc/mouse/mouse.h"
 #include "pc/video/cp437.h"
@@ -193,29 +194,6 @@ std::string TestPc::Screen() const {
   return out;
 }
 
-uint16_t KeyFor(char c) {
-  // clang-format off
-  // Scan codes of a US keyboard, by the unshifted and shifted character.
-  static constexpr struct { uint8_t scan; char plain, shifted; } kKeys[] = {
-    {0x02,'1','!'}, {0x03,'2','@'}, {0x04,'3','#'}, {0x05,'4','$'}, {0x06,'5','%'},
-    {0x07,'6','^'}, {0x08,'7','&'}, {0x09,'8','*'}, {0x0A,'9','('}, {0x0B,'0',')'},
-    {0x0C,'-','_'}, {0x0D,'=','+'}, {0x10,'q','Q'}, {0x11,'w','W'}, {0x12,'e','E'},
-    {0x13,'r','R'}, {0x14,'t','T'}, {0x15,'y','Y'}, {0x16,'u','U'}, {0x17,'i','I'},
-    {0x18,'o','O'}, {0x19,'p','P'}, {0x1A,'[','{'}, {0x1B,']','}'}, {0x1E,'a','A'},
-    {0x1F,'s','S'}, {0x20,'d','D'}, {0x21,'f','F'}, {0x22,'g','G'}, {0x23,'h','H'},
-    {0x24,'j','J'}, {0x25,'k','K'}, {0x26,'l','L'}, {0x27,';',':'}, {0x28,'\'','"'},
-    {0x29,'`','~'}, {0x2B,'\\','|'}, {0x2C,'z','Z'}, {0x2D,'x','X'}, {0x2E,'c','C'},
-    {0x2F,'v','V'}, {0x30,'b','B'}, {0x31,'n','N'}, {0x32,'m','M'}, {0x33,',','<'},
-    {0x34,'.','>'}, {0x35,'/','?'}, {0x39,' ',' '},
-  };
-  // clang-format on
-  if (c == '\r' || c == '\n') return 0x1C0D;
-  if (c == 27) return 0x011B;
-  if (c == 8) return 0x0E08;
-  if (c == '\t') return 0x0F09;
-  for (const auto& k : kKeys)
-    if (k.plain == c || k.shifted == c) return uint16_t(k.scan << 8 | uint8_t(c));
-  return uint8_t(c);
-}
+uint16_t KeyFor(char c) { return pc::CharKey(uint8_t(c)); }
 
 }  // namespace testkit
