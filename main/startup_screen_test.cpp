@@ -221,3 +221,45 @@ TEST_F(StartupScreenWithoutMouse, StartsAndLeavesFromTheKeyboard) {
 
 }  // namespace
 }  // namespace kvn
+
+namespace kvn {
+namespace {
+
+// TallScreen takes the 8x8 font only on EGA and VGA, and only the rows the
+// terminal has; the logo then starts at row 11.
+TEST(StartupScreenRows, TallScreenTakesTheFontOnlyWhereTheDisplayHasIt) {
+  struct Case {
+    const char* display;
+    uint8_t tall;
+    int rows;
+  };
+  const Case cases[] = {{"vga", 1, 50}, {"ega", 1, 43}, {"cga", 1, 25}, {"mcga", 1, 25}, {"vga", 0, 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.display) + " TallScreen " + std::to_string(c.tall));
+    testkit::TestPc pc({.display = c.display, .terminalRows = 50});
+    Config() = shipped::Build();
+    Config().TallScreen = c.tall;
+    Main() = MainState{};
+    kit::ResetCommandTables();
+    ResetRandom();
+    MoveToRoot();
+    PrepareMainScreen();
+    EXPECT_EQ(kit::ScreenHeight(), c.rows);
+    // The panes keep their shipped bottom row (22) on every height.
+    EXPECT_EQ(Config().FileWindow.y2, 22);
+    if (c.rows > 25) {
+      // Below the panes the logo's lower lines show from row 23 on.
+      const int row = 11 + 12;   // logo line 13, under the panes
+      for (int col = 1; col <= 80; ++col) {
+        uint8_t logo = uint8_t(LogoLine(12)[size_t(col - 1)]);
+        if (logo != ' ') EXPECT_EQ(pc.Char(row, col), logo) << "column " << col;
+      }
+    }
+    DisposeTreePane();
+    DisposeFilePane();
+    kit::ResetCommandTables();
+  }
+}
+
+}  // namespace
+}  // namespace kvn
