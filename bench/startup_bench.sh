@@ -71,7 +71,7 @@ time_to_screen() {
   while :; do
     screen=$(tmux -L "$sock" capture-pane -p 2>/dev/null || true)
     if "$ready" "$screen"; then break; fi
-    if (( ($(now_ns) - start) > 120000000000 )); then echo "timed out" >&2; break; fi
+    if (( ($(now_ns) - start) > 60000000000 )); then echo "timed out" >&2; break; fi
   done
   local end; end=$(now_ns)
   tmux -L "$sock" kill-server 2>/dev/null || true
@@ -99,9 +99,10 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 mkdir -p "$work/home"
 run_pair() {
   local name="$1" drive="$2" dirs="$3"
-  make_program "$work/prog-$name" "$dirs"
-  local kvn="env DOSDRIVES=C=$drive DOSMOUSE=0 DOSDISPLAY=vga TERM=tmux-256color $work/prog-$name/KVN.EXE"
-  local peer="env HOME=$work/home TERM=tmux-256color mc -u"
+  local prog="$work/prog$dirs"
+  make_program "$prog" "$dirs"
+  local kvn="env 'DOSDRIVES=C=$drive' DOSMOUSE=0 DOSDISPLAY=vga TERM=tmux-256color '$prog/KVN.EXE'"
+  local peer="env 'HOME=$work/home' TERM=tmux-256color mc -u"
   time_to_screen "$drive" kvn_ready "$kvn" >/dev/null   # warm the caches alike
   time_to_screen "$drive" mc_ready "$peer" >/dev/null
   local k=() m=() i
