@@ -261,10 +261,12 @@ void ExitSequence() {
 }
 
 int CommandLoop() {
-  for (;;) {
+  // Without both panes there is no screen to come back to: nothing to ask.
+  auto panes = [] { return TreePane() != nullptr && FilePane() != nullptr; };
+  while (panes()) {
     Main().QuitRequested = false;
-    while (!Main().QuitRequested) CommandTurn();
-    if (QuitConfirmed()) break;
+    while (!Main().QuitRequested && panes()) CommandTurn();
+    if (!panes() || QuitConfirmed()) break;
   }
   ExitSequence();
   return 0;

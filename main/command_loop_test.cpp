@@ -121,6 +121,14 @@ TEST_F(Loop, SkipExitPromptLeavesAtOnce) {
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
 }
 
+TEST_F(Loop, WithoutItsPanesTheLoopEndsAtOnceWithoutAQuestion) {
+  DisposeTreePane();
+  DisposeFilePane();
+  Script({});
+  EXPECT_EQ(CommandLoop(), 0);
+  EXPECT_TRUE(seen_.empty());
+}
+
 TEST_F(Loop, MarkTogglesFilesOnlyAndStepsDownExceptOnTheLast) {
   FilePaneList& file = *FilePane();
   const uint16_t dos = FileItem("DOS"), a = FileItem("A.TXT"), last = file.ItemCount();
