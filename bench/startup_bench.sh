@@ -113,7 +113,7 @@ run_pair() {
   local km mm
   km=$(printf '%s\n' "${k[@]}" | median)
   mm=$(printf '%s\n' "${m[@]}" | median)
-  printf '%-34s KVN %6s ms   mc %6s ms   ratio KVN/mc %s\n' "first screen, $name" "$km" "$mm" "$(ratio "$km" "$mm")"
+  printf '%-40s KVN %6s ms   mc %6s ms   ratio KVN/mc %s\n' "first screen, $name" "$km" "$mm" "$(ratio "$km" "$mm")"
 }
 
 echo "building the drives..."
@@ -142,5 +142,5 @@ cm=$(printf '%s\n' "${c[@]}" | median)
 fm=$(printf '%s\n' "${f[@]}" | median)
 counted=$("$count" "$work/d3000")
 found=$(($(count_find "$work/d3000") - 1))   # find counts the root as well
-printf '%-34s count %6s ms   find %6s ms   ratio count/find %s   (%s and %s directories)\n' \
+printf '%-40s count %6s ms   find %6s ms   ratio count/find %s   (%s and %s directories)\n' \
   "directory count, 3,000 dirs" "$cm" "$fm" "$(ratio "$cm" "$fm")" "$counted" "$found"

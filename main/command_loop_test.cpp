@@ -33,7 +33,7 @@ constexpr uint16_t kKeyY = 0x1579, kKeyN = 0x316E;
 // the tree active, and the few keys of the key sets these tests press.
 class Loop : public ::testing::Test {
  protected:
-  Loop() : pc_({.terminalRows = 25}) {
+  Loop() : pc_({.drives = {{.letter = 'C'}, {.letter = 'D'}}, .terminalRows = 25}) {
     Config() = shipped::Build();
     Main() = MainState{};
     kit::ResetCommandTables();
@@ -326,6 +326,25 @@ TEST_F(Loop, EntryOperationsGetTheEntryUnderTheBarAndTheirPaneIsReadAgain) {
   EXPECT_TRUE(Calls::log.empty());
   DispatchFileCommand(c::kDeleteOne);
   EXPECT_EQ(Calls::log.size(), 1u);
+}
+
+TEST_F(Loop, ANewDriveIsReadWhenTheTreeIsNextActive) {
+  pc_.MakeHostDir('D', "data");
+  OverlaidEntries entries{};
+  entries.ChooseDrive = &Calls::Drive;   // answers D
+  UseOverlaidEntries(&entries);
+  std::string bottom, firstLine;
+  Script({[&] {
+            bottom = pc_.Row(25);
+            firstLine = pc_.Row(5);
+            pc_.Key(kEsc);
+          },
+          Key(kKeyY)});
+  DispatchTreeCommand(c::kDrive);
+  EXPECT_EQ(Main().CurrentDrive, 'D');
+  EXPECT_EQ(CommandLoop(), 0);
+  EXPECT_EQ(bottom.rfind("D:\\", 0), 0u) << bottom;
+  EXPECT_NE(firstLine.find("D:\\"), std::string::npos) << firstLine;
 }
 
 TEST_F(Loop, DraggingTheFilePaneKeepsItsNewPlaceForTheStore) {
