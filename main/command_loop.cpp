@@ -65,13 +65,29 @@ void ReReadAfterFileEntryChange(bool wasDirectory) {
   if (wasDirectory && TreePane()) TreePane()->Tree().RequestRead();
 }
 
+// The file pane lists `spec` from its next read on.
+void ListInFilePane(const std::string& spec) {
+  Main().FileSpec = spec;
+  FilePane()->SetMask(kit::CutTo(kit::UpperCase(spec), kMaxFullName), kAllEntries);
+  FilePane()->RequestRead();
+}
+
+// A directory renamed or deleted from the tree may be the one the file pane
+// lists, or lie above it: the pane moves to the changed directory's parent
+// rather than list a directory that is no longer there.
+void FollowTreeChange(const std::string& changed) {
+  FilePaneList* file = FilePane();
+  if (!file || changed.empty()) return;
+  const std::string listed = kit::UpperCase(file->Directory());
+  const std::string dir = kit::UpperCase(changed);
+  if (listed == dir || listed.rfind(kit::AddBackslash(dir), 0) == 0)
+    ListInFilePane(kit::AddBackslash(kit::DirPart(changed)) + Config().FileMask.Get());
+}
+
 void OpenTreeDirectory() {
   FilePaneList* file = FilePane();
   if (!file || !TreePane()) return;
-  std::string spec = kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get();
-  Main().FileSpec = spec;
-  file->SetMask(kit::CutTo(kit::UpperCase(spec), kMaxFullName), kAllEntries);
-  file->RequestRead();
+  ListInFilePane(kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get());
   SetActivePane(ActivePane::File);
 }
 
@@ -191,11 +207,15 @@ void DispatchTreeCommand(uint16_t code) {
       break;
     case c::kDelete:
     case c::kDeleteOne:
-      if (DeleteEntry(kTreePaneArg, CurrentDirectory())) tree->Tree().RequestRead();
+    case c::kRename: {
+      const std::string dir = CurrentDirectory();
+      bool changed = code == c::kRename ? RenameEntry(dir) : DeleteEntry(kTreePaneArg, dir);
+      if (changed) {
+        tree->Tree().RequestRead();
+        FollowTreeChange(dir);
+      }
       break;
-    case c::kRename:
-      if (RenameEntry(CurrentDirectory())) tree->Tree().RequestRead();
-      break;
+    }
     case c::kRescan:
       tree->Tree().RequestRead();
       break;

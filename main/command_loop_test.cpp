@@ -328,6 +328,39 @@ TEST_F(Loop, EntryOperationsGetTheEntryUnderTheBarAndTheirPaneIsReadAgain) {
   EXPECT_EQ(Calls::log.size(), 1u);
 }
 
+TEST_F(Loop, AFilePaneListingARenamedOrDeletedDirectoryMovesToItsParent) {
+  OverlaidEntries entries{};
+  entries.RenameEntry = &Calls::Rename;
+  entries.DeleteEntry = &Calls::Delete;
+  UseOverlaidEntries(&entries);
+  Calls::answer = true;
+  struct Case {
+    const char* treeDir;
+    const char* listed;
+    uint16_t code;
+    const char* after;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"C:\\GAMES",        "C:\\GAMES\\CHESS\\*.*", c::kRename, "C:\\*.*"},
+    {"C:\\GAMES\\CHESS", "C:\\GAMES\\CHESS\\*.*", c::kDelete, "C:\\GAMES\\*.*"},
+    {"C:\\DOS",          "C:\\GAMES\\*.*",        c::kRename, "C:\\GAMES\\*.*"},   // elsewhere: kept
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.treeDir) + " while " + k.listed);
+    TreePaneList& tree = *TreePane();
+    tree.Tree().RequestRead();
+    tree.ReadIfDue();
+    for (uint16_t i = 1; i <= tree.ItemCount(); ++i)
+      if (tree.Tree().EntryPath(i) == k.treeDir) tree.SetCurrent(i);
+    FilePane()->SetMask(k.listed);
+    FilePane()->Read();
+    DispatchTreeCommand(k.code);
+    EXPECT_EQ(FilePane()->PathAndMask(), k.after);
+  }
+}
+
 TEST_F(Loop, ANewDriveIsReadWhenTheTreeIsNextActive) {
   pc_.MakeHostDir('D', "data");
   OverlaidEntries entries{};
