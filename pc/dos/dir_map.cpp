@@ -14,6 +14,7 @@
 
 #include "pc/dos/dos_state.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/fetch_pool.h"
 #include "pc/dos/names.h"
 
 namespace pc::dos {
@@ -264,6 +265,7 @@ void Restamp(const std::string& hostDir, CachedDir& dir) {
 }  // namespace
 
 void NoteCreated(const std::string& hostDir, const std::string& hostName, const std::string& dosName, EntryKind kind) {
+  NoteHostChange();
   CachedDir* dir = Changing(hostDir);
   if (!dir) return;
   DirMap& map = *dir->map;
@@ -276,6 +278,7 @@ void NoteCreated(const std::string& hostDir, const std::string& hostName, const 
 }
 
 void NoteRemoved(const std::string& hostDir, const std::string& hostName) {
+  NoteHostChange();
   CachedDir* dir = Changing(hostDir);
   if (!dir) return;
   DirMap& map = *dir->map;

@@ -9,6 +9,7 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/fetch_pool.h"
 #include "pc/dos/files.h"
 #include "pc/dos/handles.h"
 #include "pc/dos/host_attr.h"
@@ -140,6 +141,7 @@ uint16_t SetFileAttr(std::string_view name, uint8_t attr) {
   // The attribute goes first: if the host cannot keep it nothing changes.
   if (wanted != shown && !dos::WriteDosAttrib(entry.path, wanted)) return Fail(kAccessDenied);
   bool readOnly = attr & FileAttr::kReadOnly;
+  dos::NoteHostChange();
   if (readOnly && (st.st_mode & 0222)) {
     if (chmod(entry.path.c_str(), st.st_mode & 07555) != 0) return Fail(kAccessDenied);
   } else if (!readOnly && !(st.st_mode & S_IWUSR)) {

@@ -14,6 +14,7 @@
 #include "pc/dos/dos_path.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/fetch_pool.h"
 #include "pc/dos/handles.h"
 #include "pc/dos/host_attr.h"
 #include "pc/dos/names.h"
@@ -97,6 +98,7 @@ uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, 
   // An entry that was no link when looked up must not turn into one that
   // leads off the drive before it is opened.
   if (!entry.link) flags |= O_NOFOLLOW;
+  if (flags & (O_CREAT | O_TRUNC)) NoteHostChange();
   int fd = open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
   struct stat st;
@@ -169,6 +171,7 @@ OpenFile::~OpenFile() {
   if (fd >= 0) {
     if (stampSet) {
       struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(*stampSet), 0}};
+      dos::NoteHostChange();
       futimens(fd, times);
     }
     close(fd);
@@ -272,6 +275,7 @@ uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t
       done = count;
       return kDosOk;
   }
+  dos::NoteHostChange();
   if (!f->written) {
     f->written = true;
     dos::MarkArchive(f->hostPath);
@@ -355,6 +359,7 @@ uint16_t SetFileTime(uint16_t handle, uint32_t stamp) {
   if (f->fd < 0) return kDosOk;
   if (dos::State().drives[f->drive].spec.readOnly) return Fail(kWriteProtected);
   struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
+  dos::NoteHostChange();
   if (futimens(f->fd, times) != 0) return Fail(kAccessDenied);
   // Writes after this would move it again; the close puts it back.
   f->stampSet = seconds;

@@ -12,6 +12,7 @@
 #include "pc/dos/dos_path.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/fetch_pool.h"
 #include "pc/dos/host_attr.h"
 #include "pc/machine/memory.h"
 
@@ -30,8 +31,13 @@ struct SearchState {
   size_t next = 0;
   int drive = 0;
   bool root = false;
+  // The wanted entries' facts fetched ahead; `taken` of them handed out.
+  std::shared_ptr<dos::FactsBatch> batch;
+  size_t taken = 0;
 
   ~SearchState() {
+    // No worker may be on the directory when it closes.
+    if (batch) batch->Abandon();
     if (dirFd >= 0) close(dirFd);
   }
 };
@@ -73,6 +79,13 @@ bool Match11(const std::array<char, 11>& name, const std::array<char, 11>& patte
 bool Wanted(uint8_t attr, uint8_t mask) {
   constexpr uint8_t kExcluding = FileAttr::kHidden | FileAttr::kSystem | FileAttr::kDirectory;
   return (attr & kExcluding & ~mask) == 0;
+}
+
+// What the name and kind already exclude costs no look at the host.
+bool Candidate(const dos::MappedEntry& e, uint8_t mask) {
+  if (e.kind == dos::EntryKind::Dir && !(mask & FileAttr::kDirectory)) return false;
+  if (e.kind == dos::EntryKind::Special && !(mask & FileAttr::kSystem)) return false;
+  return e.host[0] != '.' || (mask & FileAttr::kHidden);
 }
 
 void Fill(SearchRec& rec, std::string name, const dos::EntryInfo& info) {
@@ -121,6 +134,26 @@ uint16_t Step(SearchRec& rec) {
           break;
         }
         const auto& entries = s.map->entries;
+        while (s.batch && s.taken < s.batch->size()) {
+          const dos::MappedEntry& e = entries[s.batch->IndexAt(s.taken)];
+          dos::HostFacts facts;
+          if (!s.batch->Take(s.taken, facts)) {
+            // The PC changed the host since: ask again from this entry on.
+            s.next = s.batch->IndexAt(s.taken);
+            s.batch->Abandon();
+            s.batch.reset();
+            break;
+          }
+          s.next = s.batch->IndexAt(s.taken++) + 1;
+          dos::EntryInfo info;
+          if (!dos::InfoFromFacts(e, facts, info) || !Wanted(info.attr, s.mask)) continue;
+          Fill(rec, e.dos, info);
+          return kDosOk;
+        }
+        if (s.batch) {
+          s.batch.reset();
+          s.next = entries.size();
+        }
         while (s.next < entries.size()) {
           const dos::MappedEntry* e = nullptr;
           if (s.exact) {
@@ -131,10 +164,7 @@ uint16_t Step(SearchRec& rec) {
             e = &entries[s.next++];
             if (e->removed || !Match11(To11(e->dos), s.pattern)) continue;
           }
-          // What the name and kind already exclude costs no look at the host.
-          if (e->kind == dos::EntryKind::Dir && !(s.mask & FileAttr::kDirectory)) continue;
-          if (e->kind == dos::EntryKind::Special && !(s.mask & FileAttr::kSystem)) continue;
-          if (e->host[0] == '.' && !(s.mask & FileAttr::kHidden)) continue;
+          if (!Candidate(*e, s.mask)) continue;
           dos::EntryInfo info;
           if (s.dirFd < 0 || !dos::InfoOfEntry(s.dirFd, s.hostDir, *e, info)) continue;
           if (!Wanted(info.attr, s.mask)) continue;
@@ -209,6 +239,17 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
   s->pattern = To11(pattern);
   s->exact = pattern.find_first_of("*?") == std::string::npos;
   s->exactName = pattern;
+  // A scan of a larger directory has the facts of its candidates fetched
+  // ahead; the search still returns them one by one in host order.
+  if (!s->exact && attrMask != FileAttr::kVolume && s->dirFd >= 0 && s->map->entries.size() >= dos::kMinFactsBatch) {
+    std::vector<uint32_t> wanted;
+    wanted.reserve(s->map->entries.size());
+    const auto& entries = s->map->entries;
+    for (uint32_t i = 0; i < entries.size(); ++i)
+      if (!entries[i].removed && Candidate(entries[i], attrMask) && Match11(To11(entries[i].dos), s->pattern))
+        wanted.push_back(i);
+    s->batch = dos::StartFacts(s->dirFd, s->hostDir, s->map, std::move(wanted));
+  }
   rec.state = std::move(s);
   uint16_t result = Step(rec);
   if (result) {
@@ -233,7 +274,8 @@ uint16_t FindNext(SearchRec& rec) {
 void FindClose(SearchRec& rec) { rec.state.reset(); }
 
 namespace dos {
-void ResetSearches() {}
+// Searches still held keep working: what the workers left, they fetch.
+void ResetSearches() { StopFactsPool(); }
 }  // namespace dos
 
 }  // namespace pc

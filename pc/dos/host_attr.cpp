@@ -6,13 +6,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-
 #include <cstdio>
 #include <cstring>
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
+#include "pc/dos/fetch_pool.h"
 #include "pc/dos/sizes.h"
 
 namespace pc::dos {
@@ -65,7 +66,8 @@ constexpr long kGetXattrAt = 464;
 #else
 constexpr long kGetXattrAt = -1;
 #endif
-bool haveGetXattrAt = kGetXattrAt > 0;
+// Worker threads ask too: the first ENOSYS turns it off for all of them.
+std::atomic<bool> haveGetXattrAt = kGetXattrAt > 0;
 
 struct XattrArgs {
   uint64_t value;
@@ -75,12 +77,12 @@ struct XattrArgs {
 
 std::optional<uint32_t> ReadDosAttribAt(int dirFd, const std::string& name, const std::string& hostDir) {
   uint8_t buf[256];
-  if (haveGetXattrAt) {
+  if (haveGetXattrAt.load(std::memory_order_relaxed)) {
     XattrArgs args{reinterpret_cast<uintptr_t>(buf), sizeof buf, 0};
     long n = syscall(kGetXattrAt, dirFd, name.c_str(), 0, kDosAttribName, &args, sizeof args);
     if (n > 0) return ParseDosAttrib(buf, size_t(n));
     if (n == 0 || errno != ENOSYS) return std::nullopt;
-    haveGetXattrAt = false;
+    haveGetXattrAt.store(false, std::memory_order_relaxed);
   }
   return ReadDosAttrib(hostDir == "/" ? "/" + name : hostDir + "/" + name);
 }
@@ -95,6 +97,7 @@ std::optional<uint32_t> ReadDosAttrib(const std::string& hostPath) {
 }
 
 bool WriteDosAttrib(const std::string& hostPath, uint8_t value) {
+  NoteHostChange();
   char text[8];
   int n = std::snprintf(text, sizeof text, "0x%x", unsigned(value));
   return setxattr(hostPath.c_str(), kDosAttribName, text, size_t(n), 0) == 0;
@@ -131,18 +134,24 @@ bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xa
 
 }  // namespace
 
-bool InfoOfEntry(int dirFd, const std::string& hostDir, const MappedEntry& entry, EntryInfo& out) {
-  struct statx sx;
+void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out) {
   unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
   int flags = entry.kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
-  if (statx(dirFd, entry.host.c_str(), flags, mask, &sx) != 0) {
-    if (entry.kind != EntryKind::Special || statx(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) != 0)
-      return false;
-  }
-  std::optional<uint32_t> xattr;
-  if (entry.kind != EntryKind::Special)
-    xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
-  return FillInfo(sx, entry.kind, xattr, entry.host[0] == '.', out);
+  out.found = statx(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||
+              (entry.kind == EntryKind::Special && statx(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &out.sx) == 0);
+  out.xattr.reset();
+  if (out.found && entry.kind != EntryKind::Special) out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
+}
+
+bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out) {
+  if (!facts.found) return false;
+  return FillInfo(facts.sx, entry.kind, facts.xattr, entry.host[0] == '.', out);
+}
+
+bool InfoOfEntry(int dirFd, const std::string& hostDir, const MappedEntry& entry, EntryInfo& out) {
+  HostFacts facts;
+  FetchFacts(dirFd, hostDir, entry, facts);
+  return InfoFromFacts(entry, facts, out);
 }
 
 bool InfoOfDirFd(int dirFd, const char* name, EntryInfo& out) {

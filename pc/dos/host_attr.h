@@ -3,6 +3,8 @@
 // Private to pc/dos.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +35,17 @@ struct EntryInfo {
 // path `hostDir`): size and time from one statx, hidden, system and archive
 // from the extended attribute. False when it has gone.
 bool InfoOfEntry(int dirFd, const std::string& hostDir, const MappedEntry& entry, EntryInfo& out);
+
+// InfoOfEntry in two halves: what the host says of the entry (system calls
+// only, so a worker thread may ask), then the DOS view of it, which reads
+// the time zone and stays on the PC's own thread.
+struct HostFacts {
+  struct statx sx;
+  std::optional<uint32_t> xattr;
+  bool found = false;  // false: the entry has gone
+};
+void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out);
+bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out);
 // The same for a host path (a drive's root included).
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out);
 

@@ -1,0 +1,77 @@
+// The host facts of a search's entries, fetched ahead on a few worker
+// threads so that the kernel's look-ups in one directory overlap. The PC
+// stays single-threaded: only FetchFacts runs on the workers, and a search
+// hands its entries out in host order as if it had asked for each in turn.
+// Private to pc/dos.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/dos/dir_map.h"
+#include "pc/dos/host_attr.h"
+
+namespace pc::dos {
+
+// The entries of one directory whose facts are wanted, in the order the
+// search returns them. Made and read by the PC's thread; workers only claim
+// and fetch entries.
+class FactsBatch {
+ public:
+  FactsBatch(int dirFd, std::string hostDir, std::shared_ptr<const DirMap> map, std::vector<uint32_t> indices);
+  ~FactsBatch();
+  FactsBatch(const FactsBatch&) = delete;
+  FactsBatch& operator=(const FactsBatch&) = delete;
+
+  size_t size() const { return indices_.size(); }
+  // The index into the map's entries of the k-th wanted entry.
+  uint32_t IndexAt(size_t k) const { return indices_[k]; }
+  // The facts of the k-th entry, fetched here when no worker has begun it.
+  // True while nothing the PC did to the host since the batch began can
+  // have made them stale; false then, and the caller asks afresh.
+  bool Take(size_t k, HostFacts& out);
+  // Hands nothing more out and returns once no worker is still fetching,
+  // so the directory may be closed. Safe to call more than once.
+  void Abandon();
+
+  // For the workers: claims and fetches one entry; false when none is left.
+  bool WorkOne();
+
+ private:
+  void Fetch(size_t k);
+
+  const int dirFd_;
+  const std::string hostDir_;
+  const std::shared_ptr<const DirMap> map_;
+  const std::vector<uint32_t> indices_;
+  const uint64_t generation_;
+  std::unique_ptr<HostFacts[]> facts_;
+  std::unique_ptr<std::atomic<uint32_t>[]> done_;
+  std::atomic<size_t> next_{0};  // the next entry nobody has claimed
+  std::atomic<int> busy_{0};     // workers between claiming and finishing
+};
+
+// A batch for a search's entries, already posted to the workers; null when
+// there are too few entries to be worth it or no worker can be had (then
+// the search asks for each entry itself).
+std::shared_ptr<FactsBatch> StartFacts(int dirFd, const std::string& hostDir, std::shared_ptr<const DirMap> map,
+                                       std::vector<uint32_t> indices);
+// The PC changed something on the host (wrote, truncated, stamped, made,
+// removed or renamed an entry, set attributes): facts fetched ahead are
+// no longer to be trusted.
+void NoteHostChange();
+// Stops and joins the workers (Shutdown); they start again when needed.
+void StopFactsPool();
+// How many workers the pool runs: by default one fewer than the host's
+// cores, at most three (none on a single core). 0 makes every search ask
+// for its entries itself. Takes effect from the next batch on.
+unsigned FactsWorkers();
+void SetFactsWorkers(unsigned count);
+// Batches of fewer entries are fetched by the search itself.
+constexpr size_t kMinFactsBatch = 8;
+
+}  // namespace pc::dos
