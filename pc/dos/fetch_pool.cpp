@@ -171,7 +171,7 @@ bool FactsBatch::WorkOne() {
 }
 
 bool FactsBatch::Take(size_t k, HostFacts& out) {
-  if (k >= size() || generation_ != hostChanges.load(std::memory_order_relaxed)) return false;
+  if (k >= size() || abandoned_ || generation_ != hostChanges.load(std::memory_order_relaxed)) return false;
   for (unsigned spins = 0; !done_[k].load(std::memory_order_acquire);) {
     if (next_.load() <= k) {
       // Nobody has begun it: better fetch one here than wait.
@@ -188,6 +188,7 @@ bool FactsBatch::Take(size_t k, HostFacts& out) {
 }
 
 void FactsBatch::Abandon() {
+  abandoned_ = true;
   next_.store(size());
   for (int busy; (busy = busy_.load()) != 0;) busy_.wait(busy);
 }

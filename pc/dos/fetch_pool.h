@@ -53,6 +53,7 @@ class FactsBatch {
   std::unique_ptr<std::atomic<uint32_t>[]> done_;
   std::atomic<size_t> next_{0};  // the next entry nobody has claimed
   std::atomic<int> busy_{0};     // workers between claiming and finishing
+  bool abandoned_ = false;       // the PC's thread's own flag
 };
 
 // A batch for a search's entries, already posted to the workers; null when

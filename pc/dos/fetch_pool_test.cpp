@@ -1,0 +1,197 @@
+#include "pc/dos/fetch_pool.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/dos/attr.h"
+#include "pc/dos/dos_fixture_test.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/files.h"
+#include "pc/dos/find.h"
+
+namespace pc {
+namespace {
+
+using dos::testing::DosDrives;
+
+struct Found {
+  std::string name;
+  uint8_t attr;
+  uint32_t size, time;
+  bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> Search(std::string_view path, uint8_t mask) {
+  std::vector<Found> out;
+  SearchRec rec;
+  for (uint16_t e = FindFirst(path, mask, rec); e == 0; e = FindNext(rec))
+    out.push_back({rec.name, rec.attr, rec.size, rec.time});
+  return out;
+}
+
+std::string Show(const std::vector<Found>& found) {
+  std::string out;
+  for (const auto& f : found)
+    out += f.name + "/" + std::to_string(f.attr) + "/" + std::to_string(f.size) + "/" + std::to_string(f.time) + " ";
+  return out;
+}
+
+int OpenFds() {
+  int count = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++count;
+    closedir(d);
+  }
+  return count;
+}
+
+// A directory of every kind of entry a search tells apart, large enough to
+// be fetched ahead: plain files of many sizes, hidden and system ones by
+// their attribute, dot names, read-only files, directories (one hidden),
+// a dangling link and a link leading off the drive.
+class Crowded : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 150; ++i) {
+      std::string name = "dir/f" + std::to_string(i) + (i % 7 == 0 ? ".txt" : ".dat");
+      pc_.Write('C', name, std::string(size_t(i * 37 % 900), 'x'));
+      std::string host = pc_.HostPath('C', name);
+      if (i % 5 == 1) setxattr(host.c_str(), "user.DOSATTRIB", "0x22", 4, 0);
+      if (i % 5 == 2) setxattr(host.c_str(), "user.DOSATTRIB", "0x4", 3, 0);
+      if (i % 11 == 3) chmod(host.c_str(), 0444);
+      struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(400000000 + i * 86400), 0}};
+      utimensat(AT_FDCWD, host.c_str(), times, 0);
+    }
+    pc_.Write('C', "dir/.profile", "dot");
+    pc_.MakeDir('C', "dir/sub");
+    pc_.MakeDir('C', "dir/secret");
+    setxattr(pc_.HostPath('C', "dir/secret").c_str(), "user.DOSATTRIB", "0x12", 4, 0);
+    symlink("nowhere", pc_.HostPath('C', "dir/dangling").c_str());
+    symlink("/etc", pc_.HostPath('C', "dir/outside").c_str());
+  }
+  void TearDown() override { dos::SetFactsWorkers(kWorkers); }
+
+  const unsigned kWorkers = dos::FactsWorkers();
+  DosDrives pc_;
+};
+
+TEST_F(Crowded, SearchFetchedAheadMatchesTheOneThatAsksForEachEntry) {
+  // clang-format off
+  // path             mask
+  const struct { const char* path; uint8_t mask; } kCases[] = {
+    {"C:\\DIR\\*.*",  0x00},
+    {"C:\\DIR\\*.*",  0x10},
+    {"C:\\DIR\\*.*",  0x16},
+    {"C:\\DIR\\*.*",  0x3F},
+    {"C:\\DIR\\*.TXT", 0x02},
+    {"C:\\DIR\\F1?.*", 0x04},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    dos::SetFactsWorkers(0);
+    std::vector<Found> alone = Search(c.path, c.mask);
+    dos::SetFactsWorkers(3);
+    std::vector<Found> ahead = Search(c.path, c.mask);
+    EXPECT_FALSE(alone.empty()) << c.path;
+    EXPECT_EQ(Show(ahead), Show(alone)) << c.path << " mask " << int(c.mask);
+  }
+}
+
+TEST_F(Crowded, SearchLeavesOutHiddenAndSystemEntriesAsTheMaskSays) {
+  dos::SetFactsWorkers(3);
+  for (uint8_t mask : {uint8_t(0x00), uint8_t(0x02), uint8_t(0x04), uint8_t(0x10)}) {
+    for (const Found& f : Search("C:\\DIR\\*.*", mask)) {
+      uint8_t excluded = (FileAttr::kHidden | FileAttr::kSystem | FileAttr::kDirectory) & ~mask;
+      EXPECT_EQ(f.attr & excluded, 0) << f.name << " with mask " << int(mask);
+    }
+  }
+}
+
+TEST_F(Crowded, SearchLetGoHalfWayClosesItsDirectoryAndLeavesNoWork) {
+  dos::SetFactsWorkers(3);
+  int before = OpenFds();
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("C:\\DIR\\*.*", 0x16, rec), 0);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(FindNext(rec), 0);
+  FindClose(rec);
+  EXPECT_EQ(OpenFds(), before) << "the directory stays open after the search was let go";
+  dos::SetFactsWorkers(0);
+  EXPECT_EQ(Search("C:\\DIR\\*.*", 0x16).size(), 157u) << "a new search still finds everything";
+}
+
+TEST_F(Crowded, BatchGivesNothingOnceAbandoned) {
+  dos::SetFactsWorkers(3);
+  int fd = open(pc_.HostPath('C', "dir").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  auto map = std::make_shared<dos::DirMap>();
+  for (int i = 0; i < 40; ++i)
+    map->entries.push_back({"f" + std::to_string(i * 7) + ".txt", "F" + std::to_string(i * 7) + ".TXT", dos::EntryKind::File, false});
+  std::vector<uint32_t> all(40);
+  for (uint32_t i = 0; i < 40; ++i) all[i] = i;
+  auto batch = dos::StartFacts(fd, pc_.HostPath('C', "dir"), map, all);
+  ASSERT_TRUE(batch);
+  dos::HostFacts facts;
+  ASSERT_TRUE(batch->Take(0, facts));
+  EXPECT_TRUE(facts.found);
+  batch->Abandon();
+  close(fd);
+  EXPECT_FALSE(batch->Take(39, facts));
+  EXPECT_FALSE(batch->WorkOne()) << "a worker finds nothing left to fetch";
+}
+
+TEST_F(Crowded, SearchSeesWhatThePcChangedWhileItRuns) {
+  dos::SetFactsWorkers(3);
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("C:\\DIR\\F*.DAT", 0, rec), 0);
+  std::vector<Found> rest;
+  // Behind the search's back, by the PC: one later file goes, one grows,
+  // one becomes hidden.
+  std::vector<Found> later = Search("C:\\DIR\\F*.DAT", 0);
+  ASSERT_GT(later.size(), 10u);
+  size_t at = 0;
+  while (at < later.size() && later[at].name != rec.name) ++at;
+  ASSERT_LT(at + 6, later.size());
+  const std::string gone = later[at + 2].name, grown = later[at + 4].name, hidden = later[at + 6].name;
+  ASSERT_EQ(DeleteFile("C:\\DIR\\" + gone), 0);
+  uint16_t handle = 0;
+  ASSERT_EQ(OpenFile("C:\\DIR\\" + grown, 2, handle), 0);
+  uint32_t done = 0;
+  ASSERT_EQ(SeekFile(handle, 0, 2, done), 0);
+  ASSERT_EQ(WriteFile(handle, "12345", 5, done), 0);
+  ASSERT_EQ(CloseFile(handle), 0);
+  uint8_t attr = 0;
+  ASSERT_EQ(GetFileAttr("C:\\DIR\\" + hidden, attr), 0);
+  ASSERT_EQ(SetFileAttr("C:\\DIR\\" + hidden, uint8_t((attr & FileAttr::kReadOnly) | FileAttr::kHidden)), 0);
+  bool sawGrown = false;
+  while (FindNext(rec) == 0) {
+    EXPECT_NE(rec.name, gone) << "a deleted file is still found";
+    EXPECT_NE(rec.name, hidden) << "a file made hidden is still found";
+    if (rec.name == grown) {
+      sawGrown = true;
+      EXPECT_EQ(rec.size, later[at + 4].size + 5) << "the size from before the write";
+    }
+  }
+  EXPECT_TRUE(sawGrown);
+}
+
+TEST_F(Crowded, SearchHeldOverAShutdownOfTheWorkersGoesOn) {
+  dos::SetFactsWorkers(0);
+  std::vector<Found> alone = Search("C:\\DIR\\*.*", 0x16);
+  dos::SetFactsWorkers(3);
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("C:\\DIR\\*.*", 0x16, rec), 0);
+  std::vector<Found> found = {{rec.name, rec.attr, rec.size, rec.time}};
+  dos::StopFactsPool();
+  while (FindNext(rec) == 0) found.push_back({rec.name, rec.attr, rec.size, rec.time});
+  EXPECT_EQ(Show(found), Show(alone));
+}
+
+}  // namespace
+}  // namespace pc
