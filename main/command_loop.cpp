@@ -65,10 +65,10 @@ void ReReadAfterFileEntryChange(bool wasDirectory) {
   if (wasDirectory && TreePane()) TreePane()->Tree().RequestRead();
 }
 
-// The file pane lists `spec` from its next read on.
-void ListInFilePane(const std::string& spec) {
-  Main().FileSpec = spec;
-  FilePane()->SetMask(kit::CutTo(kit::UpperCase(spec), kMaxFullName), kAllEntries);
+// The file pane lists `pathAndMask` from its next read on.
+void ListInFilePane(const std::string& pathAndMask) {
+  Main().FileSpec = pathAndMask;
+  FilePane()->SetMask(kit::CutTo(kit::UpperCase(pathAndMask), kMaxFullName), kAllEntries);
   FilePane()->RequestRead();
 }
 

@@ -181,7 +181,7 @@ TEST_F(Loop, SelectOnTheTreeListsThatDirectoryInTheFilePane) {
   // clang-format off
   const Case cases[] = {
     {"*.*",   "C:\\GAMES\\*.*"},
-    {"*.txt", "C:\\GAMES\\*.TXT"},   // the pane takes the spec upper-cased
+    {"*.txt", "C:\\GAMES\\*.TXT"},   // the pane takes path and mask upper-cased
   };
   // clang-format on
   for (const Case& k : cases) {
