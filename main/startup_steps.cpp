@@ -28,8 +28,8 @@ void WriteLine(std::string_view text) {
 }
 
 uint16_t DosVersionWord() {
-  const pc::MachineDescription& m = pc::Machine();
-  return uint16_t(m.dosMajor << 8 | m.dosMinor);
+  uint16_t version = pc::DosVersion();   // AL major, AH minor
+  return uint16_t((version & 0xFF) << 8 | version >> 8);
 }
 
 bool CheckDosVersion() {

@@ -11,8 +11,8 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/machine/clock.h"
+#include "pc/program/program_file.h"
 #include "settings/config_block.h"
-#include "settings/store_config_host.h"
 
 namespace kvn {
 namespace {
@@ -110,7 +110,7 @@ StoreResult WriteConfigBlock() {
   }
   bool written = WriteWholeFile(out, image);
   written = pc::CloseFile(out) == pc::kDosOk && written;
-  if (!written || !internal::ReplaceProgramFile(copy, name)) {
+  if (!written || pc::ReplaceProgramFile(copy, name) != pc::kDosOk) {
     pc::DeleteFile(copy);
     pc::DosError();
     return StoreResult::WriteFailed;

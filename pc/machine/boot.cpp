@@ -93,6 +93,8 @@ void Shutdown() {
 bool Booted() { return booted; }
 const MachineDescription& Machine() { return machine; }
 
+uint16_t DosVersion() { return uint16_t(machine.dosMinor << 8 | machine.dosMajor); }
+
 bool BootFromEnvironment(const std::string& programPath, uint32_t imageBytes) {
   BootOptions options;
   std::string error;

@@ -38,6 +38,10 @@ void Shutdown();
 bool Booted();
 const MachineDescription& Machine();
 
+// DOS 30h: the version the PC reports, major in the low byte and minor in
+// the high byte, as AL and AH hold them.
+uint16_t DosVersion();
+
 // For programs: reads the machine description from the environment and boots
 // on the real terminal; on a bad description prints the one line on standard
 // error and returns false.

@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include "pc/machine/boot.h"
+#include "tests/kit/test_pc.h"
+
 namespace {
 
 using Vars = std::map<std::string, std::string, std::less<>>;
@@ -108,6 +111,20 @@ TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
     EXPECT_EQ(error.rfind(c.variable, 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(m.memoryKB, 123u) << "nothing half-parsed is handed back";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DosVersion, ReportsTheDescribedVersionAsFunction30hDoes) {
+  const struct { const char* version; uint16_t word; } kCases[] = {
+      {"3.20", 0x1403}, {"3.30", 0x1E03}, {"5.0", 0x0005}, {"6.22", 0x1606},
+  };
+  for (const auto& c : kCases) {
+    testkit::TestPc pc({.dosVersion = c.version});
+    EXPECT_EQ(pc::DosVersion(), c.word) << c.version;
   }
 }
 
