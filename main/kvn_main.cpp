@@ -2,6 +2,7 @@
 // manager on it.
 #include "main/startup.h"
 #include "pc/machine/boot.h"
+#include "pc/program/termination.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   // The PC finds the running file from the name it was started by.
   const char* self = argc > 0 && argv[0] ? argv[0] : "KVN.EXE";
   if (!pc::BootFromEnvironment(self, kImageBytes)) return 1;
-  int code = kvn::StartUp();
-  pc::Shutdown();
-  return code;
+  // Ending through the PC runs the exit procedures and hands a key line
+  // left in the keyboard buffer to the command interpreter.
+  return pc::EndProgram(kvn::StartUp());
 }

@@ -1,6 +1,5 @@
 #include "settings/panes.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "main/startup_steps.h"
 #include "pc/dos/dirs.h"
 #include "pc/machine/boot.h"
+#include "pc/program/termination.h"
 #include "pc/video/video.h"
 #include "settings/config_block.h"
 #include "settings/info_panel.h"
@@ -31,8 +31,7 @@ std::unique_ptr<FilePaneList> filePane;
 [[noreturn]] void EndProgram(int exitCode) {
   (void)treePane.release();
   (void)filePane.release();
-  pc::Shutdown();
-  std::exit(exitCode);
+  pc::TerminateProgram(exitCode);
 }
 
 // A retry of something that is gone would fail for ever and leave Esc, which
