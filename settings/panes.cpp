@@ -11,7 +11,6 @@
 #include "main/main_state.h"
 #include "main/startup_steps.h"
 #include "pc/dos/dirs.h"
-#include "pc/machine/boot.h"
 #include "pc/program/termination.h"
 #include "pc/video/video.h"
 #include "settings/config_block.h"
