@@ -40,13 +40,20 @@ std::string RightAlign(const std::string& s, size_t width) {
 // all of it; "C:" and "SUB\" likewise.
 void Target(std::string_view arg, std::string& pattern, std::string& dirPath) {
   std::string path(arg);
-  if (path.empty()) path = ".";
-  char last = path.back();
   uint8_t attr = 0;
-  if (last == '\\' || last == '/' || last == ':') {
+  // "." and ".." name directories even where DOS has no attributes for
+  // them, as in a root.
+  auto dotName = [&] {
+    size_t cut = path.find_last_of("\\/:");
+    std::string_view tail = cut == std::string::npos ? std::string_view(path) : std::string_view(path).substr(cut + 1);
+    return tail == "." || tail == "..";
+  };
+  if (path.empty()) {
+    pattern = "*.*";
+  } else if (char last = path.back(); last == '\\' || last == '/' || last == ':') {
     pattern = path + "*.*";
-  } else if (path.find_first_of("*?") == std::string::npos && GetFileAttr(path, attr) == kDosOk &&
-             FileAttr(attr).directory()) {
+  } else if (dotName() || (path.find_first_of("*?") == std::string::npos && GetFileAttr(path, attr) == kDosOk &&
+                           FileAttr(attr).directory())) {
     pattern = path + "\\*.*";
   } else {
     pattern = path;

@@ -64,4 +64,18 @@ TEST(DirCommand, ListsVisibleEntriesWithTotalsAndTheFreeSpace) {
   EXPECT_EQ(Dir("Q:\\"), "Invalid drive specification\r\n");
 }
 
+TEST(DirCommand, ListsTheCurrentDirectoryWhenNoneIsNamed) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "a.txt", "12345");
+  pc.MakeHostDir('C', "sub");
+  // In a root "." has no attributes of its own; DIR still means the root.
+  for (const char* args : {"", "/W", ".", "C:", "SUB\\.."}) {
+    std::string out = Dir(args);
+    EXPECT_NE(out.find(" Directory of C:\\\r\n"), std::string::npos) << "DIR " << args << ": " << out;
+    EXPECT_TRUE(out.find("\r\nA        TXT ") != std::string::npos || out.find("A.TXT ") != std::string::npos)
+        << "DIR " << args << ": " << out;
+    EXPECT_EQ(out.find("File not found"), std::string::npos) << "DIR " << args << ": " << out;
+  }
+}
+
 }  // namespace
