@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,6 +115,13 @@ DirKey KeyOf(const struct stat& st) {
   return DirKey{st.st_dev, st.st_ino, Ns(st.st_mtim), Ns(st.st_ctim), int64_t(st.st_size)};
 }
 
+int64_t Ns(const statx_timestamp& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+DirKey KeyOf(const struct statx& sx) {
+  return DirKey{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, Ns(sx.stx_mtime), Ns(sx.stx_ctime),
+                int64_t(sx.stx_size)};
+}
+
 std::shared_ptr<DirMap> ReadDirectory(int fd, const std::string& hostDir, const std::string& realRoot) {
   auto map = std::make_shared<DirMap>();
   bool collided = false;
@@ -158,7 +166,7 @@ std::shared_ptr<DirMap> ReadDirectory(int fd, const std::string& hostDir, const 
 }  // namespace
 
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error, bool* cached, int* dirFd) {
+                                           uint16_t& error, bool* cached, int* dirFd, struct statx* dirStat) {
   auto& cache = Cache();
   auto it = cache.find(hostDir);
   int64_t now = MonotonicNs();
@@ -167,22 +175,30 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     if (cached) *cached = true;
     return it->second.map;
   }
-  struct stat st;
+  DirKey key;
   int fd = -1;
   if (dirFd || it == cache.end()) {
     fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || fstat(fd, &st) != 0) {
+    // One look gives the cache key and, for a search, the time of ".".
+    struct statx sx;
+    unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, mask, &sx) != 0) {
       if (fd >= 0) close(fd);
       if (it != cache.end()) cache.erase(it);
       error = kPathNotFound;
       return nullptr;
     }
-  } else if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    cache.erase(it);
-    error = kPathNotFound;
-    return nullptr;
+    key = KeyOf(sx);
+    if (dirStat) *dirStat = sx;
+  } else {
+    struct stat st;
+    if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      cache.erase(it);
+      error = kPathNotFound;
+      return nullptr;
+    }
+    key = KeyOf(st);
   }
-  DirKey key = KeyOf(st);
   auto done = [&](std::shared_ptr<const DirMap> map) {
     if (dirFd) {
       *dirFd = fd;

@@ -3,6 +3,8 @@
 // and change times, so a changed directory is read again. Private to pc/dos.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,9 +43,11 @@ struct DirMap {
 // without looking (`*cached` then says so: a name it lacks is worth a fresh
 // look), and otherwise one whose directory times have not moved, settled or
 // brought up to date by the PC after its own change. With `dirFd` the
-// directory is checked now and stays open for the caller, who closes it.
+// directory is checked now and stays open for the caller, who closes it;
+// `dirStat` then has what the host said of the directory itself.
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error, bool* cached = nullptr, int* dirFd = nullptr);
+                                           uint16_t& error, bool* cached = nullptr, int* dirFd = nullptr,
+                                           struct statx* dirStat = nullptr);
 // A look-up of one name, looking again when a trusted mapping lacks it.
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
                                    std::shared_ptr<const DirMap>& map);

@@ -38,42 +38,54 @@ void Relax() {
 #endif
 }
 
+// Guards the queue for the few instructions a push or a pop takes, without
+// the system calls a contended mutex makes when every worker reaches for
+// a new batch at once.
+class SpinLock {
+ public:
+  void lock() {
+    for (unsigned spins = 0; held_.exchange(true, std::memory_order_acquire);) {
+      while (held_.load(std::memory_order_relaxed)) {
+        if (++spins % 128 == 0) {
+          sched_yield();  // the holder may have lost its core
+        } else {
+          Relax();
+        }
+      }
+    }
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
+// Batches go from the PC's thread to the workers through a queue; the
+// PC's thread takes the mutex only to wake sleeping workers or to start
+// and stop them.
 class Pool {
  public:
   ~Pool() { Stop(); }
 
-  unsigned Workers() {
-    std::lock_guard lock(mu_);
-    return workers_;
-  }
+  unsigned Workers() const { return workers_.load(); }
 
   void SetWorkers(unsigned count) {
     Stop();
-    std::lock_guard lock(mu_);
-    workers_ = count;
+    workers_.store(count);
   }
 
   // False when no worker runs or can be started.
   bool Post(const std::shared_ptr<FactsBatch>& batch) {
-    std::lock_guard lock(mu_);
-    if (workers_ == 0) return false;
-    if (threads_.empty()) {
-      stopping_.store(false);
-      for (unsigned i = 0; i < workers_; ++i) {
-        try {
-          threads_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-          break;  // fewer workers then; the searches do the rest
-        }
-      }
-      if (threads_.empty()) {
-        workers_ = 0;
-        return false;
-      }
+    if (!running_.load() && !Start()) return false;
+    {
+      std::lock_guard lock(queueLock_);
+      queue_.push_back(batch);
     }
-    queue_.push_back(batch);
-    posted_.fetch_add(1, std::memory_order_release);
-    if (sleeping_ > 0) cv_.notify_all();
+    posted_.fetch_add(1);
+    if (sleepers_.load() > 0) {
+      std::lock_guard lock(mu_);
+      cv_.notify_all();
+    }
     return true;
   }
 
@@ -87,50 +99,73 @@ class Pool {
     }
     for (auto& t : threads) t.join();
     // What was left in the queue is fetched by the searches themselves.
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(queueLock_);
     queue_.clear();
+    running_.store(false);
   }
 
  private:
+  bool Start() {
+    std::lock_guard lock(mu_);
+    unsigned count = workers_.load();
+    if (count == 0) return false;
+    stopping_.store(false);
+    for (unsigned i = 0; i < count; ++i) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer workers then; the searches do the rest
+      }
+    }
+    if (threads_.empty()) {
+      workers_.store(0);
+      return false;
+    }
+    running_.store(true);
+    return true;
+  }
+
+  std::shared_ptr<FactsBatch> Front() {
+    std::lock_guard lock(queueLock_);
+    return queue_.empty() ? nullptr : queue_.front();
+  }
+
   void Work() {
-    std::unique_lock lock(mu_);
     while (!stopping_.load()) {
-      if (queue_.empty()) {
-        uint64_t seen = posted_.load(std::memory_order_acquire);
-        lock.unlock();
-        Linger(seen);
-        lock.lock();
-        if (queue_.empty() && !stopping_.load()) {
-          ++sleeping_;
-          cv_.wait(lock, [&] { return stopping_.load() || !queue_.empty(); });
-          --sleeping_;
+      uint64_t seen = posted_.load();
+      if (std::shared_ptr<FactsBatch> batch = Front()) {
+        while (!stopping_.load(std::memory_order_relaxed) && batch->WorkOne()) {
         }
+        std::lock_guard lock(queueLock_);
+        if (!queue_.empty() && queue_.front() == batch) queue_.pop_front();
         continue;
       }
-      std::shared_ptr<FactsBatch> batch = queue_.front();
-      lock.unlock();
-      while (!stopping_.load(std::memory_order_relaxed) && batch->WorkOne()) {
-      }
-      lock.lock();
-      if (!queue_.empty() && queue_.front() == batch) queue_.pop_front();
+      if (Linger(seen)) continue;
+      std::unique_lock lock(mu_);
+      sleepers_.fetch_add(1);
+      cv_.wait(lock, [&] { return stopping_.load() || posted_.load() != seen; });
+      sleepers_.fetch_sub(1);
     }
   }
 
-  void Linger(uint64_t seen) {
+  // True when a batch came (or the pool stops) within the while.
+  bool Linger(uint64_t seen) {
     auto until = std::chrono::steady_clock::now() + kLinger;
     for (unsigned spin = 1;; ++spin) {
-      if (posted_.load(std::memory_order_acquire) != seen || stopping_.load(std::memory_order_relaxed)) return;
+      if (posted_.load(std::memory_order_relaxed) != seen || stopping_.load(std::memory_order_relaxed)) return true;
       Relax();
-      if (spin % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+      if (spin % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
     }
   }
 
-  std::mutex mu_;
+  std::mutex mu_;  // threads_, and sleeping
   std::condition_variable cv_;
-  std::deque<std::shared_ptr<FactsBatch>> queue_;
   std::vector<std::thread> threads_;
-  unsigned workers_ = DefaultWorkers();
-  unsigned sleeping_ = 0;
+  SpinLock queueLock_;
+  std::deque<std::shared_ptr<FactsBatch>> queue_;
+  std::atomic<unsigned> workers_{DefaultWorkers()};
+  std::atomic<unsigned> sleepers_{0};
+  std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<uint64_t> posted_{0};
 };
@@ -150,33 +185,60 @@ FactsBatch::FactsBatch(int dirFd, std::string hostDir, std::shared_ptr<const Dir
       indices_(std::move(indices)),
       generation_(hostChanges.load(std::memory_order_relaxed)),
       facts_(new HostFacts[indices_.size()]),
-      done_(new std::atomic<uint32_t>[indices_.size()]) {
+      done_(new std::atomic<uint32_t>[indices_.size()]),
+      unclaimed_(uint64_t(indices_.size()) << 32) {
   for (size_t k = 0; k < indices_.size(); ++k) done_[k].store(0, std::memory_order_relaxed);
 }
 
 FactsBatch::~FactsBatch() { Abandon(); }
 
 void FactsBatch::Fetch(size_t k) {
-  FetchFacts(dirFd_, hostDir_, map_->entries[indices_[k]], facts_[k]);
+  static const MappedEntry kParentEntry{"..", "..", EntryKind::Dir, false};
+  const MappedEntry& entry = indices_[k] == kParent ? kParentEntry : map_->entries[indices_[k]];
+  FetchFacts(dirFd_, hostDir_, entry, facts_[k]);
   done_[k].store(1, std::memory_order_release);
   done_[k].notify_one();
 }
 
+bool FactsBatch::ClaimHead(size_t& k) {
+  uint64_t was = unclaimed_.load();
+  for (;;) {
+    uint32_t head = uint32_t(was), tail = uint32_t(was >> 32);
+    if (head >= tail) return false;
+    if (unclaimed_.compare_exchange_weak(was, uint64_t(tail) << 32 | (head + 1))) {
+      k = head;
+      return true;
+    }
+  }
+}
+
+bool FactsBatch::ClaimTail(size_t& k) {
+  uint64_t was = unclaimed_.load();
+  for (;;) {
+    uint32_t head = uint32_t(was), tail = uint32_t(was >> 32);
+    if (head >= tail) return false;
+    if (unclaimed_.compare_exchange_weak(was, uint64_t(tail - 1) << 32 | head)) {
+      k = tail - 1;
+      return true;
+    }
+  }
+}
+
 bool FactsBatch::WorkOne() {
   busy_.fetch_add(1);
-  size_t k = next_.fetch_add(1);
-  if (k < size()) Fetch(k);
+  size_t k = 0;
+  bool claimed = ClaimTail(k);
+  if (claimed) Fetch(k);
   if (busy_.fetch_sub(1) == 1) busy_.notify_all();
-  return k + 1 < size();
+  return claimed;
 }
 
 bool FactsBatch::Take(size_t k, HostFacts& out) {
   if (k >= size() || abandoned_ || generation_ != hostChanges.load(std::memory_order_relaxed)) return false;
   for (unsigned spins = 0; !done_[k].load(std::memory_order_acquire);) {
-    if (next_.load() <= k) {
-      // Nobody has begun it: better fetch one here than wait.
-      size_t mine = next_.fetch_add(1);
-      if (mine < size()) Fetch(mine);
+    size_t mine = 0;
+    if (ClaimHead(mine)) {
+      Fetch(mine);  // the search's own entries come from the head, in order
     } else if (++spins < 2000) {
       Relax();  // a worker is on it and a look-up takes a few microseconds
     } else {
@@ -189,7 +251,9 @@ bool FactsBatch::Take(size_t k, HostFacts& out) {
 
 void FactsBatch::Abandon() {
   abandoned_ = true;
-  next_.store(size());
+  uint64_t was = unclaimed_.load();
+  while (!unclaimed_.compare_exchange_weak(was, was & ~uint64_t(0xFFFFFFFF) | (was >> 32))) {
+  }
   for (int busy; (busy = busy_.load()) != 0;) busy_.wait(busy);
 }
 

@@ -28,6 +28,8 @@ class FactsBatch {
   FactsBatch& operator=(const FactsBatch&) = delete;
 
   size_t size() const { return indices_.size(); }
+  // Stands for ".." among the indices: its time is fetched ahead too.
+  static constexpr uint32_t kParent = 0xFFFFFFFF;
   // The index into the map's entries of the k-th wanted entry.
   uint32_t IndexAt(size_t k) const { return indices_[k]; }
   // The facts of the k-th entry, fetched here when no worker has begun it.
@@ -43,6 +45,9 @@ class FactsBatch {
 
  private:
   void Fetch(size_t k);
+  // The head entry or the tail entry, claimed; false when none is left.
+  bool ClaimHead(size_t& k);
+  bool ClaimTail(size_t& k);
 
   const int dirFd_;
   const std::string hostDir_;
@@ -51,7 +56,10 @@ class FactsBatch {
   const uint64_t generation_;
   std::unique_ptr<HostFacts[]> facts_;
   std::unique_ptr<std::atomic<uint32_t>[]> done_;
-  std::atomic<size_t> next_{0};  // the next entry nobody has claimed
+  // The entries nobody has claimed yet, [head, tail): the search takes
+  // them from the front in its order, the workers from the back, so the
+  // search seldom waits for an entry a worker is still on.
+  std::atomic<uint64_t> unclaimed_;  // head in the low half, tail in the high
   std::atomic<int> busy_{0};     // workers between claiming and finishing
   bool abandoned_ = false;       // the PC's thread's own flag
 };

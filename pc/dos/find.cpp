@@ -31,9 +31,12 @@ struct SearchState {
   size_t next = 0;
   int drive = 0;
   bool root = false;
-  // The wanted entries' facts fetched ahead; `taken` of them handed out.
+  struct statx dirStat{};  // "." as the host said when the search began
+  // The wanted entries' facts fetched ahead (".." first when it is wanted);
+  // `taken` of them handed out.
   std::shared_ptr<dos::FactsBatch> batch;
   size_t taken = 0;
+  bool parentAhead = false;
 
   ~SearchState() {
     // No worker may be on the directory when it closes.
@@ -74,6 +77,12 @@ bool Match11(const std::array<char, 11>& name, const std::array<char, 11>& patte
   for (size_t i = 0; i < 11; ++i)
     if (pattern[i] != '?' && pattern[i] != name[i]) return false;
   return true;
+}
+
+// A volume-label search asks for nothing else.
+bool DotWanted(uint8_t mask, const std::array<char, 11>& pattern, bool dot) {
+  if (mask == FileAttr::kVolume || !(mask & FileAttr::kDirectory)) return false;
+  return Match11(To11(dot ? "." : ".."), pattern);
 }
 
 bool Wanted(uint8_t attr, uint8_t mask) {
@@ -120,11 +129,17 @@ uint16_t Step(SearchRec& rec) {
       case SearchState::DotDot: {
         bool dot = s.step == SearchState::Dot;
         s.step = dot ? SearchState::DotDot : SearchState::Entries;
-        // A volume-label search asks for nothing else.
-        if (s.mask == FileAttr::kVolume || !(s.mask & FileAttr::kDirectory)) break;
-        if (!Match11(To11(dot ? "." : ".."), s.pattern)) break;
+        if (!DotWanted(s.mask, s.pattern, dot)) break;
         dos::EntryInfo info;
-        if (!dos::InfoOfDirFd(s.dirFd, dot ? "" : "..", info)) break;
+        dos::HostFacts facts;
+        if (dot) {
+          dos::DotInfo(s.dirStat, info);
+        } else if (s.parentAhead && s.batch->Take(0, facts)) {
+          if (!facts.found) break;
+          dos::DotInfo(facts.sx, info);
+        } else if (!dos::InfoOfDirFd(s.dirFd, "..", info)) {
+          break;
+        }
         Fill(rec, dot ? "." : "..", info);
         return kDosOk;
       }
@@ -233,7 +248,7 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
   s->root = parsed.parts.empty();
   if (uint16_t error = dos::ResolveDir(drive, parsed.parts, parsed.parts.size(), s->hostDir)) return dos::Fail(error);
   uint16_t error = 0;
-  s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd);
+  s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat);
   if (!s->map) return dos::Fail(kPathNotFound);
   if (pattern.empty()) return dos::Fail(kNoMoreFiles);
   s->pattern = To11(pattern);
@@ -243,12 +258,16 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
   // ahead; the search still returns them one by one in host order.
   if (!s->exact && attrMask != FileAttr::kVolume && s->dirFd >= 0 && s->map->entries.size() >= dos::kMinFactsBatch) {
     std::vector<uint32_t> wanted;
-    wanted.reserve(s->map->entries.size());
+    wanted.reserve(s->map->entries.size() + 1);
+    bool parent = !s->root && DotWanted(attrMask, s->pattern, false);
+    if (parent) wanted.push_back(dos::FactsBatch::kParent);
     const auto& entries = s->map->entries;
     for (uint32_t i = 0; i < entries.size(); ++i)
       if (!entries[i].removed && Candidate(entries[i], attrMask) && Match11(To11(entries[i].dos), s->pattern))
         wanted.push_back(i);
     s->batch = dos::StartFacts(s->dirFd, s->hostDir, s->map, std::move(wanted));
+    s->parentAhead = s->batch && parent;
+    s->taken = s->parentAhead ? 1 : 0;
   }
   rec.state = std::move(s);
   uint16_t result = Step(rec);

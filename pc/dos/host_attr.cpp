@@ -140,7 +140,7 @@ void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry,
   out.found = statx(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||
               (entry.kind == EntryKind::Special && statx(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &out.sx) == 0);
   out.xattr.reset();
-  if (out.found && entry.kind != EntryKind::Special) out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
+  if (out.found && entry.kind != EntryKind::Special && entry.host != "..") out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
 }
 
 bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out) {
@@ -158,9 +158,13 @@ bool InfoOfDirFd(int dirFd, const char* name, EntryInfo& out) {
   struct statx sx;
   int flags = *name ? 0 : AT_EMPTY_PATH;
   if (statx(dirFd, name, flags, STATX_MODE | STATX_MTIME | STATX_BTIME, &sx) != 0) return false;
+  DotInfo(sx, out);
+  return true;
+}
+
+void DotInfo(const struct statx& sx, EntryInfo& out) {
   FillInfo(sx, EntryKind::Dir, std::nullopt, false, out);
   out.attr = FileAttr::kDirectory;
-  return true;
 }
 
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out) {

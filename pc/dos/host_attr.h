@@ -44,6 +44,7 @@ struct HostFacts {
   std::optional<uint32_t> xattr;
   bool found = false;  // false: the entry has gone
 };
+// An entry named ".." is asked only for its time (see InfoOfDirFd).
 void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out);
 bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out);
 // The same for a host path (a drive's root included).
@@ -52,6 +53,8 @@ bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out);
 // "." ("" here) or ".." of an open directory: DOS gives them the directory
 // bit alone, so only their time is asked for.
 bool InfoOfDirFd(int dirFd, const char* name, EntryInfo& out);
+// The same from what the host already said of it.
+void DotInfo(const struct statx& sx, EntryInfo& out);
 
 // The attribute from what the host says. `xattr` as ReadDosAttrib gave it.
 uint8_t DosAttrOf(EntryKind kind, uint32_t mode, bool dotName, std::optional<uint32_t> xattr);
