@@ -3,7 +3,8 @@
 # drive of about 3,000 directories and 30,000 files:
 #   (a) dos_walk walk (find first/next, sizes added per directory) vs du -s
 #   (b) dos_walk count (directories only)                          vs find -type d | wc -l
-# Whole-process times, median of several runs; prints both ratios.
+# Whole-process times, median of several rounds; prints both ratios and the
+# load the machine was under.
 #
 #   bench/dos_walk.sh [build-dir] [runs]
 set -euo pipefail
@@ -44,27 +45,37 @@ echo "drive: $dirs directories, $files files"
 sleep 3  # let the directories settle so the PC may keep its name mappings
 
 now() { date +%s%N; }
-# median_ms command...: runs the command $runs times, prints the median in ms.
-median_ms() {
-  local times=() i start end
-  "$@" >/dev/null  # warm the host's caches alike for every contender
-  for ((i = 0; i < runs; i++)); do
-    start=$(now)
-    "$@" >/dev/null
-    end=$(now)
-    times+=($(((end - start) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+count_find() { find "$drive" -type d | wc -l; }
+# The contenders run in turns, round after round, so that a change in the
+# load of a shared machine falls on all of them alike; medians in us.
+names=(walk du count find)
+run() {
+  case "$1" in
+    walk) "$walk" walk "$drive" ;;
+    du) du -s "$drive" ;;
+    count) "$walk" count "$drive" ;;
+    find) count_find ;;
+  esac
 }
+declare -A took
+for name in "${names[@]}"; do run "$name" >/dev/null; done  # warm the host's caches alike
+for ((i = 0; i < runs; i++)); do
+  for name in "${names[@]}"; do
+    start=$(now)
+    run "$name" >/dev/null
+    end=$(now)
+    took[$name]+="$(((end - start) / 1000)) "
+  done
+done
+median() { printf '%s\n' ${took[$1]} | sort -n | sed -n "$(((runs + 1) / 2))p"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-count_find() { find "$drive" -type d | wc -l; }
+walk_us=$(median walk)
+du_us=$(median du)
+count_us=$(median count)
+find_us=$(median find)
 
-walk_us=$(median_ms "$walk" walk "$drive")
-du_us=$(median_ms du -s "$drive")
-count_us=$(median_ms "$walk" count "$drive")
-find_us=$(median_ms count_find)
-
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo "check: $("$walk" count "$drive") directories found by the PC, $dirs by find"
 printf 'walk:  dos_walk %6.1f ms   du -s       %6.1f ms   ratio %s (goal <= 1.3)\n' \
   "$(awk -v t="$walk_us" 'BEGIN{print t/1000}')" "$(awk -v t="$du_us" 'BEGIN{print t/1000}')" "$(ratio "$walk_us" "$du_us")"
