@@ -69,6 +69,7 @@ void MakeUnique(DirMap& map) {
   for (uint32_t i : order)
     if (!map.byDos.emplace(map.entries[i].dos, i).second) losers.push_back(i);
   map.collided = !losers.empty();
+  map.indexed = true;
   for (uint32_t i : losers) {
     MappedEntry& e = map.entries[i];
     bool program = e.dos.ends_with(".EXE") && e.host.find('.') == std::string::npos;
@@ -85,7 +86,16 @@ void MakeUnique(DirMap& map) {
 
 }  // namespace
 
+void DirMap::Index() const {
+  if (indexed) return;
+  byDos.reserve(entries.size());
+  for (uint32_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].removed) byDos.emplace(entries[i].dos, i);
+  indexed = true;
+}
+
 const MappedEntry* DirMap::Find(std::string_view dosName) const {
+  Index();
   auto it = byDos.find(std::string(dosName));
   return it == byDos.end() ? nullptr : &entries[it->second];
 }
@@ -124,11 +134,11 @@ DirKey KeyOf(const struct statx& sx) {
 
 std::shared_ptr<DirMap> ReadDirectory(int fd, const std::string& hostDir, const std::string& realRoot) {
   auto map = std::make_shared<DirMap>();
-  bool collided = false;
   alignas(8) char buf[32768];
   for (;;) {
     ssize_t n = getdents64(fd, buf, sizeof buf);
     if (n <= 0) break;
+    map->entries.reserve(map->entries.size() + size_t(n) / 24);  // the smallest record takes 24 bytes
     for (ssize_t at = 0; at < n;) {
       auto* d = reinterpret_cast<dirent64*>(buf + at);
       at += d->d_reclen;
@@ -155,11 +165,16 @@ std::shared_ptr<DirMap> ReadDirectory(int fd, const std::string& hostDir, const 
         program = fstatat(fd, d->d_name, &est, 0) == 0 && (est.st_mode & 0111);
       }
       e.dos = DosNameFor(e.host, program);
-      if (!map->byDos.emplace(e.dos, uint32_t(map->entries.size())).second) collided = true;
       map->entries.push_back(std::move(e));
     }
   }
-  if (collided) MakeUnique(*map);
+  // Names that clash are rare: sorted neighbours find them without an index.
+  std::vector<const std::string*> names;
+  names.reserve(map->entries.size());
+  for (const auto& e : map->entries) names.push_back(&e.dos);
+  std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  auto same = [](const std::string* a, const std::string* b) { return *a == *b; };
+  if (std::adjacent_find(names.begin(), names.end(), same) != names.end()) MakeUnique(*map);
   return map;
 }
 
@@ -285,6 +300,7 @@ void NoteCreated(const std::string& hostDir, const std::string& hostName, const 
   CachedDir* dir = Changing(hostDir);
   if (!dir) return;
   DirMap& map = *dir->map;
+  map.Index();
   if (!map.byDos.emplace(dosName, uint32_t(map.entries.size())).second) {
     Cache().erase(hostDir);
     return;
@@ -305,7 +321,7 @@ void NoteRemoved(const std::string& hostDir, const std::string& hostName) {
     Cache().erase(hostDir);
     return;
   }
-  map.byDos.erase(e->dos);
+  if (map.indexed) map.byDos.erase(e->dos);
   e->removed = true;
   Restamp(hostDir, *dir);
 }

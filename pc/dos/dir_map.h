@@ -30,8 +30,12 @@ struct MappedEntry {
 
 struct DirMap {
   std::vector<MappedEntry> entries;  // host order
-  std::unordered_map<std::string, uint32_t> byDos;
+  // The names' index, made when a name is first looked up: most mappings
+  // a walk makes are only ever listed. The PC's thread alone touches it.
+  mutable std::unordered_map<std::string, uint32_t> byDos;
+  mutable bool indexed = false;
   bool collided = false;  // some names were mangled again to stay unique
+  void Index() const;
   const MappedEntry* Find(std::string_view dosName) const;
   const MappedEntry* FindHost(std::string_view hostName) const;
 };

@@ -252,7 +252,7 @@ bool FactsBatch::Take(size_t k, HostFacts& out) {
 void FactsBatch::Abandon() {
   abandoned_ = true;
   uint64_t was = unclaimed_.load();
-  while (!unclaimed_.compare_exchange_weak(was, was & ~uint64_t(0xFFFFFFFF) | (was >> 32))) {
+  while (!unclaimed_.compare_exchange_weak(was, (was & ~uint64_t(0xFFFFFFFF)) | (was >> 32))) {
   }
   for (int busy; (busy = busy_.load()) != 0;) busy_.wait(busy);
 }
