@@ -1,6 +1,8 @@
 #include "pc/dos/fetch_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,6 +112,11 @@ class Pool {
     unsigned count = workers_.load();
     if (count == 0) return false;
     stopping_.store(false);
+    // The workers take no signals: the console's resize and interrupt
+    // signals must reach the PC's own thread, whose waits they end.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
     for (unsigned i = 0; i < count; ++i) {
       try {
         threads_.emplace_back([this] { Work(); });
@@ -117,6 +124,7 @@ class Pool {
         break;  // fewer workers then; the searches do the rest
       }
     }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (threads_.empty()) {
       workers_.store(0);
       return false;

@@ -7,6 +7,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,6 +182,36 @@ TEST_F(Crowded, SearchSeesWhatThePcChangedWhileItRuns) {
     }
   }
   EXPECT_TRUE(sawGrown);
+}
+
+// Whether each thread of the process but `known` blocks the resize and
+// interrupt signals.
+std::map<std::string, bool> BlocksResizeAndInterrupt(const std::map<std::string, bool>& known = {}) {
+  std::map<std::string, bool> out;
+  DIR* d = opendir("/proc/self/task");
+  if (!d) return out;
+  while (dirent* t = readdir(d)) {
+    if (t->d_name[0] == '.' || known.count(t->d_name)) continue;
+    std::ifstream status(std::string("/proc/self/task/") + t->d_name + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (!line.starts_with("SigBlk:")) continue;
+      unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      out[t->d_name] = (mask >> (SIGWINCH - 1) & 1) && (mask >> (SIGINT - 1) & 1);
+    }
+  }
+  closedir(d);
+  return out;
+}
+
+TEST_F(Crowded, WorkersLeaveTheProcesssSignalsToThePcsThread) {
+  dos::SetFactsWorkers(2);
+  const auto before = BlocksResizeAndInterrupt();
+  EXPECT_FALSE(Search("C:\\DIR\\*.*", 0x16).empty());
+  auto workers = BlocksResizeAndInterrupt(before);
+  ASSERT_EQ(workers.size(), 2u) << "two workers run";
+  for (const auto& [tid, blocked] : workers) EXPECT_TRUE(blocked) << "thread " << tid;
+  dos::StopFactsPool();
+  EXPECT_TRUE(BlocksResizeAndInterrupt(before).empty()) << "the workers are joined";
 }
 
 TEST_F(Crowded, SearchHeldOverAShutdownOfTheWorkersGoesOn) {
