@@ -46,23 +46,37 @@ std::string CutTo(std::string_view text, size_t length) {
 
 std::string Repeat(char ch, size_t count) { return std::string(count, ch); }
 
+namespace {
+
+// clang-format off
+// The letters of CP437 that have both cases in it, beside a to z.
+//                                     small capital
+constexpr uint8_t kAccentedPairs[][2] = {{0x81, 0x9A},   // u umlaut
+                                         {0x82, 0x90},   // e acute
+                                         {0x84, 0x8E},   // a umlaut
+                                         {0x86, 0x8F},   // a ring
+                                         {0x87, 0x80},   // c cedilla
+                                         {0x91, 0x92},   // ae
+                                         {0x94, 0x99},   // o umlaut
+                                         {0xA4, 0xA5}};  // n tilde
+// clang-format on
+
+}  // namespace
+
 char UpCase(char ch) {
   uint8_t c = uint8_t(ch);
   if (c >= 'a' && c <= 'z') return char(c - 32);
-  // clang-format off
-  //                     small  capital
-  switch (c) {
-    case 0x81: return char(0x9A);   // u umlaut
-    case 0x82: return char(0x90);   // e acute
-    case 0x84: return char(0x8E);   // a umlaut
-    case 0x86: return char(0x8F);   // a ring
-    case 0x87: return char(0x80);   // c cedilla
-    case 0x91: return char(0x92);   // ae
-    case 0x94: return char(0x99);   // o umlaut
-    case 0xA4: return char(0xA5);   // n tilde
-    default:   return ch;
-  }
-  // clang-format on
+  for (const auto& pair : kAccentedPairs)
+    if (c == pair[0]) return char(pair[1]);
+  return ch;
+}
+
+char LoCase(char ch) {
+  uint8_t c = uint8_t(ch);
+  if (c >= 'A' && c <= 'Z') return char(c + 32);
+  for (const auto& pair : kAccentedPairs)
+    if (c == pair[1]) return char(pair[0]);
+  return ch;
 }
 
 std::string UpperCase(std::string_view text) {
@@ -73,8 +87,7 @@ std::string UpperCase(std::string_view text) {
 
 std::string LowerCase(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  for (char& c : out) c = LoCase(c);
   return out;
 }
 

@@ -29,7 +29,8 @@ std::string Repeat(char ch, size_t count);
 // CP437 that have a capital in it.
 char UpCase(char ch);
 std::string UpperCase(std::string_view text);
-// Small letters for A to Z only.
+// The other way round: A to Z and the same accented capitals.
+char LoCase(char ch);
 std::string LowerCase(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b);
 

@@ -27,7 +27,12 @@ TEST(TextRoutines, CapitalsFollowDosForCp437Letters) {
   EXPECT_EQ(UpperCase("abc xyz 123 {}"), "ABC XYZ 123 {}");
   EXPECT_EQ(UpperCase("\x81\x82\x84\x94\xA4"), "\x9A\x90\x8E\x99\xA5");
   EXPECT_EQ(UpperCase("\xE1"), "\xE1");   // sharp s has no capital
-  EXPECT_EQ(LowerCase("AbC\x9A"), "abc\x9A");
+  EXPECT_EQ(LowerCase("AbC\x9A\x90\x8E\x99\xA5"), "abc\x81\x82\x84\x94\xA4");
+  EXPECT_EQ(LowerCase("\xE1\x9B"), "\xE1\x9B");   // no pair in CP437
+  for (int c = 0; c < 256; ++c) {
+    char ch = char(c);
+    if (LoCase(ch) != ch) EXPECT_EQ(UpCase(LoCase(ch)), ch) << c;
+  }
   EXPECT_TRUE(EqualNoCase("kvn.exe", "KVN.EXE"));
   EXPECT_FALSE(EqualNoCase("kvn.exe", "KVN.EX"));
 }

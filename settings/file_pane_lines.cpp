@@ -11,32 +11,6 @@ namespace {
 // The blank and the left-pointing triangle that follow a drive or directory.
 const std::string kDirMark("\0\x11", 2);
 
-// The pack's small letters cover A to Z only; the file pane shows the
-// accented capitals of code page 437 in small letters too.
-// clang-format off
-//                                     capital small
-constexpr unsigned char kAccented[][2] = {{0x80, 0x87},   // Ç ç
-                                          {0x8E, 0x84},   // Ä ä
-                                          {0x8F, 0x86},   // Å å
-                                          {0x90, 0x82},   // É é
-                                          {0x92, 0x91},   // Æ æ
-                                          {0x99, 0x94},   // Ö ö
-                                          {0x9A, 0x81},   // Ü ü
-                                          {0xA5, 0xA4}};  // Ñ ñ
-// clang-format on
-
-std::string LowerCase437(std::string_view text) {
-  std::string out = kit::LowerCase(text);
-  for (char& c : out) {
-    for (const auto& pair : kAccented) {
-      if (static_cast<unsigned char>(c) == pair[0]) {
-        c = static_cast<char>(pair[1]);
-        break;
-      }
-    }
-  }
-  return out;
-}
 
 bool IsDriveEntry(const FileLineEntry& entry) { return entry.attr == kDriveEntryAttr; }
 bool IsDirectoryEntry(const FileLineEntry& entry) { return entry.attr & 0x10; }
@@ -49,7 +23,7 @@ std::string NameDotExt(std::string_view name) {
 
 std::string ApplyFileCase(std::string_view text, uint8_t attr, bool upperCaseNames) {
   if (upperCaseNames || attr == 0x20) return kit::UpperCase(text);
-  return LowerCase437(text);
+  return kit::LowerCase(text);
 }
 
 void BriefFileLine(const FileLineEntry& entry, bool upperCaseNames, uint8_t& isDirLike,
