@@ -116,10 +116,6 @@ void MarkAllOrNone(FilePaneList& file) {
   file.Redraw();
   ShowItemInfo();
 }
-
-void KeepFrame(kit::Window* pane, WindowRect& into) {
-  if (pane) into = WindowRectOf(pane->Frame());
-}
 }  // namespace
 
 ActivePane CurrentPane() { return gActive; }
@@ -183,7 +179,6 @@ void DispatchFileCommand(uint16_t code) {
       // programs, the menus, the archivers, the settings dialog.
       break;
   }
-  KeepFrame(FilePane(), Config().FileWindow);
 }
 
 void DispatchTreeCommand(uint16_t code) {
@@ -232,7 +227,6 @@ void DispatchTreeCommand(uint16_t code) {
     default:
       break;
   }
-  KeepFrame(TreePane(), Config().TreeWindow);
 }
 
 void CommandTurn() {

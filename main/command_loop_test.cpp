@@ -234,6 +234,10 @@ TEST_F(Loop, ZoomTogglesThePaneAndItsIndicator) {
     dispatch();
     EXPECT_TRUE(pane.Zoomed());
     EXPECT_EQ(pc_.Char(pane.Frame().y1, pane.Frame().x2 - 1), 0x12);
+    // Only moves and resizes by mouse are kept: a zoom by key leaves the
+    // stored place alone, or the next start would find the pane full size.
+    const WindowRect& kept = filePane ? Config().FileWindow : Config().TreeWindow;
+    EXPECT_EQ((kit::CellRect{kept.x1, kept.y1, kept.x2, kept.y2}), before) << "file pane " << filePane;
     dispatch();
     EXPECT_FALSE(pane.Zoomed());
     EXPECT_EQ(pane.Frame(), before);
