@@ -245,6 +245,29 @@ TEST_F(Loop, ZoomTogglesThePaneAndItsIndicator) {
   }
 }
 
+TEST_F(Loop, AZoomByMouseKeepsThePanesOwnPlaceForTheStore) {
+  for (bool filePane : {true, false}) {
+    kit::Window& pane = filePane ? static_cast<kit::Window&>(*FilePane()) : *TreePane();
+    SetActivePane(filePane ? ActivePane::File : ActivePane::Tree);
+    FilePane()->SetActive(filePane);
+    TreePane()->SetActive(!filePane);
+    const kit::CellRect before = pane.Frame();
+    const WindowRect& kept = filePane ? Config().FileWindow : Config().TreeWindow;
+    auto clickZoomItem = [&] {
+      pc_.Click(pane.Frame().y1, pane.Frame().x2 - 1);
+      uint16_t code = filePane ? FilePane()->Process() : TreePane()->Process();
+      ASSERT_EQ(code, kit::cmd::kMouseCommand);
+      filePane ? DispatchFileCommand(code) : DispatchTreeCommand(code);
+    };
+    clickZoomItem();
+    ASSERT_TRUE(pane.Zoomed()) << "file pane " << filePane;
+    EXPECT_EQ((kit::CellRect{kept.x1, kept.y1, kept.x2, kept.y2}), before) << "file pane " << filePane;
+    clickZoomItem();
+    EXPECT_FALSE(pane.Zoomed());
+    EXPECT_EQ((kit::CellRect{kept.x1, kept.y1, kept.x2, kept.y2}), before) << "file pane " << filePane;
+  }
+}
+
 TEST_F(Loop, SwitchingMovesTheFocusBothWays) {
   const std::pair<ActivePane, uint16_t> cases[] = {{ActivePane::Tree, c::kSwitchPane},
                                                     {ActivePane::Tree, c::kSwitchPaneBack},

@@ -66,9 +66,11 @@ void HandlePaneMouse(kit::Window& pane, bool filePane) {
   if (!(pane.Frame() == before)) RedrawBoth(pane);
   RunFrameItem(pane, filePane, code);
 
-  // Moves and resizes reach the program file with the next store.
-  WindowRect rect = WindowRectOf(pane.Frame());
-  (filePane ? Config().FileWindow : Config().TreeWindow) = rect;
+  // Moves and resizes reach the program file with the next store. A zoomed
+  // pane fills the screen only for now: storing that would leave it full
+  // size at the next start with no smaller size to go back to. Dragging a
+  // zoomed pane ends its zoom, so its own place is the one already kept.
+  if (!pane.Zoomed()) (filePane ? Config().FileWindow : Config().TreeWindow) = WindowRectOf(pane.Frame());
 
   const kit::CellRect outer = pane.Frame();
   MainState& state = Main();
