@@ -105,9 +105,16 @@ bool ParseNumber(std::string_view text, long long& value) {
   if (t.empty()) return false;
   const char* first = t.data();
   const char* last = t.data() + t.size();
+  // One sign at most: "+-3" is no number.
+  const char* digits = (*first == '+' || *first == '-') ? first + 1 : first;
+  if (digits == last || *digits < '0' || *digits > '9') return false;
   if (*first == '+') ++first;
-  auto [ptr, ec] = std::from_chars(first, last, value);
-  return ec == std::errc() && ptr == last;
+  // Parsed aside so that a refused text leaves the caller's value alone.
+  long long parsed = 0;
+  auto [ptr, ec] = std::from_chars(first, last, parsed);
+  if (ec != std::errc() || ptr != last) return false;
+  value = parsed;
+  return true;
 }
 
 }  // namespace kit

@@ -37,7 +37,7 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // The decimal text of a number.
 std::string NumberText(long long value);
 // Parses a decimal number with optional blanks around it; false on anything
-// else or overflow.
+// else or overflow, and then `value` is left as it was.
 bool ParseNumber(std::string_view text, long long& value);
 
 }  // namespace kit

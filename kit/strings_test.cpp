@@ -45,13 +45,14 @@ TEST(TextRoutines, ParsesNumbersAndRefusesAnythingElse) {
   };
   const Case cases[] = {{"42", true, 42},  {"  250 ", true, 250}, {"+7", true, 7},
                         {"-3", true, -3},  {"", false, 0},        {"12a", false, 0},
-                        {"1 2", false, 0}, {"99999999999999999999", false, 0}};
+                        {"1 2", false, 0}, {"99999999999999999999", false, 0},
+                        {"+-3", false, 0}, {"-+3", false, 0},     {"+", false, 0},
+                        {"-", false, 0},   {"++3", false, 0},     {"--3", false, 0}};
   for (const Case& c : cases) {
-    long long v = 0;
+    long long v = 555;
     EXPECT_EQ(ParseNumber(c.text, v), c.ok) << '"' << c.text << '"';
-    if (c.ok) {
-      EXPECT_EQ(v, c.value) << c.text;
-    }
+    // A refused text leaves the old value standing.
+    EXPECT_EQ(v, c.ok ? c.value : 555) << '"' << c.text << '"';
   }
 }
 
