@@ -104,7 +104,10 @@ StoreResult WriteConfigBlock() {
 
   std::string copy = kit::AddBackslash(kit::DirPart(name)) + std::string(kNewCopyName);
   uint16_t out = 0;
-  if (pc::CreateFile(copy, 0, out) != pc::kDosOk) {
+  // Written in place the file would keep its hidden and system bits; the
+  // copy that takes its place must carry them.
+  uint8_t keep = attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem);
+  if (pc::CreateFile(copy, keep, out) != pc::kDosOk) {
     pc::DosError();
     return StoreResult::CannotModify;
   }

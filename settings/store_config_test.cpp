@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/screen.h"
+#include "pc/dos/files.h"
 #include "pc/machine/clock.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
@@ -137,6 +138,28 @@ TEST(StoreConfigBlock, StoringTwiceWritesTheSameBytesAtTheSamePlace) {
   EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE") == first);
   // The tails of the strings go back as they are in memory.
   EXPECT_EQ(first.substr(kHead + offsetof(ConfigBlock, CopyTarget), 10), std::string("\x09") + "D:\\BACKUP");
+}
+
+TEST(StoreConfigBlock, KeepsTheHiddenAndSystemAttributesOfTheProgramFile) {
+  // clang-format off
+  //                     attributes before  after the store
+  const uint8_t cases[][2] = {
+      {0x20,             0x20},
+      {0x02,             0x22},
+      {0x04,             0x24},
+      {0x26,             0x26},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    testkit::TestPc pc;
+    pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+    ASSERT_EQ(pc::SetFileAttr("C:\\KVN.EXE", c[0]), 0) << int(c[0]);
+    ChangedSettings changed;
+    EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored) << int(c[0]);
+    uint8_t attr = 0;
+    ASSERT_EQ(pc::GetFileAttr("C:\\KVN.EXE", attr), 0) << int(c[0]);
+    EXPECT_EQ(int(attr), int(c[1])) << "before " << int(c[0]);
+  }
 }
 
 TEST(StoreConfigBlock, StoresIntoAProgramFileThatIsRunning) {
