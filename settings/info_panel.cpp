@@ -41,12 +41,17 @@ void ReadVolumeLabel() {
 void WriteDriveRow() {
   char drive = Main().CurrentDrive;
   uint8_t number = uint8_t(drive - 0x40);
+  // DOS answers an unreadable drive's figures with -1 and no error; an
+  // error left here would stop the next look from making the listed
+  // directory current.
+  uint16_t pending = pc::PeekDosError();
   DriveRowData data{.keyModeLabel = Config().KeyModeLabel.View(),
                     .drive = drive,
                     .volumeLabel = VolumeLabel(),
                     .diskSize = DiskFigure(pc::DiskSize(number)),
                     .diskFree = DiskFigure(pc::DiskFree(number)),
                     .freeMemory = pc::MemAvail()};
+  pc::SetDosError(pending);
   kit::WriteAt(DriveRowText(data), 1, 1, PairAttr(kHotSpotPair));
 }
 

@@ -9,6 +9,7 @@
 #include "main/main_state.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/machine/memory.h"
 #include "settings/panes.h"
@@ -134,6 +135,24 @@ TEST_F(InfoPanelTest, ItemInfoMakesTheListedDirectoryCurrentAndTreeInfoTheRoot) 
   EXPECT_EQ(Bytes(2, 1, 80), std::string(21, ' ') + kBanner + std::string(18, ' '));
   EXPECT_EQ(Bytes(25, 1, 4), "C:\\ ");
   EXPECT_EQ(pc_.Attrs(25, 1, 1), "1E");
+}
+
+TEST_F(InfoPanelTest, UnreadableDiskFiguresLeaveNoErrorForTheNextLook) {
+  pc_.MakeHostDir('C', "dos");
+  pc_.WriteHostFile('C', "dos/x.com", "x");
+  ShowPanes("C:\\DOS\\*.*");
+  // A drive that is gone: its size and free space cannot be read, which DOS
+  // reports as a figure, not as an error.
+  Main().CurrentDrive = 'Q';
+  ASSERT_EQ(pc::ChangeDir("C:\\"), 0);
+  ShowMarkedTotals();
+  EXPECT_EQ(pc::PeekDosError(), 0);
+  // So the next look still makes the listed directory current.
+  ShowEntry("X.COM");
+  EXPECT_EQ(Main().CurrentDrive, 'C');
+  std::string current;
+  ASSERT_EQ(pc::GetCurrentDir(3, current), 0);
+  EXPECT_EQ(current, "C:\\DOS");
 }
 
 TEST_F(InfoPanelTest, CapsLockDecidesTheCaseOfTheNamesFromTheNextLook) {
