@@ -46,7 +46,7 @@ TEST(RenameEntry, RenamesAFileOrADirectoryInItsOwnDirectory) {
     const char* hostNew;
   };
   const Case cases[] = {
-      {"notes.txt", false, "C:\\NOTES.TXT", "todo.txt", "todo.txt"},
+      {"notes.txt", false, "C:\\NOTES.TXT", "plan.txt", "plan.txt"},
       {"work/a.txt", false, "C:\\WORK\\A.TXT", "b", "work/b"},
       {"games", true, "C:\\GAMES", "play.old", "play.old"},
   };
