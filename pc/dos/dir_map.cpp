@@ -132,7 +132,9 @@ DirKey KeyOf(const struct statx& sx) {
                 int64_t(sx.stx_size)};
 }
 
-std::shared_ptr<DirMap> ReadDirectory(int fd, const std::string& hostDir, const std::string& realRoot) {
+}  // namespace
+
+std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot) {
   auto map = std::make_shared<DirMap>();
   alignas(8) char buf[32768];
   for (;;) {
@@ -178,7 +180,26 @@ std::shared_ptr<DirMap> ReadDirectory(int fd, const std::string& hostDir, const 
   return map;
 }
 
+namespace {
+
+// Bounded by directories and by entries, so a walk over a large disk
+// cannot grow it without end.
+void Store(const std::string& hostDir, const DirKey& key, std::shared_ptr<DirMap> map, int64_t now, bool settled) {
+  auto& cache = Cache();
+  static size_t cachedEntries = 0;
+  if (cache.size() >= kCacheLimit || cachedEntries > kCacheEntryLimit) {
+    cache.clear();
+    cachedEntries = 0;
+  }
+  cachedEntries += map->entries.size();
+  cache[hostDir] = CachedDir{key, std::move(map), now, settled, false};
+}
+
 }  // namespace
+
+void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::shared_ptr<DirMap> map, bool settled) {
+  Store(hostDir, KeyOf(sx), std::move(map), MonotonicNs(), settled);
+}
 
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
                                            uint16_t& error, bool* cached, int* dirFd, struct statx* dirStat) {
@@ -236,19 +257,11 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
       return nullptr;
     }
   }
-  std::shared_ptr<DirMap> map = ReadDirectory(fd, hostDir, realRoot);
+  std::shared_ptr<DirMap> map = ReadDirectoryFd(fd, hostDir, realRoot);
   timespec wall;
   clock_gettime(CLOCK_REALTIME, &wall);
   bool settled = Ns(wall) - key.mtimeNs > 2'000'000'000LL && Ns(wall) - key.ctimeNs > 2'000'000'000LL;
-  // Bounded by directories and by entries, so a walk over a large disk
-  // cannot grow it without end.
-  static size_t cachedEntries = 0;
-  if (cache.size() >= kCacheLimit || cachedEntries > kCacheEntryLimit) {
-    cache.clear();
-    cachedEntries = 0;
-  }
-  cachedEntries += map->entries.size();
-  cache[hostDir] = CachedDir{key, map, now, settled, false};
+  Store(hostDir, key, map, now, settled);
   return done(map);
 }
 

@@ -52,6 +52,12 @@ struct DirMap {
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
                                            uint16_t& error, bool* cached = nullptr, int* dirFd = nullptr,
                                            struct statx* dirStat = nullptr);
+// Reads an open directory's entries into a mapping without touching the
+// cache: safe on any thread.
+std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot);
+// Takes a mapping read elsewhere (ahead of a search) into the cache, as a
+// search's own reading of the directory would.
+void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::shared_ptr<DirMap> map, bool settled);
 // A look-up of one name, looking again when a trusted mapping lacks it.
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
                                    std::shared_ptr<const DirMap>& map);

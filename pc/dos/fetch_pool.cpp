@@ -83,11 +83,17 @@ class Pool {
       std::lock_guard lock(queueLock_);
       queue_.push_back(batch);
     }
-    posted_.fetch_add(1);
-    if (sleepers_.load() > 0) {
-      std::lock_guard lock(mu_);
-      cv_.notify_all();
+    Wake();
+    return true;
+  }
+
+  bool PostTask(std::shared_ptr<PoolTask> task) {
+    if (!running_.load() && !Start()) return false;
+    {
+      std::lock_guard lock(queueLock_);
+      tasks_.push_back(std::move(task));
     }
+    Wake();
     return true;
   }
 
@@ -103,6 +109,8 @@ class Pool {
     // What was left in the queue is fetched by the searches themselves.
     std::lock_guard lock(queueLock_);
     queue_.clear();
+    std::vector<std::shared_ptr<PoolTask>> tasks;
+    tasks.swap(tasks_);
     running_.store(false);
   }
 
@@ -133,6 +141,22 @@ class Pool {
     return true;
   }
 
+  void Wake() {
+    posted_.fetch_add(1);
+    if (sleepers_.load() > 0) {
+      std::lock_guard lock(mu_);
+      cv_.notify_all();
+    }
+  }
+
+  std::shared_ptr<PoolTask> PopTask() {
+    std::lock_guard lock(queueLock_);
+    if (tasks_.empty()) return nullptr;
+    std::shared_ptr<PoolTask> task = std::move(tasks_.back());
+    tasks_.pop_back();
+    return task;
+  }
+
   std::shared_ptr<FactsBatch> Front() {
     std::lock_guard lock(queueLock_);
     return queue_.empty() ? nullptr : queue_.front();
@@ -146,6 +170,10 @@ class Pool {
         }
         std::lock_guard lock(queueLock_);
         if (!queue_.empty() && queue_.front() == batch) queue_.pop_front();
+        continue;
+      }
+      if (std::shared_ptr<PoolTask> task = PopTask()) {
+        task->Run();
         continue;
       }
       if (Linger(seen)) continue;
@@ -171,6 +199,7 @@ class Pool {
   std::vector<std::thread> threads_;
   SpinLock queueLock_;
   std::deque<std::shared_ptr<FactsBatch>> queue_;
+  std::vector<std::shared_ptr<PoolTask>> tasks_;  // a stack: the newest first
   std::atomic<unsigned> workers_{DefaultWorkers()};
   std::atomic<unsigned> sleepers_{0};
   std::atomic<bool> running_{false};
@@ -273,7 +302,11 @@ std::shared_ptr<FactsBatch> StartFacts(int dirFd, const std::string& hostDir, st
   return batch;
 }
 
+bool PostTask(std::shared_ptr<PoolTask> task) { return ThePool().PostTask(std::move(task)); }
+
 void NoteHostChange() { hostChanges.fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t HostChangeCount() { return hostChanges.load(std::memory_order_relaxed); }
 
 void StopFactsPool() { ThePool().Stop(); }
 

@@ -73,6 +73,8 @@ std::shared_ptr<FactsBatch> StartFacts(int dirFd, const std::string& hostDir, st
 // removed or renamed an entry, set attributes): facts fetched ahead are
 // no longer to be trusted.
 void NoteHostChange();
+// How many such changes the PC has made so far.
+uint64_t HostChangeCount();
 // Stops and joins the workers (Shutdown); they start again when needed.
 void StopFactsPool();
 // How many workers the pool runs: by default one fewer than the host's
@@ -80,6 +82,15 @@ void StopFactsPool();
 // for its entries itself. Takes effect from the next batch on.
 unsigned FactsWorkers();
 void SetFactsWorkers(unsigned count);
+// Work the workers do when no search is waiting for facts, newest first.
+// Run at most once, on a worker; dropped unrun when the pool stops.
+class PoolTask {
+ public:
+  virtual ~PoolTask() = default;
+  virtual void Run() = 0;
+};
+// False when no worker runs or can be started.
+bool PostTask(std::shared_ptr<PoolTask> task);
 // Batches of fewer entries are fetched by the search itself.
 constexpr size_t kMinFactsBatch = 8;
 

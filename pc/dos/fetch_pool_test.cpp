@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,9 +16,11 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dos_fixture_test.h"
+#include "pc/dos/dos_state.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
+#include "pc/dos/read_ahead.h"
 
 namespace pc {
 namespace {
@@ -211,7 +214,10 @@ TEST_F(Crowded, WorkersLeaveTheProcesssSignalsToThePcsThread) {
   ASSERT_EQ(workers.size(), 2u) << "two workers run";
   for (const auto& [tid, blocked] : workers) EXPECT_TRUE(blocked) << "thread " << tid;
   dos::StopFactsPool();
-  EXPECT_TRUE(BlocksResizeAndInterrupt(before).empty()) << "the workers are joined";
+  // A joined thread's entry may linger in /proc a moment after it exits.
+  bool gone = false;
+  for (int look = 0; look < 10000 && !(gone = BlocksResizeAndInterrupt(before).empty()); ++look) sched_yield();
+  EXPECT_TRUE(gone) << "the workers are joined";
 }
 
 TEST_F(Crowded, SearchHeldOverAShutdownOfTheWorkersGoesOn) {
@@ -224,6 +230,121 @@ TEST_F(Crowded, SearchHeldOverAShutdownOfTheWorkersGoesOn) {
   dos::StopFactsPool();
   while (FindNext(rec) == 0) found.push_back({rec.name, rec.attr, rec.size, rec.time});
   EXPECT_EQ(Show(found), Show(alone));
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+// A tree of three levels as a walk reads it: ten directories below the
+// root, three below each, files of many sizes and attributes throughout,
+// and a link to a directory, which is left for the search itself.
+class Tree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dos::SetReadAheadSettleNs(0);  // the directories were made just now
+    for (int a = 0; a < 10; ++a) {
+      std::string top = "t" + std::to_string(a);
+      for (int b = 0; b < 3; ++b) {
+        std::string dir = top + "/s" + std::to_string(b);
+        pc_.MakeDir('C', dir);
+        for (int f = 0; f < 12; ++f) {
+          std::string name = dir + "/f" + std::to_string(f) + ".dat";
+          pc_.Write('C', name, std::string(size_t((a * 31 + b * 7 + f * 13) % 500), 'y'));
+          if (f % 4 == 1) setxattr(pc_.HostPath('C', name).c_str(), "user.DOSATTRIB", "0x2", 3, 0);
+        }
+      }
+      pc_.Write('C', top + "/top.txt", "top");
+    }
+    setxattr(pc_.HostPath('C', "t3/s1").c_str(), "user.DOSATTRIB", "0x12", 4, 0);
+    symlink(pc_.HostPath('C', "t1").c_str(), pc_.HostPath('C', "t0/back").c_str());
+  }
+  void TearDown() override {
+    dos::SetFactsWorkers(kWorkers);
+    dos::SetReadAheadLimit(dos::kDefaultReadAhead);
+    dos::SetReadAheadSettleNs(2'000'000'000);
+  }
+
+  // Every directory's search, depth first, the way the tree reader asks.
+  void Walk(const std::string& dir, std::string& out) {
+    SearchRec rec;
+    std::vector<std::string> subs;
+    for (uint16_t e = FindFirst(dir + "\\*.*", FileAttr::kDirectory, rec); e == 0; e = FindNext(rec)) {
+      out += dir + "\\" + rec.name + "/" + std::to_string(rec.attr) + "/" + std::to_string(rec.size) + "/" +
+             std::to_string(rec.time) + "\n";
+      if (FileAttr(rec.attr).directory() && rec.name[0] != '.') subs.push_back(dir + "\\" + rec.name);
+    }
+    for (const auto& sub : subs) Walk(sub, out);
+  }
+
+  const unsigned kWorkers = dos::FactsWorkers();
+  DosDrives pc_;
+};
+
+TEST_F(Tree, WalkReadAheadFindsExactlyWhatAWalkWithoutItFinds) {
+  // clang-format off
+  // workers  read ahead
+  const struct { unsigned workers; size_t limit; } kCases[] = {
+    {3, 64},
+    {1, 64},
+    {3, 2},   // fewer queued ahead than one directory's subdirectories
+  };
+  // clang-format on
+  dos::SetFactsWorkers(0);
+  std::string alone;
+  Walk("C:", alone);
+  ASSERT_NE(alone.find("C:\\T0\\BACK\\S2/16/"), std::string::npos) << alone;
+  for (const auto& c : kCases) {
+    dos::SetFactsWorkers(c.workers);
+    dos::SetReadAheadLimit(c.limit);
+    for (int round = 0; round < 2; ++round) {  // the second finds the mappings cached
+      std::string ahead;
+      Walk("C:", ahead);
+      EXPECT_EQ(ahead, alone) << c.workers << " workers, " << c.limit << " ahead, round " << round;
+    }
+  }
+}
+
+TEST_F(Tree, WalkSeesWhatThePcChangedInADirectoryReadAhead) {
+  dos::SetFactsWorkers(3);
+  SearchRec rec;
+  // The search of T4 queues its subdirectories; give the workers time to
+  // read them by searching each other directory first.
+  ASSERT_EQ(FindFirst("C:\\T4\\*.*", FileAttr::kDirectory, rec), 0);
+  FindClose(rec);
+  std::string unused;
+  Walk("C:\\T5", unused);
+  ASSERT_EQ(DeleteFile("C:\\T4\\S0\\F3.DAT"), 0);
+  uint16_t handle = 0;
+  ASSERT_EQ(OpenFile("C:\\T4\\S1\\F2.DAT", 2, handle), 0);
+  uint32_t done = 0;
+  ASSERT_EQ(SeekFile(handle, 0, 2, done), 0);
+  ASSERT_EQ(WriteFile(handle, "12345", 5, done), 0);
+  ASSERT_EQ(CloseFile(handle), 0);
+  ASSERT_EQ(SetFileAttr("C:\\T4\\S2\\F0.DAT", FileAttr::kHidden), 0);
+  std::string after;
+  Walk("C:\\T4", after);
+  EXPECT_EQ(after.find("C:\\T4\\S0\\F3.DAT/"), std::string::npos) << after;
+  EXPECT_EQ(after.find("C:\\T4\\S2\\F0.DAT/"), std::string::npos) << after;
+  size_t grown = (4 * 31 + 1 * 7 + 2 * 13) % 500 + 5;
+  EXPECT_NE(after.find("C:\\T4\\S1\\F2.DAT/32/" + std::to_string(grown) + "/"), std::string::npos) << after;
+  dos::SetFactsWorkers(0);
+  std::string alone;
+  Walk("C:\\T4", alone);
+  EXPECT_EQ(after, alone);
+}
+
+TEST_F(Tree, ReadAheadLeftUnusedClosesEverythingAtShutdown) {
+  dos::SetFactsWorkers(3);
+  int before = OpenFds();
+  for (int a = 0; a < 10; ++a) {
+    SearchRec rec;
+    ASSERT_EQ(FindFirst("C:\\T" + std::to_string(a) + "\\*.*", FileAttr::kDirectory, rec), 0);
+  }
+  dos::ResetSearches();
+  EXPECT_EQ(OpenFds(), before) << "directories read ahead stay open";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/fetch_pool.h"
 #include "pc/dos/host_attr.h"
+#include "pc/dos/read_ahead.h"
 #include "pc/machine/memory.h"
 
 namespace pc {
@@ -96,6 +97,16 @@ bool Candidate(const dos::MappedEntry& e, uint8_t mask) {
   if (e.kind == dos::EntryKind::Special && !(mask & FileAttr::kSystem)) return false;
   return e.host[0] != '.' || (mask & FileAttr::kHidden);
 }
+
+// What a tree walk's search of a directory (every name, directories too)
+// hands out, so that a directory read ahead gives exactly that.
+bool AllNames(const std::array<char, 11>& pattern) {
+  for (char c : pattern)
+    if (c != '?') return false;
+  return true;
+}
+
+bool TreeCandidate(const dos::MappedEntry& e) { return Candidate(e, FileAttr::kDirectory); }
 
 void Fill(SearchRec& rec, std::string name, const dos::EntryInfo& info) {
   rec.name = std::move(name);
@@ -231,6 +242,24 @@ void WriteDta(const SearchRec& rec) {
   std::memcpy(Mem(dta), &r, sizeof r);
 }
 
+// A scan of a larger directory has the facts of its candidates fetched
+// ahead; the search still returns them one by one in host order.
+void StartBatch(SearchState& s, uint8_t attrMask) {
+  if (!s.exact && attrMask != FileAttr::kVolume && s.dirFd >= 0 && s.map->entries.size() >= dos::kMinFactsBatch) {
+    std::vector<uint32_t> wanted;
+    wanted.reserve(s.map->entries.size() + 1);
+    bool parent = !s.root && DotWanted(attrMask, s.pattern, false);
+    if (parent) wanted.push_back(dos::FactsBatch::kParent);
+    const auto& entries = s.map->entries;
+    for (uint32_t i = 0; i < entries.size(); ++i)
+      if (!entries[i].removed && Candidate(entries[i], attrMask) && Match11(To11(entries[i].dos), s.pattern))
+        wanted.push_back(i);
+    s.batch = dos::StartFacts(s.dirFd, s.hostDir, s.map, std::move(wanted));
+    s.parentAhead = s.batch && parent;
+    s.taken = s.parentAhead ? 1 : 0;
+  }
+}
+
 }  // namespace
 
 bool MatchesDosPattern(std::string_view name, std::string_view pattern) { return Match11(To11(name), To11(pattern)); }
@@ -247,28 +276,28 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
   if (!parsed.parts.empty()) parsed.parts.pop_back();
   s->root = parsed.parts.empty();
   if (uint16_t error = dos::ResolveDir(drive, parsed.parts, parsed.parts.size(), s->hostDir)) return dos::Fail(error);
-  uint16_t error = 0;
-  s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat);
-  if (!s->map) return dos::Fail(kPathNotFound);
-  if (pattern.empty()) return dos::Fail(kNoMoreFiles);
   s->pattern = To11(pattern);
   s->exact = pattern.find_first_of("*?") == std::string::npos;
   s->exactName = pattern;
-  // A scan of a larger directory has the facts of its candidates fetched
-  // ahead; the search still returns them one by one in host order.
-  if (!s->exact && attrMask != FileAttr::kVolume && s->dirFd >= 0 && s->map->entries.size() >= dos::kMinFactsBatch) {
-    std::vector<uint32_t> wanted;
-    wanted.reserve(s->map->entries.size() + 1);
-    bool parent = !s->root && DotWanted(attrMask, s->pattern, false);
-    if (parent) wanted.push_back(dos::FactsBatch::kParent);
-    const auto& entries = s->map->entries;
-    for (uint32_t i = 0; i < entries.size(); ++i)
-      if (!entries[i].removed && Candidate(entries[i], attrMask) && Match11(To11(entries[i].dos), s->pattern))
-        wanted.push_back(i);
-    s->batch = dos::StartFacts(s->dirFd, s->hostDir, s->map, std::move(wanted));
-    s->parentAhead = s->batch && parent;
-    s->taken = s->parentAhead ? 1 : 0;
+  // A tree walk's search: its subdirectories are read ahead, and it may
+  // find itself read ahead by its parent's.
+  bool tree = attrMask == FileAttr::kDirectory && !s->exact && !pattern.empty() && AllNames(s->pattern);
+  dos::ReadAheadResult ahead;
+  if (tree && !s->root && dos::TakeReadAhead(s->hostDir, drive.realRoot, ahead)) {
+    s->map = std::move(ahead.map);
+    s->dirFd = ahead.fd;
+    s->dirStat = ahead.sx;
+    s->batch = std::move(ahead.batch);
+    s->parentAhead = true;
+    s->taken = 1;
+  } else {
+    uint16_t error = 0;
+    s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat);
+    if (!s->map) return dos::Fail(kPathNotFound);
+    if (pattern.empty()) return dos::Fail(kNoMoreFiles);
+    StartBatch(*s, attrMask);
   }
+  if (tree) dos::ReadAheadChildren(s->hostDir, *s->map, drive.realRoot, TreeCandidate);
   rec.state = std::move(s);
   uint16_t result = Step(rec);
   if (result) {
@@ -294,7 +323,10 @@ void FindClose(SearchRec& rec) { rec.state.reset(); }
 
 namespace dos {
 // Searches still held keep working: what the workers left, they fetch.
-void ResetSearches() { StopFactsPool(); }
+void ResetSearches() {
+  ClearReadAhead();
+  StopFactsPool();
+}
 }  // namespace dos
 
 }  // namespace pc
