@@ -40,12 +40,12 @@ class PanesTest : public ::testing::Test {
   }
 
   // Both panes built, read and drawn as start-up leaves them, the file pane
-  // listing `spec`.
-  void ShowPanes(const std::string& spec = "C:\\*.*") {
+  // listing `pathAndMask`.
+  void ShowPanes(const std::string& pathAndMask = "C:\\*.*") {
     CreateTreePane();
     CreateFilePane();
     TreePane()->ReadIfDue();
-    FilePane()->SetMask(spec);
+    FilePane()->SetMask(pathAndMask);
     FilePane()->Read();
     FilePane()->SetActive(false);
     FilePane()->Draw();

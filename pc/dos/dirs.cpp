@@ -18,7 +18,7 @@ uint16_t MakeDir(std::string_view path) {
   dos::DosPath parsed;
   if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed)) return Fail(error);
   if (parsed.parts.empty()) return Fail(kAccessDenied);
-  if (dos::State().drives[parsed.drive].spec.readOnly) return Fail(kWriteProtected);
+  if (dos::State().drives[parsed.drive].described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(parsed, entry)) return Fail(error);
   if (entry.exists) return Fail(kAccessDenied);
@@ -33,7 +33,7 @@ uint16_t RemoveDir(std::string_view path) {
   if (parsed.parts.empty()) return Fail(kAccessDenied);
   const dos::Drive& drive = dos::State().drives[parsed.drive];
   if (drive.cwd == parsed.parts) return Fail(kCurrentDirectory);
-  if (drive.spec.readOnly) return Fail(kWriteProtected);
+  if (drive.described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(parsed, entry)) return Fail(error);
   if (!entry.exists) return Fail(kPathNotFound);

@@ -26,8 +26,8 @@ bool HostFigures(const dos::Drive& d, uint64_t& total, uint64_t& free) {
   if (statvfs(d.root.c_str(), &vfs) != 0) return false;
   total = uint64_t(vfs.f_blocks) * vfs.f_frsize;
   free = uint64_t(vfs.f_bavail) * vfs.f_frsize;
-  if (d.spec.sizeBytes) total = *d.spec.sizeBytes;
-  if (d.spec.freeBytes) free = *d.spec.freeBytes;
+  if (d.described.sizeBytes) total = *d.described.sizeBytes;
+  if (d.described.freeBytes) free = *d.described.freeBytes;
   total = std::max(total, free);
   return true;
 }
@@ -58,7 +58,7 @@ constexpr struct { DriveType type; Geometry g; } kFloppies[] = {
 bool GetDiskFree(uint8_t drive, DiskFreeInfo& out) {
   const dos::Drive* d = DriveOf(drive);
   uint64_t total = 0, free = 0;
-  if (!d || !DriveReady(d->spec.letter) || !HostFigures(*d, total, free)) {
+  if (!d || !DriveReady(d->described.letter) || !HostFigures(*d, total, free)) {
     dos::Fail(kInvalidDrive);
     return false;
   }
@@ -76,7 +76,7 @@ int64_t DiskFree(uint8_t drive) {
   DiskFreeInfo info;
   if (!GetDiskFree(drive, info)) return -1;
   const dos::Drive* d = DriveOf(drive);
-  if (d->spec.freeBytes) return int64_t(*d->spec.freeBytes);
+  if (d->described.freeBytes) return int64_t(*d->described.freeBytes);
   return int64_t(info.freeClusters) * info.sectorsPerCluster * info.bytesPerSector;
 }
 
@@ -84,7 +84,7 @@ int64_t DiskSize(uint8_t drive) {
   DiskFreeInfo info;
   if (!GetDiskFree(drive, info)) return -1;
   const dos::Drive* d = DriveOf(drive);
-  if (d->spec.sizeBytes) return int64_t(*d->spec.sizeBytes);
+  if (d->described.sizeBytes) return int64_t(*d->described.sizeBytes);
   return int64_t(info.totalClusters) * info.sectorsPerCluster * info.bytesPerSector;
 }
 
@@ -94,22 +94,22 @@ uint8_t GetDpb(uint8_t drive, DpbBytes& out) {
   if (!d) return 0xFF;
   // A substituted drive answers for the disk behind it, number included,
   // which is how a program finds out it is one.
-  for (int hops = 0; d && d->spec.type == DriveType::Subst && hops < 26; ++hops)
-    d = dos::DriveAt(d->spec.substOf - 'A');
-  if (!d || d->spec.type == DriveType::Cdrom || d->spec.type == DriveType::Network || d->spec.type == DriveType::Subst)
+  for (int hops = 0; d && d->described.type == DriveType::Subst && hops < 26; ++hops)
+    d = dos::DriveAt(d->described.substOf - 'A');
+  if (!d || d->described.type == DriveType::Cdrom || d->described.type == DriveType::Network || d->described.type == DriveType::Subst)
     return 0xFF;
-  uint8_t number = uint8_t(d->spec.letter - 'A');
-  if (!DriveReady(d->spec.letter)) return 0xFF;
+  uint8_t number = uint8_t(d->described.letter - 'A');
+  if (!DriveReady(d->described.letter)) return 0xFF;
 
   Geometry g{};
   bool floppy = false;
   for (const auto& f : kFloppies)
-    if (f.type == d->spec.type) g = f.g, floppy = true;
+    if (f.type == d->described.type) g = f.g, floppy = true;
   DiskFreeInfo info{};
-  GetDiskFree(uint8_t(d->spec.letter - 'A' + 1), info);
+  GetDiskFree(uint8_t(d->described.letter - 'A' + 1), info);
   if (!floppy) {
     g.sectorsPerCluster = info.sectorsPerCluster;
-    g.fatCount = d->spec.type == DriveType::Ram ? 1 : 2;
+    g.fatCount = d->described.type == DriveType::Ram ? 1 : 2;
     g.rootEntries = 512;
     g.highestCluster = uint16_t(info.totalClusters + 1);
     g.fatSectors = uint16_t((uint32_t(info.totalClusters + 2) * 2 + kBytesPerSector - 1) / kBytesPerSector);
@@ -137,9 +137,9 @@ uint8_t GetDpb(uint8_t drive, DpbBytes& out) {
 
 uint16_t GetVolumeLabel(uint8_t drive, std::string& label) {
   const dos::Drive* d = DriveOf(drive);
-  if (!d || !DriveReady(d->spec.letter)) return dos::Fail(kInvalidDrive);
-  if (d->spec.label.empty()) return dos::Fail(kNoMoreFiles);
-  label = d->spec.label.substr(0, 11);
+  if (!d || !DriveReady(d->described.letter)) return dos::Fail(kInvalidDrive);
+  if (d->described.label.empty()) return dos::Fail(kNoMoreFiles);
+  label = d->described.label.substr(0, 11);
   return kDosOk;
 }
 
@@ -152,12 +152,12 @@ void CdRomInstallCheck(uint16_t& count, uint16_t& firstDrive) {
 std::vector<uint8_t> CdRomDriveList() {
   std::vector<uint8_t> list;
   for (int i = 0; i < 26; ++i)
-    if (dos::DriveAt(i) && dos::State().drives[i].spec.type == DriveType::Cdrom) list.push_back(uint8_t(i));
+    if (dos::DriveAt(i) && dos::State().drives[i].described.type == DriveType::Cdrom) list.push_back(uint8_t(i));
   return list;
 }
 
 bool CdRomDriveCheck(uint8_t drive) {
-  return drive < 26 && dos::DriveAt(drive) && dos::State().drives[drive].spec.type == DriveType::Cdrom;
+  return drive < 26 && dos::DriveAt(drive) && dos::State().drives[drive].described.type == DriveType::Cdrom;
 }
 
 bool NetworkDriveFlags(std::array<uint8_t, 32>& flags) {
@@ -165,7 +165,7 @@ bool NetworkDriveFlags(std::array<uint8_t, 32>& flags) {
   bool any = false;
   for (int i = 0; i < 26; ++i) {
     if (!dos::DriveAt(i)) continue;
-    bool network = dos::State().drives[i].spec.type == DriveType::Network;
+    bool network = dos::State().drives[i].described.type == DriveType::Network;
     flags[i] = network ? 0x01 : 0x80;
     any = any || network;
   }

@@ -20,7 +20,7 @@
 namespace pc::dos::testing {
 
 struct DriveSetup {
-  pc::DriveSpec spec;
+  pc::DriveSpec described;
   std::string startDir;  // relative to drive C:'s root: the host cwd at start
 };
 

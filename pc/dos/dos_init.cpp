@@ -43,19 +43,19 @@ bool InitDos(const BootOptions& options, std::string& error) {
   SetPrinterSearchPath(st.hostPathVar);
 
   int first = -1;
-  for (const DriveSpec& spec : options.machine.drives) {
-    if (spec.letter < 'A' || spec.letter > 'Z') {
-      error = std::string("DOSDRIVES: bad drive letter ") + spec.letter;
+  for (const DriveSpec& given : options.machine.drives) {
+    if (given.letter < 'A' || given.letter > 'Z') {
+      error = std::string("DOSDRIVES: bad drive letter ") + given.letter;
       return false;
     }
-    Drive& d = st.drives[spec.letter - 'A'];
+    Drive& d = st.drives[given.letter - 'A'];
     d.present = true;
-    d.spec = spec;
-    d.root = spec.hostDir.empty() ? "/" : spec.hostDir;
+    d.described = given;
+    d.root = given.hostDir.empty() ? "/" : given.hostDir;
     if (d.root.size() > 1 && d.root.back() == '/') d.root.pop_back();
     char real[PATH_MAX];
     d.realRoot = realpath(d.root.c_str(), real) ? std::string(real) : d.root;
-    if (first < 0) first = spec.letter - 'A';
+    if (first < 0) first = given.letter - 'A';
   }
   st.current = first < 0 ? 2 : first;
 

@@ -47,7 +47,7 @@ uint16_t DeleteFile(std::string_view name) {
   dos::DosPath path;
   if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path)) return Fail(error);
   if (IsDeviceName(path) || path.parts.empty()) return Fail(kAccessDenied);
-  if (dos::State().drives[path.drive].spec.readOnly) return Fail(kWriteProtected);
+  if (dos::State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
   if (!entry.exists) return Fail(kFileNotFound);
@@ -81,7 +81,7 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   }
   if (to.drive != from.drive) return Fail(kNotSameDevice);
   if (IsDeviceName(from) || IsDeviceName(to) || from.parts.empty() || to.parts.empty()) return Fail(kAccessDenied);
-  if (dos::State().drives[from.drive].spec.readOnly) return Fail(kWriteProtected);
+  if (dos::State().drives[from.drive].described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry source, target;
   if (uint16_t error = dos::ResolveEntry(from, source)) return Fail(error);
   if (!source.exists) return Fail(kFileNotFound);
@@ -130,7 +130,7 @@ uint16_t SetFileAttr(std::string_view name, uint8_t attr) {
   if (entry.kind == dos::EntryKind::Special) return Fail(kAccessDenied);
   uint8_t allowed = FileAttr::kReadOnly | kKept | (entry.kind == dos::EntryKind::Dir ? FileAttr::kDirectory : 0);
   if (attr & ~allowed) return Fail(kAccessDenied);
-  if (dos::State().drives[path.drive].spec.readOnly) return Fail(kWriteProtected);
+  if (dos::State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
   struct stat st;
   if (stat(entry.path.c_str(), &st) != 0) return Fail(kFileNotFound);
 

@@ -126,7 +126,7 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   if (uint16_t error = ParseDosPath(name, PathUse::File, path)) return Fail(error);
   if (Device device = DeviceNamed(path); device != Device::None) return Fail(Install(MakeDevice(device), handle));
   if (path.parts.empty()) return Fail(kAccessDenied);
-  if (State().drives[path.drive].spec.readOnly) return Fail(kWriteProtected);
+  if (State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
   if (attr & (FileAttr::kVolume | FileAttr::kDirectory)) return Fail(kAccessDenied);
   HostEntry entry;
   if (uint16_t error = ResolveEntry(path, entry)) return Fail(error);
@@ -215,7 +215,7 @@ uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
   if (!entry.exists) return Fail(kFileNotFound);
   if (entry.kind != dos::EntryKind::File) return Fail(kAccessDenied);
   if (dos::Writes(access)) {
-    if (dos::State().drives[path.drive].spec.readOnly) return Fail(kWriteProtected);
+    if (dos::State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
     dos::EntryInfo info;
     if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
     if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
@@ -357,7 +357,7 @@ uint16_t SetFileTime(uint16_t handle, uint32_t stamp) {
   int64_t seconds = 0;
   if (!UnixFromDosStamp(stamp, seconds)) return Fail(kInvalidData);
   if (f->fd < 0) return kDosOk;
-  if (dos::State().drives[f->drive].spec.readOnly) return Fail(kWriteProtected);
+  if (dos::State().drives[f->drive].described.readOnly) return Fail(kWriteProtected);
   struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
   dos::NoteHostChange();
   if (futimens(f->fd, times) != 0) return Fail(kAccessDenied);

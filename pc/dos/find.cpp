@@ -121,7 +121,7 @@ uint16_t Step(SearchRec& rec) {
     switch (s.step) {
       case SearchState::Label: {
         s.step = s.root ? SearchState::Entries : SearchState::Dot;
-        const std::string& label = dos::State().drives[s.drive].spec.label;
+        const std::string& label = dos::State().drives[s.drive].described.label;
         if (!s.root || !(s.mask & FileAttr::kVolume) || label.empty()) break;
         std::string shown = label.substr(0, 8);
         if (label.size() > 8) shown += "." + label.substr(8, 3);

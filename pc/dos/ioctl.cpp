@@ -43,7 +43,7 @@ uint16_t IoctlHandleRemote(uint16_t handle, uint16_t& attrWord) {
   dos::OpenFile* f = dos::Get(handle);
   if (!f) return Fail(kInvalidHandle);
   attrWord = 0;
-  if (f->device == dos::Device::None && dos::State().drives[f->drive].spec.type == DriveType::Network)
+  if (f->device == dos::Device::None && dos::State().drives[f->drive].described.type == DriveType::Network)
     attrWord = kRemoteHandle;
   return kDosOk;
 }
