@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include "settings/config_block.h"
 #include "settings/store_config.h"
+#include "tests/kit/child_process.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn {
@@ -65,17 +65,15 @@ class ProgramRun {
   // Runs the program with its input at an end (every wait gets Esc) from
   // `cwd`, a folder of drive C.
   RunResult Start(const std::string& vars = "", const std::string& cwd = "work") {
-    std::string cmd = "cd '" + (dir_ / cwd).string() + "' && env DOSDRIVES='C=" + dir_.string() + "' " + vars +
-                      " '" + (dir_ / "KVN.EXE").string() + "' </dev/null 2>&1";
-    RunResult run;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    int status = pclose(p);
-    run.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    testkit::ChildOptions options{.argv = {(dir_ / "KVN.EXE").string()},
+                                  .setEnv = {"DOSDRIVES=C=" + dir_.string()},
+                                  .cwd = (dir_ / cwd).string(),
+                                  .inputFromNull = true,
+                                  .mergeStderr = true};
+    std::istringstream words(vars);
+    for (std::string var; words >> var;) options.setEnv.push_back(var);
+    testkit::ChildResult child = testkit::RunChild(options);
+    return RunResult{child.exitCode, child.out};
   }
 
  private:
@@ -124,7 +122,7 @@ TEST(StartUp, ARunFromItsOwnDirectoryKeepsItsSettingsForTheNextStart) {
   auto permsBefore = fs::status(program.Dir() / "KVN.EXE").permissions();
 
   // Started from its own directory: the exit stores into the running file.
-  std::string path = "PATH='" + (program.Dir() / "tools").string() + "'";
+  std::string path = "PATH=" + (program.Dir() / "tools").string();
   RunResult first = program.Start(path, ".");
   EXPECT_EQ(first.rc, 0) << first.out;
   ConfigBlock stored = program.StoredBlock();

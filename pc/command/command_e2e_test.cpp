@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-extern char** environ;
+#include "tests/kit/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -29,37 +28,13 @@ std::string CommandCom() {
 
 // Runs the program with `args`, the machine variables set as given, no
 // terminal; returns what it wrote on standard output.
-std::string RunProgram(const std::string& program, const std::vector<std::string>& args,
-                const std::vector<std::string>& machine, int& status) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).rfind("DOS", 0) != 0) env.emplace_back(*e);
-  env.insert(env.end(), machine.begin(), machine.end());
-  std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& v : env) envp.push_back(const_cast<char*>(v.c_str()));
-  envp.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();  // no controlling terminal: the console writes plain lines
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out[1], 1);
-    close(out[0]);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buf[4096];
-  ssize_t got;
-  while ((got = read(out[0], buf, sizeof buf)) > 0) text.append(buf, size_t(got));
-  close(out[0]);
-  waitpid(pid, &status, 0);
-  return text;
+testkit::ChildResult RunCommandCom(const std::string& program, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& machine) {
+  testkit::ChildOptions options{.setEnv = machine, .dropDosVariables = true, .inputFromNull = true,
+                                .detach = true};   // no controlling terminal: the console writes plain lines
+  options.argv = {program};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  return testkit::RunChild(options);
 }
 
 void Touch(const fs::path& path) {
@@ -96,10 +71,10 @@ TEST(CommandComEndToEnd, DirOfAFolderOfHostFilesListsThemAsDosWould) {
   fs::create_directory(dir / "Projects");
   Touch(dir / "Projects");
 
-  int status = 0;
-  std::string out = RunProgram(program, {"/C", "DIR", "C:\\"},
-                        {"DOSDRIVES=C=" + dir.string() + ",label=HOST FILES,free=1048576"}, status);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  testkit::ChildResult run = RunCommandCom(program, {"/C", "DIR", "C:\\"},
+                                            {"DOSDRIVES=C=" + dir.string() + ",label=HOST FILES,free=1048576"});
+  const std::string& out = run.out;
+  EXPECT_EQ(run.exitCode, 0);
   std::vector<std::string> lines = Lines(out);
   ASSERT_EQ(lines.size(), 12u) << out;
   EXPECT_EQ(lines[0], "");
@@ -136,10 +111,9 @@ TEST(CommandComEndToEnd, DirOfAFolderOfHostFilesListsThemAsDosWould) {
 TEST(CommandComEndToEnd, ABadMachineDescriptionStopsItWithOneLine) {
   std::string program = CommandCom();
   ASSERT_FALSE(program.empty());
-  int status = 0;
-  std::string out = RunProgram(program, {"/C", "VER"}, {"DOSMEMORY=lots"}, status);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-  EXPECT_EQ(out, "") << "the reason goes to standard error";
+  testkit::ChildResult run = RunCommandCom(program, {"/C", "VER"}, {"DOSMEMORY=lots"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "") << "the reason goes to standard error";
 }
 
 }  // namespace

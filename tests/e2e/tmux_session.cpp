@@ -1,6 +1,5 @@
 #include "tests/e2e/tmux_session.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,33 +9,15 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/kit/child_process.h"
+
 namespace testkit {
 namespace {
 
 std::string Run(const std::vector<std::string>& args, int* status) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
-  close(out[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return text;
+  ChildResult run = RunChild({.argv = args});
+  if (status) *status = run.exitCode;
+  return run.out;
 }
 
 constexpr const char* kKeepPane = "\"$0\" \"$@\"; s=$?; printf '\\n[e2e exit %d]' \"$s\"; exec sleep 600";
