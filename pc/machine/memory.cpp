@@ -1,5 +1,5 @@
 // The PC's memory and the layout Boot gives it: vectors, BIOS data area, the
-// DOS kernel's corner, the program's environment and block, the ROM stubs.
+// DOS kernel's corner, the program's environment and block, the ROM handler entries.
 #include <algorithm>
 #include <array>
 #include <cstring>

@@ -11,7 +11,7 @@ namespace {
 
 // clang-format off
 // Vector  ROM offset  service
-constexpr struct { uint8_t vector; uint16_t off; } kRomStubs[] = {
+constexpr struct { uint8_t vector; uint16_t off; } kRomHandlers[] = {
   {0x10, 0x0010},   // video
   {0x16, 0x0020},   // keyboard
   {0x21, 0x0030},   // DOS
@@ -20,12 +20,12 @@ constexpr struct { uint8_t vector; uint16_t off; } kRomStubs[] = {
   {0x2F, 0x0060},   // multiplex
 };
 // clang-format on
-constexpr uint16_t kMouseStubOff = 0x0070;
-constexpr uint16_t kEmsStubOff = 0x0012;   // in the EMS driver's own segment
+constexpr uint16_t kMouseHandlerOff = 0x0070;
+constexpr uint16_t kEmsHandlerOff = 0x0012;   // in the EMS driver's own segment
 constexpr uint16_t kRomIretOff = 0xFF53;   // where the BIOS keeps its dummy IRET
 constexpr uint8_t kIret = 0xCF;
 
-constexpr FarPtr kDosBreakStub{layout::kRomSeg, 0x0040};
+constexpr FarPtr kDosBreakHandler{layout::kRomSeg, 0x0040};
 
 std::array<InterruptHandler, layout::kHandlerSlots> handlers;
 void (*terminateProgram)(int) = nullptr;
@@ -37,9 +37,9 @@ struct BreakState {
   unsigned pending = 0;
 } breaks;
 
-// A stub is a few bytes that are not an IRET first, so a check that looks
+// A handler entry is a few bytes that are not an IRET first, so a check that looks
 // at the byte a vector points at sees a service there.
-void WriteStub(FarPtr at) {
+void WriteHandlerEntry(FarPtr at) {
   PokeB(at.seg, at.off, 0xFB);                  // STI
   PokeB(at.seg, uint16_t(at.off + 1), 0x90);    // NOP
   PokeB(at.seg, uint16_t(at.off + 2), kIret);
@@ -70,7 +70,7 @@ FarPtr AddInterruptHandler(InterruptHandler handler) {
     if (handlers[i]) continue;
     handlers[i] = std::move(handler);
     FarPtr slot = layout::HandlerSlot(i);
-    WriteStub(slot);
+    WriteHandlerEntry(slot);
     return slot;
   }
   return {};
@@ -92,14 +92,14 @@ bool CallInterrupt(uint8_t vector) {
     handler(vector);
     return true;
   }
-  if (target == kDosBreakStub) {
+  if (target == kDosBreakHandler) {
     if (terminateProgram) terminateProgram(0);
     return true;
   }
   if (PeekB(target.seg, target.off) == kIret) return true;
-  for (const auto& stub : kRomStubs)
-    if (target == FarPtr{layout::kRomSeg, stub.off}) return true;
-  return target == FarPtr{layout::kRomSeg, kMouseStubOff} || target == FarPtr{layout::kEmmDriverSeg, kEmsStubOff};
+  for (const auto& handler : kRomHandlers)
+    if (target == FarPtr{layout::kRomSeg, handler.off}) return true;
+  return target == FarPtr{layout::kRomSeg, kMouseHandlerOff} || target == FarPtr{layout::kEmmDriverSeg, kEmsHandlerOff};
 }
 
 void HandBackBreakVectors() {
@@ -132,17 +132,17 @@ void SetupVectors(const MachineDescription& machine) {
   for (auto& h : handlers) h = nullptr;
   breaks = {};
   PokeB(layout::kRomSeg, kRomIretOff, kIret);
-  for (const auto& stub : kRomStubs) {
-    WriteStub({layout::kRomSeg, stub.off});
-    SetIntVec(stub.vector, {layout::kRomSeg, stub.off});
+  for (const auto& handler : kRomHandlers) {
+    WriteHandlerEntry({layout::kRomSeg, handler.off});
+    SetIntVec(handler.vector, {layout::kRomSeg, handler.off});
   }
   // The BIOS's own Ctrl+Break handler does nothing.
   SetIntVec(0x1B, RomIret());
   if (machine.emsPages > 0) {
     static constexpr char kDeviceName[] = "EMMXXXX0";
     for (int i = 0; i < 8; ++i) PokeB(layout::kEmmDriverSeg, uint16_t(0x0A + i), uint8_t(kDeviceName[i]));
-    WriteStub({layout::kEmmDriverSeg, kEmsStubOff});
-    SetIntVec(0x67, {layout::kEmmDriverSeg, kEmsStubOff});
+    WriteHandlerEntry({layout::kEmmDriverSeg, kEmsHandlerOff});
+    SetIntVec(0x67, {layout::kEmmDriverSeg, kEmsHandlerOff});
   }
 
   // The run-time starts: breaks are noted, never fatal.
@@ -154,8 +154,8 @@ void SetupVectors(const MachineDescription& machine) {
 
 void SetMouseVector(bool present) {
   if (present) {
-    WriteStub({layout::kRomSeg, kMouseStubOff});
-    SetIntVec(0x33, {layout::kRomSeg, kMouseStubOff});
+    WriteHandlerEntry({layout::kRomSeg, kMouseHandlerOff});
+    SetIntVec(0x33, {layout::kRomSeg, kMouseHandlerOff});
   } else {
     SetIntVec(0x33, {});
   }

@@ -5,7 +5,7 @@
 
 namespace pc::internal {
 
-// The table and the ROM stubs of a freshly booted PC: video, keyboard, DOS,
+// The table and the ROM handler entries of a freshly booted PC: video, keyboard, DOS,
 // critical error and multiplex always; EMS when the machine has a manager.
 void SetupVectors(const MachineDescription& machine);
 // INT 33h once the console has said whether a mouse driver is there.

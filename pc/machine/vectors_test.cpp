@@ -59,10 +59,10 @@ TEST(Vectors, AHandlerOfTheProgramRoundTripsThroughTheTable) {
   pc::internal::RaiseInterrupt(0x1B);
   EXPECT_EQ(calls, 0x1B);
 
-  // A stub of the program's own that is a bare IRET ignores the break.
-  pc::FarPtr stub = pc::GetMem(16);
-  pc::PokeB(stub.seg, stub.off, 0xCF);
-  pc::SetIntVec(0x1B, stub);
+  // A handler of the program's own that is a bare IRET ignores the break.
+  pc::FarPtr handler = pc::GetMem(16);
+  pc::PokeB(handler.seg, handler.off, 0xCF);
+  pc::SetIntVec(0x1B, handler);
   EXPECT_TRUE(pc::CallInterrupt(0x1B));
   EXPECT_EQ(calls, 0x1B);
 
