@@ -137,13 +137,11 @@ void WaitForButtonRelease() {
 }
 
 uint16_t ReadKeyOnly() {
-  for (;;) {
-    if (pc::KeyPressed()) return pc::ReadKey();
-    // A reader without the mouse has no use for its events, and a queued
-    // event would end every wait at once.
-    FlushMouseQueue();
-    pc::WaitForInput(-1);
-  }
+  // A reader without the mouse has no use for its events: clicks made
+  // while it waited are not left for the next reader.
+  uint16_t key = pc::ReadKey();
+  FlushMouseQueue();
+  return key;
 }
 
 void SetTextPointer(uint16_t screenMask, uint16_t cursorMask) {
