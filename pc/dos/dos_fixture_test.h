@@ -51,10 +51,11 @@ class DosDrives {
     pc::internal::ShutdownDos();
     std::error_code ec;
     for (const auto& t : temps_) {
-      // Read-only directories left by a test must not keep their files.
+      // Read-only directories left by a test must not keep their files. A
+      // link is never followed: chmod on one changes whatever it points at.
       for (auto it = std::filesystem::recursive_directory_iterator(t, ec);
            it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        chmod(it->path().c_str(), 0755);
+        if (!it->is_symlink(ec)) chmod(it->path().c_str(), 0755);
       std::filesystem::remove_all(t, ec);
     }
   }
