@@ -4,7 +4,7 @@ set -euo pipefail
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-         libncurses-dev tmux attr; do
+         libncurses-dev libvterm-dev tmux attr; do
   have_pkg "$p" || need+=("$p")
 done
 if ((${#need[@]})); then

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <numeric>
@@ -106,17 +108,115 @@ const MappedEntry* DirMap::FindHost(std::string_view hostName) const {
   return nullptr;
 }
 
-EntryKind KindOfLinkTarget(const std::string& hostPath, const std::string& realRoot) {
-  char buf[PATH_MAX];
-  if (!realpath(hostPath.c_str(), buf)) return EntryKind::Special;
-  std::string_view real(buf);
-  bool inside = realRoot == "/" || real == realRoot ||
-                (real.starts_with(realRoot) && real.size() > realRoot.size() && real[realRoot.size()] == '/');
-  if (!inside) return EntryKind::Special;
+namespace {
+
+bool Inside(std::string_view real, const std::string& realRoot) {
+  return realRoot == "/" || real == realRoot ||
+         (real.starts_with(realRoot) && real.size() > realRoot.size() && real[realRoot.size()] == '/');
+}
+
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return EntryKind::Dir;
+  return S_ISREG(mode) ? EntryKind::File : EntryKind::Special;
+}
+
+// What a link of an open directory leads to, and its mode bits. A drive
+// that is the whole host needs no look at where it leads; otherwise the
+// kernel names the end of the chain in one call instead of a look per
+// component.
+EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath, const std::string& realRoot,
+                       mode_t& mode) {
   struct stat st;
-  if (stat(buf, &st) != 0) return EntryKind::Special;
-  if (S_ISDIR(st.st_mode)) return EntryKind::Dir;
-  return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Special;
+  mode = 0;
+  if (realRoot == "/") {
+    if (fstatat(dirFd, name, &st, 0) != 0) return EntryKind::Special;
+    mode = st.st_mode;
+    return KindOfMode(st.st_mode);
+  }
+  int fd = openat(dirFd, name, O_PATH | O_CLOEXEC);
+  if (fd < 0) return EntryKind::Special;
+  char real[PATH_MAX];
+  char proc[40];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  ssize_t n = fstat(fd, &st) == 0 ? readlink(proc, real, sizeof real - 1) : -1;
+  bool known = n > 0 && real[0] == '/';
+  if (known) {
+    real[n] = 0;
+  } else {
+    // No /proc to ask: the library walks the chain.
+    known = realpath(hostPath.c_str(), real) != nullptr;
+  }
+  close(fd);
+  if (!known || !Inside(real, realRoot)) return EntryKind::Special;
+  mode = st.st_mode;
+  return KindOfMode(st.st_mode);
+}
+
+// One entry of an open directory as its mapping has it, before the names
+// are made unique. `type` is what the directory read said of it.
+MappedEntry EntryOf(int fd, const std::string& hostDir, const std::string& realRoot, const char* name,
+                    unsigned char type) {
+  MappedEntry e{std::string(name), {}, EntryKind::Special, false};
+  if (type == DT_UNKNOWN) {
+    struct stat est;
+    if (fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) == 0)
+      type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : S_ISLNK(est.st_mode) ? DT_LNK : DT_FIFO;
+  }
+  bool dotless = e.host.find('.') == std::string::npos;
+  bool program = false;
+  if (type == DT_DIR) {
+    e.kind = EntryKind::Dir;
+  } else if (type == DT_REG) {
+    e.kind = EntryKind::File;
+    struct stat est;
+    program = dotless && fstatat(fd, name, &est, 0) == 0 && (est.st_mode & 0111);
+  } else if (type == DT_LNK) {
+    e.link = true;
+    mode_t mode = 0;
+    e.kind = KindOfLinkAt(fd, name, hostDir == "/" ? "/" + e.host : hostDir + "/" + e.host, realRoot, mode);
+    program = dotless && e.kind == EntryKind::File && (mode & 0111);
+  }
+  e.dos = DosNameFor(e.host, program);
+  return e;
+}
+
+// Of the names a mangling can make: eight characters before any dot, the
+// seventh a tilde. Only such a name can be taken by a name made unique.
+bool MangledShape(std::string_view dosName) {
+  std::string_view base = dosName.substr(0, dosName.find('.'));
+  return base.size() == 8 && base[6] == '~';
+}
+
+bool SameUpper(std::string_view host, std::string_view dos) {
+  if (host.size() != dos.size()) return false;
+  for (size_t i = 0; i < host.size(); ++i) {
+    char c = host[i];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c != dos[i]) return false;
+  }
+  return true;
+}
+
+// The test machine can slow every directory read down on purpose, to see
+// what a slow disk looks like.
+void ReadDelay() {
+  static const long ms = [] {
+    const char* v = std::getenv("DOSREADDELAY");
+    long n = v ? std::strtol(v, nullptr, 10) : 0;
+    return n > 0 && n <= 10000 ? n : 0;
+  }();
+  if (ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+}  // namespace
+
+EntryKind KindOfLinkTarget(const std::string& hostPath, const std::string& realRoot) {
+  mode_t mode;
+  return KindOfLinkAt(AT_FDCWD, hostPath.c_str(), hostPath, realRoot, mode);
 }
 
 namespace {
@@ -136,6 +236,7 @@ DirKey KeyOf(const struct statx& sx) {
 
 std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot) {
   auto map = std::make_shared<DirMap>();
+  ReadDelay();
   alignas(8) char buf[32768];
   for (;;) {
     ssize_t n = getdents64(fd, buf, sizeof buf);
@@ -146,27 +247,7 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
       at += d->d_reclen;
       std::string_view name(d->d_name);
       if (name == "." || name == "..") continue;
-      MappedEntry e{std::string(name), {}, EntryKind::Special, false};
-      unsigned char type = d->d_type;
-      if (type == DT_UNKNOWN) {
-        struct stat est;
-        if (fstatat(fd, d->d_name, &est, AT_SYMLINK_NOFOLLOW) == 0)
-          type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : S_ISLNK(est.st_mode) ? DT_LNK : DT_FIFO;
-      }
-      if (type == DT_DIR) {
-        e.kind = EntryKind::Dir;
-      } else if (type == DT_REG) {
-        e.kind = EntryKind::File;
-      } else if (type == DT_LNK) {
-        e.link = true;
-        e.kind = KindOfLinkTarget(hostDir + "/" + e.host, realRoot);
-      }
-      bool program = false;
-      if (e.kind == EntryKind::File && name.find('.') == std::string_view::npos) {
-        struct stat est;
-        program = fstatat(fd, d->d_name, &est, 0) == 0 && (est.st_mode & 0111);
-      }
-      e.dos = DosNameFor(e.host, program);
+      MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
       map->entries.push_back(std::move(e));
     }
   }
@@ -265,10 +346,51 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   return done(map);
 }
 
+std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const std::string& realRoot,
+                                             std::string_view dosName) {
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  ReadDelay();
+  auto map = std::make_shared<DirMap>();
+  // Who can show a plain name: a valid short name that upper-cases to it,
+  // or a host program without a dot whose name with ".EXE" is it. Of those
+  // the first byte-wise keeps it; every other one is mangled.
+  std::string_view stem = dosName.ends_with(".EXE") ? dosName.substr(0, dosName.size() - 4) : std::string_view{};
+  bool found = false;
+  MappedEntry best;
+  alignas(8) char buf[32768];
+  for (;;) {
+    ssize_t n = getdents64(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      auto* d = reinterpret_cast<dirent64*>(buf + at);
+      at += d->d_reclen;
+      std::string_view name(d->d_name);
+      bool whole = SameUpper(name, dosName);
+      bool program = !stem.empty() && name.find('.') == std::string_view::npos && SameUpper(name, stem);
+      if (!whole && !program) continue;
+      if (!IsValid83(name) || IsReservedDeviceName(name)) continue;
+      MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
+      if (e.dos != dosName || (found && !(e.host < best.host))) continue;
+      best = std::move(e);
+      found = true;
+    }
+  }
+  close(fd);
+  if (found) map->entries.push_back(std::move(best));
+  return map;
+}
+
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
                                    std::shared_ptr<const DirMap>& map) {
   uint16_t error = 0;
   bool cached = false;
+  // A directory never listed is not mapped for one plain name: a program
+  // looked for along PATH would otherwise map all of every folder on it.
+  if (!Cache().count(hostDir) && !MangledShape(dosName)) {
+    map = ProbeDirectory(hostDir, realRoot, dosName);
+    return map && !map->entries.empty() ? &map->entries[0] : nullptr;
+  }
   map = MapDirectory(hostDir, realRoot, error, &cached);
   if (!map) return nullptr;
   const MappedEntry* e = map->Find(dosName);
@@ -276,6 +398,35 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
   InvalidateDirectory(hostDir);
   map = MapDirectory(hostDir, realRoot, error);
   return map ? map->Find(dosName) : nullptr;
+}
+
+std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoot, std::string_view hostName) {
+  if (!Cache().count(hostDir) && IsValid83(hostName) && !IsReservedDeviceName(hostName)) {
+    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      std::string name(hostName);
+      struct stat st;
+      bool there = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+      unsigned char type = !there ? DT_UNKNOWN : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG
+                                            : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+      std::string dos = there ? EntryOf(fd, hostDir, realRoot, name.c_str(), type).dos : std::string();
+      close(fd);
+      if (!there) return {};
+      // It keeps its short name unless a name sorting first shows the same.
+      auto probe = ProbeDirectory(hostDir, realRoot, dos);
+      if (probe && !probe->entries.empty() && probe->entries[0].host == hostName) return dos;
+    }
+  }
+  uint16_t error = 0;
+  auto map = MapDirectory(hostDir, realRoot, error);
+  if (!map) return {};
+  const MappedEntry* e = map->FindHost(hostName);
+  if (!e) {
+    InvalidateDirectory(hostDir);
+    map = MapDirectory(hostDir, realRoot, error);
+    e = map ? map->FindHost(hostName) : nullptr;
+  }
+  return e ? e->dos : std::string();
 }
 
 namespace {

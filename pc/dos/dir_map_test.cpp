@@ -4,7 +4,12 @@
 
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "pc/dos/dirs.h"
+#include "pc/dos/dos_path.h"
+#include "pc/dos/dos_state.h"
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
@@ -20,6 +25,58 @@ std::set<std::string> Listing(std::string_view pattern) {
   SearchRec rec;
   for (uint16_t e = FindFirst(pattern, 0x10, rec); e == 0; e = FindNext(rec)) names.insert(rec.name);
   return names;
+}
+
+// A name looked up in a directory never listed is read straight from the
+// host; it must come out as the whole directory's mapping has it.
+TEST(DirMap, OneNameLookedUpAloneMapsAsTheWholeDirectory) {
+  DosDrives pc;
+  const std::string dir = pc.HostPath('C', "bin");
+  pc.MakeDir('C', "bin/Sub");
+  const char* files[] = {"arj.exe", "ARJ.EXE", "Arj.Exe", "zip.exe", "vim.exe", "readme.txt",
+                         "con.exe", "abcdef~1", "LongFileName.txt", "x.c"};
+  for (const char* f : files) pc.Write('C', std::string("bin/") + f, "");
+  const char* programs[] = {"zip", "tool", "lha"};
+  for (const char* f : programs) {
+    pc.Write('C', std::string("bin/") + f, "");
+    chmod((dir + "/" + f).c_str(), 0755);
+  }
+  pc.Write('C', "bin/vim", "");  // no execute bit: no .EXE
+  pc.Write('C', "real/prog", "");
+  chmod(pc.HostPath('C', "real/prog").c_str(), 0755);
+  ASSERT_EQ(symlink("../real/prog", (dir + "/linked").c_str()), 0);
+  ASSERT_EQ(symlink("/bin/sh", (dir + "/offdrive").c_str()), 0);
+  ASSERT_EQ(symlink("Sub", (dir + "/sublink").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (dir + "/loop").c_str()), 0);
+  ASSERT_EQ(symlink("nothing", (dir + "/lha.exe").c_str()), 0);
+  const dos::Drive& drive = dos::State().drives[2];
+  uint16_t error = 0;
+  dos::ClearDirectoryCache();
+  auto whole = dos::MapDirectory(dir, drive.realRoot, error);
+  ASSERT_TRUE(whole);
+  std::vector<std::string> names = {"ARJ", "VIM", "TOOL", "NONE.EXE", "SUBLINK.EXE", "LOOP.EXE", "CON.EXE"};
+  for (const auto& e : whole->entries) names.push_back(e.dos);
+  for (const std::string& name : names) {
+    const dos::MappedEntry* want = whole->Find(name);
+    dos::ClearDirectoryCache();
+    std::shared_ptr<const dos::DirMap> map;
+    const dos::MappedEntry* got = dos::FindInDirectory(dir, drive.realRoot, name, map);
+    ASSERT_TRUE(map) << name;
+    ASSERT_EQ(got != nullptr, want != nullptr) << name;
+    if (!got) continue;
+    EXPECT_EQ(got->host, want->host) << name;
+    EXPECT_EQ(int(got->kind), int(want->kind)) << name;
+    EXPECT_EQ(got->link, want->link) << name;
+  }
+  for (const auto& e : whole->entries) {
+    dos::ClearDirectoryCache();
+    EXPECT_EQ(dos::DosNameIn(drive, dir, e.host), e.dos) << e.host;
+  }
+  dos::ClearDirectoryCache();
+  EXPECT_EQ(dos::DosNameIn(drive, dir, "gone.txt"), "");
+  std::shared_ptr<const dos::DirMap> map;
+  EXPECT_EQ(dos::FindInDirectory(dir + "/nowhere", drive.realRoot, "ARJ.EXE", map), nullptr);
+  EXPECT_FALSE(map) << "a directory that is not there";
 }
 
 TEST(DirMap, FollowsThePcsOwnChangesWithoutLosingAny) {

@@ -105,6 +105,45 @@ TEST(Find, ReturnsEntriesByTheirAttributesAndTheMask) {
   EXPECT_EQ(rec.attr, FileAttr::kSystem | FileAttr::kArchive);
 }
 
+TEST(Find, CountingSearchGivesTheSubdirectoriesAnyWalkFindsAndNothingElse) {
+  DosDrives pc;
+  pc.MakeDir('C', "top/plain");
+  pc.MakeDir('C', "top/.dotted");
+  pc.MakeDir('C', "top/marked");
+  pc.MakeDir('C', "top/system");
+  pc.MakeDir('C', "top/Long Directory Name");
+  ASSERT_EQ(setxattr(pc.HostPath('C', "top/marked").c_str(), "user.DOSATTRIB", "0x12", 4, 0), 0);
+  ASSERT_EQ(setxattr(pc.HostPath('C', "top/system").c_str(), "user.DOSATTRIB", "0x14", 4, 0), 0);
+  pc.Write('C', "top/file.txt", "");
+  pc.Write('C', "top/tool", "");
+  chmod(pc.HostPath('C', "top/tool").c_str(), 0755);
+  ASSERT_EQ(symlink("plain", pc.HostPath('C', "top/inside").c_str()), 0);
+  ASSERT_EQ(symlink("/", pc.HostPath('C', "top/offdrive").c_str()), 0);
+  ASSERT_EQ(symlink("missing", pc.HostPath('C', "top/dangling").c_str()), 0);
+  // Enough entries for the workers to fetch them ahead, and few enough
+  // for the search to ask for each itself.
+  for (int many : {0, 20}) {
+    for (int i = 0; i < many; ++i) pc.Write('C', "top/f" + std::to_string(i), "");
+    for (uint8_t mask : {uint8_t(0x10), uint8_t(0x16)}) {
+      std::vector<std::string> walked;
+      for (const std::string& n : Names("C:\\TOP\\*.*", mask)) {
+        SearchRec one;
+        if (n[0] != '.' && FindFirst("C:\\TOP\\" + n, mask, one) == 0 && FileAttr(one.attr).directory())
+          walked.push_back(n);
+      }
+      std::vector<std::string> counted;
+      SearchRec rec;
+      for (uint16_t e = FindFirst("C:\\TOP\\*.*", mask, rec, SearchNeeds::DirectoryNames); e == 0; e = FindNext(rec)) {
+        counted.push_back(rec.name);
+        EXPECT_TRUE(FileAttr(rec.attr).directory()) << rec.name;
+      }
+      EXPECT_EQ(Joined(counted), Joined(walked)) << "mask " << int(mask) << ", " << many << " files";
+    }
+  }
+  SearchRec rec;
+  EXPECT_EQ(FindFirst("C:\\TOP\\NOWHERE\\*.*", 0x10, rec, SearchNeeds::DirectoryNames), kPathNotFound);
+}
+
 TEST(Find, GivesDotEntriesFirstBelowTheRootOnly) {
   DosDrives pc;
   pc.Write('C', "dir/a.txt", "abc");
