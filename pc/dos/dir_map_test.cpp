@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "pc/dos/dirs.h"
-#include "pc/dos/dos_path.h"
-#include "pc/dos/dos_state.h"
+#include "pc/internal/dos/dos_path.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
