@@ -11,6 +11,9 @@
 //     --keys down|up N      after the first screen, press the key N times,
 //                           waiting each time until the output has been
 //                           quiet for --quiet ms (40)
+//     --skip N              press the key N times first, unmeasured (to
+//                           bring the bar to where the pane scrolls)
+//     --dump FILE           write what the measured keys brought to FILE
 //     --timeout MS          give up after this long (60000)
 //
 // Prints "ms=<first screen> bytes=<bytes until then>" and, with --keys,
@@ -98,8 +101,9 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rows = 25, cols = 80, keys = 0, quietMs = 40, timeoutMs = 60000;
+  int rows = 25, cols = 80, keys = 0, skip = 0, quietMs = 40, timeoutMs = 60000;
   VTermKey key = VTERM_KEY_DOWN;
+  const char* dump = nullptr;
   std::vector<Want> wants;
   int at = 1;
   for (; at < argc; ++at) {
@@ -118,6 +122,10 @@ int main(int argc, char** argv) {
     } else if (a == "--keys" && at + 2 < argc) {
       key = std::string(argv[++at]) == "up" ? VTERM_KEY_UP : VTERM_KEY_DOWN;
       keys = std::atoi(argv[++at]);
+    } else if (a == "--dump") {
+      dump = argv[++at];
+    } else if (a == "--skip") {
+      skip = std::atoi(argv[++at]);
     } else if (a == "--quiet") {
       quietMs = std::atoi(argv[++at]);
     } else if (a == "--timeout") {
@@ -180,11 +188,22 @@ int main(int argc, char** argv) {
       // What is still coming of the first screen is not the keys'.
       while (readSome(quietMs) > 0) {
       }
+      for (int i = 0; i < skip; ++i) {
+        vterm_keyboard_key(vt, key, VTERM_MOD_NONE);
+        while (readSome(quietMs) > 0) {
+        }
+      }
       size_t keyBytes = 0;
+      FILE* to = dump ? std::fopen(dump, "wb") : nullptr;
       for (int i = 0; i < keys; ++i) {
         vterm_keyboard_key(vt, key, VTERM_MOD_NONE);
-        for (ssize_t n; (n = readSome(quietMs)) > 0;) keyBytes += size_t(n);
+        for (ssize_t n; (n = readSome(quietMs)) > 0;) {
+          keyBytes += size_t(n);
+          if (to) std::fwrite(buf, 1, size_t(n), to);
+        }
+        if (to) std::fputs("\n----\n", to);
       }
+      if (to) std::fclose(to);
       std::printf("keybytes=%.1f\n", double(keyBytes) / keys);
     }
   } else {
