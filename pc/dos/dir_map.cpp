@@ -40,7 +40,20 @@ struct CachedDir {
   // the same clock tick of the host.
   bool settled;
   bool ours;          // brought up to date after the PC's own change
+  uint64_t usedAt = 0;  // UseCount() when last handed out
 };
+
+// Directories probed for one name each time, and how often.
+std::unordered_map<std::string, uint8_t>& Probed() {
+  static std::unordered_map<std::string, uint8_t> probed;
+  return probed;
+}
+
+// Counts hand-outs of cached mappings: the least recently used go first.
+uint64_t& UseCount() {
+  static uint64_t count = 0;
+  return count;
+}
 
 constexpr int64_t kTrustNs = 1'000'000'000;
 
@@ -267,13 +280,27 @@ namespace {
 // cannot grow it without end.
 void Store(const std::string& hostDir, const DirKey& key, std::shared_ptr<DirMap> map, int64_t now, bool settled) {
   auto& cache = Cache();
-  static size_t cachedEntries = 0;
-  if (cache.size() >= kCacheLimit || cachedEntries > kCacheEntryLimit) {
-    cache.clear();
-    cachedEntries = 0;
+  // Entries stored since the last count: a bound from above, counted again
+  // only when it passes the limit.
+  static size_t stored = 0;
+  stored += map->entries.size();
+  if (stored > kCacheEntryLimit) {
+    stored = map->entries.size();
+    for (const auto& [dir, c] : cache) stored += c.map->entries.size();
   }
-  cachedEntries += map->entries.size();
-  cache[hostDir] = CachedDir{key, std::move(map), now, settled, false};
+  if (cache.size() >= kCacheLimit || stored > kCacheEntryLimit) {
+    // The least recently used half goes: a walk keeps the directories above
+    // it, which it passes through again and again.
+    std::vector<uint64_t> uses;
+    uses.reserve(cache.size());
+    for (const auto& [dir, c] : cache) uses.push_back(c.usedAt);
+    std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
+    uint64_t cut = uses.empty() ? 0 : uses[uses.size() / 2];
+    std::erase_if(cache, [&](const auto& kv) { return kv.second.usedAt <= cut; });
+    stored = map->entries.size();
+    for (const auto& [dir, c] : cache) stored += c.map->entries.size();
+  }
+  cache[hostDir] = CachedDir{key, std::move(map), now, settled, false, ++UseCount()};
 }
 
 }  // namespace
@@ -290,6 +317,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   if (cached) *cached = false;
   if (!dirFd && it != cache.end() && it->second.settled && now - it->second.checkedAt < kTrustNs) {
     if (cached) *cached = true;
+    it->second.usedAt = ++UseCount();
     return it->second.map;
   }
   DirKey key;
@@ -329,6 +357,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   if (it != cache.end() && it->second.key == key && (it->second.settled || (!dirFd && it->second.ours))) {
     // Looked at just now: what it lacks is not there.
     it->second.checkedAt = now;
+    it->second.usedAt = ++UseCount();
     return done(it->second.map);
   }
   if (fd < 0) {
@@ -387,9 +416,16 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
   bool cached = false;
   // A directory never listed is not mapped for one plain name: a program
   // looked for along PATH would otherwise map all of every folder on it.
+  // One asked again and again (a walk passes through it) is mapped once.
+  auto& probed = Probed();
   if (!Cache().count(hostDir) && !MangledShape(dosName)) {
-    map = ProbeDirectory(hostDir, realRoot, dosName);
-    return map && !map->entries.empty() ? &map->entries[0] : nullptr;
+    if (probed.size() > 4096) probed.clear();
+    uint8_t& times = probed[hostDir];
+    if (times < 8) {
+      ++times;
+      map = ProbeDirectory(hostDir, realRoot, dosName);
+      return map && !map->entries.empty() ? &map->entries[0] : nullptr;
+    }
   }
   map = MapDirectory(hostDir, realRoot, error, &cached);
   if (!map) return nullptr;
@@ -492,6 +528,9 @@ void NoteRemoved(const std::string& hostDir, const std::string& hostName) {
 
 void InvalidateDirectory(const std::string& hostDir) { Cache().erase(hostDir); }
 
-void ClearDirectoryCache() { Cache().clear(); }
+void ClearDirectoryCache() {
+  Cache().clear();
+  Probed().clear();
+}
 
 }  // namespace pc::dos
