@@ -124,7 +124,7 @@ run_case "/usr, shipped capacity" /usr /usr \
 # A bar move once the pane scrolls: 60 directories of varied names, no
 # subdirectories, in the tree pane and in the floor's left pane.
 mkdir -p "$work/flat"
-for ((i = 0; i < 60; i++)); do mkdir "$work/flat/$(printf 'n%03d_%x' $((i * 7919 % 1000)) $((i * 2654435761 % 65536)))"; done
+for ((i = 0; i < 60; i++)); do mkdir "$work/flat/$(printf 'n%03d%04x' $((i * 7919 % 1000)) $((i * 2654435761 % 65536)))"; done
 moves=30
 kb=$(cd "$work/flat" && "$pty" --ready '1:ALT' --ready '25:C:\' --keys down "$moves" --skip 20 -- \
   "${kvn[@]}" "DOSDRIVES=C=$work/flat" "PATH=$work/shipped" "$work/shipped/KVN.EXE" | sed -n 's/^keybytes=//p')

@@ -113,21 +113,43 @@ void Renderer::SetPen(const Pen& pen, std::string& out) {
 
 void Renderer::MoveTo(int row, int col, std::string& out) {
   if (row == row_ && col == col_) return;
-  if (row == row_ && col_ >= 0 && col > col_) {
-    out += "\x1b[";
-    if (col - col_ > 1) AppendNumber(out, col - col_);
-    out += 'C';
-  } else {
-    out += "\x1b[";
-    if (row || col) {
-      AppendNumber(out, row + 1);
-      if (col) {
-        out += ';';
-        AppendNumber(out, col + 1);
-      }
+  // The shortest of the moves that get there from where the cursor is.
+  std::string best = "\x1b[";
+  if (row || col) {
+    AppendNumber(best, row + 1);
+    if (col) {
+      best += ';';
+      AppendNumber(best, col + 1);
     }
-    out += 'H';
   }
+  best += 'H';
+  if (row_ >= 0 && col_ >= 0) {
+    std::string move;
+    auto consider = [&] {
+      if (move.size() < best.size()) best = move;
+      move.clear();
+    };
+    if (row == row_ && col > col_) {
+      move = "\x1b[";
+      if (col - col_ > 1) AppendNumber(move, col - col_);
+      move += 'C';
+      consider();
+    }
+    if (row == row_ && col < col_ && col_ - col <= 3) {
+      move.assign(size_t(col_ - col), '\b');
+      consider();
+    }
+    if (row != row_ && (col == col_ || col + 1 == col_)) {
+      // Down or up the same column (or one back, where the last cell
+      // written left the cursor).
+      move = "\x1b[";
+      AppendNumber(move, row + 1);
+      move += 'd';
+      if (col + 1 == col_) move += '\b';
+      consider();
+    }
+  }
+  out += best;
   row_ = row;
   col_ = col;
 }

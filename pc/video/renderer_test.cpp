@@ -35,6 +35,12 @@ class FakeTerminal {
         i = j + 1;
         continue;
       }
+      if (s[i] == '\b') {
+        col = std::max(0, col - 1);
+        pendingWrap_ = false;
+        ++i;
+        continue;
+      }
       size_t len = 1;
       unsigned char c = s[i];
       if (c >= 0xF0) len = 4;
@@ -98,6 +104,7 @@ class FakeTerminal {
         col = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
         break;
       case 'C': col = std::min(cols_ - 1, col + std::max(p[0], 1)); break;
+      case 'd': row = std::min(rows_, std::max(p[0], 1)) - 1; break;
       case 'J':
         for (auto& cell : cells_) cell = Cell{" ", PenText(), 0};
         break;
