@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <numeric>
+#include <unordered_map>
 
 #include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
@@ -165,6 +167,69 @@ EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath,
   return KindOfMode(st.st_mode);
 }
 
+// The real path of what `name` in an open directory leads to (of the
+// directory itself for ""); "" when it cannot be told.
+std::string RealAt(int dirFd, const char* name) {
+  int fd = *name ? openat(dirFd, name, O_PATH | O_CLOEXEC) : -1;
+  int use = *name ? fd : dirFd;
+  if (use < 0) return {};
+  char proc[40];
+  char real[PATH_MAX];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", use);
+  ssize_t n = readlink(proc, real, sizeof real - 1);
+  if (fd >= 0) close(fd);
+  if (n <= 0 || real[0] != '/') return {};
+  return std::string(real, size_t(n));
+}
+
+// Real paths of the directories above the ones mapped, shared by the
+// workers that read ahead.
+std::string RealOfPath(const std::string& path) {
+  static std::mutex mu;
+  static std::unordered_map<std::string, std::string> known;
+  {
+    std::lock_guard lock(mu);
+    auto it = known.find(path);
+    if (it != known.end()) return it->second;
+  }
+  char buf[PATH_MAX];
+  std::string real = realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+  std::lock_guard lock(mu);
+  if (known.size() > 4096) known.clear();
+  known[path] = real;
+  return real;
+}
+
+// `above` is `path` or holds it.
+bool HoldsOrIs(std::string_view above, std::string_view path) {
+  return above == "/" || path == above ||
+         (path.starts_with(above) && path.size() > above.size() && path[above.size()] == '/');
+}
+
+// A link to a directory that holds the one it is listed in, or one the PC
+// passed through on its way there (through other links too), would let a
+// walk go round for ever: to the PC such a link is no directory. `realDir`
+// is the listed directory's real path, found on first need.
+void BreakLoop(MappedEntry& e, int dirFd, const std::string& hostDir, const std::string& realRoot,
+               std::string& realDir) {
+  if (!e.link || e.kind != EntryKind::Dir) return;
+  std::string target = RealAt(dirFd, e.host.c_str());
+  if (target.empty()) return;
+  if (realDir.empty()) realDir = RealAt(dirFd, "");
+  std::string path = hostDir;
+  std::string real = realDir;
+  while (!real.empty()) {
+    if (HoldsOrIs(target, real)) {
+      e.kind = EntryKind::Special;
+      return;
+    }
+    size_t slash = path.rfind('/');
+    if (real == realRoot || slash == std::string::npos || slash == 0) return;  // the drive's root
+    path.resize(slash);
+    real = RealOfPath(path);
+  }
+}
+
 // One entry of an open directory as its mapping has it, before the names
 // are made unique. `type` is what the directory read said of it.
 MappedEntry EntryOf(int fd, const std::string& hostDir, const std::string& realRoot, const char* name,
@@ -250,6 +315,7 @@ DirKey KeyOf(const struct statx& sx) {
 std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot) {
   auto map = std::make_shared<DirMap>();
   ReadDelay();
+  std::string realDir;
   alignas(8) char buf[32768];
   for (;;) {
     ssize_t n = getdents64(fd, buf, sizeof buf);
@@ -261,6 +327,7 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
       std::string_view name(d->d_name);
       if (name == "." || name == "..") continue;
       MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
+      BreakLoop(e, fd, hostDir, realRoot, realDir);
       map->entries.push_back(std::move(e));
     }
   }
@@ -400,6 +467,8 @@ std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const s
       if (!whole && !program) continue;
       if (!IsValid83(name) || IsReservedDeviceName(name)) continue;
       MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
+      std::string realDir;
+      BreakLoop(e, fd, hostDir, realRoot, realDir);
       if (e.dos != dosName || (found && !(e.host < best.host))) continue;
       best = std::move(e);
       found = true;

@@ -144,6 +144,46 @@ TEST(Find, CountingSearchGivesTheSubdirectoriesAnyWalkFindsAndNothingElse) {
   EXPECT_EQ(FindFirst("C:\\TOP\\NOWHERE\\*.*", 0x10, rec, SearchNeeds::DirectoryNames), kPathNotFound);
 }
 
+// Every directory below `dir`, as a tree walk finds them (DOS paths).
+void WalkDirs(const std::string& dir, std::vector<std::string>& out, SearchNeeds needs) {
+  SearchRec rec;
+  std::vector<std::string> subs;
+  for (uint16_t e = FindFirst(dir + "\\*.*", 0x10, rec, needs); e == 0; e = FindNext(rec))
+    if (FileAttr(rec.attr).directory() && rec.name[0] != '.') subs.push_back(rec.name);
+  for (const std::string& n : subs) {
+    out.push_back(dir + "\\" + n);
+    WalkDirs(dir + "\\" + n, out, needs);
+  }
+}
+
+// Links that lead back to where a walk came from end it there; links to
+// elsewhere on the drive are directories as before.
+TEST(Find, AWalkThroughLinksThatLoopEnds) {
+  // clang-format off
+  const struct { const char* what; std::vector<std::pair<const char*, const char*>> links; const char* dirs; } kCases[] = {
+    {"to itself",          {{"a/self", "."}, {"a/again", "."}},     "C:\\A C:\\B"},
+    {"to its parent",      {{"a/up", ".."}, {"b/root", "../.."}},  "C:\\A C:\\B"},
+    {"round two folders",  {{"a/x", "../b"}, {"b/y", "../a"}},      "C:\\A C:\\A\\X C:\\B C:\\B\\Y"},
+    {"to a sibling",       {{"a/to_b", "../b"}},                    "C:\\A C:\\A\\TO_B C:\\B"},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    for (SearchNeeds needs : {SearchNeeds::Everything, SearchNeeds::DirectoryNames}) {
+      DosDrives pc;
+      pc.MakeDir('C', "a");
+      pc.MakeDir('C', "b");
+      for (const auto& [link, target] : c.links)
+        ASSERT_EQ(symlink(target, pc.HostPath('C', link).c_str()), 0) << c.what;
+      std::vector<std::string> dirs;
+      WalkDirs("C:", dirs, needs);
+      std::sort(dirs.begin(), dirs.end());
+      std::string joined;
+      for (const auto& d : dirs) joined += (joined.empty() ? "" : " ") + d;
+      EXPECT_EQ(joined, c.dirs) << c.what;
+    }
+  }
+}
+
 TEST(Find, GivesDotEntriesFirstBelowTheRootOnly) {
   DosDrives pc;
   pc.Write('C', "dir/a.txt", "abc");
