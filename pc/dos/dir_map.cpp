@@ -148,6 +148,19 @@ EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath,
     mode = st.st_mode;
     return KindOfMode(st.st_mode);
   }
+  // Most links name an entry of their own directory that is no link: that
+  // lies on the drive as the directory does, and one look says what it is.
+  char target[NAME_MAX + 2];
+  ssize_t len = dirFd == AT_FDCWD ? -1 : readlinkat(dirFd, name, target, sizeof target - 1);
+  if (len > 0 && len < ssize_t(sizeof target) - 1) {
+    target[len] = 0;
+    std::string_view t(target, size_t(len));
+    if (t.find('/') == std::string_view::npos && t != "." && t != ".." &&
+        fstatat(dirFd, target, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode)) {
+      mode = st.st_mode;
+      return KindOfMode(st.st_mode);
+    }
+  }
   int fd = openat(dirFd, name, O_PATH | O_CLOEXEC);
   if (fd < 0) return EntryKind::Special;
   char real[PATH_MAX];

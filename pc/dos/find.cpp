@@ -109,9 +109,6 @@ bool AllNames(const std::array<char, 11>& pattern) {
 }
 
 bool TreeCandidate(const dos::MappedEntry& e) { return Candidate(e, FileAttr::kDirectory); }
-bool CountCandidate(const dos::MappedEntry& e) {
-  return e.kind == dos::EntryKind::Dir && Candidate(e, FileAttr::kDirectory);
-}
 
 void Fill(SearchRec& rec, std::string name, const dos::EntryInfo& info) {
   rec.name = std::move(name);
@@ -253,7 +250,7 @@ void WriteDta(const SearchRec& rec) {
 // A scan of a larger directory has the facts of its candidates fetched
 // ahead; the search still returns them one by one in host order.
 void StartBatch(SearchState& s, uint8_t attrMask) {
-  if (!s.exact && attrMask != FileAttr::kVolume && s.dirFd >= 0 && s.map->entries.size() >= dos::kMinFactsBatch) {
+  if (!s.dirsOnly && !s.exact && attrMask != FileAttr::kVolume && s.dirFd >= 0 && s.map->entries.size() >= dos::kMinFactsBatch) {
     std::vector<uint32_t> wanted;
     wanted.reserve(s.map->entries.size() + 1);
     bool parent = !s.root && !s.dirsOnly && DotWanted(attrMask, s.pattern, false);
@@ -308,9 +305,9 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec, Sear
     if (pattern.empty()) return dos::Fail(kNoMoreFiles);
     StartBatch(*s, attrMask);
   }
-  if (tree)
-    dos::ReadAheadChildren(s->hostDir, *s->map, drive.realRoot, s->dirsOnly ? CountCandidate : TreeCandidate,
-                           s->dirsOnly);
+  // A count reads on the PC's thread alone: handing its few host calls per
+  // directory to the workers costs more than it saves.
+  if (tree && !s->dirsOnly) dos::ReadAheadChildren(s->hostDir, *s->map, drive.realRoot, TreeCandidate);
   rec.state = std::move(s);
   uint16_t result = Step(rec);
   if (result) {
