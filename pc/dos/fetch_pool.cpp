@@ -46,7 +46,7 @@ class Pool {
       std::lock_guard lock(queueLock_);
       queue_.push_back(batch);
     }
-    Wake();
+    Wake(true);
     return true;
   }
 
@@ -56,7 +56,7 @@ class Pool {
       std::lock_guard lock(queueLock_);
       tasks_.push_back(std::move(task));
     }
-    Wake();
+    Wake(false);
     return true;
   }
 
@@ -104,11 +104,16 @@ class Pool {
     return true;
   }
 
-  void Wake() {
+  // A batch is shared out among all the workers; a task is one worker's.
+  void Wake(bool all) {
     posted_.fetch_add(1);
     if (sleepers_.load() > 0) {
       std::lock_guard lock(mu_);
-      cv_.notify_all();
+      if (all) {
+        cv_.notify_all();
+      } else {
+        cv_.notify_one();
+      }
     }
   }
 
