@@ -72,6 +72,18 @@ std::unordered_map<std::string, CachedDir>& Cache() {
   return cache;
 }
 
+// A directory not mapped yet is probed for one name, until it has been
+// asked often enough that one mapping costs less than the probes to come.
+bool ProbeRatherThanMap(const std::string& hostDir) {
+  if (Cache().count(hostDir)) return false;
+  auto& probed = Probed();
+  if (probed.size() > 4096) probed.clear();
+  uint8_t& times = probed[hostDir];
+  if (times >= 4) return false;
+  ++times;
+  return true;
+}
+
 int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 // Unique names, deterministically: of a set of entries with the same name,
@@ -499,15 +511,9 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
   // A directory never listed is not mapped for one plain name: a program
   // looked for along PATH would otherwise map all of every folder on it.
   // One asked again and again (a walk passes through it) is mapped once.
-  auto& probed = Probed();
-  if (!Cache().count(hostDir) && !MangledShape(dosName)) {
-    if (probed.size() > 4096) probed.clear();
-    uint8_t& times = probed[hostDir];
-    if (times < 8) {
-      ++times;
-      map = ProbeDirectory(hostDir, realRoot, dosName);
-      return map && !map->entries.empty() ? &map->entries[0] : nullptr;
-    }
+  if (!MangledShape(dosName) && ProbeRatherThanMap(hostDir)) {
+    map = ProbeDirectory(hostDir, realRoot, dosName);
+    return map && !map->entries.empty() ? &map->entries[0] : nullptr;
   }
   map = MapDirectory(hostDir, realRoot, error, &cached);
   if (!map) return nullptr;
@@ -519,7 +525,7 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
 }
 
 std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoot, std::string_view hostName) {
-  if (!Cache().count(hostDir) && IsValid83(hostName) && !IsReservedDeviceName(hostName)) {
+  if (IsValid83(hostName) && !IsReservedDeviceName(hostName) && ProbeRatherThanMap(hostDir)) {
     int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
       std::string name(hostName);
