@@ -18,12 +18,14 @@ namespace {
 // Bumped by the PC's thread alone; batches compare it on that thread too.
 std::atomic<uint64_t> hostChanges{0};
 
-// The cores this process may run on, not those of the whole host.
+// The cores this process may run on, not those of the whole host. With
+// two, one worker and the PC's thread take turns on the cores more than
+// they work side by side: a walk ran slower than with none.
 unsigned DefaultWorkers() {
   cpu_set_t set;
   unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
                                                                 : std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : std::min(cores - 1, 3u);
+  return cores <= 2 ? 0 : std::min(cores - 1, 3u);
 }
 
 // Batches go from the PC's thread to the workers through a queue; a
