@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,15 @@ std::string ProgramImage(bool withMarker = true) {
   std::string block = BlockBytes(shipped);
   if (!withMarker) block[3] = 'x';
   return std::string(kHead, '\x90') + block + std::string(kTail, '\xCC');
+}
+
+// The names of what a host folder holds besides directories, sorted.
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (!e.is_directory() || e.is_symlink()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Settings changed during a run, and the block put back afterwards.
@@ -92,7 +103,8 @@ TEST(StoreConfigBlock, FindsTheProgramFileInTheCurrentStartOrPathDirectory) {
     EXPECT_EQ(after.substr(kHead + sizeof(ConfigBlock)), std::string(kTail, '\xCC')) << p.name;
     auto perms = fs::status(pc.HostPath('C', p.file)).permissions();
     EXPECT_EQ(perms & fs::perms::all, fs::perms(0755)) << p.name;
-    EXPECT_FALSE(fs::exists(pc.HostPath('C', "kvn.$$$"))) << p.name;
+    EXPECT_EQ(Names(fs::path(pc.HostPath('C', p.file)).parent_path()), std::vector<std::string>{"KVN.EXE"})
+        << p.name << ": the new copy is not left behind";
     SetProgramStartDir("");
     fs::remove_all(drive);
   }
@@ -119,7 +131,7 @@ TEST(StoreConfigBlock, RefusesWhatItCannotWriteAndLeavesTheFileAlone) {
     ChangedSettings changed;
     EXPECT_EQ(WriteConfigBlock(), c.result) << c.name;
     EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE") == before) << c.name;
-    EXPECT_FALSE(fs::exists(pc.HostPath('C', "kvn.$$$"))) << c.name;
+    EXPECT_EQ(Names(pc.HostDir('C')), std::vector<std::string>{"KVN.EXE"}) << c.name;
     if (c.readOnly) {
       // Clearing the read-only bit is all a successful store needs.
       fs::permissions(pc.HostPath('C', "KVN.EXE"), fs::perms(0644), fs::perm_options::replace);
@@ -138,6 +150,63 @@ TEST(StoreConfigBlock, StoringTwiceWritesTheSameBytesAtTheSamePlace) {
   EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE") == first);
   // The tails of the strings go back as they are in memory.
   EXPECT_EQ(first.substr(kHead + offsetof(ConfigBlock, CopyTarget), 10), std::string("\x09") + "D:\\BACKUP");
+}
+
+TEST(StoreConfigBlock, AFileThatAlreadyHoldsTheSettingsIsNotRewritten) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+  const std::string program = pc.HostPath('C', "KVN.EXE");
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(program.c_str(), &before), 0);
+  EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored) << "the shipped settings, unchanged";
+  ASSERT_EQ(stat(program.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the program file was written again";
+
+  ChangedSettings changed;
+  EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored);
+  ASSERT_EQ(stat(program.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "changed settings make a new copy";
+  before = after;
+  EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored);
+  ASSERT_EQ(stat(program.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "stored once, the same settings are not written again";
+  EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE").substr(kHead, sizeof(ConfigBlock)) == BlockBytes(Config()));
+}
+
+TEST(StoreConfigBlock, NeverWritesAFileOfTheUsersOrOneALinkLeadsTo) {
+  // Entries beside the program file whose names a store might once have
+  // taken for its new copy; the user's file and what the links lead to stay.
+  struct Case {
+    const char* name;
+    const char* entry;   // "file", "link" or "dangling"
+  };
+  const Case cases[] = {{"a file of the user", "file"}, {"a link to a file", "link"}, {"a dangling link", "dangling"}};
+  const std::vector<std::string> names = {"KVN.$$$", "kvn.$$$", "KVN.TMP", "00000000"};
+  for (const auto& c : cases) {
+    testkit::TestPc pc;
+    pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+    pc.MakeHostDir('C', "keep");
+    std::string victim = pc.HostPath('C', "keep/victim.txt");
+    if (std::string(c.entry) != "dangling") pc.WriteHostFile('C', "keep/victim.txt", "the user's own");
+    for (const auto& n : names) {
+      if (std::string(c.entry) == "file") pc.WriteHostFile('C', n, "the user's own " + n);
+      else fs::create_symlink(victim, pc.HostPath('C', n));
+    }
+    std::vector<std::string> before = Names(pc.HostDir('C'));
+    ChangedSettings changed;
+    EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored) << c.name;
+    EXPECT_EQ(Names(pc.HostDir('C')), before) << c.name << ": an entry added or removed";
+    for (const auto& n : names) {
+      if (std::string(c.entry) == "file") {
+        EXPECT_EQ(pc.ReadHostFile('C', n), "the user's own " + n) << c.name;
+      } else {
+        EXPECT_TRUE(fs::is_symlink(pc.HostPath('C', n))) << c.name;
+      }
+    }
+    if (std::string(c.entry) == "dangling") EXPECT_FALSE(fs::exists(victim)) << c.name;
+    else EXPECT_EQ(pc.ReadHostFile('C', "keep/victim.txt"), "the user's own") << c.name;
+    EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE").substr(kHead, sizeof(ConfigBlock)) == BlockBytes(Config())) << c.name;
+  }
 }
 
 TEST(StoreConfigBlock, KeepsTheHiddenAndSystemAttributesOfTheProgramFile) {
