@@ -1,10 +1,16 @@
 #include "pc/overlay/overlay.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
@@ -18,7 +24,13 @@ struct Overlay {
   void* handle = nullptr;
   const OverlayTable* table = nullptr;
   std::string hostPath;
+  uint64_t size = 0;
 } overlay;
+
+std::optional<Sha256Digest> expectedDigest;
+
+// No overlay file of this program comes near this size.
+constexpr off_t kMaxOverlayBytes = 256 << 20;
 
 bool IsFile(const std::string& host) {
   struct stat st {};
@@ -62,13 +74,73 @@ bool Locate(std::string_view name, std::string& host) {
   return false;
 }
 
+// The whole file, read once through one descriptor.
+bool ReadWhole(const std::string& host, std::vector<uint8_t>& bytes) {
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxOverlayBytes;
+  if (ok) {
+    bytes.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+      ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;  // cut short while being read
+      else done += size_t(n);
+    }
+    // Grown while being read: not the file whose size was taken.
+    uint8_t more = 0;
+    if (ok && read(fd, &more, 1) != 0) ok = false;
+  }
+  close(fd);
+  return ok;
+}
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
+// Loads `bytes` as a shared object from a sealed in-memory file of this
+// process: what is loaded is what was checked, whatever happens on disk.
+void* LoadFromMemory(const std::vector<uint8_t>& bytes) {
+  unsigned flags = MFD_CLOEXEC | MFD_ALLOW_SEALING;
+  // Kernels that tell executable memory files apart must be asked for one.
+  int fd = memfd_create("KVN.OVR", flags | MFD_EXEC);
+  if (fd < 0 && errno == EINVAL) fd = memfd_create("KVN.OVR", flags);
+  if (fd < 0) return nullptr;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return nullptr;
+    }
+    done += size_t(n);
+  }
+  void* handle = nullptr;
+  if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0) {
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  // The loaded object keeps its own reference to the memory file.
+  close(fd);
+  return handle;
+}
+
 }  // namespace
+
+void SetOverlayDigest(const Sha256Digest& digest) { expectedDigest = digest; }
 
 int OvrInit(std::string_view fileName) {
   OvrDone();
   std::string host;
   if (fileName.empty() || !Locate(fileName, host)) return kOvrNotFound;
-  void* handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::vector<uint8_t> bytes;
+  if (!expectedDigest || !ReadWhole(host, bytes) || Sha256Of(bytes.data(), bytes.size()) != *expectedDigest)
+    return kOvrError;
+  void* handle = LoadFromMemory(bytes);
   if (!handle) return kOvrError;
   auto* table = static_cast<const OverlayTable*>(dlsym(handle, kOverlayTableSymbol));
   if (!table || table->tableSize != sizeof(OverlayTable) || table->abiVersion != kOverlayAbiVersion ||
@@ -76,19 +148,16 @@ int OvrInit(std::string_view fileName) {
     dlclose(handle);
     return kOvrError;
   }
-  overlay = {handle, table, host};
+  overlay = {handle, table, host, bytes.size()};
   return kOvrOk;
 }
 
 int OvrInitEms() {
   if (!overlay.table) return kOvrError;
   if (!EmsPresent()) return kOvrNoEmsDriver;
-  struct stat st {};
   uint16_t free = 0, total = 0;
   EmsPageCounts(free, total);
-  if (stat(overlay.hostPath.c_str(), &st) != 0 ||
-      uint64_t(free) * kEmsPageBytes < uint64_t(st.st_size))
-    return kOvrNoEmsMemory;
+  if (uint64_t(free) * kEmsPageBytes < overlay.size) return kOvrNoEmsMemory;
   return kOvrOk;
 }
 

@@ -1,8 +1,14 @@
 #include "pc/overlay/overlay.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
@@ -16,6 +22,22 @@ namespace {
 
 std::string TestOverlay(const char* name) { return std::string(OVERLAY_TESTDATA_DIR) + "/" + name + ".so"; }
 
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+pc::Sha256Digest DigestOf(const std::string& bytes) { return pc::Sha256Of(bytes.data(), bytes.size()); }
+
+// The program takes this file for its own overlay.
+void Expect(const std::string& path) { pc::SetOverlayDigest(DigestOf(Bytes(path))); }
+
 struct Entries {
   int (*answer)();
 };
@@ -27,6 +49,7 @@ TEST(Overlay, FoundInTheCurrentDirectoryTheProgramsDirectoryOrAlongPath) {
   probe.MakeHostDir('C', "work");
   probe.MakeHostDir('C', "ovl");
   pc::Shutdown();
+  Expect(TestOverlay("test_overlay_good"));
   struct Case { const char* where; int result; };
   const Case cases[] = {{"work", 0}, {"", 0}, {"ovl", 0}, {"elsewhere", -2}};
   for (const auto& k : cases) {
@@ -70,6 +93,8 @@ TEST(Overlay, AFileOfAnotherBuildOrNoOverlayAtAllIsRefused) {
   for (const auto& c : cases) {
     if (c.source.empty()) pc.WriteHostFile('C', "KVN.OVR", "just text");
     else fs::copy_file(c.source, pc.HostPath('C', "KVN.OVR"), fs::copy_options::overwrite_existing);
+    // Even the very bytes the program expects are refused for these.
+    Expect(pc.HostPath('C', "KVN.OVR"));
     EXPECT_EQ(pc::OvrInit("KVN.OVR"), pc::kOvrError) << c.what;
     EXPECT_EQ(pc::OverlayEntries(), nullptr) << c.what;
   }
@@ -82,10 +107,77 @@ TEST(Overlay, ExpandedMemoryIsAcceptedAndTellsWhatIsThere) {
   for (Case k : {Case{needed, pc::kOvrOk}, Case{0, pc::kOvrNoEmsDriver}, Case{needed - 1, pc::kOvrNoEmsMemory}}) {
     if (k.pages == 0 && k.result == pc::kOvrNoEmsMemory) continue;
     testkit::TestPc pc({.emsPages = k.pages});
+    Expect(TestOverlay("test_overlay_good"));
     fs::copy_file(TestOverlay("test_overlay_good"), pc.HostPath('C', "KVN.OVR"));
     ASSERT_EQ(pc::OvrInit("KVN.OVR"), pc::kOvrOk);
     EXPECT_EQ(pc::OvrInitEms(), k.result) << k.pages << " pages";
     EXPECT_NE(pc::OverlayEntries(), nullptr) << "the overlay stays usable";
+    pc::OvrDone();
+  }
+}
+
+TEST(Overlay, RunsNoFileButTheOneWhoseDigestTheProgramCarries) {
+  const std::string marker = TestOverlay("test_overlay_marker");
+  const std::string good = Bytes(TestOverlay("test_overlay_good"));
+  struct Case {
+    const char* what;
+    std::string file;      // the bytes of KVN.OVR
+    std::string expected;  // the bytes the program was built with
+    int result;
+  };
+  const Case cases[] = {
+      {"the program's own file", Bytes(marker), Bytes(marker), pc::kOvrOk},
+      {"a foreign file", Bytes(marker), good, pc::kOvrError},
+      {"the file cut short", good.substr(0, good.size() / 2), good, pc::kOvrError},
+      {"the file with a byte more", good + '\0', good, pc::kOvrError},
+      {"an empty file", "", good, pc::kOvrError},
+  };
+  for (const auto& c : cases) {
+    testkit::TestPc pc;
+    const std::string made = pc.HostPath('C', "ran");
+    setenv("KVN_TEST_OVERLAY_MARKER", made.c_str(), 1);
+    Write(pc.HostPath('C', "KVN.OVR"), c.file);
+    pc::SetOverlayDigest(DigestOf(c.expected));
+    EXPECT_EQ(pc::OvrInit("KVN.OVR"), c.result) << c.what;
+    EXPECT_EQ(pc::OverlayEntries() != nullptr, c.result == pc::kOvrOk) << c.what;
+    // The marker overlay's code runs as it is loaded: only when it is the
+    // program's own may that happen.
+    EXPECT_EQ(fs::exists(made), c.file == c.expected && c.file == Bytes(marker)) << c.what;
+    pc::OvrDone();
+    unsetenv("KVN_TEST_OVERLAY_MARKER");
+  }
+}
+
+TEST(Overlay, WhatHappensToTheFileOnDiskNeverReachesTheLoadedCode) {
+  const std::string good = Bytes(TestOverlay("test_overlay_good"));
+  const std::string other = Bytes(TestOverlay("test_overlay_other_build"));
+  struct Case {
+    const char* what;
+    void (*change)(const std::string& path, const std::string& other);
+  };
+  const Case cases[] = {
+      {"cut to nothing", [](const std::string& path, const std::string&) { fs::resize_file(path, 0); }},
+      {"cut to a page", [](const std::string& path, const std::string&) { fs::resize_file(path, 4096); }},
+      {"written over in place", [](const std::string& path, const std::string& bytes) { Write(path, bytes); }},
+      {"removed", [](const std::string& path, const std::string&) { fs::remove(path); }},
+  };
+  for (const auto& c : cases) {
+    testkit::TestPc pc;
+    const std::string path = pc.HostPath('C', "KVN.OVR");
+    Write(path, good);
+    pc::SetOverlayDigest(DigestOf(good));
+    ASSERT_EQ(pc::OvrInit("KVN.OVR"), pc::kOvrOk) << c.what;
+    auto* entries = static_cast<const Entries*>(pc::OverlayEntries()->entries);
+    c.change(path, other);
+    // The code is called in a child, so a fault shows as a failure here.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(entries->answer() == 42 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    bool answered = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(answered) << c.what << ": " << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "a wrong answer");
+    if (answered) EXPECT_EQ(entries->answer(), 42) << c.what;
     pc::OvrDone();
   }
 }

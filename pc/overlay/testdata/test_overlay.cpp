@@ -1,6 +1,18 @@
-// A tiny overlay file for the overlay manager's tests. Built three ways: as
-// the program's own build, with another build id, and without a table.
+// A tiny overlay file for the overlay manager's tests. Built four ways: as
+// the program's own build, with another build id, without a table, and with
+// code that runs as soon as the file is loaded (it makes the file named by
+// KVN_TEST_OVERLAY_MARKER).
 #include "pc/overlay/overlay.h"
+
+#ifdef TEST_OVERLAY_MARKER
+#include <cstdio>
+#include <cstdlib>
+
+__attribute__((constructor)) static void LeaveMarker() {
+  if (const char* path = std::getenv("KVN_TEST_OVERLAY_MARKER"))
+    if (std::FILE* f = std::fopen(path, "w")) std::fclose(f);
+}
+#endif
 
 #ifndef TEST_OVERLAY_BUILD_ID
 #define TEST_OVERLAY_BUILD_ID KVN_BUILD_ID
