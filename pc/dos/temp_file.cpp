@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <random>
 
-#include "pc/dos/dos_state.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 

@@ -177,7 +177,9 @@ TEST(Overlay, WhatHappensToTheFileOnDiskNeverReachesTheLoadedCode) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     bool answered = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     EXPECT_TRUE(answered) << c.what << ": " << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "a wrong answer");
-    if (answered) EXPECT_EQ(entries->answer(), 42) << c.what;
+    if (answered) {
+      EXPECT_EQ(entries->answer(), 42) << c.what;
+    }
     pc::OvrDone();
   }
 }
