@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "pc/internal/dos/dos_state.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/devices.h"
 #include "pc/internal/printer/spooler.h"
 
@@ -30,6 +31,7 @@ bool InitDos(const BootOptions& options, std::string& error) {
   ResetHandles();
   ResetSearches();
   ClearDirectoryCache();
+  ResetListed();
   DosState& st = State();
   st = DosState{};
   st.major = options.machine.dosMajor;
@@ -78,6 +80,7 @@ void ShutdownDos() {
   ResetHandles();
   ResetSearches();
   ClearDirectoryCache();
+  ResetListed();
 }
 
 }  // namespace pc::internal

@@ -17,6 +17,7 @@
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/devices.h"
 
@@ -133,6 +134,7 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   if (entry.exists) {
     if (mustBeNew) return Fail(kFileExists);
     if (entry.kind != EntryKind::File) return Fail(kAccessDenied);
+    if (uint16_t error = CheckListed(entry, path.parts.back())) return Fail(error);
     EntryInfo info;
     if (!InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
     if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
@@ -148,6 +150,7 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   if (uint16_t error = OpenHost(entry, path.drive, O_RDWR | O_CREAT | O_EXCL, kOpenReadWrite, 0, handle))
     return Fail(error);
   NoteCreated(entry.parent, HostBaseName(entry.path), path.parts.back(), EntryKind::File);
+  ForgetListed(entry.parent, path.parts.back());
   handles[handle]->written = true;
   uint8_t keep = attr & (FileAttr::kHidden | FileAttr::kSystem);
   // Hidden or system that cannot be stored is no file of the kind asked for.
@@ -216,6 +219,7 @@ uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
   if (entry.kind != dos::EntryKind::File) return Fail(kAccessDenied);
   if (dos::Writes(access)) {
     if (dos::State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
+    if (uint16_t error = dos::CheckListed(entry, path.parts.back())) return Fail(error);
     dos::EntryInfo info;
     if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
     if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
