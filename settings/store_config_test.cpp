@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,6 +210,119 @@ TEST(StoreConfigBlock, NeverWritesAFileOfTheUsersOrOneALinkLeadsTo) {
     if (std::string(c.entry) == "dangling") EXPECT_FALSE(fs::exists(victim)) << c.name;
     else EXPECT_EQ(pc.ReadHostFile('C', "keep/victim.txt"), "the user's own") << c.name;
     EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE").substr(kHead, sizeof(ConfigBlock)) == BlockBytes(Config())) << c.name;
+  }
+}
+
+// Runs `body` in a child process (the test's PC goes with it) and gives its
+// exit code; -1 when it did not end by itself.
+int InChild(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(StoreConfigBlock, TwoCopiesStoringAtOnceNeverWriteIntoEachOthersFile) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+  const std::string before = pc.ReadHostFile('C', "KVN.EXE");
+  constexpr int kStores = 300;
+  // Each copy stores settings of its own, changed before every store.
+  auto run = [](int copy) {
+    for (int i = 0; i < kStores; ++i) {
+      Config().TreeBufferBytes = uint16_t(1000 + 2 * i + copy);
+      Config().CopyTarget.Set(copy ? "D:\\SECOND" : "D:\\FIRST");
+      if (WriteConfigBlock() != StoreResult::Stored) return 1;
+    }
+    return 0;
+  };
+  ConfigBlock saved = Config();
+  pid_t copies[2];
+  for (int copy = 0; copy < 2; ++copy) {
+    copies[copy] = fork();
+    if (copies[copy] == 0) _exit(run(copy));
+  }
+  for (int copy = 0; copy < 2; ++copy) {
+    int status = 0;
+    ASSERT_EQ(waitpid(copies[copy], &status, 0), copies[copy]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << copy << " failed a store";
+  }
+  // The file is whole, and holds the last settings of one of the two.
+  std::string after = pc.ReadHostFile('C', "KVN.EXE");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(after.substr(0, kHead) == before.substr(0, kHead));
+  EXPECT_TRUE(after.substr(kHead + sizeof(ConfigBlock)) == before.substr(kHead + sizeof(ConfigBlock)));
+  bool oneOfThem = false;
+  for (int copy = 0; copy < 2; ++copy) {
+    Config() = saved;
+    Config().TreeBufferBytes = uint16_t(1000 + 2 * (kStores - 1) + copy);
+    Config().CopyTarget.Set(copy ? "D:\\SECOND" : "D:\\FIRST");
+    oneOfThem |= after.substr(kHead, sizeof(ConfigBlock)) == BlockBytes(Config());
+  }
+  Config() = saved;
+  EXPECT_TRUE(oneOfThem) << "the stored block is a mixture";
+  EXPECT_EQ(Names(pc.HostDir('C')), std::vector<std::string>{"KVN.EXE"});
+}
+
+// The store fails at each step after its new copy is made; the copy goes
+// and the program file stays as it was.
+TEST(StoreConfigBlock, AFailedStoreRemovesItsNewCopy) {
+  struct Case {
+    const char* what;
+    bool linked;  // KVN.EXE is a link to other/KVN.EXE
+    int (*store)(testkit::TestPc& pc);
+  };
+  const Case cases[] = {
+      {"the disk is full while the copy is written", false,
+       [](testkit::TestPc&) {
+         // A file size limit stops the write as a full disk does.
+         signal(SIGXFSZ, SIG_IGN);
+         struct rlimit limit = {kHead, kHead};
+         setrlimit(RLIMIT_FSIZE, &limit);
+         ChangedSettings changed;
+         return WriteConfigBlock() == StoreResult::WriteFailed ? 0 : 1;
+       }},
+      {"the copy cannot take the program file's place", true,
+       [](testkit::TestPc& pc) {
+         // The program file, reached through a link, lies on another file
+         // system than the folder the copy is made in: the rename fails.
+         std::string other = pc.HostPath('C', "other");
+         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount("none", other.c_str(), "tmpfs", 0, nullptr) != 0)
+           return 3;
+         pc.WriteHostFile('C', "other/KVN.EXE", ProgramImage());
+         ChangedSettings changed;
+         StoreResult result = WriteConfigBlock();
+         bool kept = pc.ReadHostFile('C', "other/KVN.EXE") == ProgramImage();
+         umount(other.c_str());
+         return result == StoreResult::WriteFailed && kept ? 0 : 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TestPc pc;
+    std::vector<std::string> names;
+    if (c.linked) {
+      pc.MakeHostDir('C', "other");
+      fs::create_symlink("other/KVN.EXE", pc.HostPath('C', "KVN.EXE"));
+      names = {"KVN.EXE", "other"};
+    } else {
+      pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+      names = {"KVN.EXE"};
+    }
+    int result = InChild([&] { return c.store(pc); });
+    if (result == 3) {
+      GTEST_SKIP() << "no private mount namespace here";
+    }
+    EXPECT_EQ(result, 0);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(pc.HostDir('C'))) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, names) << "the new copy was left behind";
+    if (!c.linked) {
+      EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE") == ProgramImage());
+    }
   }
 }
 
