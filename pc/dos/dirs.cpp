@@ -50,6 +50,7 @@ uint16_t RemoveDir(std::string_view path) {
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::ForgetListed(entry.parent, parsed.parts.back());
   dos::InvalidateDirectory(entry.path);
+  dos::ForgetListedBelow(entry.path);
   return kDosOk;
 }
 

@@ -108,7 +108,10 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   } else {
     dos::NoteCreated(target.parent, dos::HostBaseName(target.path), to.parts.back(), source.kind);
   }
-  if (source.kind == dos::EntryKind::Dir) dos::InvalidateDirectory(source.path);
+  if (source.kind == dos::EntryKind::Dir) {
+    dos::InvalidateDirectory(source.path);
+    dos::ForgetListedBelow(source.path);
+  }
   return kDosOk;
 }
 

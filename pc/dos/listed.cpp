@@ -115,6 +115,19 @@ void ForgetListed(const std::string& hostDir, const std::string& dosName) {
   if (Listing* listing = Find(hostDir)) listings.names -= listing->names.erase(dosName);
 }
 
+void ForgetListedBelow(const std::string& hostDir) {
+  const std::string below = hostDir + "/";
+  for (auto it = listings.order.begin(); it != listings.order.end();) {
+    if (it->hostDir == hostDir || it->hostDir.compare(0, below.size(), below) == 0) {
+      listings.names -= it->names.size();
+      listings.byDir.erase(it->hostDir);
+      it = listings.order.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void ResetListed() {
   listings.order.clear();
   listings.byDir.clear();

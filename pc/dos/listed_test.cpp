@@ -242,6 +242,28 @@ TEST(ListedEntry, WhatThePcItselfMadeUnderAListedNameIsItsOwn) {
   for (const Step& s : steps) EXPECT_EQ(s.run(), kDosOk) << s.what;
 }
 
+TEST(ListedEntry, ADirectoryThePcRenamedOrRemovedTakesItsListingWithIt) {
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "removed" : "renamed");
+    DosDrives pc;
+    pc.Write('C', "work/sub/a.txt", "listed");
+    SearchRec rec;
+    for (const char* dir : {"C:\\WORK\\SUB\\*.*", "C:\\WORK\\*.*"})
+      for (uint16_t e = FindFirst(dir, FileAttr::kAnyFile, rec); e == 0; e = FindNext(rec)) {
+      }
+    if (remove) {
+      ASSERT_EQ(DeleteFile("C:\\WORK\\SUB\\A.TXT"), 0);
+      ASSERT_EQ(RemoveDir("C:\\WORK\\SUB"), 0);
+    } else {
+      ASSERT_EQ(RenameFile("C:\\WORK", "C:\\OLDWORK"), 0);
+    }
+    // Another program makes a new directory of that name, and a file in it.
+    pc.Write('C', "work/sub/a.txt", "new");
+    EXPECT_EQ(SetFileAttr("C:\\WORK\\SUB\\A.TXT", FileAttr::kReadOnly), 0);
+    EXPECT_EQ(RemoveDir("C:\\WORK\\SUB"), kAccessDenied) << "not empty";
+  }
+}
+
 TEST(ListedEntry, ALinkIsJudgedByWhatASearchShowsOfIt) {
   struct Case {
     const char* what;

@@ -29,6 +29,9 @@ uint16_t CheckListed(const HostEntry& entry, const std::string& dosName);
 // The PC itself removed, renamed or made the entry: what was listed under
 // the name no longer holds.
 void ForgetListed(const std::string& hostDir, const std::string& dosName);
+// The PC itself renamed or removed the directory `hostDir`: what was listed
+// in it and below it no longer holds, whatever comes to that path later.
+void ForgetListedBelow(const std::string& hostDir);
 // Forgets every directory (the PC's start and end).
 void ResetListed();
 
