@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -265,6 +266,27 @@ TEST(StoreConfigBlock, TwoCopiesStoringAtOnceNeverWriteIntoEachOthersFile) {
   EXPECT_EQ(Names(pc.HostDir('C')), std::vector<std::string>{"KVN.EXE"});
 }
 
+// Mounts of this process's own, unseen by the rest of the machine: a mount
+// namespace of its own (with a user namespace of its own when it is not
+// root, mapped to the user's own ids).
+bool PrivateMounts() {
+  if (unshare(CLONE_NEWNS) != 0) {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto put = [](const char* file, const std::string& text) {
+      std::ofstream out(file);
+      out << text;
+      out.close();
+      return bool(out);
+    };
+    if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  }
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 // The store fails at each step after its new copy is made; the copy goes
 // and the program file stays as it was.
 TEST(StoreConfigBlock, AFailedStoreRemovesItsNewCopy) {
@@ -288,9 +310,7 @@ TEST(StoreConfigBlock, AFailedStoreRemovesItsNewCopy) {
          // The program file, reached through a link, lies on another file
          // system than the folder the copy is made in: the rename fails.
          std::string other = pc.HostPath('C', "other");
-         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-             mount("none", other.c_str(), "tmpfs", 0, nullptr) != 0)
-           return 3;
+         if (!PrivateMounts() || mount("none", other.c_str(), "tmpfs", 0, nullptr) != 0) return 3;
          pc.WriteHostFile('C', "other/KVN.EXE", ProgramImage());
          ChangedSettings changed;
          StoreResult result = WriteConfigBlock();
@@ -313,7 +333,8 @@ TEST(StoreConfigBlock, AFailedStoreRemovesItsNewCopy) {
     }
     int result = InChild([&] { return c.store(pc); });
     if (result == 3) {
-      GTEST_SKIP() << "no private mount namespace here";
+      std::cout << "[ NOT TRIED] " << c.what << ": no private mount namespace here\n";
+      continue;
     }
     EXPECT_EQ(result, 0);
     std::vector<std::string> left;
