@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -129,6 +130,38 @@ void* LoadFromMemory(const std::vector<uint8_t>& bytes) {
   return handle;
 }
 
+// Where a memory file cannot hold code (a kernel that forbids it, no /proc):
+// the checked bytes are copied into a new folder of this process's own
+// (mode 700, made fresh), loaded from there, and removed again at once.
+void* LoadFromPrivateCopy(const std::vector<uint8_t>& bytes) {
+  std::vector<std::string> bases;
+  for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR"})
+    if (const char* dir = std::getenv(var); dir && *dir == '/') bases.push_back(dir);
+  bases.push_back("/tmp");
+  for (const std::string& base : bases) {
+    std::string dir = base + "/kvn-ovr-XXXXXX";
+    if (!mkdtemp(dir.data())) continue;
+    std::string path = dir + "/KVN.OVR";
+    void* handle = nullptr;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0500);
+    if (fd >= 0) {
+      size_t done = 0;
+      while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+      }
+      bool whole = close(fd) == 0 && done == bytes.size();
+      if (whole) handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      unlink(path.c_str());
+    }
+    rmdir(dir.c_str());
+    if (handle) return handle;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void SetOverlayDigest(const Sha256Digest& digest) { expectedDigest = digest; }
@@ -141,6 +174,7 @@ int OvrInit(std::string_view fileName) {
   if (!expectedDigest || !ReadWhole(host, bytes) || Sha256Of(bytes.data(), bytes.size()) != *expectedDigest)
     return kOvrError;
   void* handle = LoadFromMemory(bytes);
+  if (!handle) handle = LoadFromPrivateCopy(bytes);
   if (!handle) return kOvrError;
   auto* table = static_cast<const OverlayTable*>(dlsym(handle, kOverlayTableSymbol));
   if (!table || table->tableSize != sizeof(OverlayTable) || table->abiVersion != kOverlayAbiVersion ||

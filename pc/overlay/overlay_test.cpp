@@ -1,6 +1,8 @@
 #include "pc/overlay/overlay.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +184,50 @@ TEST(Overlay, WhatHappensToTheFileOnDiskNeverReachesTheLoadedCode) {
     }
     pc::OvrDone();
   }
+}
+
+// Without /proc (a mount namespace of the child's own, /proc taken away) a
+// memory file cannot be loaded by name: the checked bytes are loaded from a
+// private copy instead, which is gone again at once.
+int LoadWithoutProc(const std::string& overlay, const std::string& drive) {
+  if (unshare(CLONE_NEWNS) != 0) {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 3;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || umount2("/proc", MNT_DETACH) != 0) return 3;
+  if (access("/proc/self/fd", F_OK) == 0) return 3;
+  // The private copy goes below the drive, where the test can look.
+  setenv("TMPDIR", drive.c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");
+  testkit::TestPc pc({.drives = {{.letter = 'C', .hostDir = drive}}});
+  fs::copy_file(overlay, pc.HostPath('C', "KVN.OVR"));
+  if (pc::OvrInit("KVN.OVR") != pc::kOvrOk) return 1;
+  auto* entries = static_cast<const Entries*>(pc::OverlayEntries()->entries);
+  if (entries->answer() != 42) return 2;
+  // Nothing is left of the copy.
+  for (const auto& e : fs::directory_iterator(drive))
+    if (e.path().filename() != "KVN.OVR") return 4;
+  return 0;
+}
+
+TEST(Overlay, LoadsTheCheckedBytesAlsoWhereNoMemoryFileCanBeLoaded) {
+  const std::string good = TestOverlay("test_overlay_good");
+  Expect(good);
+  std::string drive = (fs::temp_directory_path() / "kvn-ovr-test-XXXXXX").string();
+  ASSERT_TRUE(mkdtemp(drive.data()));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(LoadWithoutProc(good, drive));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fs::remove_all(drive);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace without /proc here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: refused, 2: wrong code, 4: the copy was left behind";
 }
 
 }  // namespace
