@@ -234,11 +234,16 @@ TEST(StoreConfigBlock, TwoCopiesStoringAtOnceNeverWriteIntoEachOthersFile) {
     for (int i = 0; i < kStores; ++i) {
       Config().TreeBufferBytes = uint16_t(1000 + 2 * i + copy);
       Config().CopyTarget.Set(copy ? "D:\\SECOND" : "D:\\FIRST");
-      if (WriteConfigBlock() != StoreResult::Stored) return 1;
+      if (StoreResult result = WriteConfigBlock(); result != StoreResult::Stored) return 10 + int(result);
     }
     return 0;
   };
   ConfigBlock saved = Config();
+  {
+    // A store before the copies part: they must not draw the same names.
+    ChangedSettings changed;
+    ASSERT_EQ(WriteConfigBlock(), StoreResult::Stored);
+  }
   pid_t copies[2];
   for (int copy = 0; copy < 2; ++copy) {
     copies[copy] = fork();
@@ -247,7 +252,7 @@ TEST(StoreConfigBlock, TwoCopiesStoringAtOnceNeverWriteIntoEachOthersFile) {
   for (int copy = 0; copy < 2; ++copy) {
     int status = 0;
     ASSERT_EQ(waitpid(copies[copy], &status, 0), copies[copy]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << copy << " failed a store";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << copy << " failed a store (10 + its result): " << WEXITSTATUS(status);
   }
   // The file is whole, and holds the last settings of one of the two.
   std::string after = pc.ReadHostFile('C', "KVN.EXE");

@@ -101,7 +101,11 @@ uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, 
   if (!entry.link) flags |= O_NOFOLLOW;
   if (flags & (O_CREAT | O_TRUNC)) NoteHostChange();
   int fd = open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
+  if (fd < 0) {
+    // Made exclusively, the name was taken since it was looked up.
+    if (errno == EEXIST && (flags & O_EXCL)) return kFileExists;
+    return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -148,7 +152,7 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
     return kDosOk;
   }
   if (uint16_t error = OpenHost(entry, path.drive, O_RDWR | O_CREAT | O_EXCL, kOpenReadWrite, 0, handle))
-    return Fail(error);
+    return Fail(error == kFileExists && !mustBeNew ? kAccessDenied : error);
   NoteCreated(entry.parent, HostBaseName(entry.path), path.parts.back(), EntryKind::File);
   ForgetListed(entry.parent, path.parts.back());
   handles[handle]->written = true;

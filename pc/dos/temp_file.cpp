@@ -15,12 +15,16 @@ namespace {
 
 uint32_t NextCandidate() {
   // Two programs making a file in one directory at once draw different
-  // names; a name drawn twice is refused by the exclusive create anyway.
-  static std::mt19937 draw([] {
+  // names; a name drawn twice is refused by the exclusive create anyway. A
+  // process forked after a draw draws anew, not its parent's next names.
+  static std::mt19937 draw;
+  static pid_t seededFor = 0;
+  if (seededFor != ::getpid()) {
+    seededFor = ::getpid();
     std::random_device device;
     auto now = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    return device() ^ now ^ uint32_t(::getpid()) * 2654435761u;
-  }());
+    draw.seed(device() ^ now ^ uint32_t(seededFor) * 2654435761u);
+  }
   return uint32_t(draw());
 }
 
