@@ -19,13 +19,9 @@ const OverlaidEntries kOverlaidEntries = {
   .moduleNames   = {"operations"},
   .moduleInit    = {nullptr},
   .moduleCount   = 1,
-  .StartupSetup  = &StartupSetup,
-  .BindAltKeys   = &BindAltKeys,
-  .BindPlainKeys = &BindPlainKeys,
-  .ChooseDrive   = &ChooseDrive,
-  .RenameEntry   = &RenameEntry,
-  .DeleteEntry   = &DeleteEntry,
-  .FirstWord     = &FirstWord,
+#define KVN_OVERLAID(name, result, parameters, arguments, fallback) .name = &::kvn::ovr::name,
+#include "main/overlaid.def"
+#undef KVN_OVERLAID
 };
 // clang-format on
 
