@@ -7,7 +7,7 @@
 #include "kit/paths.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
-#include "main/overlaid.h"
+#include "core/overlaid.h"
 #include "main/pane_mouse.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"

@@ -12,7 +12,7 @@
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
-#include "main/overlaid.h"
+#include "core/overlaid.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/console/headless.h"

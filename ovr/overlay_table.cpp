@@ -20,7 +20,7 @@ const OverlaidEntries kOverlaidEntries = {
   .moduleInit    = {nullptr},
   .moduleCount   = 1,
 #define KVN_OVERLAID(name, result, parameters, arguments, fallback) .name = &::kvn::ovr::name,
-#include "main/overlaid.def"
+#include "core/overlaid.def"
 #undef KVN_OVERLAID
 };
 // clang-format on

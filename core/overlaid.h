@@ -19,9 +19,9 @@ struct OverlaidEntries {
   void (*moduleInit[kMaxOverlaidModules])();
   int moduleCount;
 
-  // The overlaid operations, as main/overlaid.def lists them.
+  // The overlaid operations, as core/overlaid.def lists them.
 #define KVN_OVERLAID(name, result, parameters, arguments, fallback) result(*name) parameters;
-#include "main/overlaid.def"
+#include "core/overlaid.def"
 #undef KVN_OVERLAID
 };
 
@@ -41,7 +41,7 @@ void UseOverlaidEntries(const OverlaidEntries* entries);
 // The overlaid operations. Before the overlay file is open they do nothing
 // and give empty results.
 #define KVN_OVERLAID(name, result, parameters, arguments, fallback) result name parameters;
-#include "main/overlaid.def"
+#include "core/overlaid.def"
 #undef KVN_OVERLAID
 
 }  // namespace kvn

@@ -1,8 +1,8 @@
-#include "main/overlaid.h"
+#include "core/overlaid.h"
 
 #include <string>
 
-#include "main/startup_steps.h"
+#include "core/start_messages.h"
 #include "pc/overlay/overlay.h"
 
 namespace kvn {
@@ -65,7 +65,7 @@ void UseOverlaidEntries(const OverlaidEntries* e) { entries = e; }
     if (entries && entries->name) return entries->name arguments;    \
     return result(fallback);                                         \
   }
-#include "main/overlaid.def"
+#include "core/overlaid.def"
 #undef KVN_OVERLAID
 
 }  // namespace kvn
