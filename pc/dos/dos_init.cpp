@@ -1,5 +1,7 @@
 // Bringing DOS up on the machine description: drives, the current drive and
 // the current directory of each.
+#include <signal.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -25,8 +27,21 @@ Drive* DriveAt(int index) {
 
 namespace pc::internal {
 
+namespace {
+struct sigaction fileSizeSignal;
+bool fileSizeSignalTaken = false;
+}  // namespace
+
 bool InitDos(const BootOptions& options, std::string& error) {
   using namespace pc::dos;
+  // A write beyond the host's file-size limit is a short write, as on a
+  // full disk, never the end of the program.
+  if (!fileSizeSignalTaken) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    fileSizeSignalTaken = sigaction(SIGXFSZ, &ignore, &fileSizeSignal) == 0;
+  }
   ResetHandles();
   ResetSearches();
   ClearDirectoryCache();
@@ -75,6 +90,8 @@ bool InitDos(const BootOptions& options, std::string& error) {
 
 void ShutdownDos() {
   using namespace pc::dos;
+  if (fileSizeSignalTaken) sigaction(SIGXFSZ, &fileSizeSignal, nullptr);
+  fileSizeSignalTaken = false;
   ResetHandles();
   ResetSearches();
   ClearDirectoryCache();

@@ -136,8 +136,11 @@ TEST(Files, SetsHiddenSystemAndArchiveOnAReadOnlyEntryForItsOwner) {
   DosDrives pc;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    if (c.dir) pc.MakeDir('C', c.name);
-    else pc.Write('C', c.name, "keep");
+    if (c.dir) {
+      pc.MakeDir('C', c.name);
+    } else {
+      pc.Write('C', c.name, "keep");
+    }
     std::string host = pc.HostPath('C', c.name);
     ASSERT_EQ(chmod(host.c_str(), c.dir ? 0555 : 0444), 0);
     std::string dos = std::string("C:\\") + c.name;
@@ -313,8 +316,8 @@ TEST(Files, SetsTheTimeOfAnOpenFileForGood) {
 
 // A file size limit stands for the full disk: the host stops the write the
 // same way, with a partial write and then an error.
+// The PC itself keeps the limit's signal from ending the program.
 void WriteIntoAFullDisk() {
-  signal(SIGXFSZ, SIG_IGN);
   struct rlimit lim = {1000, 1000};
   setrlimit(RLIMIT_FSIZE, &lim);
   uint16_t h = 0;

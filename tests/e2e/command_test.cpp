@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 
 class TempDir {
  public:
-  TempDir() {
   TempDir() : path_(testkit::MakeTempDir("kvn-e2e")) {}
   ~TempDir() { testkit::RemoveTempDir(path_); }
   const std::string& Path() const { return path_; }
