@@ -1,4 +1,4 @@
-#include "pc/dos/dir_map.h"
+#include "pc/internal/dos/dir_map.h"
 
 #include <dirent.h>
 #include <sys/types.h>
@@ -14,11 +14,11 @@
 #include <ctime>
 #include <numeric>
 
-#include "pc/dos/dos_state.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/fetch_pool.h"
-#include "pc/dos/names.h"
-#include "pc/dos/pseudo_mounts.h"
+#include "pc/internal/dos/fetch_pool.h"
+#include "pc/internal/dos/names.h"
+#include "pc/internal/dos/pseudo_mounts.h"
 
 namespace pc::dos {
 

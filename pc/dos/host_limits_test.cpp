@@ -14,7 +14,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
-#include "pc/dos/pseudo_mounts.h"
+#include "pc/internal/dos/pseudo_mounts.h"
 
 namespace pc {
 namespace {

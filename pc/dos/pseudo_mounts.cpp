@@ -1,4 +1,4 @@
-#include "pc/dos/pseudo_mounts.h"
+#include "pc/internal/dos/pseudo_mounts.h"
 
 #include <fstream>
 #include <mutex>
