@@ -7,6 +7,8 @@
 // Private to pc/dos.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <cstdint>
 #include <string>
 

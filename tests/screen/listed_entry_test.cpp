@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "core/main_state.h"
+#include "core/overlaid.h"
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "main/command_loop.h"
-#include "main/main_state.h"
-#include "main/overlaid.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
-#include "ovr/keys.h"
+#include "ovr/key_sets.h"
 #include "ovr/overlay_table.h"
 #include "pc/console/headless.h"
 #include "pc/dos/files.h"
