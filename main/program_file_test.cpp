@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,11 +64,17 @@ std::vector<std::string> SectionNames(const std::string& image, std::string* deb
 }
 
 TEST(ProgramFile, TheDistributedProgramsAreStrippedWithTheirDebugInformationBesideTheBuild) {
-  for (const char* program : {"KVN.EXE", "KVN.OVR", "COMMAND.COM"}) {
+  // Every program file of the distribution folder, whatever comes to it.
+  std::vector<std::string> programs;
+  for (const auto& entry : std::filesystem::directory_iterator(KVN_DIST_DIR))
+    if (ReadFile(entry.path().string()).compare(0, 4, ELFMAG) == 0) programs.push_back(entry.path().filename().string());
+  for (const char* expected : {"KVN.EXE", "KVN.OVR", "COMMAND.COM"})
+    EXPECT_NE(std::find(programs.begin(), programs.end(), expected), programs.end()) << expected;
+  for (const std::string& program : programs) {
     SCOPED_TRACE(program);
     std::string link;
     std::vector<std::string> names = SectionNames(ReadFile(std::string(KVN_DIST_DIR) + "/" + program), &link);
-    ASSERT_FALSE(names.empty()) << "not an ELF file";
+    ASSERT_FALSE(names.empty()) << "no sections";
     for (const std::string& name : names) {
       EXPECT_NE(name.rfind(".debug", 0), 0u) << name;
       EXPECT_NE(name, ".symtab");
