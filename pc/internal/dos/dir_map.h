@@ -3,6 +3,8 @@
 // and change times, so a changed directory is read again. Private to pc/dos.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <sys/stat.h>
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Building the environment block at start, for program_init.cpp and tests.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <string>
 #include <vector>
 
