@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "pc/dos/host_attr.h"
+#include "pc/internal/dos/host_attr.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

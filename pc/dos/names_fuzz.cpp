@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/dos/names.h"
+#include "pc/internal/dos/names.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/keyboard/decoder.h"
+#include "pc/internal/keyboard/decoder.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
