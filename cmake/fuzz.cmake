@@ -33,7 +33,7 @@ function(kvn_fuzzers dir)
       target_link_libraries(fuzz_${name}_corpus PRIVATE ${ARGN})
       add_test(NAME FuzzCorpus.${name}
                COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
-      set_tests_properties(FuzzCorpus.${name} PROPERTIES TIMEOUT 120)
+      set_tests_properties(FuzzCorpus.${name} PROPERTIES ${KVN_TEST_PROPERTIES})
     endif()
   endforeach()
 endfunction()

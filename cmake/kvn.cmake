@@ -17,7 +17,7 @@ function(kvn_tests target dir)
   target_link_libraries(${target} PRIVATE ${ARGN} kvn_testkit GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES ${KVN_TEST_PROPERTIES})
 endfunction()
 
 # kvn_folder_library(NAME lib DEPS a b ...): the folder's library and its tests.

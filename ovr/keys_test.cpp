@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
+#include "core/command_registry.h"
 #include "kit/command_table.h"
 #include "kit/keys.h"
-#include "main/command_loop_codes.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn::ovr {
@@ -51,7 +49,7 @@ TEST_F(KeySets, KeySetBindsPlainLettersInEitherCaseAndAltSetAltLetters) {
     char letter;
     uint16_t command;
   };
-  const Case cases[] = {{'S', c::kOperation200}, {'R', c::kRename}, {'C', c::kCopy},
+  const Case cases[] = {{'S', c::kSelectByMask}, {'R', c::kRename}, {'C', c::kCopy},
                         {'Q', c::kExit},         {'D', c::kDelete}, {'L', c::kDrive}};
   BindPlainKeys();
   for (const Case& k : cases) {
@@ -71,21 +69,31 @@ TEST_F(KeySets, AltSetLeavesEveryPrintableCharacterFree) {
         << "character '" << char(ch) << "'";
 }
 
-TEST_F(KeySets, KeySetLeavesNoAltLetterOfTheAltSetBehind) {
-  BindAltKeys();
-  BindPlainKeys();
-  for (const LetterBinding& b : CommandLetters())
-    EXPECT_EQ(PickList().Lookup(Alt(b.letter)), kit::cmd::kNone) << "Alt+" << b.letter;
-}
-
-TEST_F(KeySets, NoKeyIsBoundTwiceAndEveryLetterIsALetter) {
-  std::set<uint16_t> keys;
-  for (const KeyBinding& b : CommonKeys()) EXPECT_TRUE(keys.insert(b.key).second) << std::hex << b.key;
-  for (const KeyBinding& b : PlainOnlyKeys()) EXPECT_TRUE(keys.insert(b.key).second) << std::hex << b.key;
-  std::set<char> letters;
-  for (const LetterBinding& b : CommandLetters()) {
-    EXPECT_TRUE(b.letter >= 'A' && b.letter <= 'Z') << b.letter;
-    EXPECT_TRUE(letters.insert(b.letter).second) << b.letter;
+// Each set installs exactly its keys of the registry, whichever set was
+// installed before: every key of the set gives its row's command, and a key
+// only the other set has gives nothing.
+TEST_F(KeySets, EachSetBindsTheRegistryKeysAndNoneOfTheOtherSet) {
+  for (bool altSet : {true, false}) {
+    kit::ResetCommandTables();
+    altSet ? BindPlainKeys() : BindAltKeys();
+    altSet ? BindAltKeys() : BindPlainKeys();
+    const char* set = altSet ? "ALT" : "KEY";
+    for (const CommandInfo& row : Commands()) {
+      if (row.code == kit::cmd::kHelp) continue;   // F1 goes to the help handler
+      const KeyList& own = altSet ? row.altKeys : row.plainKeys;
+      const KeyList& other = altSet ? row.plainKeys : row.altKeys;
+      for (uint16_t key : own) {
+        EXPECT_EQ(PickList().Lookup(key), row.code) << set << " set, " << KeyName(key) << " of " << row.name;
+        if (!altSet && kit::key::LetterIndex(char(key & 0xFF)) >= 0) {
+          EXPECT_EQ(PickList().Lookup(uint16_t(key | 0x20)), row.code) << "lower case " << KeyName(key);
+        }
+      }
+      for (uint16_t key : other) {
+        if (!CommandOfKey(key, altSet)) {
+          EXPECT_EQ(PickList().Lookup(key), kit::cmd::kNone) << set << " set keeps " << KeyName(key);
+        }
+      }
+    }
   }
 }
 

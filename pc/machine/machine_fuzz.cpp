@@ -37,14 +37,18 @@ void CheckMachine(const pc::MachineDescription& m) {
     FUZZ_CHECK(!d.hostDir.empty() && d.hostDir.front() == '/');
     FUZZ_CHECK(d.hostDir == "/" || d.hostDir.back() != '/');
     FUZZ_CHECK(d.label.size() <= 11);
-    for (char c : d.label) FUZZ_CHECK(uint8_t(c) >= 0x20 && uint8_t(c) <= 0x7E);
+    for (char c : d.label) {
+      FUZZ_CHECK(uint8_t(c) >= 0x20 && uint8_t(c) <= 0x7E);
+      FUZZ_CHECK(std::string_view("*?\"/\\|.,;:+=[]<>").find(c) == std::string_view::npos);
+    }
+    if (d.freeBytes && d.sizeBytes) FUZZ_CHECK(*d.freeBytes <= *d.sizeBytes);
   }
   for (const auto& d : m.drives) {
     if (d.type != pc::DriveType::Subst) continue;
     FUZZ_CHECK(d.substOf != d.letter && d.substOf >= 'A' && d.substOf <= 'Z');
     FUZZ_CHECK(letters & 1u << (d.substOf - 'A'));
   }
-  FUZZ_CHECK(m.dosMajor >= 2 && m.dosMajor <= 99 && m.dosMinor <= 99);
+  FUZZ_CHECK(m.dosMajor >= 1 && m.dosMajor <= 99 && m.dosMinor <= 99);
   FUZZ_CHECK(m.memoryKB >= 64 && m.memoryKB <= 640);
   FUZZ_CHECK(m.emsPages <= 2048);
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/short_string.h"
 #include "pc/machine/memory.h"
-#include "settings/config_block.h"
 
 namespace kvn {
 

@@ -19,14 +19,10 @@ struct OverlaidEntries {
   void (*moduleInit[kMaxOverlaidModules])();
   int moduleCount;
 
-  // The operations module.
-  void (*StartupSetup)();
-  void (*BindAltKeys)();
-  void (*BindPlainKeys)();
-  void (*ChooseDrive)(char& drive);
-  bool (*RenameEntry)(std::string_view name);
-  bool (*DeleteEntry)(uint8_t pane, std::string_view name);
-  std::string (*FirstWord)(std::string_view text, int number);
+  // The overlaid operations, as core/overlaid.def lists them.
+#define KVN_OVERLAID(name, result, parameters, arguments, fallback) result(*name) parameters;
+#include "core/overlaid.def"
+#undef KVN_OVERLAID
 };
 
 // Opens KVN.OVR as start-up's first step and places it in expanded memory.
@@ -44,12 +40,8 @@ void UseOverlaidEntries(const OverlaidEntries* entries);
 
 // The overlaid operations. Before the overlay file is open they do nothing
 // and give empty results.
-void StartupSetup();
-void BindAltKeys();
-void BindPlainKeys();
-void ChooseDrive(char& drive);
-bool RenameEntry(std::string_view name);
-bool DeleteEntry(uint8_t pane, std::string_view name);
-std::string FirstWord(std::string_view text, int number);
+#define KVN_OVERLAID(name, result, parameters, arguments, fallback) result name parameters;
+#include "core/overlaid.def"
+#undef KVN_OVERLAID
 
 }  // namespace kvn

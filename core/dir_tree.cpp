@@ -1,4 +1,4 @@
-#include "main/dir_tree.h"
+#include "core/dir_tree.h"
 
 #include <algorithm>
 #include <vector>

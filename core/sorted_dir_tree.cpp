@@ -1,4 +1,4 @@
-#include "main/sorted_dir_tree.h"
+#include "core/sorted_dir_tree.h"
 
 #include <algorithm>
 #include <cstring>

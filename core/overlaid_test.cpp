@@ -1,4 +1,4 @@
-#include "main/overlaid.h"
+#include "core/overlaid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/main_state.h"
+#include "core/main_state.h"
 
 namespace kvn {
 

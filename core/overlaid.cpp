@@ -1,8 +1,8 @@
-#include "main/overlaid.h"
+#include "core/overlaid.h"
 
 #include <string>
 
-#include "main/startup_steps.h"
+#include "core/start_messages.h"
 #include "pc/overlay/overlay.h"
 
 namespace kvn {
@@ -14,18 +14,6 @@ void OverlayFailure(int code) {
   WriteLine("Error: " + std::to_string(code));
   if (code == pc::kOvrError) WriteLine("Error with KVN.OVR overlay!");
   if (code == pc::kOvrNotFound) WriteLine("KV overlay file \"KVN.OVR\" not found!");
-}
-
-// A call through the record; `fallback` when the entry is not there.
-template <typename Result, typename Entry, typename... Args>
-Result Call(Entry OverlaidEntries::*entry, Result fallback, Args&&... args) {
-  if (!entries || !(entries->*entry)) return fallback;
-  return (entries->*entry)(std::forward<Args>(args)...);
-}
-
-template <typename Entry, typename... Args>
-void CallVoid(Entry OverlaidEntries::*entry, Args&&... args) {
-  if (entries && entries->*entry) (entries->*entry)(std::forward<Args>(args)...);
 }
 
 }  // namespace
@@ -72,14 +60,12 @@ void InitOverlaidModules() {
 const OverlaidEntries* Overlaid() { return entries; }
 void UseOverlaidEntries(const OverlaidEntries* e) { entries = e; }
 
-void StartupSetup() { CallVoid(&OverlaidEntries::StartupSetup); }
-void BindAltKeys() { CallVoid(&OverlaidEntries::BindAltKeys); }
-void BindPlainKeys() { CallVoid(&OverlaidEntries::BindPlainKeys); }
-void ChooseDrive(char& drive) { CallVoid(&OverlaidEntries::ChooseDrive, drive); }
-bool RenameEntry(std::string_view name) { return Call(&OverlaidEntries::RenameEntry, false, name); }
-bool DeleteEntry(uint8_t pane, std::string_view name) { return Call(&OverlaidEntries::DeleteEntry, false, pane, name); }
-std::string FirstWord(std::string_view text, int number) {
-  return Call(&OverlaidEntries::FirstWord, std::string(), text, number);
-}
+#define KVN_OVERLAID(name, result, parameters, arguments, fallback) \
+  result name parameters {                                           \
+    if (entries && entries->name) return entries->name arguments;    \
+    return result(fallback);                                         \
+  }
+#include "core/overlaid.def"
+#undef KVN_OVERLAID
 
 }  // namespace kvn

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "main/dir_tree.h"
+#include "core/dir_tree.h"
 
 namespace kvn {
 

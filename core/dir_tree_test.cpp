@@ -1,12 +1,12 @@
-#include "main/dir_tree.h"
+#include "core/dir_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/sorted_dir_tree.h"
 #include "kit/screen.h"
-#include "main/sorted_dir_tree.h"
 #include "pc/dos/dirs.h"
 #include "pc/machine/memory.h"
 #include "pc/video/cp437.h"
