@@ -100,9 +100,9 @@ TEST_P(CapacityKey, CtrlDOpensTheCapacityDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SetsAndPanes, CapacityKey, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param) ? "AltSet" : "KeySet") +
-                                  (std::get<1>(info.param) ? "FilePane" : "Tree");
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param) ? "AltSet" : "KeySet") +
+                                  (std::get<1>(test.param) ? "FilePane" : "Tree");
                          });
 
 }  // namespace

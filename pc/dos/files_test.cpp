@@ -150,7 +150,9 @@ TEST(Files, SetsHiddenSystemAndArchiveOnAReadOnlyEntryForItsOwner) {
     struct stat st;
     ASSERT_EQ(stat(host.c_str(), &st), 0);
     EXPECT_EQ((st.st_mode & S_IWUSR) != 0, c.writable);
-    if (!c.writable) EXPECT_EQ(st.st_mode & 0222, 0u) << "no write bit comes back by the way";
+    if (!c.writable) {
+      EXPECT_EQ(st.st_mode & 0222, 0u) << "no write bit comes back by the way";
+    }
     uint8_t attr = 0;
     ASSERT_EQ(GetFileAttr(dos, attr), 0);
     EXPECT_EQ(attr, c.attr);

@@ -41,13 +41,13 @@ TEST(Memory, BootRefusesAProgramThatDoesNotFit) {
   // The figure the line names is what the program needs, DOS and its
   // environment included: just below it the PC refuses, at it the PC boots.
   auto boot = [](unsigned kb, std::string& why) {
-    pc::BootOptions options;
-    options.machine.drives = {{.letter = 'C', .hostDir = "/"}};
-    options.machine.memoryKB = kb;
-    options.imageBytes = 200 * 1024;
-    options.hostEnvironment = {"PATH=/usr/bin", "HOME=/"};
-    options.programPath = "/KVN.EXE";
-    bool booted = pc::Boot(std::move(options), why);
+    pc::BootOptions small;
+    small.machine.drives = {{.letter = 'C', .hostDir = "/"}};
+    small.machine.memoryKB = kb;
+    small.imageBytes = 200 * 1024;
+    small.hostEnvironment = {"PATH=/usr/bin", "HOME=/"};
+    small.programPath = "/KVN.EXE";
+    bool booted = pc::Boot(std::move(small), why);
     pc::Shutdown();
     return booted;
   };
