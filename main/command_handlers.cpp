@@ -132,7 +132,7 @@ void OnRescan(uint8_t fromPane) {
   if (FromFile(fromPane)) {
     SelectPane(ActivePane::Tree);
     ShowScanning();
-    TreePane()->Tree().RequestRead();
+    if (TreePane()) TreePane()->Tree().RequestRead();
     SelectPane(ActivePane::File);
     return;
   }

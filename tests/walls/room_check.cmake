@@ -1,4 +1,4 @@
-# Run as a test: cmake -DWORK_DIR=<empty folder of its own> -P check_rooms_test.cmake
+# Run as a test: cmake -DCHECK=<cmake/check_rooms.cmake> -DWORK_DIR=<a folder of its own> -P room_check.cmake
 #
 # The room check on a small house of its own: an include that runs back up,
 # one that reaches beside, and one that goes down, as the rules allow.
@@ -10,7 +10,7 @@ function(write path text)
 endfunction()
 
 function(check expect_ok)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/check_rooms.cmake
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} -P ${CHECK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(said "${out}${err}")
   if(expect_ok AND NOT rc EQUAL 0)

@@ -1,4 +1,4 @@
-#include "ovr/keys.h"
+#include "ovr/key_sets.h"
 
 #include <gtest/gtest.h>
 

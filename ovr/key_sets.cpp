@@ -1,4 +1,4 @@
-#include "ovr/keys.h"
+#include "ovr/key_sets.h"
 
 #include "core/command_registry.h"
 #include "kit/command_table.h"
