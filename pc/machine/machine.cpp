@@ -34,6 +34,24 @@ bool ParseUnsigned(std::string_view s, uint64_t limit, uint64_t& out) {
   return true;
 }
 
+// A control character of a value is written as \xNN in a message, so that
+// the message stays one line and the terminal shows it as it stands.
+std::string Printable(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : s) {
+    uint8_t b = uint8_t(c);
+    if (b >= 0x20 && b != 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
 std::string NormaliseDir(std::string_view dir) {
   std::string out(dir);
   while (out.size() > 1 && out.back() == '/') out.pop_back();
@@ -222,7 +240,7 @@ bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescri
                              std::string& error) {
   MachineDescription machine;
   auto fail = [&](std::string_view variable, const std::string& value, const std::string& why) {
-    error = std::string(variable) + "=" + value + ": " + why;
+    error = Printable(std::string(variable) + "=" + value + ": " + why);
     return false;
   };
 
