@@ -72,10 +72,9 @@ std::string Join(const std::string& dir, const std::string& name) { return dir =
 bool IsListedFile(const std::string& path, EntryKind kind, const Identity& listed) {
   struct statx sx {};
   unsigned mask = STATX_INO | STATX_BTIME;
-  bool found = kind == EntryKind::Special
-                   ? statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0
-                   : statx(AT_FDCWD, path.c_str(), 0, mask, &sx) == 0 ||
-                         statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0;
+  bool found = kind == EntryKind::Special ? statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0
+                                          : statx(AT_FDCWD, path.c_str(), 0, mask, &sx) == 0 ||
+                                                statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0;
   if (!found || makedev(sx.stx_dev_major, sx.stx_dev_minor) != listed.dev || sx.stx_ino != listed.ino) return false;
   uint64_t born = BornNs(sx);
   return born == 0 || listed.born == 0 || born == listed.born;

@@ -230,11 +230,23 @@ TEST(ListedEntry, WhatThePcItselfMadeUnderAListedNameIsItsOwn) {
   };
   const Step steps[] = {
       {"delete A.TXT", [] { return DeleteFile("C:\\A.TXT"); }},
-      {"make A.TXT again", [] { uint16_t h = 0; uint16_t e = CreateNewFile("C:\\A.TXT", 0, h); CloseFile(h); return e; }},
+      {"make A.TXT again",
+       [] {
+         uint16_t h = 0;
+         uint16_t e = CreateNewFile("C:\\A.TXT", 0, h);
+         CloseFile(h);
+         return e;
+       }},
       {"set its attributes", [] { return SetFileAttr("C:\\A.TXT", FileAttr::kArchive); }},
       {"rename B.TXT to C.TXT", [] { return RenameFile("C:\\B.TXT", "C:\\C.TXT"); }},
       {"rename A.TXT to B.TXT", [] { return RenameFile("C:\\A.TXT", "C:\\B.TXT"); }},
-      {"overwrite B.TXT", [] { uint16_t h = 0; uint16_t e = CreateFile("C:\\B.TXT", 0, h); CloseFile(h); return e; }},
+      {"overwrite B.TXT",
+       [] {
+         uint16_t h = 0;
+         uint16_t e = CreateFile("C:\\B.TXT", 0, h);
+         CloseFile(h);
+         return e;
+       }},
       {"make directory D", [] { return MakeDir("C:\\D"); }},
       {"remove it", [] { return RemoveDir("C:\\D"); }},
       {"delete C.TXT", [] { return DeleteFile("C:\\C.TXT"); }},

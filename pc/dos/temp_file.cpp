@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <random>
 
-#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/internal/dos/dos_state.h"
 
 namespace pc {
 

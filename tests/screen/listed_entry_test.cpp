@@ -149,10 +149,8 @@ TEST_F(ListedEntry, AFileOrDirectoryReplacedSinceItWasListedIsRefusedWithTheReas
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     bool tree = c.pane == ActivePane::Tree;
-    if (tree)
-      pc_.MakeHostDir('C', "old");
-    else
-      pc_.WriteHostFile('C', "old", "listed");
+    if (tree) pc_.MakeHostDir('C', "old");
+    else pc_.WriteHostFile('C', "old", "listed");
     ShowMainScreen(c.pane, "OLD");
     // Another program puts a new entry of that name in its place: a file
     // saved over by a rename, a directory removed and made again.
