@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,8 +123,28 @@ void* LoadFromMemory(const std::vector<uint8_t>& bytes) {
   }
   void* handle = nullptr;
   if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0) {
-    std::string path = "/proc/self/fd/" + std::to_string(fd);
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The loader knows an object by the name it was opened by: an overlay
+    // loaded before (and kept, as objects with unique symbols are) under
+    // the same /proc/self/fd/N would be handed back instead of these bytes.
+    // Each load is opened under a descriptor number no load had before.
+    static std::set<int> usedNumbers;
+    int named = -1;
+    for (int from = 3; named < 0;) {
+      int candidate = fcntl(fd, F_DUPFD_CLOEXEC, from);
+      if (candidate < 0) break;
+      if (!usedNumbers.count(candidate)) {
+        named = candidate;
+      } else {
+        close(candidate);
+        from = candidate + 1;
+      }
+    }
+    if (named >= 0) {
+      usedNumbers.insert(named);
+      std::string path = "/proc/self/fd/" + std::to_string(named);
+      handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      close(named);
+    }
   }
   // The loaded object keeps its own reference to the memory file.
   close(fd);

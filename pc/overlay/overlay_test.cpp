@@ -186,6 +186,20 @@ TEST(Overlay, WhatHappensToTheFileOnDiskNeverReachesTheLoadedCode) {
   }
 }
 
+TEST(Overlay, AnOverlayLoadedBeforeIsNeverHandedBackForAnotherFile) {
+  testkit::TestPc pc;
+  const std::string path = pc.HostPath('C', "KVN.OVR");
+  for (const char* name : {"test_overlay_marker", "test_overlay_good", "test_overlay_marker"}) {
+    SCOPED_TRACE(name);
+    Write(path, Bytes(TestOverlay(name)));
+    Expect(path);
+    ASSERT_EQ(pc::OvrInit("KVN.OVR"), pc::kOvrOk);
+    auto* entries = static_cast<const Entries*>(pc::OverlayEntries()->entries);
+    EXPECT_EQ(entries->answer(), std::string(name) == "test_overlay_good" ? 42 : 43);
+    pc::OvrDone();
+  }
+}
+
 // Without /proc (a mount namespace of the child's own, /proc taken away) a
 // memory file cannot be loaded by name: the checked bytes are loaded from a
 // private copy instead, which is gone again at once.
