@@ -21,6 +21,7 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/names.h"
+#include "pc/internal/dos/pseudo_mounts.h"
 
 namespace pc::dos {
 
@@ -341,6 +342,7 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
   auto map = std::make_shared<DirMap>();
   ReadDelay();
   std::string realDir;
+  const std::vector<std::string>* pseudo = PseudoMountsIn(hostDir);
   alignas(8) char buf[32768];
   for (;;) {
     ssize_t n = getdents64(fd, buf, sizeof buf);
@@ -352,6 +354,10 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
       std::string_view name(d->d_name);
       if (name == "." || name == "..") continue;
       MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
+      // The kernel's pseudo file systems are on no drive.
+      if (e.kind == EntryKind::Dir && !e.link && pseudo &&
+          std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end())
+        continue;
       BreakLoop(e, fd, hostDir, realRoot, realDir);
       map->entries.push_back(std::move(e));
     }
@@ -420,9 +426,9 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     struct statx sx;
     unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, mask, &sx) != 0) {
+      error = HostDirError(errno);
       if (fd >= 0) close(fd);
       if (it != cache.end()) cache.erase(it);
-      error = kPathNotFound;
       return nullptr;
     }
     key = KeyOf(sx);
@@ -430,8 +436,8 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   } else {
     struct stat st;
     if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      error = HostDirError(errno);
       cache.erase(it);
-      error = kPathNotFound;
       return nullptr;
     }
     key = KeyOf(st);
@@ -455,9 +461,17 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   if (fd < 0) {
     fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-      error = kPathNotFound;
+      error = HostDirError(errno);
       return nullptr;
     }
+  }
+  // A directory that can be read but not entered shows names it cannot
+  // tell anything of: access denied, as for one that cannot be read.
+  if (!Enterable(hostDir)) {
+    close(fd);
+    cache.erase(hostDir);
+    error = kAccessDenied;
+    return nullptr;
   }
   std::shared_ptr<DirMap> map = ReadDirectoryFd(fd, hostDir, realRoot);
   timespec wall;
@@ -472,6 +486,7 @@ std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const s
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   ReadDelay();
+  const std::vector<std::string>* pseudo = PseudoMountsIn(hostDir);
   auto map = std::make_shared<DirMap>();
   // Who can show a plain name: a valid short name that upper-cases to it,
   // or a host program without a dot whose name with ".EXE" is it. Of those
@@ -492,6 +507,9 @@ std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const s
       if (!whole && !program) continue;
       if (!IsValid83(name) || IsReservedDeviceName(name)) continue;
       MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
+      if (e.kind == EntryKind::Dir && !e.link && pseudo &&
+          std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end())
+        continue;
       std::string realDir;
       BreakLoop(e, fd, hostDir, realRoot, realDir);
       if (e.dos != dosName || (found && !(e.host < best.host))) continue;
@@ -505,7 +523,7 @@ std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const s
 }
 
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
-                                   std::shared_ptr<const DirMap>& map) {
+                                   std::shared_ptr<const DirMap>& map, uint16_t* mapError) {
   uint16_t error = 0;
   bool cached = false;
   // A directory never listed is not mapped for one plain name: a program
@@ -513,14 +531,17 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
   // One asked again and again (a walk passes through it) is mapped once.
   if (!MangledShape(dosName) && ProbeRatherThanMap(hostDir)) {
     map = ProbeDirectory(hostDir, realRoot, dosName);
+    if (mapError) *mapError = map ? 0 : HostDirError(errno);
     return map && !map->entries.empty() ? &map->entries[0] : nullptr;
   }
   map = MapDirectory(hostDir, realRoot, error, &cached);
+  if (mapError) *mapError = map ? 0 : error;
   if (!map) return nullptr;
   const MappedEntry* e = map->Find(dosName);
   if (e || !cached) return e;
   InvalidateDirectory(hostDir);
   map = MapDirectory(hostDir, realRoot, error);
+  if (mapError) *mapError = map ? 0 : error;
   return map ? map->Find(dosName) : nullptr;
 }
 
@@ -551,6 +572,12 @@ std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoo
     e = map ? map->FindHost(hostName) : nullptr;
   }
   return e ? e->dos : std::string();
+}
+
+uint16_t HostDirError(int error) { return error == EACCES || error == EPERM ? kAccessDenied : kPathNotFound; }
+
+bool Enterable(const std::string& hostDir) {
+  return faccessat(AT_FDCWD, hostDir.c_str(), X_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/read_ahead.h"
 #include "pc/machine/memory.h"
 #include "pc/video/video.h"
@@ -175,6 +176,7 @@ uint16_t Step(SearchRec& rec) {
           s.next = s.batch->IndexAt(s.taken++) + 1;
           dos::EntryInfo info;
           if (!dos::InfoFromFacts(e, facts, info) || !Wanted(info.attr, s.mask)) continue;
+          if (!s.dirsOnly) dos::NoteListed(s.hostDir, e, info);
           Fill(rec, e.dos, info);
           return kDosOk;
         }
@@ -199,6 +201,9 @@ uint16_t Step(SearchRec& rec) {
           dos::FetchFacts(s.dirFd, s.hostDir, *e, facts, s.dirsOnly);
           if (!dos::InfoFromFacts(*e, facts, info)) continue;
           if (!Wanted(info.attr, s.mask)) continue;
+          // A count of directory names looks at no file's identity: it
+          // leaves what earlier listings noted alone.
+          if (!s.exact && !s.dirsOnly) dos::NoteListed(s.hostDir, *e, info);
           Fill(rec, e->dos, info);
           return kDosOk;
         }
@@ -301,7 +306,7 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec, Sear
   } else {
     uint16_t error = 0;
     s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat);
-    if (!s->map) return dos::Fail(kPathNotFound);
+    if (!s->map) return dos::Fail(error ? error : kPathNotFound);
     if (pattern.empty()) return dos::Fail(kNoMoreFiles);
     StartBatch(*s, attrMask);
   }
