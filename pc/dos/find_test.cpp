@@ -9,6 +9,8 @@
 #include <set>
 
 #include "pc/dos/attr.h"
+#include "pc/dos/files.h"
+#include "pc/dos/dirs.h"
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
@@ -142,6 +144,23 @@ TEST(Find, CountingSearchGivesTheSubdirectoriesAnyWalkFindsAndNothingElse) {
   }
   SearchRec rec;
   EXPECT_EQ(FindFirst("C:\\TOP\\NOWHERE\\*.*", 0x10, rec, SearchNeeds::DirectoryNames), kPathNotFound);
+}
+
+// A count lists no identities: a directory listed first by a full search
+// and then counted is still renamed and removed as listed.
+TEST(Find, ACountingSearchLeavesWhatAListingNotedAlone) {
+  DosDrives pc;
+  pc.MakeDir('C', "top/old");
+  pc.MakeDir('C', "top/gone");
+  for (int i = 0; i < 12; ++i) pc.Write('C', "top/f" + std::to_string(i), "");
+  Names("C:\\TOP\\*.*", 0x10);
+  SearchRec rec;
+  int counted = 0;
+  for (uint16_t e = FindFirst("C:\\TOP\\*.*", 0x10, rec, SearchNeeds::DirectoryNames); e == 0; e = FindNext(rec))
+    ++counted;
+  EXPECT_EQ(counted, 2);
+  EXPECT_EQ(RenameFile("C:\\TOP\\OLD", "C:\\TOP\\NEW"), kDosOk);
+  EXPECT_EQ(RemoveDir("C:\\TOP\\GONE"), kDosOk);
 }
 
 // Every directory below `dir`, as a tree walk finds them (DOS paths).
