@@ -80,7 +80,7 @@ bool ProbeRatherThanMap(const std::string& hostDir) {
   auto& probed = Probed();
   if (probed.size() > 4096) probed.clear();
   uint8_t& times = probed[hostDir];
-  if (times >= 4) return false;
+  if (times >= 16) return false;
   ++times;
   return true;
 }
@@ -291,16 +291,6 @@ bool MangledShape(std::string_view dosName) {
   return base.size() == 8 && base[6] == '~';
 }
 
-bool SameUpper(std::string_view host, std::string_view dos) {
-  if (host.size() != dos.size()) return false;
-  for (size_t i = 0; i < host.size(); ++i) {
-    char c = host[i];
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c != dos[i]) return false;
-  }
-  return true;
-}
-
 // The test machine can slow every directory read down on purpose, to see
 // what a slow disk looks like.
 void ReadDelay() {
@@ -481,41 +471,112 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   return done(map);
 }
 
+namespace {
+
+// Of a directory probed for plain names: its names that are valid short
+// names, by their upper case, read in one pass and kept while the
+// directory stays as it was, so the next names looked for in it cost a
+// look at its times and at the entries that match.
+struct NameIndex {
+  DirKey key;
+  bool settled;
+  std::unordered_map<std::string, std::vector<std::string>> byUpper;
+  size_t names = 0;
+};
+
+std::unordered_map<std::string, NameIndex>& Indexes() {
+  static std::unordered_map<std::string, NameIndex> indexes;
+  return indexes;
+}
+
+constexpr size_t kIndexLimit = 64;
+constexpr size_t kIndexNameLimit = 100000;
+
+std::string UpperAscii(std::string_view name) {
+  std::string up(name);
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return up;
+}
+
+// The index of the open directory `fd`, read again unless it is known and
+// the directory has not changed since; null when it cannot be read.
+const NameIndex* IndexOf(int fd, const std::string& hostDir) {
+  struct statx sx;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return nullptr;
+  DirKey key = KeyOf(sx);
+  auto& indexes = Indexes();
+  auto it = indexes.find(hostDir);
+  if (it != indexes.end() && it->second.settled && it->second.key == key) return &it->second;
+  ReadDelay();
+  NameIndex index{key, false, {}, 0};
+  alignas(8) char buf[32768];
+  for (;;) {
+    ssize_t n = getdents64(fd, buf, sizeof buf);
+    if (n < 0) return nullptr;
+    if (n == 0) break;
+    for (ssize_t at = 0; at < n;) {
+      auto* d = reinterpret_cast<dirent64*>(buf + at);
+      at += d->d_reclen;
+      std::string_view name(d->d_name);
+      if (!IsValid83(name) || IsReservedDeviceName(name)) continue;
+      index.byUpper[UpperAscii(name)].emplace_back(name);
+      ++index.names;
+    }
+  }
+  timespec wall;
+  clock_gettime(CLOCK_REALTIME, &wall);
+  index.settled = Ns(wall) - key.mtimeNs > 2'000'000'000LL && Ns(wall) - key.ctimeNs > 2'000'000'000LL;
+  size_t names = index.names;
+  for (const auto& [dir, known] : indexes) names += known.names;
+  if (indexes.size() >= kIndexLimit || names > kIndexNameLimit) indexes.clear();
+  return &(indexes[hostDir] = std::move(index));
+}
+
+}  // namespace
+
 std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const std::string& realRoot,
                                              std::string_view dosName) {
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  ReadDelay();
+  // Names that cannot be entered tell nothing: access denied, as a mapping says.
+  const NameIndex* index = Enterable(hostDir) ? IndexOf(fd, hostDir) : nullptr;
+  if (!index) {
+    int error = errno ? errno : EACCES;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
   const std::vector<std::string>* pseudo = PseudoMountsIn(hostDir);
   auto map = std::make_shared<DirMap>();
   // Who can show a plain name: a valid short name that upper-cases to it,
   // or a host program without a dot whose name with ".EXE" is it. Of those
   // the first byte-wise keeps it; every other one is mangled.
   std::string_view stem = dosName.ends_with(".EXE") ? dosName.substr(0, dosName.size() - 4) : std::string_view{};
+  std::vector<std::string> candidates;
+  for (std::string_view key : {dosName, stem}) {
+    if (key.empty()) continue;
+    auto it = index->byUpper.find(std::string(key));
+    if (it == index->byUpper.end()) continue;
+    for (const std::string& name : it->second)
+      if (key == dosName || name.find('.') == std::string::npos) candidates.push_back(name);
+  }
   bool found = false;
   MappedEntry best;
-  alignas(8) char buf[32768];
-  for (;;) {
-    ssize_t n = getdents64(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      auto* d = reinterpret_cast<dirent64*>(buf + at);
-      at += d->d_reclen;
-      std::string_view name(d->d_name);
-      bool whole = SameUpper(name, dosName);
-      bool program = !stem.empty() && name.find('.') == std::string_view::npos && SameUpper(name, stem);
-      if (!whole && !program) continue;
-      if (!IsValid83(name) || IsReservedDeviceName(name)) continue;
-      MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
-      if (e.kind == EntryKind::Dir && !e.link && pseudo &&
-          std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end())
-        continue;
-      std::string realDir;
-      BreakLoop(e, fd, hostDir, realRoot, realDir);
-      if (e.dos != dosName || (found && !(e.host < best.host))) continue;
-      best = std::move(e);
-      found = true;
-    }
+  for (const std::string& name : candidates) {
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since
+    unsigned char type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK
+                                                                                                      : DT_FIFO;
+    MappedEntry e = EntryOf(fd, hostDir, realRoot, name.c_str(), type);
+    if (e.kind == EntryKind::Dir && !e.link && pseudo &&
+        std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end())
+      continue;
+    std::string realDir;
+    BreakLoop(e, fd, hostDir, realRoot, realDir);
+    if (e.dos != dosName || (found && !(e.host < best.host))) continue;
+    best = std::move(e);
+    found = true;
   }
   close(fd);
   if (found) map->entries.push_back(std::move(best));
@@ -612,6 +673,7 @@ void Restamp(const std::string& hostDir, CachedDir& dir) {
 
 void NoteCreated(const std::string& hostDir, const std::string& hostName, const std::string& dosName, EntryKind kind) {
   NoteHostChange();
+  Indexes().erase(hostDir);
   CachedDir* dir = Changing(hostDir);
   if (!dir) return;
   DirMap& map = *dir->map;
@@ -626,6 +688,7 @@ void NoteCreated(const std::string& hostDir, const std::string& hostName, const 
 
 void NoteRemoved(const std::string& hostDir, const std::string& hostName) {
   NoteHostChange();
+  Indexes().erase(hostDir);
   CachedDir* dir = Changing(hostDir);
   if (!dir) return;
   DirMap& map = *dir->map;
@@ -641,11 +704,15 @@ void NoteRemoved(const std::string& hostDir, const std::string& hostName) {
   Restamp(hostDir, *dir);
 }
 
-void InvalidateDirectory(const std::string& hostDir) { Cache().erase(hostDir); }
+void InvalidateDirectory(const std::string& hostDir) {
+  Cache().erase(hostDir);
+  Indexes().erase(hostDir);
+}
 
 void ClearDirectoryCache() {
   Cache().clear();
   Probed().clear();
+  Indexes().clear();
 }
 
 }  // namespace pc::dos

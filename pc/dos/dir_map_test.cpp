@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,45 @@ std::set<std::string> Listing(std::string_view pattern) {
   SearchRec rec;
   for (uint16_t e = FindFirst(pattern, 0x10, rec); e == 0; e = FindNext(rec)) names.insert(rec.name);
   return names;
+}
+
+// The names of a directory probed once are kept while it stays as it was:
+// what the host adds, removes or renames since is seen at the next look.
+TEST(DirMap, AProbedDirectorySeesWhatTheHostChangesSince) {
+  DosDrives pc;
+  const std::string dir = pc.HostPath('C', "bin");
+  pc.Write('C', "bin/old.exe", "");
+  pc.Write('C', "bin/keep.txt", "");
+  // Only a directory left alone for a while is trusted as it was read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  const dos::Drive& drive = dos::State().drives[2];
+  dos::ClearDirectoryCache();
+  auto found = [&](const char* name) {
+    std::shared_ptr<const dos::DirMap> map;
+    const dos::MappedEntry* e = dos::FindInDirectory(dir, drive.realRoot, name, map);
+    return e ? e->host : std::string("-");
+  };
+  EXPECT_EQ(found("OLD.EXE"), "old.exe");
+  EXPECT_EQ(found("KEEP.TXT"), "keep.txt");
+  EXPECT_EQ(found("NEW.EXE"), "-");
+  // clang-format off
+  const struct { const char* what; const char* from; const char* to; const char* name; const char* host; } kSteps[] = {
+    {"made",      nullptr,   "new.exe", "NEW.EXE", "new.exe"},
+    {"renamed",   "new.exe", "NEW.EXE", "NEW.EXE", "NEW.EXE"},
+    {"removed",   "old.exe", nullptr,   "OLD.EXE", "-"},
+  };
+  // clang-format on
+  for (const auto& step : kSteps) {
+    if (step.from && step.to) {
+      ASSERT_EQ(rename((dir + "/" + step.from).c_str(), (dir + "/" + step.to).c_str()), 0) << step.what;
+    } else if (step.to) {
+      pc.Write('C', std::string("bin/") + step.to, "");
+    } else {
+      ASSERT_EQ(unlink((dir + "/" + step.from).c_str()), 0) << step.what;
+    }
+    EXPECT_EQ(found(step.name), step.host) << step.what;
+    EXPECT_EQ(found("KEEP.TXT"), "keep.txt") << step.what;
+  }
 }
 
 // A name looked up in a directory never listed is read straight from the
