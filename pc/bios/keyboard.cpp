@@ -1,9 +1,9 @@
 #include "pc/bios/keyboard.h"
 
-#include "pc/bios/keyboard_state.h"
-#include "pc/console/active.h"
+#include "pc/internal/bios/keyboard_state.h"
+#include "pc/internal/console/active.h"
 #include "pc/machine/memory.h"
-#include "pc/mouse/mouse_state.h"
+#include "pc/internal/mouse/mouse_state.h"
 #include "pc/video/video.h"
 
 namespace pc {

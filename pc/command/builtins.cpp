@@ -12,7 +12,7 @@
 #include "pc/machine/boot.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
-#include "pc/program/environment_internal.h"
+#include "pc/internal/program/environment_internal.h"
 #include "pc/command/output.h"
 
 namespace pc::command {

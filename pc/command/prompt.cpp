@@ -15,7 +15,7 @@
 #include "pc/internal/devices.h"
 #include "pc/machine/boot.h"
 #include "pc/program/environment.h"
-#include "pc/program/spawn.h"
+#include "pc/internal/program/spawn.h"
 
 namespace pc::command {
 namespace {

@@ -1,13 +1,13 @@
 #include <memory>
 #include <string>
 
-#include "pc/bios/keyboard_state.h"
-#include "pc/console/active.h"
+#include "pc/internal/bios/keyboard_state.h"
+#include "pc/internal/console/active.h"
 #include "pc/console/headless.h"
-#include "pc/console/host_text.h"
+#include "pc/internal/console/host_text.h"
 #include "pc/internal/devices.h"
-#include "pc/mouse/mouse_state.h"
-#include "pc/video/screen_state.h"
+#include "pc/internal/mouse/mouse_state.h"
+#include "pc/internal/video/screen_state.h"
 #include "pc/video/video.h"
 
 namespace pc {

@@ -4,7 +4,7 @@
 
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
-#include "pc/console/host_text.h"
+#include "pc/internal/console/host_text.h"
 #include "pc/internal/devices.h"
 #include "pc/video/video.h"
 #include "tests/kit/test_pc.h"

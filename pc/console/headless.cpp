@@ -6,11 +6,11 @@
 #include <variant>
 
 #include "pc/bios/keyboard.h"
-#include "pc/console/active.h"
-#include "pc/console/input.h"
+#include "pc/internal/console/active.h"
+#include "pc/internal/console/input.h"
 #include "pc/internal/devices.h"
-#include "pc/keyboard/decoder.h"
-#include "pc/mouse/mouse_state.h"
+#include "pc/internal/keyboard/decoder.h"
+#include "pc/internal/mouse/mouse_state.h"
 #include "pc/video/video.h"
 
 namespace pc {

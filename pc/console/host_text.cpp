@@ -1,4 +1,4 @@
-#include "pc/console/host_text.h"
+#include "pc/internal/console/host_text.h"
 
 #include "pc/video/cp437.h"
 

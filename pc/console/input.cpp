@@ -1,9 +1,9 @@
-#include "pc/console/input.h"
+#include "pc/internal/console/input.h"
 
 #include "pc/bios/keyboard.h"
 #include "pc/internal/devices.h"
 #include "pc/keyboard/key_codes.h"
-#include "pc/mouse/mouse_state.h"
+#include "pc/internal/mouse/mouse_state.h"
 
 namespace pc::internal {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/console/terminal_caps.h"
+#include "pc/internal/console/terminal_caps.h"
 
 #include <curses.h>
 #include <term.h>

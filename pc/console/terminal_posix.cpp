@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "pc/bios/keyboard.h"
-#include "pc/console/input.h"
+#include "pc/internal/console/input.h"
 #include "pc/console/terminal.h"
-#include "pc/console/terminal_caps.h"
-#include "pc/console/terminal_signals.h"
-#include "pc/keyboard/decoder.h"
+#include "pc/internal/console/terminal_caps.h"
+#include "pc/internal/console/terminal_signals.h"
+#include "pc/internal/keyboard/decoder.h"
 #include "pc/video/renderer.h"
 #include "pc/video/video.h"
 

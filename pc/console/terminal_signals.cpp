@@ -1,4 +1,4 @@
-#include "pc/console/terminal_signals.h"
+#include "pc/internal/console/terminal_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "pc/dos/dir_map.h"
+#include "pc/internal/dos/dir_map.h"
 
 #include <dirent.h>
 #include <sys/types.h>
@@ -13,10 +13,10 @@
 #include <ctime>
 #include <numeric>
 
-#include "pc/dos/dos_state.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/fetch_pool.h"
-#include "pc/dos/names.h"
+#include "pc/internal/dos/fetch_pool.h"
+#include "pc/internal/dos/names.h"
 
 namespace pc::dos {
 

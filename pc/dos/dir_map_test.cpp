@@ -1,4 +1,4 @@
-#include "pc/dos/dir_map.h"
+#include "pc/internal/dos/dir_map.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
-#include "pc/dos/dos_path.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/host_attr.h"
+#include "pc/internal/dos/host_attr.h"
 
 namespace pc {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "pc/dos/dirs.h"
-#include "pc/dos/dos_state.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
 
 namespace pc {

@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "pc/dos/dos_state.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/internal/devices.h"
-#include "pc/printer/spooler.h"
+#include "pc/internal/printer/spooler.h"
 
 namespace pc::dos {
 

@@ -1,7 +1,7 @@
-#include "pc/dos/dos_path.h"
+#include "pc/internal/dos/dos_path.h"
 
 #include "pc/dos/errors.h"
-#include "pc/dos/names.h"
+#include "pc/internal/dos/names.h"
 #include "pc/dos/paths.h"
 
 namespace pc::dos {

@@ -1,6 +1,6 @@
 #include "pc/dos/errors.h"
 
-#include "pc/dos/dos_state.h"
+#include "pc/internal/dos/dos_state.h"
 
 namespace pc {
 

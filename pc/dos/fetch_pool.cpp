@@ -1,4 +1,4 @@
-#include "pc/dos/fetch_pool.h"
+#include "pc/internal/dos/fetch_pool.h"
 
 #include <pthread.h>
 #include <sched.h>

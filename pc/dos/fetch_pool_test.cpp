@@ -1,4 +1,4 @@
-#include "pc/dos/fetch_pool.h"
+#include "pc/internal/dos/fetch_pool.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,11 +16,11 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dos_fixture_test.h"
-#include "pc/dos/dos_state.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
-#include "pc/dos/read_ahead.h"
+#include "pc/internal/dos/read_ahead.h"
 
 namespace pc {
 namespace {

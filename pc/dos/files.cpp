@@ -11,13 +11,13 @@
 #include <ctime>
 
 #include "pc/dos/attr.h"
-#include "pc/dos/dos_path.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/fetch_pool.h"
-#include "pc/dos/handles.h"
-#include "pc/dos/host_attr.h"
-#include "pc/dos/names.h"
+#include "pc/internal/dos/fetch_pool.h"
+#include "pc/internal/dos/handles.h"
+#include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/names.h"
 #include "pc/internal/devices.h"
 
 namespace pc {

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "pc/dos/attr.h"
-#include "pc/dos/dir_map.h"
-#include "pc/dos/dos_path.h"
+#include "pc/internal/dos/dir_map.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/fetch_pool.h"
-#include "pc/dos/host_attr.h"
-#include "pc/dos/read_ahead.h"
+#include "pc/internal/dos/fetch_pool.h"
+#include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/read_ahead.h"
 #include "pc/machine/memory.h"
 
 namespace pc {

@@ -12,7 +12,7 @@
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/names.h"
+#include "pc/internal/dos/names.h"
 
 namespace pc {
 namespace {

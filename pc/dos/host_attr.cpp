@@ -1,4 +1,4 @@
-#include "pc/dos/host_attr.h"
+#include "pc/internal/dos/host_attr.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
-#include "pc/dos/fetch_pool.h"
+#include "pc/internal/dos/fetch_pool.h"
 #include "pc/dos/sizes.h"
 
 namespace pc::dos {

@@ -1,4 +1,4 @@
-#include "pc/dos/host_attr.h"
+#include "pc/internal/dos/host_attr.h"
 
 #include <gtest/gtest.h>
 

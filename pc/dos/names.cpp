@@ -1,4 +1,4 @@
-#include "pc/dos/names.h"
+#include "pc/internal/dos/names.h"
 
 #include <array>
 

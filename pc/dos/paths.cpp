@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "pc/dos/dos_path.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
 
 namespace pc {

@@ -1,4 +1,4 @@
-#include "pc/dos/read_ahead.h"
+#include "pc/internal/dos/read_ahead.h"
 
 #include <fcntl.h>
 #include <unistd.h>

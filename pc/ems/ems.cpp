@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pc/internal/devices.h"
-#include "pc/machine/layout.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
 
 namespace pc {

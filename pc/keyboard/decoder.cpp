@@ -1,4 +1,4 @@
-#include "pc/keyboard/decoder.h"
+#include "pc/internal/keyboard/decoder.h"
 
 #include <array>
 

@@ -9,8 +9,8 @@
 #include "pc/console/console.h"
 #include "pc/console/terminal.h"
 #include "pc/internal/devices.h"
-#include "pc/machine/clock_internal.h"
-#include "pc/machine/vectors_internal.h"
+#include "pc/internal/machine/clock_internal.h"
+#include "pc/internal/machine/vectors_internal.h"
 #include "pc/mouse/mouse.h"
 
 extern char** environ;

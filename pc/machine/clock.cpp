@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "pc/internal/devices.h"
-#include "pc/machine/layout.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/video/video.h"
 
 namespace pc {

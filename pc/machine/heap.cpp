@@ -2,7 +2,7 @@
 // inside the free blocks themselves, as the run-time keeps it.
 #include <algorithm>
 
-#include "pc/machine/layout.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
 
 namespace pc {

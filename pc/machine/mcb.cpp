@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pc/dos/errors.h"
-#include "pc/machine/layout.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
 
 namespace pc {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "pc/internal/devices.h"
-#include "pc/machine/layout.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
-#include "pc/machine/vectors_internal.h"
+#include "pc/internal/machine/vectors_internal.h"
 
 extern char** environ;
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "pc/internal/devices.h"
-#include "pc/machine/layout.h"
-#include "pc/machine/vectors_internal.h"
+#include "pc/internal/machine/layout.h"
+#include "pc/internal/machine/vectors_internal.h"
 
 namespace pc {
 namespace {

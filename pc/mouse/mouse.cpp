@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "pc/mouse/mouse_state.h"
+#include "pc/internal/mouse/mouse_state.h"
 #include "pc/video/video.h"
 
 namespace pc {

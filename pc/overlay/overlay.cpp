@@ -9,7 +9,7 @@
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
 #include "pc/program/environment.h"
-#include "pc/program/environment_internal.h"
+#include "pc/internal/program/environment_internal.h"
 
 namespace pc {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "pc/printer/spooler.h"
+#include "pc/internal/printer/spooler.h"
 
 extern char** environ;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "pc/dos/paths.h"
-#include "pc/machine/layout.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
-#include "pc/program/environment_internal.h"
+#include "pc/internal/program/environment_internal.h"
 
 namespace pc {
 namespace {

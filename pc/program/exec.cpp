@@ -12,7 +12,7 @@
 #include "pc/internal/devices.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
-#include "pc/program/spawn.h"
+#include "pc/internal/program/spawn.h"
 
 namespace pc {
 namespace {

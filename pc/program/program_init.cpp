@@ -3,12 +3,12 @@
 #include <string>
 
 #include "pc/internal/devices.h"
-#include "pc/machine/layout.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
-#include "pc/machine/vectors_internal.h"
-#include "pc/program/environment_internal.h"
+#include "pc/internal/machine/vectors_internal.h"
+#include "pc/internal/program/environment_internal.h"
 #include "pc/program/termination.h"
-#include "pc/program/termination_internal.h"
+#include "pc/internal/program/termination_internal.h"
 
 namespace pc::internal {
 

@@ -1,4 +1,4 @@
-#include "pc/program/spawn.h"
+#include "pc/internal/program/spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -11,8 +11,8 @@
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"
 #include "pc/program/environment.h"
-#include "pc/program/spawn.h"
-#include "pc/program/termination_internal.h"
+#include "pc/internal/program/spawn.h"
+#include "pc/internal/program/termination_internal.h"
 
 namespace pc {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "pc/console/active.h"
+#include "pc/internal/console/active.h"
 #include "pc/machine/clock.h"
 #include "pc/machine/memory.h"
-#include "pc/mouse/mouse_state.h"
-#include "pc/video/screen_state.h"
+#include "pc/internal/mouse/mouse_state.h"
+#include "pc/internal/video/screen_state.h"
 
 namespace pc {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "pc/dos/dir_map.h"
+#include "pc/internal/dos/dir_map.h"
 
 namespace pc::dos {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos/dir_map.h"
-#include "pc/dos/dos_state.h"
+#include "pc/internal/dos/dir_map.h"
+#include "pc/internal/dos/dos_state.h"
 
 namespace pc::dos {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "pc/dos/dir_map.h"
-#include "pc/dos/fetch_pool.h"
+#include "pc/internal/dos/dir_map.h"
+#include "pc/internal/dos/fetch_pool.h"
 
 namespace pc::dos {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "pc/printer/spooler.h"
+#include "pc/internal/printer/spooler.h"
 
 namespace pc::dos {
 

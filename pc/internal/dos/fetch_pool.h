@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos/dir_map.h"
-#include "pc/dos/host_attr.h"
+#include "pc/internal/dos/dir_map.h"
+#include "pc/internal/dos/host_attr.h"
 
 namespace pc::dos {
 

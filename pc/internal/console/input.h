@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/keyboard/decoder.h"
+#include "pc/internal/keyboard/decoder.h"
 
 namespace pc::internal {
 
