@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "pc/dos/dos_path.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
 
 namespace pc {

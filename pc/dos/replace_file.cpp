@@ -6,13 +6,13 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
-#include "pc/dos/dir_map.h"
-#include "pc/dos/dos_path.h"
+#include "pc/internal/dos/dir_map.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/fetch_pool.h"
-#include "pc/dos/handles.h"
-#include "pc/dos/host_attr.h"
-#include "pc/dos/names.h"
+#include "pc/internal/dos/fetch_pool.h"
+#include "pc/internal/dos/handles.h"
+#include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/names.h"
 
 namespace pc {
 
