@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/ask_yes_no.h"
+#include "common/bottom_rows.h"
 #include "kit/dos_services.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
@@ -19,16 +20,6 @@ constexpr size_t kDirExistsChars = 67;
 constexpr uint8_t kTargetAttr = 0x4E;
 // The drive part (C:\) is never a directory to create.
 constexpr size_t kDrivePartChars = 3;
-
-void BlankBottomRows() {
-  int h = kit::ScreenHeight(), w = kit::ScreenWidth();
-  kit::FillCells(h - 1, 1, 2 * w, 0, 0x07);
-}
-
-void SoundBell() {
-  uint32_t done = 0;
-  pc::WriteFile(1, "\a", 1, done);
-}
 
 }  // namespace
 
