@@ -7,8 +7,9 @@
 
 namespace testkit {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kvn-test-XXXXXX").string();
+TempDir::TempDir(std::string_view parent) {
+  std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
+  std::string pattern = (base / "kvn-test-XXXXXX").string();
   if (mkdtemp(pattern.data())) path_ = pattern;
 }
 

@@ -14,7 +14,10 @@ namespace testkit {
 
 class TempDir {
  public:
-  TempDir();
+  // In `parent` when given (another host file system, such as /dev/shm),
+  // else in the system's temporary folder. Path() is empty when it could
+  // not be made.
+  explicit TempDir(std::string_view parent = {});
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
