@@ -110,6 +110,23 @@ void MarkAndStepDown(FilePaneList& file) {
   ShowItemInfo();
 }
 
+// After a file operation: the file pane always (sizes, names), the tree's
+// totals when files came or went or a directory was made.
+void ReReadAfterFileOperation(uint8_t changed) {
+  if (FilePane()) FilePane()->RequestRead();
+  if ((changed & (kFilesChanged | kTreeChanged)) && TreePane()) TreePane()->Tree().RequestRead();
+}
+
+void ChangeAttributes(FilePaneList& file) {
+  if (file.MarkedCount() > 0) {
+    ChangeDateTimeAttr(0);
+  } else if (file.Current() != 0 && !IsDirectoryEntry(file)) {
+    std::string spec;
+    AskDateTimeAttr(CurrentFile(), spec, 1);
+  }
+  file.RequestRead();
+}
+
 void MarkAllOrNone(FilePaneList& file) {
   // Marking all leaves the directories out: they refuse a mark.
   file.MarkAll(file.MarkedCount() == 0);
@@ -137,9 +154,12 @@ void DispatchFileCommand(uint16_t code) {
       break;
     case c::kDelete:
     case c::kDeleteOne:
-      // Several marked files are the multi-file delete's; without it only
-      // the single entry is deleted, and only when no marks say otherwise.
-      if (code == c::kDelete && file->MarkedCount() > 0) break;
+      // Marked files go through the multi-file delete; without marks (or
+      // with the one-entry key) only the entry under the bar.
+      if (code == c::kDelete && file->MarkedCount() > 0) {
+        ReReadAfterFileOperation(DeleteMarked());
+        break;
+      }
       {
         bool dir = IsDirectoryEntry(*file);
         if (DeleteEntry(kFilePaneArg, CurrentFile())) ReReadAfterFileEntryChange(dir);
@@ -150,6 +170,21 @@ void DispatchFileCommand(uint16_t code) {
         bool dir = IsDirectoryEntry(*file);
         if (RenameEntry(CurrentFile())) ReReadAfterFileEntryChange(dir);
       }
+      break;
+    case c::kCopy:
+      ReReadAfterFileOperation(file->MarkedCount() > 0 ? CopyMarked() : CopyCurrentFile(kFilePaneArg));
+      break;
+    case c::kMove:
+      ReReadAfterFileOperation(file->MarkedCount() > 0 ? MoveMarked() : MoveOneFile());
+      break;
+    case c::kAttributes:
+      ChangeAttributes(*file);
+      break;
+    case c::kOperation206:
+      if (Operation206()) file->RequestRead();
+      break;
+    case c::kOperation200:
+      Operation200(kFilePaneArg);
       break;
     case c::kRescan:
       RescanFromFilePane();
@@ -175,8 +210,8 @@ void DispatchFileCommand(uint16_t code) {
       break;
     default:
       // kIgnored, and the codes whose operations come with their own
-      // modules: opening and editing files, copy and move, printing, the
-      // programs, the menus, the archivers, the settings dialog.
+      // modules: opening and editing files, printing, the programs, the
+      // menus, the archivers, the settings dialog.
       break;
   }
 }
@@ -211,6 +246,14 @@ void DispatchTreeCommand(uint16_t code) {
       }
       break;
     }
+    case c::kCopy:
+    case c::kMove:
+      // The file pane now lists the tree's directory.
+      ReReadAfterFileOperation(CopyMoveDirectory(code == c::kMove) | kTreeChanged);
+      break;
+    case c::kOperation206:
+      Operation206();
+      break;
     case c::kRescan:
       tree->Tree().RequestRead();
       break;

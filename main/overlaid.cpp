@@ -82,4 +82,32 @@ std::string FirstWord(std::string_view text, int number) {
   return Call(&OverlaidEntries::FirstWord, std::string(), text, number);
 }
 
+uint8_t CopyMarked() { return Call(&OverlaidEntries::CopyMarked, uint8_t(0)); }
+uint8_t MoveMarked() { return Call(&OverlaidEntries::MoveMarked, uint8_t(0)); }
+uint8_t MoveOneFile() { return Call(&OverlaidEntries::MoveOneFile, uint8_t(0)); }
+uint8_t DeleteMarked() { return Call(&OverlaidEntries::DeleteMarked, uint8_t(0)); }
+uint8_t CopyMoveDirectory(bool move) { return Call(&OverlaidEntries::CopyMoveDirectory, uint8_t(0), move); }
+uint8_t CopyCurrentFile(uint8_t pane) { return Call(&OverlaidEntries::CopyCurrentFile, uint8_t(0), pane); }
+void TransferOneFile(uint8_t mode, std::string_view source, std::string_view dest, bool ask) {
+  CallVoid(&OverlaidEntries::TransferOneFile, mode, source, dest, ask);
+}
+void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {
+  moved = false;
+  CallVoid(&OverlaidEntries::MoveOneTracked, source, dest, ask, moved);
+}
+void DeleteOneFile(std::string_view name, bool ask, bool& deleted) {
+  deleted = false;
+  CallVoid(&OverlaidEntries::DeleteOneFile, name, ask, deleted);
+}
+void AskDateTimeAttr(std::string_view name, std::string& changeSpec, uint8_t apply) {
+  changeSpec.clear();
+  CallVoid(&OverlaidEntries::AskDateTimeAttr, name, changeSpec, apply);
+}
+void ApplyDateTimeAttr(std::string_view name, std::string_view changeSpec, uint8_t askEach) {
+  CallVoid(&OverlaidEntries::ApplyDateTimeAttr, name, changeSpec, askEach);
+}
+bool ChangeDateTimeAttr(uint8_t onlyAsk) { return Call(&OverlaidEntries::ChangeDateTimeAttr, false, onlyAsk); }
+bool Operation206() { return Call(&OverlaidEntries::Operation206, false); }
+void Operation200(uint8_t pane) { CallVoid(&OverlaidEntries::Operation200, pane); }
+
 }  // namespace kvn

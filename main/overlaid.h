@@ -27,7 +27,27 @@ struct OverlaidEntries {
   bool (*RenameEntry)(std::string_view name);
   bool (*DeleteEntry)(uint8_t pane, std::string_view name);
   std::string (*FirstWord)(std::string_view text, int number);
+
+  // File operations. The front ends give kFilesChanged and kTreeChanged.
+  uint8_t (*CopyMarked)();
+  uint8_t (*MoveMarked)();
+  uint8_t (*MoveOneFile)();
+  uint8_t (*DeleteMarked)();
+  uint8_t (*CopyMoveDirectory)(bool move);
+  uint8_t (*CopyCurrentFile)(uint8_t pane);
+  void (*TransferOneFile)(uint8_t mode, std::string_view source, std::string_view dest, bool ask);
+  void (*MoveOneTracked)(std::string_view source, std::string_view dest, bool ask, bool& moved);
+  void (*DeleteOneFile)(std::string_view name, bool ask, bool& deleted);
+  void (*AskDateTimeAttr)(std::string_view name, std::string& changeSpec, uint8_t apply);
+  void (*ApplyDateTimeAttr)(std::string_view name, std::string_view changeSpec, uint8_t askEach);
+  bool (*ChangeDateTimeAttr)(uint8_t onlyAsk);
+  bool (*Operation206)();
+  void (*Operation200)(uint8_t pane);
 };
+
+// What a file operation's front end changed, for the panes to be read again.
+constexpr uint8_t kFilesChanged = 0x01;
+constexpr uint8_t kTreeChanged = 0x02;
 
 // Opens KVN.OVR as start-up's first step and places it in expanded memory.
 // On failure the messages are written to standard output and the exit code
@@ -51,5 +71,19 @@ void ChooseDrive(char& drive);
 bool RenameEntry(std::string_view name);
 bool DeleteEntry(uint8_t pane, std::string_view name);
 std::string FirstWord(std::string_view text, int number);
+uint8_t CopyMarked();
+uint8_t MoveMarked();
+uint8_t MoveOneFile();
+uint8_t DeleteMarked();
+uint8_t CopyMoveDirectory(bool move);
+uint8_t CopyCurrentFile(uint8_t pane);
+void TransferOneFile(uint8_t mode, std::string_view source, std::string_view dest, bool ask);
+void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved);
+void DeleteOneFile(std::string_view name, bool ask, bool& deleted);
+void AskDateTimeAttr(std::string_view name, std::string& changeSpec, uint8_t apply);
+void ApplyDateTimeAttr(std::string_view name, std::string_view changeSpec, uint8_t askEach);
+bool ChangeDateTimeAttr(uint8_t onlyAsk);
+bool Operation206();
+void Operation200(uint8_t pane);
 
 }  // namespace kvn
