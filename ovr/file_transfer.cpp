@@ -1,7 +1,8 @@
 #include "ovr/file_transfer.h"
 
+#include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "common/ask_yes_no.h"
 #include "common/bottom_rows.h"
@@ -17,7 +18,6 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/file_identity.h"
 #include "pc/dos/files.h"
-#include "pc/dos/find.h"
 #include "pc/dos/replace_file.h"
 #include "pc/video/video.h"
 #include "settings/config_block.h"
@@ -58,15 +58,26 @@ struct FileFacts {
   uint8_t attr = 0;
   uint32_t time = 0;
   uint32_t size = 0;
+  bool known = false;  // time and size could be read
 };
 
+// Looked up by name rather than searched for: a search of a directory the
+// copy has just written to would read the whole directory again each time.
 FileFacts Facts(std::string_view name) {
   FileFacts facts;
+  if (name.empty() || kit::HasWildcards(name)) return facts;
   const uint16_t pending = pc::PeekDosError();
-  pc::SearchRec rec;
-  if (!kit::HasWildcards(name) && pc::FindFirst(name, pc::FileAttr::kAnyFile & ~pc::FileAttr::kVolume, rec) == 0) {
-    facts = {true, rec.attr, rec.time, rec.size};
-    pc::FindClose(rec);
+  uint8_t attr = 0;
+  if (pc::GetFileAttr(name, attr) == 0) {
+    facts.found = true;
+    facts.attr = attr;
+    uint16_t h = 0;
+    if (!(attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume)) && pc::OpenFile(name, pc::kOpenRead, h) == 0) {
+      uint32_t end = 0;
+      facts.known = pc::GetFileTime(h, facts.time) == 0 && pc::SeekFile(h, 0, pc::kSeekEnd, end) == 0;
+      facts.size = end;
+      pc::CloseFile(h);
+    }
   }
   pc::SetDosError(pending);
   return facts;
@@ -149,7 +160,8 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, bool& cl
     Failure(dest, "A DIRECTORY OF THAT NAME EXISTS");
     return Ready::Failed;
   }
-  if (Config().SkipSameFiles != 0 && to.size == from.size && to.time == from.time) return Ready::Skip;
+  if (Config().SkipSameFiles != 0 && from.known && to.known && to.size == from.size && to.time == from.time)
+    return Ready::Skip;
   const int h = kit::ScreenHeight();
   if (ask) {
     kit::WriteAt(common::FileInfoLine(source, false), h - 1, 1, kSourceLineAttr);
@@ -193,9 +205,11 @@ void ShowCopying(std::string_view verb, std::string_view source, std::string_vie
 // The copy itself, with the progress mark in the first cell of the last
 // row; a failure is reported. True when the destination is complete.
 bool CopyOne(std::string_view source, std::string_view dest) {
-  std::vector<uint8_t> buffer(kTransferBlock);
+  // Not cleared first: the copy writes only what it has read into it.
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kTransferBlock]);
   const int h = kit::ScreenHeight();
-  uint16_t result = common::CopyFile(source, dest, buffer, {.show = true, .col = 1, .row = h, .attr = kToAttr});
+  uint16_t result = common::CopyFile(source, dest, std::span<uint8_t>(buffer.get(), kTransferBlock),
+                                     {.show = true, .col = 1, .row = h, .attr = kToAttr});
   common::BlankBottomRows();
   if (result == common::kCopied) return true;
   pc::Bell();
@@ -208,7 +222,7 @@ bool CopyOne(std::string_view source, std::string_view dest) {
 // when it has the source's size and time.
 bool CopyMatches(std::string_view source, std::string_view dest) {
   const FileFacts a = Facts(source), b = Facts(dest);
-  return a.found && b.found && a.size == b.size && a.time == b.time;
+  return a.known && b.known && a.size == b.size && a.time == b.time;
 }
 
 // Deletes a file, through its read-only bit if it has one; 0 or the DOS
