@@ -25,6 +25,7 @@
 namespace kvn::ovr {
 namespace {
 
+using kit::key::kEnter;
 constexpr uint16_t kYes = 0x1579, kNo = 0x316E;
 const uint32_t kStamp = pc::PackDosTime({2025, 3, 4, 5, 6, 8});
 
@@ -186,6 +187,21 @@ TEST(TransferOneFile, NamesTheFileAndTheReasonForBadInputAndChangesNothing) {
       EXPECT_EQ(now, names);
       EXPECT_EQ(d.pc.ReadHostFile('C', "SRC.TXT"), "new contents");
     }
+  }
+}
+
+TEST(TransferOneFile, KnowsOneFileThroughTwoOverlappingDrives) {
+  // C: is the home folder, D: the folder above it.
+  testkit::TempDir top;
+  testkit::TestPc pc({.drives = {{.letter = 'C', .hostDir = top.Sub("home")}, {.letter = 'D', .hostDir = top.Path()}}});
+  Config().SkipSameFiles = 0;
+  pc.WriteHostFile('C', "A.TXT", "mine");
+  for (uint8_t mode : {kTransferCopy, kTransferMove}) {
+    Watch watch(pc, {kEnter});
+    TransferOneFile(mode, "C:\\A.TXT", "D:\\HOME\\A.TXT", false);
+    ASSERT_TRUE(watch.AllAnswered());
+    EXPECT_NE(watch.rows[0].find("SOURCE AND DESTINATION ARE ONE FILE"), std::string::npos) << watch.rows[0];
+    EXPECT_EQ(pc.ReadHostFile('C', "A.TXT"), "mine");
   }
 }
 
