@@ -177,8 +177,11 @@ TEST(CopyFile, AFullDiskOrAKilledCopyLeavesTheOldDestinationAsItWas) {
   EXPECT_EQ(pc.ReadHostFile('C', "OLD.DAT"), old);
   EXPECT_EQ(StampOf("C:\\OLD.DAT"), kStamp);
   // What the killed copy had written is under a name of its own.
-  for (const std::string& name : HostNames(pc.HostDir('C')))
-    if (name != "BIG.DAT" && name != "OLD.DAT") EXPECT_EQ(name.substr(0, 3), "~kv");
+  for (const std::string& name : HostNames(pc.HostDir('C'))) {
+    if (name != "BIG.DAT" && name != "OLD.DAT") {
+      EXPECT_EQ(name.substr(0, 3), "~kv");
+    }
+  }
 }
 
 // As an ordinary user: a source the user may not read, a folder the user

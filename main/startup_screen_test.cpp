@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/main_state.h"
 #include "kit/command_table.h"
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "main/backdrop.h"
 #include "main/command_loop.h"
-#include "main/main_state.h"
 #include "main/startup_steps.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
@@ -252,7 +252,9 @@ TEST(StartupScreenRows, TallScreenTakesTheFontOnlyWhereTheDisplayHasIt) {
       const int row = 11 + 12;   // logo line 13, under the panes
       for (int col = 1; col <= 80; ++col) {
         uint8_t logo = uint8_t(LogoLine(12)[size_t(col - 1)]);
-        if (logo != ' ') EXPECT_EQ(pc.Char(row, col), logo) << "column " << col;
+        if (logo != ' ') {
+          EXPECT_EQ(pc.Char(row, col), logo) << "column " << col;
+        }
       }
     }
     DisposeTreePane();

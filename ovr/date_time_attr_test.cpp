@@ -8,9 +8,8 @@
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
-#include "main/main_state.h"
-#include "main/startup_screen.h"
-#include "main/startup_steps.h"
+#include "core/main_state.h"
+#include "ovr/panes_fixture_test.h"
 #include "pc/console/headless.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
@@ -51,7 +50,9 @@ TEST(ChangeText, ReadsBackWhatItWrites) {
   for (const Case& c : cases) {
     DateTimeAttrChange change;
     EXPECT_EQ(ParseChange(c.text, change), c.valid) << c.text;
-    if (c.valid) EXPECT_EQ(ChangeText(change), c.text);
+    if (c.valid) {
+      EXPECT_EQ(ChangeText(change), c.text);
+    }
   }
 }
 
@@ -74,7 +75,9 @@ TEST(ParseFields, RefusesADateThatDoesNotExistAndNamesIt) {
     std::string why;
     bool ok = ParseFields(c.text, stamp, attr, why);
     EXPECT_EQ(ok, std::string(c.why).empty()) << c.text;
-    if (!ok) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    if (!ok) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
   }
   uint32_t stamp = 0;
   uint8_t attr = 0;
@@ -97,8 +100,7 @@ class DateAttr : public ::testing::Test {
       SetStamp((std::string("C:\\") + f).c_str(), kStamp);
       pc::SetFileAttr((std::string("C:\\") + f).c_str(), pc::FileAttr::kArchive);
     }
-    MoveToRoot();
-    PrepareMainScreen();
+    fixture::ShowPanesAtRoot();
     FilePane()->SetMask("C:\\*.*", 0x3F);
     FilePane()->Read();
   }

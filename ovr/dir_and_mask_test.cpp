@@ -9,9 +9,8 @@
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
-#include "main/main_state.h"
-#include "main/startup_screen.h"
-#include "main/startup_steps.h"
+#include "core/main_state.h"
+#include "ovr/panes_fixture_test.h"
 #include "pc/console/headless.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
@@ -50,8 +49,7 @@ class Panes : public ::testing::Test {
     pc_.MakeHostDir('C', "DOS");
     for (const char* f : {"A.TXT", "B.TXT", "C.COM"}) pc_.WriteHostFile('C', f, f);
     pc_.MakeHostDir('C', "D.TXT");
-    MoveToRoot();
-    PrepareMainScreen();
+    fixture::ShowPanesAtRoot();
     TreePane()->ReadIfDue();
     FilePane()->SetMask("C:\\*.*", 0x3F);
     FilePane()->Read();

@@ -308,7 +308,9 @@ TEST(DeleteOneFile, AsksWhenToldAndAboutAReadOnlyFileOnItsOwn) {
     SCOPED_TRACE(c.what);
     testkit::TestPc pc;
     pc.WriteHostFile('C', "F.TXT", "keep me");
-    if (c.readOnly) ASSERT_EQ(pc::SetFileAttr("C:\\F.TXT", pc::FileAttr::kReadOnly), 0);
+    if (c.readOnly) {
+      ASSERT_EQ(pc::SetFileAttr("C:\\F.TXT", pc::FileAttr::kReadOnly), 0);
+    }
     Watch watch(pc, c.answers);
     bool deleted = !c.deleted;
     DeleteOneFile("C:\\F.TXT", c.ask, deleted);

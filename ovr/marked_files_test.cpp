@@ -9,9 +9,8 @@
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
-#include "main/main_state.h"
-#include "main/startup_screen.h"
-#include "main/startup_steps.h"
+#include "core/main_state.h"
+#include "ovr/panes_fixture_test.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dostime.h"
@@ -40,8 +39,7 @@ class Marked : public ::testing::Test {
     kit::ResetCommandTables();
     pc_.MakeHostDir('C', "DOS");
     for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) pc_.WriteHostFile('C', f, std::string("file ") + f);
-    MoveToRoot();
-    PrepareMainScreen();
+    fixture::ShowPanesAtRoot();
     List("C:\\*.*");
   }
   ~Marked() override {

@@ -2,31 +2,15 @@
 // of the overlaid modules' entry points.
 #include "ovr/overlay_table.h"
 
-#include "ovr/choose_drive.h"
-#include "ovr/date_time_attr.h"
-#include "ovr/dir_and_mask.h"
-#include "ovr/file_transfer.h"
-#include "ovr/marked_files.h"
-#include "ovr/delete_entry.h"
-#include "ovr/first_word.h"
-#include "ovr/keys.h"
-#include "ovr/rename_entry.h"
-#include "ovr/startup_setup.h"
 #include "pc/overlay/overlay.h"
 
 namespace kvn::ovr {
 
-namespace {
-
-uint8_t Flags(FileOpResult r) { return uint8_t((r.filesChanged ? kFilesChanged : 0) | (r.treeChanged ? kTreeChanged : 0)); }
-uint8_t CopyMarkedEntry() { return Flags(CopyMarked()); }
-uint8_t MoveMarkedEntry() { return Flags(MoveMarked()); }
-uint8_t MoveOneFileEntry() { return Flags(MoveOneFile()); }
-uint8_t DeleteMarkedEntry() { return Flags(DeleteMarked()); }
-uint8_t CopyMoveDirectoryEntry(bool move) { return Flags(CopyMoveDirectory(move)); }
-uint8_t CopyCurrentFileEntry(uint8_t pane) { return Flags(CopyCurrentFile(pane)); }
-
-}  // namespace
+// The routines themselves, each defined in its own file of ovr/ under its
+// name; a row whose body is missing or takes other parameters fails the link.
+#define KVN_OVERLAID(name, result, parameters, arguments, fallback) result name parameters;
+#include "core/overlaid.def"
+#undef KVN_OVERLAID
 
 // clang-format off
 const OverlaidEntries kOverlaidEntries = {
@@ -35,27 +19,9 @@ const OverlaidEntries kOverlaidEntries = {
   .moduleNames   = {"operations"},
   .moduleInit    = {nullptr},
   .moduleCount   = 1,
-  .StartupSetup  = &StartupSetup,
-  .BindAltKeys   = &BindAltKeys,
-  .BindPlainKeys = &BindPlainKeys,
-  .ChooseDrive   = &ChooseDrive,
-  .RenameEntry   = &RenameEntry,
-  .DeleteEntry   = &DeleteEntry,
-  .FirstWord     = &FirstWord,
-  .CopyMarked         = &CopyMarkedEntry,
-  .MoveMarked         = &MoveMarkedEntry,
-  .MoveOneFile        = &MoveOneFileEntry,
-  .DeleteMarked       = &DeleteMarkedEntry,
-  .CopyMoveDirectory  = &CopyMoveDirectoryEntry,
-  .CopyCurrentFile    = &CopyCurrentFileEntry,
-  .TransferOneFile    = &TransferOneFile,
-  .MoveOneTracked     = &MoveOneTracked,
-  .DeleteOneFile      = &DeleteOneFile,
-  .AskDateTimeAttr    = &AskDateTimeAttr,
-  .ApplyDateTimeAttr  = &ApplyDateTimeAttr,
-  .ChangeDateTimeAttr = &ChangeDateTimeAttr,
-  .Operation206       = &Operation206,
-  .Operation200       = &Operation200,
+#define KVN_OVERLAID(name, result, parameters, arguments, fallback) .name = &::kvn::ovr::name,
+#include "core/overlaid.def"
+#undef KVN_OVERLAID
 };
 // clang-format on
 
