@@ -355,6 +355,82 @@ TEST_F(Loop, EntryOperationsGetTheEntryUnderTheBarAndTheirPaneIsReadAgain) {
   EXPECT_EQ(Calls::log.size(), 1u);
 }
 
+// The file operations, each standing in for the overlay file's to show which
+// one a key reaches with and without marks, and what is read again.
+struct FileOps {
+  static inline std::vector<std::string> log;
+  static uint8_t Log(const std::string& what, uint8_t result) {
+    log.push_back(what);
+    return result;
+  }
+  static uint8_t CopyMarked() { return Log("copy marked", kFilesChanged); }
+  static uint8_t MoveMarked() { return Log("move marked", kFilesChanged); }
+  static uint8_t MoveOne() { return Log("move one", kFilesChanged); }
+  static uint8_t DeleteMarked() { return Log("delete marked", kFilesChanged); }
+  static uint8_t Directory(bool move) { return Log(move ? "move directory" : "copy directory", kFilesChanged); }
+  static uint8_t CopyCurrent(uint8_t pane) { return Log("copy current " + std::to_string(pane), 0); }
+  static bool ChangeMarked(uint8_t onlyAsk) { return Log("change marked " + std::to_string(onlyAsk), 1) != 0; }
+  static void AskOne(std::string_view name, std::string& spec, uint8_t apply) {
+    log.push_back("ask " + std::string(name) + " " + std::to_string(apply));
+    spec.clear();
+  }
+  static bool MakeDir() { return Log("make directory", 1) != 0; }
+  static void Select(uint8_t pane) { log.push_back("select " + std::to_string(pane)); }
+};
+
+TEST_F(Loop, FileOperationKeysReachTheMarkedOrTheSingleFormAndTheirPanesAreReadAgain) {
+  OverlaidEntries entries{};
+  entries.CopyMarked = &FileOps::CopyMarked;
+  entries.MoveMarked = &FileOps::MoveMarked;
+  entries.MoveOneFile = &FileOps::MoveOne;
+  entries.DeleteMarked = &FileOps::DeleteMarked;
+  entries.CopyMoveDirectory = &FileOps::Directory;
+  entries.CopyCurrentFile = &FileOps::CopyCurrent;
+  entries.ChangeDateTimeAttr = &FileOps::ChangeMarked;
+  entries.AskDateTimeAttr = &FileOps::AskOne;
+  entries.MakeDirectory = &FileOps::MakeDir;
+  entries.SelectByMask = &FileOps::Select;
+  UseOverlaidEntries(&entries);
+  FilePaneList& file = *FilePane();
+  TreePaneList& tree = *TreePane();
+  struct Case {
+    bool filePane;
+    bool marked;
+    uint16_t code;
+    const char* call;
+    bool treeReRead;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {true,  true,  c::kCopy,         "copy marked",       true},
+    {true,  false, c::kCopy,         "copy current 0",    false},
+    {true,  true,  c::kMove,         "move marked",       true},
+    {true,  false, c::kMove,         "move one",          true},
+    {true,  true,  c::kDelete,       "delete marked",     true},
+    {true,  true,  c::kAttributes,   "change marked 0",   false},
+    {true,  false, c::kAttributes,   "ask C:\\B.TXT 1",  false},
+    {true,  false, c::kSelectByMask, "select 0",          false},
+    {true,  false, c::kMakeDirectory, "make directory",    false},
+    {false, false, c::kCopy,         "copy directory",    true},
+    {false, false, c::kMove,         "move directory",    true},
+    {false, false, c::kMakeDirectory, "make directory",    false},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.call);
+    file.Read();
+    tree.ReadIfDue();
+    file.ClearMarks();
+    file.SetCurrent(FileItem("B.TXT"));
+    if (k.marked) file.SetMarked(FileItem("A.TXT"), true);
+    FileOps::log.clear();
+    k.filePane ? DispatchFileCommand(k.code) : DispatchTreeCommand(k.code);
+    ASSERT_EQ(FileOps::log.size(), 1u);
+    EXPECT_EQ(FileOps::log[0], k.call);
+    EXPECT_EQ(bool(tree.Tree().TreeOptions() & kTreeReadDue), k.treeReRead);
+  }
+}
+
 TEST_F(Loop, AFilePaneListingARenamedOrDeletedDirectoryMovesToItsParent) {
   OverlaidEntries entries{};
   entries.RenameEntry = &Calls::Rename;

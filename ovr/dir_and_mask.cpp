@@ -39,7 +39,7 @@ std::string DirectoryToMake(std::string_view typed, std::string_view treeDir) {
   return kit::UpperCase(kit::AddBackslash(treeDir) + name);
 }
 
-bool Operation206() {
+bool MakeDirectory() {
   TreePaneList* tree = TreePane();
   if (!tree) return false;
   const int h = kit::ScreenHeight();
@@ -103,7 +103,7 @@ bool MarkByMask(std::string_view maskText) {
   return true;
 }
 
-void Operation200(uint8_t pane) {
+void SelectByMask(uint8_t pane) {
   if (pane != kFilePaneArg || !FilePane()) return;
   const int h = kit::ScreenHeight();
   common::BlankBottomRows();

@@ -16,7 +16,7 @@ std::string DirectoryToMake(std::string_view typed, std::string_view treeDir);
 // Asks for a directory name (relative to the tree's current directory, or a
 // full path) and makes it with every missing level; then the tree is read
 // again with its bar on the new directory. True when one was made.
-bool Operation206();
+bool MakeDirectory();
 
 // Marks every file of the file pane whose name matches `mask` (DOS
 // wildcards); when all of them are marked already, unmarks them instead.
@@ -25,6 +25,6 @@ bool MarkByMask(std::string_view mask);
 
 // Asks for a mask such as *.TXT and marks by it. `pane` is the pane
 // argument; only the file pane has files to mark.
-void Operation200(uint8_t pane);
+void SelectByMask(uint8_t pane);
 
 }  // namespace kvn::ovr

@@ -95,7 +95,7 @@ class Panes : public ::testing::Test {
 
 TEST_F(Panes, MakesTheDirectoryAndPutsTheTreeBarOnIt) {
   Answer(Typed("NEW\\DEEP"));
-  EXPECT_TRUE(Operation206());
+  EXPECT_TRUE(MakeDirectory());
   EXPECT_TRUE(Seen(" Make directory: "));
   EXPECT_TRUE(std::filesystem::is_directory(pc_.HostPath('C', "new/deep")));
   EXPECT_EQ(TreePane()->CurrentPath(), "C:\\NEW\\DEEP");
@@ -116,7 +116,7 @@ TEST_F(Panes, SaysWhyADirectoryCannotBeMade) {
     std::vector<uint16_t> keys = Typed(c.typed);
     keys.push_back(kEnter);
     Answer(keys);
-    EXPECT_FALSE(Operation206()) << c.typed;
+    EXPECT_FALSE(MakeDirectory()) << c.typed;
     EXPECT_TRUE(Seen(c.shown)) << c.typed;
   }
   EXPECT_EQ(pc_.ReadHostFile('C', "A.TXT"), "A.TXT");
@@ -136,7 +136,7 @@ TEST_F(Panes, AMaskMarksItsFilesAndTheSameMaskAgainUnmarksThem) {
   std::vector<uint16_t> keys(3, kit::key::kBackspace);  // the offered *.*
   for (uint16_t k : Typed("C.*")) keys.push_back(k);
   Answer(keys);
-  Operation200(kFilePaneArg);
+  SelectByMask(kFilePaneArg);
   EXPECT_TRUE(Seen(" Select: "));
   EXPECT_TRUE(FilePane()->Marked(Item("C.COM")));
   EXPECT_EQ(FilePane()->MarkedCount(), 1);

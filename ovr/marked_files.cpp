@@ -128,8 +128,8 @@ bool AskAuto(std::string_view question, bool& askEach) {
   return true;
 }
 
-FileOpResult Transfer(bool move) {
-  FileOpResult result;
+uint8_t Transfer(bool move) {
+  uint8_t result = 0;
   FilePaneList* file = FilePane();
   if (!file) return result;
   bool askEach = true;
@@ -139,7 +139,7 @@ FileOpResult Transfer(bool move) {
   if (!ChooseDestination(move ? " Move " + kCheck + " to ? " : " Copy " + kCheck + " to ? ", " * Make new directory ? ",
                          false))
     return result;
-  result.treeChanged = true;  // a directory may have been made
+  result |= kTreeChanged;  // a directory may have been made
   if (file->MarkedCount() == 0 || IntoItself(*file)) return result;
   uint16_t i = NextMarked(*file, 0);
   file->Redraw();
@@ -149,7 +149,7 @@ FileOpResult Transfer(bool move) {
     SetTarget(kit::AddBackslash(kit::DirPart(Target())) + kit::FilePart(name));
     file->SetCurrent(i);
     ShowMarkedTotals();
-    result.filesChanged = true;
+    result |= kFilesChanged;
     if (move) {
       bool moved = false;
       MoveOneTracked(name, Target(), askEach, moved);
@@ -176,8 +176,8 @@ FileOpResult Transfer(bool move) {
 }
 
 // The one file of MoveOneFile and CopyCurrentFile.
-FileOpResult TransferCurrent(bool move) {
-  FileOpResult result;
+uint8_t TransferCurrent(bool move) {
+  uint8_t result = 0;
   FilePaneList* file = FilePane();
   if (!file) return result;
   BlankBottomRow();
@@ -185,9 +185,9 @@ FileOpResult TransferCurrent(bool move) {
   if (file->Current() == 0 || !kit::FileExists(current)) return result;
   const std::string prompt = (move ? " Move " : " Copy ") + kit::FilePart(current) + " to ? ";
   if (!ChooseDestination(prompt, " Make new directory ? ", true)) return result;
-  result.treeChanged = true;
+  result |= kTreeChanged;
   SetTarget(kit::AddBackslash(Target()) + kit::FilePart(current));
-  result.filesChanged = true;
+  result |= kFilesChanged;
   if (move) {
     bool moved = false;
     MoveOneTracked(current, Target(), true, moved);
@@ -201,12 +201,12 @@ FileOpResult TransferCurrent(bool move) {
 
 }  // namespace
 
-FileOpResult CopyMarked() { return Transfer(false); }
-FileOpResult MoveMarked() { return Transfer(true); }
-FileOpResult MoveOneFile() { return TransferCurrent(true); }
+uint8_t CopyMarked() { return Transfer(false); }
+uint8_t MoveMarked() { return Transfer(true); }
+uint8_t MoveOneFile() { return TransferCurrent(true); }
 
-FileOpResult DeleteMarked() {
-  FileOpResult result;
+uint8_t DeleteMarked() {
+  uint8_t result = 0;
   FilePaneList* file = FilePane();
   if (!file) return result;
   kit::HideMouse();
@@ -229,7 +229,7 @@ FileOpResult DeleteMarked() {
     bool deleted = false;
     DeleteOneFile(name, askEach, deleted);
     if (deleted) {
-      result.filesChanged = true;
+      result |= kFilesChanged;
       file->RemoveItem(i);
       --i;
     } else {
@@ -242,8 +242,8 @@ FileOpResult DeleteMarked() {
   return result;
 }
 
-FileOpResult CopyMoveDirectory(bool move) {
-  FileOpResult result;
+uint8_t CopyMoveDirectory(bool move) {
+  uint8_t result = 0;
   FilePaneList* file = FilePane();
   TreePaneList* tree = TreePane();
   if (!file || !tree) return result;
@@ -261,7 +261,7 @@ FileOpResult CopyMoveDirectory(bool move) {
   return result;
 }
 
-FileOpResult CopyCurrentFile(uint8_t pane) {
+uint8_t CopyCurrentFile(uint8_t pane) {
   if (pane == kTreePaneArg) return CopyMoveDirectory(false);
   return TransferCurrent(false);
 }

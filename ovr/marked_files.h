@@ -6,24 +6,23 @@
 
 #include <cstdint>
 
+#include "core/overlaid.h"
+
 namespace kvn::ovr {
 
-// What an operation changed, for the caller to read again.
-struct FileOpResult {
-  bool filesChanged = false;  // something was copied, moved or deleted
-  bool treeChanged = false;   // a directory was made
-};
-
-FileOpResult CopyMarked();
-FileOpResult MoveMarked();
+// Each gives what it changed: kFilesChanged when a file was copied, moved
+// or deleted, kTreeChanged when the tree's totals or directories may have
+// changed (a copy or move into a directory, a directory made).
+uint8_t CopyMarked();
+uint8_t MoveMarked();
 // The file under the bar, moved after " Move NAME to ? ".
-FileOpResult MoveOneFile();
-FileOpResult DeleteMarked();
+uint8_t MoveOneFile();
+uint8_t DeleteMarked();
 // Every file of the tree's current directory that matches FileMask, copied
 // (`move` false) or moved.
-FileOpResult CopyMoveDirectory(bool move);
+uint8_t CopyMoveDirectory(bool move);
 // The copy key without marks: the file under the bar after " Copy NAME to ? ".
 // `pane` is the pane argument; the tree pane copies its directory's files.
-FileOpResult CopyCurrentFile(uint8_t pane);
+uint8_t CopyCurrentFile(uint8_t pane);
 
 }  // namespace kvn::ovr

@@ -103,8 +103,8 @@ class Marked : public ::testing::Test {
 TEST_F(Marked, CopiesThreeFilesIntoANewDirectoryAndUnmarksThem) {
   Mark({"A.TXT", "B.TXT", "C.TXT"});
   Answer(Join({{kYes}, Typed("C:\\NEW\\DEST"), {kEnter, kYes}}));
-  FileOpResult r = CopyMarked();
-  EXPECT_TRUE(r.filesChanged);
+  const uint8_t r = CopyMarked();
+  EXPECT_TRUE(r & kFilesChanged);
   EXPECT_TRUE(Seen("Auto overwrite copied files without prompt ?"));
   EXPECT_TRUE(Seen(" Example: C:\\DOS "));
   EXPECT_TRUE(Seen(" Copy \u221A to ? "));
@@ -177,8 +177,8 @@ TEST_F(Marked, MovedFilesLeaveTheListAndTheOthersStayUnmarked) {
   Mark({"A.TXT", "B.TXT", "C.TXT"});
   // Ask each: NO for B.TXT, whose name is taken.
   Answer(Join({{kNo}, Typed("C:\\OUT"), {kEnter, kNo}}));
-  FileOpResult r = MoveMarked();
-  EXPECT_TRUE(r.filesChanged);
+  const uint8_t r = MoveMarked();
+  EXPECT_TRUE(r & kFilesChanged);
   EXPECT_TRUE(Seen("Auto overwrite moved files without prompt ?"));
   EXPECT_EQ(Item("A.TXT"), 0);
   EXPECT_EQ(Item("C.TXT"), 0);
@@ -211,8 +211,8 @@ TEST_F(Marked, DeletesTheMarkedFilesAfterTheCaution) {
   Mark({"A.TXT", "C.TXT"});
   // Ask each: YES for A, NO for C.
   Answer({kNo, kYes, kNo});
-  FileOpResult r = DeleteMarked();
-  EXPECT_TRUE(r.filesChanged);
+  const uint8_t r = DeleteMarked();
+  EXPECT_TRUE(r & kFilesChanged);
   EXPECT_TRUE(Seen("* * *   C  A  U  T  I  O  N   * * *"));
   EXPECT_TRUE(Seen("Auto trash/delete files ?"));
   EXPECT_FALSE(Host("A.TXT"));
