@@ -81,8 +81,10 @@ bool ChooseDestination(std::string_view prompt, std::string_view makeQuestion, b
     }
     common::BlankBottomRows();
     common::MakeDirs(dir);
-    if (pc::DosError() != 0) {
+    if (uint16_t err = pc::DosError(); err != 0) {
       common::SoundBell();
+      common::ShowFailureAndWait(" UNABLE TO MAKE " + kit::CutTo(dir, 50) + ": " + DosErrorText(err) + " ! ");
+      common::BlankBottomRows();
       return false;
     }
   }

@@ -135,8 +135,13 @@ TEST_F(Marked, NoToTheNewDirectoryOrAFailedOneTouchesNoFile) {
     Mark({"A.TXT", "B.TXT"});
     const int bells = pc::headless::BellCount();
     const bool make = std::string(dest) != "C:\\NOPE";
-    Answer(Join({{kYes}, Typed(dest), {kEnter, make ? kYes : kNo}}));
+    std::vector<uint16_t> keys = Join({{kYes}, Typed(dest), {kEnter, make ? kYes : kNo}});
+    if (make) keys.push_back(kEnter);  // the message
+    Answer(keys);
     CopyMarked();
+    if (make) {
+      EXPECT_TRUE(Seen("UNABLE TO MAKE C:\\FILE\\SUB"));
+    }
     EXPECT_EQ(FilePane()->MarkedCount(), 2);
     EXPECT_FALSE(Host("nope"));
     EXPECT_EQ(pc_.ReadHostFile('C', "FILE"), "a file");
