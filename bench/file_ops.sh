@@ -28,7 +28,17 @@ done
 echo "data: 1 GiB file; $(find "$drive/SMALL" -type f | wc -l) small files"
 
 now() { date +%s%N; }
-clean() { rm -rf "$drive/out" "$drive/cpout" "$drive/OUT" "$drive/CPOUT"; sync; }
+# Between the contenders: the outputs gone, and the small files' folders read
+# again, so that each contender finds the host's caches alike after the big
+# copies.
+clean() {
+  rm -rf "$drive/out" "$drive/cpout" "$drive/OUT" "$drive/CPOUT"
+  sync
+  local dir
+  for dir in "$drive/SMALL" "$drive/moved"; do
+    if [ -d "$dir" ]; then find "$dir" -type f -exec cat {} + >/dev/null; fi
+  done
+}
 move_back() {  # mv's turn: the files the program moved go back, file by file as mv does
   for ((d = 0; d < 10; d++)); do mv "$drive/moved/d$d/"* "$drive/SMALL/D$d/"; done
   rm -rf "$drive/moved"
@@ -54,6 +64,7 @@ for ((i = 0; i < runs; i++)); do
   timed treecp cp --preserve=timestamps -r "$drive/SMALL" "$drive/cpout"
   clean
   timed movekvn "$ops" move "$drive" 'C:\SMALL' 'C:\MOVED'
+  clean
   timed movemv move_back
 done
 clean

@@ -10,7 +10,6 @@
 #include "common/file_info.h"
 #include "kit/dos_services.h"
 #include "kit/paths.h"
-#include "kit/same_file.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "ovr/rename_entry.h"
@@ -59,6 +58,7 @@ struct FileFacts {
   uint32_t time = 0;
   uint32_t size = 0;
   bool known = false;  // time and size could be read
+  uint16_t error = 0;  // of reading the attributes: 2 for a name not there
 };
 
 // Looked up by name rather than searched for: a search of a directory the
@@ -68,7 +68,8 @@ FileFacts Facts(std::string_view name) {
   if (name.empty() || kit::HasWildcards(name)) return facts;
   const uint16_t pending = pc::PeekDosError();
   uint8_t attr = 0;
-  if (pc::GetFileAttr(name, attr) == 0) {
+  facts.error = pc::GetFileAttr(name, attr);
+  if (facts.error == 0) {
     facts.found = true;
     facts.attr = attr;
     uint16_t h = 0;
@@ -83,17 +84,22 @@ FileFacts Facts(std::string_view name) {
   return facts;
 }
 
-// A character device (NUL, PRN, ...), whatever directory it is written in.
-bool IsDevice(std::string_view name) {
+// A character device (NUL, PRN, ...), whatever directory it is written in
+// and with whatever extension.
+bool IsDeviceName(std::string_view name) {
+  const std::string base = kit::UpperCase(kit::NamePart(name));
+  for (const char* device : {"NUL", "PRN", "CON", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4",
+                             "CLOCK$", "EMMXXXX0"})
+    if (base == device) return true;
+  return false;
+}
+
+bool OneHostFile(std::string_view a, std::string_view b) {
   const uint16_t pending = pc::PeekDosError();
-  uint16_t handle = 0, info = 0;
-  bool device = false;
-  if (pc::OpenFile(name, pc::kOpenRead, handle) == 0) {
-    device = pc::IoctlDeviceInfo(handle, info) == 0 && (info & pc::kDevIsDevice) != 0;
-    pc::CloseFile(handle);
-  }
+  pc::HostFileId first, second;
+  bool same = pc::GetHostFileId(a, first) == 0 && pc::GetHostFileId(b, second) == 0 && first == second;
   pc::SetDosError(pending);
-  return device;
+  return same;
 }
 
 bool OnOneHostFileSystem(std::string_view source, std::string_view dest) {
@@ -131,30 +137,21 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, bool& cl
     Failure(dest, "THE DRIVE DOES NOT EXIST");
     return Ready::Failed;
   }
-  uint16_t sameError = 0;
-  if (kit::SameFile(source, dest, sameError)) {
-    Failure(source, "SOURCE AND DESTINATION ARE ONE FILE");
-    return Ready::Failed;
-  }
-  if (sameError == 2) {
-    Failure(dest, "THE DESTINATION CANNOT BE REACHED");
+  if (IsDeviceName(dest)) {
+    Failure(dest, "NOT A FILE NAME");
     return Ready::Failed;
   }
   const FileFacts to = Facts(dest);
   if (!to.found) {
-    uint8_t attr = 0;
-    const uint16_t pending = pc::PeekDosError();
-    uint16_t err = pc::GetFileAttr(dest, attr);
-    pc::SetDosError(pending);
-    if (err == 0 || IsDevice(dest)) {  // a device, or a name the search does not show
-      Failure(dest, "NOT A FILE NAME");
-      return Ready::Failed;
-    }
-    if (err == pc::kPathNotFound) {
-      Failure(dest, "THE DIRECTORY DOES NOT EXIST");
+    if (to.error != pc::kFileNotFound) {
+      Failure(dest, "THE DESTINATION CANNOT BE REACHED");
       return Ready::Failed;
     }
     return Ready::Go;
+  }
+  if (OneHostFile(source, dest)) {
+    Failure(source, "SOURCE AND DESTINATION ARE ONE FILE");
+    return Ready::Failed;
   }
   if (to.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume)) {
     Failure(dest, "A DIRECTORY OF THAT NAME EXISTS");
