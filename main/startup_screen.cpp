@@ -34,6 +34,7 @@ void FitWindowsToScreen() {
 
 void SetUpMouse() {
   if (!kit::MouseInstalled()) return;
+  kit::InitMouse();
   const uint16_t attr = PairAttr(kMousePair);
   const uint16_t cell = uint16_t(attr << 8 | Config().MouseCursorChar);
   kit::SetTextPointer(0x0000, cell);
