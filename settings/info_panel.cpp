@@ -134,7 +134,13 @@ void ShowItemInfo() {
   WriteDriveRow();
   WriteListTotal(TitleColorByte());
   WriteBanner();
-  Main().UpperCaseNames = pc::ShiftFlags() & pc::shift::kCapsLock;
+  const bool upper = pc::ShiftFlags() & pc::shift::kCapsLock;
+  if (upper != Main().UpperCaseNames) {
+    Main().UpperCaseNames = upper;
+    // The lines were drawn in the old case just before this look at Caps
+    // Lock: the move that shows the change is this one, not the next.
+    if (files && files->OnScreen()) files->Redraw();
+  }
   BlankBottomRows();
   DescribeCurrentFile();
 }

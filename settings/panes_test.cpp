@@ -93,6 +93,19 @@ TEST_F(PanesTest, FileNamesFollowTheArchiveBitAndCapsLock) {
   EXPECT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   README  .TXT");
 }
 
+// Caps Lock pressed while the pane runs: one move of the bar shows it.
+TEST_F(PanesTest, ACapsLockChangeShowsWithTheFirstMoveOfTheBar) {
+  pc_.WriteHostFile('C', "one.txt", "x");
+  pc_.WriteHostFile('C', "two.txt", "x");
+  for (const char* name : {"C:\\ONE.TXT", "C:\\TWO.TXT"}) ASSERT_EQ(pc::SetFileAttr(name, 0x00), 0);
+  ShowPanes();
+  ASSERT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   one     .txt");
+  pc::headless::PushTerminalBytes("\x1b[24;2~");   // Shift+F12: Caps Lock on
+  pc_.Keys({kit::key::kRight, kit::key::kEsc});
+  FilePane()->Process();
+  EXPECT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   ONE     .TXT");
+}
+
 TEST_F(PanesTest, FrameItemsGiveTheirCodesWhenClicked) {
   ShowPanes();
   // FileWindow's bottom line is row 22, starting at column 34.
