@@ -91,6 +91,18 @@ void OpenTreeDirectory() {
   SetActivePane(ActivePane::File);
 }
 
+// The current drive is the one the file pane lists, and the pane's change
+// handler takes it back from there: a new drive is listed from its root, so
+// that the tree shows it when it is next active.
+void ChooseDriveForFilePane() {
+  char& drive = Main().CurrentDrive;
+  const char before = char(kit::UpCase(drive));
+  ChooseDrive(drive);
+  const char chosen = char(kit::UpCase(drive));
+  if (chosen != before && chosen >= 'A' && chosen <= 'Z')
+    ListInFilePane(std::string(1, chosen) + ":\\" + Config().FileMask.Get());
+}
+
 void RescanFromFilePane() {
   SelectPane(ActivePane::Tree);
   ShowScanning();
@@ -133,7 +145,7 @@ void DispatchFileCommand(uint16_t code) {
       HandlePaneMouse(*file, true);
       break;
     case c::kDrive:
-      ChooseDrive(Main().CurrentDrive);
+      ChooseDriveForFilePane();
       break;
     case c::kDelete:
     case c::kDeleteOne:

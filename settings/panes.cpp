@@ -8,6 +8,7 @@
 #include "kit/keys.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
+#include "main/backdrop.h"
 #include "main/main_state.h"
 #include "main/startup_steps.h"
 #include "pc/dos/dirs.h"
@@ -55,6 +56,10 @@ bool RetryFileRead(uint16_t code, std::string_view message) {
   return true;
 }
 
+// A pane keeps no copy of what it covers: what it leaves when it moves,
+// shrinks or goes is the backdrop again.
+void ShowBackdropBeneath(const kit::CellRect& cells) { RestoreBackdrop(cells.x1, cells.y1, cells.x2, cells.y2); }
+
 }  // namespace
 
 TreePaneList* TreePane() { return treePane.get(); }
@@ -68,6 +73,7 @@ void CreateTreePane() {
   }
   pane->SetErrorRoutine(RetryTreeRead);
   pane->Tree().SetErrorRoutine(RetryTreeRead);
+  pane->SetUncover(ShowBackdropBeneath);
   TreePaneList* self = pane.get();
   pane->SetChangeHandler([self] {
     self->Tree().Select(self->Current());
@@ -88,6 +94,7 @@ void CreateFilePane() {
     EndProgram(kExitOk);
   }
   pane->SetErrorRoutine(RetryFileRead);
+  pane->SetUncover(ShowBackdropBeneath);
   FilePaneList* self = pane.get();
   pane->SetChangeHandler([self] {
     self->ShowListNotice();
