@@ -79,7 +79,10 @@ class DirTree {
   std::string TreeLine(uint16_t index, uint8_t kind, uint8_t& flag) const;
 
   uint16_t TreeOptions() const { return treeOptions_; }
-  uint8_t TextWidth() const { return textWidth_; }
+  // The widest line text of the last read in the line format in use
+  // (without the totals column); both formats are measured as the tree is
+  // read, so a switch of format keeps the totals beside the lines.
+  uint8_t TextWidth() const { return (treeOptions_ & kTreeFullPaths) ? fullWidth_ : branchWidth_; }
   uint16_t BufferBytes() const { return bufferBytes_; }
   uint16_t Capacity() const { return capacity_; }
   uint16_t EntryCount() const { return entryCount_; }
@@ -110,7 +113,7 @@ class DirTree {
   void SelectCurrentDirectory();
 
   uint16_t treeOptions_ = kTreeSelectCurrent;
-  uint8_t textWidth_ = 5;
+  uint8_t branchWidth_ = 5, fullWidth_ = 5;
   uint16_t entryCount_ = 0;
 
  private:

@@ -58,6 +58,31 @@ TEST_F(PanesTest, TreeShowsFullPathsAfterTheToggleAndBranchesAgainAfterTheSecond
   EXPECT_EQ(pc_.Text(kFirstRow + 2, kTreeCol, 10), "  └───UTIL");
 }
 
+// The totals stand one blank after the widest line of the format in use,
+// whichever format the drive was read in.
+TEST_F(PanesTest, TreeTotalsFollowTheLineFormatInUse) {
+  pc_.MakeHostDir('C', "games/chess");
+  pc_.WriteHostFile('C', "top.txt", std::string(7, 'x'));
+  ShowPanes();
+  struct Case {
+    bool readFull, showFull;
+    const char* rootLine;
+  };
+  // Branch lines: CHESS at level 2 is 11 wide; full paths: C:\GAMES\CHESS is 14.
+  const char* branch = "┬─C:\\" "       " "       7" "   ";
+  const char* full = "C:\\" "            " "       7";
+  const Case cases[] = {{false, false, branch}, {false, true, full}, {true, true, full}, {true, false, branch}};
+  for (const Case& c : cases) {
+    TreePaneList& tree = *TreePane();
+    tree.UseBranchLines(!c.readFull);
+    tree.Tree().RequestRead();
+    tree.ReadIfDue();
+    tree.UseBranchLines(!c.showFull);
+    tree.Redraw();
+    EXPECT_EQ(pc_.Text(kFirstRow, kTreeCol, 23), c.rootLine) << c.readFull << c.showFull;
+  }
+}
+
 TEST_F(PanesTest, FilePaneShowsDrivesDirectoriesAndFilesInBothStyles) {
   pc_.MakeHostDir('C', "some.dir");
   pc_.WriteHostFile('C', "readme.txt", std::string(1234, 'x'));

@@ -41,15 +41,9 @@ void TreePaneList::UseBranchLines(bool on) {
   } else {
     tree_.UseFullPathLines();
   }
-  // The tree measured its lines in the format it was read in; a full path
-  // is wider than its branch line, and the list must scroll far enough to
-  // show it whole.
-  size_t widest = 0;
-  for (uint16_t i = 1; i <= tree_.EntryCount(); ++i) {
-    uint8_t flag = 0;
-    widest = std::max(widest, tree_.TreeLine(i, kLineWhole, flag).size());
-  }
-  SetItemWidth(std::max(tree_.ItemWidth(), int(widest) + 2));
+  // A full path is wider than its branch line: the list scrolls as far as
+  // the format in use needs.
+  SetItemWidth(tree_.ItemWidth());
 }
 
 uint8_t TreePaneList::ItemString(uint16_t item, kit::ItemPart part, std::string& text) {
