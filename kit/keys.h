@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kit::key {
 
@@ -29,6 +30,9 @@ constexpr uint16_t kMouseLeft  = 0xEF00, kMouseRight = 0xEE00,
 uint16_t Ctrl(char letter);
 // Alt+letter: the letter's scan code with character 0.
 uint16_t Alt(char letter);
+// The key as a text names it: "F9", "Shift+F3", "Alt+Y", "Ctrl+N", "Tab",
+// "+"; empty for a code no key gives.
+std::string Name(uint16_t code);
 constexpr uint8_t CharOf(uint16_t code) { return uint8_t(code & 0xFF); }
 constexpr uint8_t ScanOf(uint16_t code) { return uint8_t(code >> 8); }
 constexpr bool IsMouseCode(uint16_t code) {

@@ -39,6 +39,7 @@ constexpr uint16_t kLineFeed         = 222;
 constexpr uint16_t kFormFeed         = 223;
 constexpr uint16_t kConfig           = 225;
 constexpr uint16_t kOperation226     = 226;
+constexpr uint16_t kCapacity         = 227;  // the directory capacity dialog
 constexpr uint16_t kMark             = 230;
 constexpr uint16_t kBrowse           = 231;
 constexpr uint16_t kOperation233     = 233;

@@ -115,6 +115,7 @@ void DirTree::Update() {
 
 void DirTree::ReadTree() {
   entryCount_ = 0;
+  full_ = false;
   if (!Entries()) return;
   if (!pc::DriveReady(treeDrive_)) return;
   TreeEntry& root = Entries()[0];
@@ -148,6 +149,7 @@ void DirTree::ScanDirectory(uint8_t level, std::string_view pathIn) {
       if (entryCount_ >= capacity_) {
         // Full: the rest of this directory is left out, and every enclosing
         // search stops the same way at its next directory.
+        full_ = true;
         pc::FindClose(rec);
         return;
       }

@@ -86,6 +86,8 @@ class DirTree {
   uint16_t BufferBytes() const { return bufferBytes_; }
   uint16_t Capacity() const { return capacity_; }
   uint16_t EntryCount() const { return entryCount_; }
+  // True when the last read found more directories than the buffer holds.
+  bool Full() const { return full_; }
   char TreeDrive() const { return treeDrive_; }
   uint16_t RoundUnit() const { return roundUnit_; }
   void SetRoundUnit(uint16_t unit) { roundUnit_ = unit ? unit : 1; }
@@ -128,6 +130,7 @@ class DirTree {
   uint16_t selected_ = 0;
   int minItemWidth_ = 1;
   bool updating_ = false;
+  bool full_ = false;
   ErrorRoutine errorRoutine_;
 };
 

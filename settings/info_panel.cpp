@@ -1,11 +1,15 @@
 #include "settings/info_panel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "kit/colors.h"
+#include "kit/command_table.h"
 #include "kit/dos_services.h"
+#include "kit/keys.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
+#include "main/command_loop_codes.h"
 #include "main/main_state.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
@@ -21,6 +25,7 @@ namespace kvn {
 namespace {
 
 constexpr uint8_t kPlainAttr = 0x07;
+constexpr uint8_t kHintAttr = 0xE0;
 // Read-only, hidden, system, directory and archive: every entry but the label.
 constexpr uint8_t kDescribeMask = 0x37;
 
@@ -154,8 +159,21 @@ void ShowTreeInfo() {
   kit::FillCells(2, 1, 80, ' ', PairAttr(kTitlePair));
   WriteBanner();
   if (TreePaneList* tree = TreePane()) {
-    kit::WriteAt(kit::CutTo(tree->CurrentPath(), 79), kit::ScreenHeight(), 1, PairAttr(kTitlePair));
+    const std::string notice = tree->Tree().Full() ? TreeFullHint() : std::string();
+    // The path gives way to the hint only when both do not fit.
+    size_t room = notice.empty() ? 79 : size_t(std::max(0, kit::ScreenWidth() - int(notice.size()) - 1));
+    kit::WriteAt(kit::CutTo(tree->CurrentPath(), std::min<size_t>(room, 79)), kit::ScreenHeight(), 1,
+                 PairAttr(kTitlePair));
+    if (!notice.empty())
+      kit::WriteAt(notice, kit::ScreenHeight(), kit::ScreenWidth() - int(notice.size()) + 1, kHintAttr);
   }
+}
+
+std::string TreeFullHint() {
+  const uint16_t key = kit::Commands(kit::TableKind::PickList).KeyOf(command::kCapacity);
+  const std::string name = key ? kit::key::Name(key) : std::string();
+  if (name.empty()) return " Tree full ";
+  return " Tree full: " + name + " sets the capacity ";
 }
 
 void ShowMarkedTotals() {

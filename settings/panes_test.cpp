@@ -12,6 +12,7 @@
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/files.h"
+#include "settings/info_panel.h"
 #include "settings/panes_testing.h"
 
 namespace kvn {
@@ -80,6 +81,49 @@ TEST_F(PanesTest, TreeTotalsFollowTheLineFormatInUse) {
     tree.UseBranchLines(!c.showFull);
     tree.Redraw();
     EXPECT_EQ(pc_.Text(kFirstRow, kTreeCol, 23), c.rootLine) << c.readFull << c.showFull;
+  }
+}
+
+// More directories than the tree holds: its frame says how many it shows,
+// and the bottom row beside the tree's directory names the key of the
+// capacity dialog when the key sets give it one.
+TEST_F(PanesTest, AFullTreeSaysSoOnItsFrameAndTheBottomRow) {
+  for (const char* d : {"a", "b", "c", "d"}) pc_.MakeHostDir('C', d);
+  struct Case {
+    int32_t bytes;
+    uint16_t key;
+    const char* header;
+    const char* hint;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {4750,   0,                    nullptr,                      nullptr},
+    {5 * 19, kit::key::Alt('Y'),   nullptr,                      nullptr},   // exactly full
+    {3 * 19, 0,                    " Only 2 directories shown ", " Tree full "},
+    {3 * 19, kit::key::Alt('Y'),   " Only 2 directories shown ", " Tree full: Alt+Y sets the capacity "},
+    {4 * 19, 0x5E00,               " Only 3 directories shown ", " Tree full: Ctrl+F1 sets the capacity "},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    Config().TreeBufferBytes = c.bytes;
+    kit::CommandTable& table = kit::Commands(kit::TableKind::PickList);
+    if (c.key) table.Bind(c.key, command::kCapacity);
+    ShowPanes();
+    ShowTreeInfo();
+    const std::string top = pc_.Text(4, 2, 32), bottom = pc_.Row(25);
+    if (!c.header) {
+      EXPECT_EQ(top.find("Only"), std::string::npos) << top;
+      EXPECT_EQ(bottom, kit::PadRight("C:\\", 80));
+    } else {
+      EXPECT_NE(top.find(c.header), std::string::npos) << top;
+      const int len = int(std::string(c.hint).size());
+      EXPECT_EQ(bottom, kit::PadRight("C:\\", size_t(80 - len)) + c.hint);
+      for (int col = 81 - len; col <= 80; ++col) EXPECT_EQ(pc_.Attr(25, col), 0xE0) << col;
+    }
+    DisposeTreePane();
+    DisposeFilePane();
+    if (c.key) table.Unbind(c.key);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "settings/tree_pane.h"
 
 #include <algorithm>
+#include <string>
 
 #include "pc/dos/errors.h"
 #include "settings/panes_frame.h"
@@ -15,7 +16,13 @@ uint16_t TreePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& co
   AddScrollBar(kit::Side::Right, 1, 1, kit::kDefaultScrollChars, FirstScrollBarAttr(),
                FirstScrollBarAttr());
   zoomItem_ = AddCommonPaneFrame(*this);
+  noticeHeader_ = AddHeader("", kit::HeaderPlace::TopCenter);
   return 0;
+}
+
+std::string TreePaneList::FullNotice(uint16_t capacity) {
+  // The root is one of the entries.
+  return " Only " + std::to_string(capacity > 0 ? capacity - 1 : 0) + " directories shown ";
 }
 
 void TreePaneList::ReadIfDue() {
@@ -29,6 +36,7 @@ void TreePaneList::ReadIfDue() {
 }
 
 void TreePaneList::ShowTree() {
+  SetHeaderText(noticeHeader_, tree_.Full() ? FullNotice(tree_.Capacity()) : "");
   SetItemCount(0);
   SetItemWidth(tree_.ItemWidth());
   SetItemCount(tree_.EntryCount());
