@@ -31,10 +31,10 @@ constexpr uint8_t kDescribeMask = 0x37;
 
 uint8_t TitleColorByte() { return PairColorByte(kTitlePair); }
 
-uint32_t DiskFigure(int64_t bytes) {
+uint64_t DiskFigure(int64_t bytes) {
   // An unreadable drive gives -1; it shows as 0 rather than as a huge
   // number.
-  return bytes < 0 ? 0 : uint32_t(bytes > 0xFFFFFFFF ? 0xFFFFFFFF : bytes);
+  return bytes < 0 ? 0 : uint64_t(bytes);
 }
 
 void ReadVolumeLabel() {
