@@ -84,7 +84,13 @@ class PtyChild {
   // Waits for the child to end, reading what it still writes.
   int Status() {
     int status = 0;
-    for (int i = 0; i < 2000 && waitpid(pid_, &status, WNOHANG) == 0; ++i) ReadSome(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+      // Once the child has closed the terminal the master reads fail at
+      // once; the wait must still give the child time to end (a core dump
+      // takes a while).
+      if (!ReadSome(10)) usleep(10'000);
+    }
     reaped_ = true;
     while (ReadSome(0)) {
     }
