@@ -94,6 +94,7 @@ void CreateFilePane() {
     EndProgram(kExitOk);
   }
   pane->SetErrorRoutine(RetryFileRead);
+  pane->SetFallback(Main().RootDir);
   pane->SetUncover(ShowBackdropBeneath);
   FilePaneList* self = pane.get();
   pane->SetChangeHandler([self] {

@@ -127,6 +127,50 @@ TEST_F(PanesTest, AFullTreeSaysSoOnItsFrameAndTheBottomRow) {
   }
 }
 
+// A directory the tree shows but DOS cannot open (its path is past DOS's 64
+// characters): once its retry has failed too, the file pane goes back to
+// what it listed, or with nothing listed yet to the start-up root, instead
+// of offering the retry for ever.
+TEST_F(PanesTest, ADirectoryThatCannotBeOpenedFallsBackAfterAFailedRetry) {
+  std::string host, dos = "C:";
+  for (char c = 'a'; c <= 'h'; ++c) {
+    host += (host.empty() ? "" : "/") + std::string(8, c);
+    dos += "\\" + std::string(8, char(c - 'a' + 'A'));
+  }
+  pc_.MakeHostDir('C', host);
+  pc_.MakeHostDir('C', "games");
+  const std::string deepMask = dos + "\\*.*";
+  struct Case {
+    const char* before;   // listed first; nullptr: nothing
+    const char* after;
+  };
+  const Case cases[] = {{"C:\\GAMES\\*.*", "C:\\GAMES"}, {nullptr, "C:\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    const int bells = pc::headless::BellCount();
+    if (c.before) {
+      ShowPanes(c.before);
+      FilePane()->SetMask(deepMask);
+    } else {
+      pc_.Keys({kit::key::kEnter, kit::key::kEnter});
+      ShowPanes(deepMask);
+    }
+    bool shown = false;
+    for (uint16_t i = 1; i <= TreePane()->ItemCount(); ++i) shown = shown || TreePane()->Tree().EntryPath(i) == dos;
+    EXPECT_TRUE(shown);
+    if (c.before) {
+      // The message, a key to try again, the message again, a key.
+      pc_.Keys({kit::key::kEnter, kit::key::kEnter});
+      EXPECT_TRUE(FilePane()->Read());
+    }
+    EXPECT_EQ(FilePane()->Directory(), c.after);
+    EXPECT_EQ(pc::headless::BellCount() - bells, 2);
+    EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+    DisposeTreePane();
+    DisposeFilePane();
+  }
+}
+
 TEST_F(PanesTest, FilePaneShowsDrivesDirectoriesAndFilesInBothStyles) {
   pc_.MakeHostDir('C', "some.dir");
   pc_.WriteHostFile('C', "readme.txt", std::string(1234, 'x'));
