@@ -1,9 +1,10 @@
 # One library and one test binary per folder: sources are every *.cpp of the
-# folder, tests every *_test.cpp beside them.
+# folder, tests every *_test.cpp beside them, fuzz targets (cmake/fuzz.cmake)
+# every *_fuzz.cpp.
 
 function(kvn_sources out dir)
   file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(FILTER all EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER all EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
@@ -16,7 +17,7 @@ function(kvn_tests target dir)
   target_link_libraries(${target} PRIVATE ${ARGN} kvn_testkit GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES ${KVN_TEST_PROPERTIES})
 endfunction()
 
 # kvn_folder_library(NAME lib DEPS a b ...): the folder's library and its tests.
@@ -36,4 +37,5 @@ function(kvn_folder_library)
     target_link_libraries(${A_NAME} INTERFACE ${A_DEPS})
   endif()
   kvn_tests(${A_NAME}_test ${CMAKE_CURRENT_SOURCE_DIR} ${A_NAME})
+  kvn_fuzzers(${CMAKE_CURRENT_SOURCE_DIR} ${A_NAME})
 endfunction()

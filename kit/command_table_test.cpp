@@ -76,19 +76,6 @@ TEST_F(CommandTableTest, ControlKeysCarryTheirLettersScanCodes) {
   EXPECT_EQ(key::Ctrl('1'), 0);
 }
 
-TEST_F(CommandTableTest, KeysAreNamedAsTheUserPressesThem) {
-  // clang-format off
-  const std::pair<uint16_t, const char*> cases[] = {
-    {key::kF1, "F1"},        {key::kF10, "F10"},      {0x8600, "F12"},       {0x5600, "Shift+F3"},
-    {0x6700, "Ctrl+F10"},    {0x8C00, "Alt+F12"},     {key::Alt('Y'), "Alt+Y"}, {key::Ctrl('N'), "Ctrl+N"},
-    {0x1579, "Y"},           {0x1559, "Y"},           {0x0D2B, "+"},         {key::kTab, "Tab"},
-    {key::kShiftTab, "Shift+Tab"}, {key::kEnter, "Enter"}, {key::kDel, "Del"}, {0x0008, ""},
-    {key::kMouseLeft, ""},   {0x0000, ""},
-  };
-  // clang-format on
-  for (auto [code, name] : cases) EXPECT_EQ(key::Name(code), name) << std::hex << code;
-}
-
 TEST_F(CommandTableTest, KeyOfGivesTheFirstSingleKeyOfACommand) {
   CommandTable& t = Commands(TableKind::PickList);
   t.Bind(key::kMouseMiddle, 227);

@@ -31,7 +31,9 @@ TEST(TextRoutines, CapitalsFollowDosForCp437Letters) {
   EXPECT_EQ(LowerCase("\xE1\x9B"), "\xE1\x9B");   // no pair in CP437
   for (int c = 0; c < 256; ++c) {
     char ch = char(c);
-    if (LoCase(ch) != ch) EXPECT_EQ(UpCase(LoCase(ch)), ch) << c;
+    if (LoCase(ch) != ch) {
+      EXPECT_EQ(UpCase(LoCase(ch)), ch) << c;
+    }
   }
   EXPECT_TRUE(EqualNoCase("kvn.exe", "KVN.EXE"));
   EXPECT_FALSE(EqualNoCase("kvn.exe", "KVN.EX"));

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "common/prompt_line.h"
+#include "core/command_registry.h"
+#include "core/main_state.h"
+#include "core/overlaid.h"
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "main/backdrop.h"
-#include "main/command_loop_codes.h"
-#include "main/main_state.h"
-#include "main/overlaid.h"
+#include "main/command_handlers.h"
 #include "main/pane_mouse.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"

@@ -94,6 +94,7 @@ TEST(StartUp, OpensItsOverlayFileOrEndsWithItsMessageAndCode1) {
   const Case cases[] = {
     {"overlay missing", 0, "",                 1, "Error: -2\nKV overlay file \"KVN.OVR\" not found!\n"},
     {"overlay damaged", 2, "",                 1, "Error: -1\nError with KVN.OVR overlay!\n"},
+    {"DOS 1.0",         1, "DOSVERSION=1.0",   1, " Kestravolin requires DOS V3.3 or greater ! \n"},
     {"DOS 3.20",        1, "DOSVERSION=3.20",  1, " Kestravolin requires DOS V3.3 or greater ! \n"},
     {"DOS 3.30",        1, "DOSVERSION=3.30",  0, ""},
     {"DOS 5.0",         1, "DOSVERSION=5.0",   0, ""},

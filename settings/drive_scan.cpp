@@ -37,7 +37,7 @@ int32_t CountDirectories(std::string_view root) {
   std::string r(root);
   size_t slash = r.rfind('\\');
   std::string start = slash == std::string::npos ? r : r.substr(0, slash);
-  if (start.empty()) start = "\\";
+  if (start.empty()) start.push_back('\\');
   int32_t count = -1;
   Visit(start, count);
   return count;

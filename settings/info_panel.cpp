@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "core/command_registry.h"
+#include "core/main_state.h"
 #include "kit/colors.h"
 #include "kit/command_table.h"
 #include "kit/dos_services.h"
-#include "kit/keys.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
-#include "main/command_loop_codes.h"
-#include "main/main_state.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/disk.h"
@@ -170,8 +169,8 @@ void ShowTreeInfo() {
 }
 
 std::string TreeFullHint() {
-  const uint16_t key = kit::Commands(kit::TableKind::PickList).KeyOf(command::kCapacity);
-  const std::string name = key ? kit::key::Name(key) : std::string();
+  const uint16_t key = kit::Commands(kit::TableKind::PickList).KeyOf(command::kDirectoryCapacity);
+  const std::string name = key ? KeyName(key) : std::string();
   if (name.empty()) return " Tree full ";
   return " Tree full: " + name + " sets the capacity ";
 }

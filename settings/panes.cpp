@@ -3,14 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "core/main_state.h"
+#include "core/start_messages.h"
 #include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
-#include "main/backdrop.h"
-#include "main/main_state.h"
-#include "main/startup_steps.h"
 #include "pc/dos/dirs.h"
 #include "pc/program/termination.h"
 #include "pc/video/video.h"
@@ -57,12 +56,18 @@ bool RetryFileRead(uint16_t code, std::string_view message) {
 }
 
 // A pane keeps no copy of what it covers: what it leaves when it moves,
-// shrinks or goes is the backdrop again.
-void ShowBackdropBeneath(const kit::CellRect& cells) { RestoreBackdrop(cells.x1, cells.y1, cells.x2, cells.y2); }
+// shrinks or goes is drawn again by this.
+kit::Window::Uncover beneathPanes;
 
 }  // namespace
 
 TreePaneList* TreePane() { return treePane.get(); }
+
+void SetBeneathPanes(kit::Window::Uncover uncover) {
+  beneathPanes = std::move(uncover);
+  if (treePane) treePane->SetUncover(beneathPanes);
+  if (filePane) filePane->SetUncover(beneathPanes);
+}
 FilePaneList* FilePane() { return filePane.get(); }
 
 void CreateTreePane() {
@@ -73,7 +78,7 @@ void CreateTreePane() {
   }
   pane->SetErrorRoutine(RetryTreeRead);
   pane->Tree().SetErrorRoutine(RetryTreeRead);
-  pane->SetUncover(ShowBackdropBeneath);
+  pane->SetUncover(beneathPanes);
   TreePaneList* self = pane.get();
   pane->SetChangeHandler([self] {
     self->Tree().Select(self->Current());
@@ -95,7 +100,7 @@ void CreateFilePane() {
   }
   pane->SetErrorRoutine(RetryFileRead);
   pane->SetFallback(Main().RootDir);
-  pane->SetUncover(ShowBackdropBeneath);
+  pane->SetUncover(beneathPanes);
   FilePaneList* self = pane.get();
   pane->SetChangeHandler([self] {
     self->ShowListNotice();

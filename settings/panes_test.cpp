@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/command_registry.h"
 #include "kit/keys.h"
 #include "kit/strings.h"
-#include "main/command_loop_codes.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
@@ -101,14 +101,14 @@ TEST_F(PanesTest, AFullTreeSaysSoOnItsFrameAndTheBottomRow) {
     {5 * 19, kit::key::Alt('Y'),   nullptr,                      nullptr},   // exactly full
     {3 * 19, 0,                    " Only 2 directories shown ", " Tree full "},
     {3 * 19, kit::key::Alt('Y'),   " Only 2 directories shown ", " Tree full: Alt+Y sets the capacity "},
-    {4 * 19, 0x5E00,               " Only 3 directories shown ", " Tree full: Ctrl+F1 sets the capacity "},
+    {4 * 19, kit::key::Ctrl('D'),  " Only 3 directories shown ", " Tree full: Ctrl+D sets the capacity "},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     Config().TreeBufferBytes = c.bytes;
     kit::CommandTable& table = kit::Commands(kit::TableKind::PickList);
-    if (c.key) table.Bind(c.key, command::kCapacity);
+    if (c.key) table.Bind(c.key, command::kDirectoryCapacity);
     ShowPanes();
     ShowTreeInfo();
     const std::string top = pc_.Text(4, 2, 32), bottom = pc_.Row(25);

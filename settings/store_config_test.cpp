@@ -204,7 +204,9 @@ TEST(StoreConfigBlock, ShowsEachOutcomeOnTheBottomRowForHalfASecond) {
   // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(StoreMessage(c.result), c.text);
-    if (*c.text) EXPECT_EQ(StoreMessageAttr(c.result), c.attr) << c.text;
+    if (*c.text) {
+      EXPECT_EQ(StoreMessageAttr(c.result), c.attr) << c.text;
+    }
   }
 
   testkit::TestPc pc({.display = "mono"});

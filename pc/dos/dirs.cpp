@@ -53,6 +53,7 @@ uint16_t ChangeDir(std::string_view path) {
   dos::Drive& drive = dos::State().drives[parsed.drive];
   std::string hostDir;
   if (uint16_t error = dos::ResolveDir(drive, parsed.parts, parsed.parts.size(), hostDir)) return Fail(error);
+  if (!dos::Enterable(hostDir)) return Fail(kAccessDenied);
   drive.cwd = parsed.parts;
   return kDosOk;
 }

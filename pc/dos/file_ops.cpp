@@ -138,15 +138,23 @@ uint16_t SetFileAttr(std::string_view name, uint8_t attr) {
   uint8_t shown = stored ? uint8_t(*stored & kKept)
                          : (entry.kind == dos::EntryKind::File ? FileAttr::kArchive : uint8_t(0));
   uint8_t wanted = attr & kKept;
-  // The attribute goes first: if the host cannot keep it nothing changes.
-  if (wanted != shown && !dos::WriteDosAttrib(entry.path, wanted)) return Fail(kAccessDenied);
   bool readOnly = attr & FileAttr::kReadOnly;
+  mode_t mode = st.st_mode & 07777;
+  mode_t target = readOnly ? mode & 07555 : mode | S_IWUSR;
   dos::NoteHostChange();
-  if (readOnly && (st.st_mode & 0222)) {
-    if (chmod(entry.path.c_str(), st.st_mode & 07555) != 0) return Fail(kAccessDenied);
-  } else if (!readOnly && !(st.st_mode & S_IWUSR)) {
-    if (chmod(entry.path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return Fail(kAccessDenied);
+  if (wanted != shown) {
+    // The kernel takes a user attribute only on a file its owner may write:
+    // a read-only file gets its write permission for the moment of it. If
+    // the host cannot keep the attribute, nothing changes.
+    bool opened = !(mode & S_IWUSR);
+    if (opened && chmod(entry.path.c_str(), mode | S_IWUSR) != 0) return Fail(kAccessDenied);
+    if (!dos::WriteDosAttrib(entry.path, wanted)) {
+      if (opened) chmod(entry.path.c_str(), mode);
+      return Fail(kAccessDenied);
+    }
+    if (opened) mode |= S_IWUSR;
   }
+  if (target != mode && chmod(entry.path.c_str(), target) != 0) return Fail(kAccessDenied);
   return kDosOk;
 }
 

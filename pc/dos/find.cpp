@@ -293,7 +293,7 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
   } else {
     uint16_t error = 0;
     s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat);
-    if (!s->map) return dos::Fail(kPathNotFound);
+    if (!s->map) return dos::Fail(error ? error : kPathNotFound);
     if (pattern.empty()) return dos::Fail(kNoMoreFiles);
     StartBatch(*s, attrMask);
   }

@@ -2,6 +2,8 @@
 // implements its own pair; Boot calls them in this order, Shutdown in reverse.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <string>
 
 #include "pc/machine/boot.h"

@@ -17,21 +17,12 @@
 #include "pc/mouse/mouse.h"
 #include "pc/video/cp437.h"
 #include "pc/video/video.h"
+#include "tests/kit/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace testkit {
 namespace {
-
-std::string MakeTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "kvn-drive-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  if (!made) {
-    ADD_FAILURE() << "cannot make a temporary directory";
-    return {};
-  }
-  return made;
-}
 
 struct Lookup {
   std::map<std::string, std::string, std::less<>> vars;
@@ -49,7 +40,7 @@ std::optional<std::string> LookupVar(std::string_view name, void* context) {
 TestPc::TestPc(PcSetup setup) : setup_(std::move(setup)) {
   for (auto& drive : setup_.drives) {
     if (drive.hostDir.empty()) {
-      drive.hostDir = MakeTempDir();
+      drive.hostDir = MakeTempDir("kvn-drive");
       tempDirs_.push_back(drive.hostDir);
     }
   }
@@ -86,8 +77,7 @@ TestPc::TestPc(PcSetup setup) : setup_(std::move(setup)) {
 
 TestPc::~TestPc() {
   pc::Shutdown();
-  std::error_code ec;
-  for (const auto& dir : tempDirs_) fs::remove_all(dir, ec);
+  for (const auto& dir : tempDirs_) RemoveTempDir(dir);
 }
 
 const std::string& TestPc::HostDir(char drive) const {

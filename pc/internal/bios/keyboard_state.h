@@ -1,6 +1,8 @@
 // The BIOS keyboard's side of boot and of the console.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <cstdint>
 
 namespace pc::internal {

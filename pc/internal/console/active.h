@@ -1,6 +1,8 @@
 // The console the booted PC runs on, for the devices of pc/ only.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include "pc/console/console.h"
 
 namespace pc::internal {

@@ -2,6 +2,8 @@
 // way the screen draws the cells, DOS line ends into host line ends.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>

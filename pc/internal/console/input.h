@@ -2,6 +2,8 @@
 // buffer, the shift flags, the mouse driver and the break interrupts.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <cstdint>
 #include <vector>
 

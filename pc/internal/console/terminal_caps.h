@@ -1,6 +1,8 @@
 // What the terminal can do, from its terminfo entry and the environment.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <string>
 
 namespace pc::internal {

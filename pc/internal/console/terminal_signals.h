@@ -3,6 +3,8 @@
 // wait that is running.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <termios.h>
 
 #include <string_view>

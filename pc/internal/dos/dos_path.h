@@ -1,6 +1,8 @@
 // DOS paths taken apart and found on the host. Private to pc/dos.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -5,6 +5,8 @@
 // Private to pc/dos.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The handle table behind files.h. Private to pc/dos.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <sys/types.h>
 
 #include <cstdint>

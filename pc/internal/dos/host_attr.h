@@ -3,6 +3,8 @@
 // Private to pc/dos.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>

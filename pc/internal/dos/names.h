@@ -2,6 +2,8 @@
 // Private to pc/dos.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -5,6 +5,8 @@
 // facts go stale with any change the PC makes. Private to pc/dos.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>

@@ -2,6 +2,8 @@
 // reports, turned into BIOS key codes and mouse driver events.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>

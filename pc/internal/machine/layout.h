@@ -3,6 +3,8 @@
 // the machine; nothing above pc/ includes this.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 // Vector table bring-up, for memory.cpp and boot.cpp.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include "pc/machine/machine.h"
 
 namespace pc::internal {

@@ -1,6 +1,8 @@
 // The mouse driver's side of boot and of the console.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <cstddef>
 #include <cstdint>
 

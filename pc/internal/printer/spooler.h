@@ -1,6 +1,8 @@
 // Print jobs for the DOS side (PRN, LPT1, handle 4). Private to pc/.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <sys/types.h>
 
 #include <cstddef>

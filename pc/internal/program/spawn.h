@@ -2,6 +2,8 @@
 // hand-over of a pending key line at exit. Never through a shell string.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include <string>
 #include <vector>
 

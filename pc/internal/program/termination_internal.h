@@ -2,6 +2,8 @@
 // the exit procedures, while DOS is up for them.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 namespace pc::internal {
 
 void RunExitProcs();

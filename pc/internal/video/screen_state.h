@@ -1,6 +1,8 @@
 // The video device's side of boot and of the console.
 #pragma once
 
+#include "pc/internal/inside_pc.h"
+
 #include "pc/machine/machine.h"
 
 namespace pc::internal {
