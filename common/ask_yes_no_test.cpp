@@ -223,7 +223,7 @@ TEST(AskYesNo, ShowsTheMousePointerAsBeforeAndEmptiesTheClickQueue) {
 // the rows are blanked afterwards and nothing above them is touched.
 TEST(AskYesNo, WithoutHeapForTheSavedAreaAsksOnTheBottomRows) {
   struct Input {
-    uint16_t key = 0;   // else a left click on row 25
+    uint16_t key = 0;  // else a left click on row 25
     int col = 0;
   };
   struct Case {
@@ -258,7 +258,8 @@ TEST(AskYesNo, WithoutHeapForTheSavedAreaAsksOnTheBottomRows) {
       }
       if (next >= c.inputs.size()) return false;
       const Input& in = c.inputs[next++];
-      if (in.key) pc.Key(in.key); else pc.Click(25, in.col);
+      if (in.key) pc.Key(in.key);
+      else pc.Click(25, in.col);
       return true;
     });
     bool escaped = !c.escaped;
@@ -268,8 +269,8 @@ TEST(AskYesNo, WithoutHeapForTheSavedAreaAsksOnTheBottomRows) {
     EXPECT_EQ(pc::headless::StarvedWaits(), 0);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], std::string(11, ' ') + "   Do you want to QUIT ?" + std::string(45, ' '));
-    EXPECT_EQ(rows[1], std::string(24, ' ') + "  Y E S  " + "  " + "   N O   " + "  " + "  E S C  " +
-                           std::string(25, ' '));
+    EXPECT_EQ(rows[1],
+              std::string(24, ' ') + "  Y E S  " + "  " + "   N O   " + "  " + "  E S C  " + std::string(25, ' '));
     EXPECT_EQ(attrs[0], Rep("70 ", 79) + "70");
     const std::string face = "F1";
     std::string want;

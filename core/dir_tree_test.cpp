@@ -140,8 +140,11 @@ TEST(DirTree, SaysWhenADirectoryWasLeftOut) {
     std::vector<const char*> dirs;
     bool full;
   };
-  const Case cases[] = {{{"a"}, false}, {{"a", "b"}, false}, {{"a", "a/b"}, false},
-                        {{"a", "b", "c"}, true}, {{"a", "a/b", "a/b/c"}, true}};
+  const Case cases[] = {{{"a"}, false},
+                        {{"a", "b"}, false},
+                        {{"a", "a/b"}, false},
+                        {{"a", "b", "c"}, true},
+                        {{"a", "a/b", "a/b/c"}, true}};
   for (const Case& c : cases) {
     testkit::TestPc pc;
     for (const char* d : c.dirs) pc.MakeHostDir('C', d);

@@ -80,7 +80,7 @@ TEST_F(CommandTableTest, KeyOfGivesTheFirstSingleKeyOfACommand) {
   CommandTable& t = Commands(TableKind::PickList);
   t.Bind(key::kMouseMiddle, 227);
   t.Bind(key::Ctrl('Q'), key::Ctrl('C'), 227);
-  EXPECT_EQ(t.KeyOf(227), 0);   // a button and a sequence name no key
+  EXPECT_EQ(t.KeyOf(227), 0);  // a button and a sequence name no key
   t.Bind(key::Alt('Y'), 227);
   t.Bind(key::kF9, 227);
   EXPECT_EQ(t.KeyOf(227), key::Alt('Y'));

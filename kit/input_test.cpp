@@ -90,7 +90,7 @@ TEST(KeyOrButton, AButtonHeldOverFromAnActedOnClickGivesNoMoreCodes) {
   for (bool keyEndsTheWait : {false, true}) {
     testkit::TestPc pc;
     pc.Press(6, 7);
-    pc::WaitForInput(0);   // the press arrives and is read as the click
+    pc::WaitForInput(0);  // the press arrives and is read as the click
     ASSERT_EQ(ReadKeyOrButton(), key::kMouseLeft);
     pc.Type("k");
     if (keyEndsTheWait) {

@@ -277,8 +277,7 @@ uint16_t PickList::Process() {
         if (count_ == 0) continue;
         if (OnSelect()) return Ended(cmd::kSelect);
         continue;
-      case cmd::kQuit:
-        return Ended(cmd::kQuit);
+      case cmd::kQuit: return Ended(cmd::kQuit);
       case cmd::kMouse:
         if (uint16_t done = HandleClick()) return lastCommand_ = done;
         continue;

@@ -414,7 +414,7 @@ TEST_F(Loop, ANewDriveIsReadWhenTheTreeIsNextActive) {
 TEST_F(Loop, ADriveChosenFromTheFilePaneIsTheTreesWhenItIsNextActive) {
   pc_.MakeHostDir('D', "data");
   OverlaidEntries entries{};
-  entries.ChooseDrive = &Calls::Drive;   // answers D
+  entries.ChooseDrive = &Calls::Drive;  // answers D
   UseOverlaidEntries(&entries);
   SetActivePane(ActivePane::File);
   std::string fileLine, treeLine;
@@ -440,7 +440,7 @@ TEST_F(Loop, CellsAPaneLeavesShowTheBackdropAgain) {
   struct Case {
     const char* what;
     std::function<void()> act;
-    kit::CellRect given;   // cells the pane no longer covers
+    kit::CellRect given;  // cells the pane no longer covers
   };
   const Case cases[] = {
       {"zoom and back",
@@ -558,9 +558,7 @@ TEST_F(Loop, AButtonStillDownActsOnlyWhereItWasPressed) {
   const uint16_t renameKey = kit::key::kF2;
   kit::Commands(kit::TableKind::PickList).Bind(renameKey, c::kRename);
   using Step = std::function<void()>;
-  auto press = [this](int row, int col, uint8_t button) -> Step {
-    return [=, this] { pc_.Press(row, col, button); };
-  };
+  auto press = [this](int row, int col, uint8_t button) -> Step { return [=, this] { pc_.Press(row, col, button); }; };
   auto release = [this](int row, int col, uint8_t button) -> Step {
     return [=, this] { pc_.Release(row, col, button); };
   };

@@ -77,7 +77,12 @@ TEST(InfoRows, DiskFiguresTooLongForBytesShowInKilobytesOrMegabytes) {
   };
   // clang-format on
   for (auto [bytes, text] : cases) {
-    DriveRowData data{.keyModeLabel = "\xDD" "ALT\xDE ", .volumeLabel = "", .diskSize = bytes, .diskFree = bytes};
+    DriveRowData data{.keyModeLabel =
+                          "\xDD"
+                          "ALT\xDE ",
+                      .volumeLabel = "",
+                      .diskSize = bytes,
+                      .diskFree = bytes};
     std::string row = DriveRowText(data);
     ASSERT_EQ(row.size(), 80u) << bytes;
     EXPECT_EQ(row.substr(21, 11), text) << bytes;

@@ -70,8 +70,15 @@ TEST_F(PanesTest, TreeTotalsFollowTheLineFormatInUse) {
     const char* rootLine;
   };
   // Branch lines: CHESS at level 2 is 11 wide; full paths: C:\GAMES\CHESS is 14.
-  const char* branch = "┬─C:\\" "       " "       7" "   ";
-  const char* full = "C:\\" "            " "       7";
+  const char* branch =
+      "┬─C:\\"
+      "       "
+      "       7"
+      "   ";
+  const char* full =
+      "C:\\"
+      "            "
+      "       7";
   const Case cases[] = {{false, false, branch}, {false, true, full}, {true, true, full}, {true, false, branch}};
   for (const Case& c : cases) {
     TreePaneList& tree = *TreePane();
@@ -141,7 +148,7 @@ TEST_F(PanesTest, ADirectoryThatCannotBeOpenedFallsBackAfterAFailedRetry) {
   pc_.MakeHostDir('C', "games");
   const std::string deepMask = dos + "\\*.*";
   struct Case {
-    const char* before;   // listed first; nullptr: nothing
+    const char* before;  // listed first; nullptr: nothing
     const char* after;
   };
   const Case cases[] = {{"C:\\GAMES\\*.*", "C:\\GAMES"}, {nullptr, "C:\\"}};
@@ -213,7 +220,7 @@ TEST_F(PanesTest, ACapsLockChangeShowsWithTheFirstMoveOfTheBar) {
   for (const char* name : {"C:\\ONE.TXT", "C:\\TWO.TXT"}) ASSERT_EQ(pc::SetFileAttr(name, 0x00), 0);
   ShowPanes();
   ASSERT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   one     .txt");
-  pc::headless::PushTerminalBytes("\x1b[24;2~");   // Shift+F12: Caps Lock on
+  pc::headless::PushTerminalBytes("\x1b[24;2~");  // Shift+F12: Caps Lock on
   pc_.Keys({kit::key::kRight, kit::key::kEsc});
   FilePane()->Process();
   EXPECT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   ONE     .TXT");
