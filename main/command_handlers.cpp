@@ -101,7 +101,17 @@ void OnExit(uint8_t) { Main().QuitRequested = true; }
 
 void OnMouse(uint8_t fromPane) { HandlePaneMouse(*PaneWindow(fromPane), FromFile(fromPane)); }
 
-void OnChooseDrive(uint8_t) { ChooseDrive(Main().CurrentDrive); }
+// The current drive is the one the file pane lists, and that pane's change
+// handler takes it back from there: a drive chosen in the file pane is
+// listed from its root, so that the tree shows it when it is next active.
+void OnChooseDrive(uint8_t fromPane) {
+  char& drive = Main().CurrentDrive;
+  const char before = kit::UpCase(drive);
+  ChooseDrive(drive);
+  const char chosen = kit::UpCase(drive);
+  if (FromFile(fromPane) && FilePane() && chosen != before && chosen >= 'A' && chosen <= 'Z')
+    ListInFilePane(std::string(1, chosen) + ":\\" + Config().FileMask.Get());
+}
 
 void DeleteOrRename(uint8_t fromPane, bool rename) {
   if (FromFile(fromPane)) {
