@@ -16,9 +16,7 @@ constexpr uint8_t kPressKeyAttr = 0xE1;
 constexpr size_t kMessageWidth = 80;
 }  // namespace
 
-void BlankBottomRows() {
-  kit::FillCells(kit::ScreenHeight() - 1, 1, 2 * kit::ScreenWidth(), 0, 0x07);
-}
+void BlankBottomRows() { kit::FillCells(kit::ScreenHeight() - 1, 1, 2 * kit::ScreenWidth(), 0, 0x07); }
 
 void SoundBell() {
   uint32_t done = 0;

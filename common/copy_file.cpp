@@ -103,7 +103,8 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
 
   for (int pass = 0;; ++pass) {
     uint32_t got = 0;
-    if (pc::ReadFile(in, buffer.data(), uint32_t(buffer.size()), got) != pc::kDosOk) return abandon(kCopyReadFailed, true);
+    if (pc::ReadFile(in, buffer.data(), uint32_t(buffer.size()), got) != pc::kDosOk)
+      return abandon(kCopyReadFailed, true);
     if (got == 0) break;
     ShowMark(progress, pass);
     uint32_t put = 0;

@@ -129,16 +129,11 @@ TEST(CopyFile, RefusesWhatCannotBeReadOrReplacedAndChangesNothing) {
     uint16_t result;
   };
   const Case cases[] = {
-      {"C:\\NONE.TXT", "C:\\NEW.TXT", kCopySourceFailed},
-      {"C:\\DIR", "C:\\NEW.TXT", kCopySourceFailed},
-      {"Q:\\SRC.TXT", "C:\\NEW.TXT", kCopySourceFailed},
-      {"C:\\SRC.TXT", "C:\\RO.TXT", kCopyCreateFailed},
-      {"C:\\SRC.TXT", "C:\\DIR", kCopyCreateFailed},
-      {"C:\\SRC.TXT", "C:\\NODIR\\NEW.TXT", kCopyCreateFailed},
-      {"C:\\SRC.TXT", "Q:\\NEW.TXT", kCopyCreateFailed},
-      {"C:\\SRC.TXT", "C:\\*.TXT", kCopyCreateFailed},
-      {"C:\\SRC.TXT", "C:\\NUL", kCopyCreateFailed},
-      {"C:\\SRC.TXT", "C:\\PRN", kCopyCreateFailed},
+      {"C:\\NONE.TXT", "C:\\NEW.TXT", kCopySourceFailed}, {"C:\\DIR", "C:\\NEW.TXT", kCopySourceFailed},
+      {"Q:\\SRC.TXT", "C:\\NEW.TXT", kCopySourceFailed},  {"C:\\SRC.TXT", "C:\\RO.TXT", kCopyCreateFailed},
+      {"C:\\SRC.TXT", "C:\\DIR", kCopyCreateFailed},      {"C:\\SRC.TXT", "C:\\NODIR\\NEW.TXT", kCopyCreateFailed},
+      {"C:\\SRC.TXT", "Q:\\NEW.TXT", kCopyCreateFailed},  {"C:\\SRC.TXT", "C:\\*.TXT", kCopyCreateFailed},
+      {"C:\\SRC.TXT", "C:\\NUL", kCopyCreateFailed},      {"C:\\SRC.TXT", "C:\\PRN", kCopyCreateFailed},
   };
   const std::set<std::string> before = HostNames(pc.HostDir('C'));
   for (const Case& c : cases) {

@@ -30,8 +30,8 @@ TEST(DirExists, AnswersForRootsDirectoriesFilesAndMissingNames) {
     bool exists;
   };
   const Case cases[] = {
-      {"C:\\", true},          {"C:", true},          {"C:\\TOOLS", true}, {"c:\\tools", true},
-      {"C:\\FILE.TXT", false}, {"C:\\NONE", false},   {"Q:\\", false},
+      {"C:\\", true},          {"C:", true},        {"C:\\TOOLS", true}, {"c:\\tools", true},
+      {"C:\\FILE.TXT", false}, {"C:\\NONE", false}, {"Q:\\", false},
   };
   for (const Case& c : cases) EXPECT_EQ(DirExists(c.path), c.exists) << c.path;
 }

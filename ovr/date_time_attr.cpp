@@ -26,8 +26,8 @@ namespace kvn::ovr {
 
 namespace {
 
-constexpr uint8_t kChangeable = pc::FileAttr::kReadOnly | pc::FileAttr::kHidden | pc::FileAttr::kSystem |
-                                pc::FileAttr::kArchive;
+constexpr uint8_t kChangeable =
+    pc::FileAttr::kReadOnly | pc::FileAttr::kHidden | pc::FileAttr::kSystem | pc::FileAttr::kArchive;
 constexpr char kLetters[4] = {'R', 'H', 'S', 'A'};
 constexpr uint8_t kBits[4] = {pc::FileAttr::kReadOnly, pc::FileAttr::kHidden, pc::FileAttr::kSystem,
                               pc::FileAttr::kArchive};
@@ -266,7 +266,8 @@ void ApplyDateTimeAttr(std::string_view fullName, std::string_view changeSpec, u
     if (wanted != (attr & kChangeable)) err = pc::SetFileAttr(name, wanted);
   }
   pc::SetDosError(pending);
-  if (err != 0) Failure(name, "NOT CHANGED: " + (err == pc::kAccessDenied ? std::string("ACCESS DENIED") : DosErrorText(err)));
+  if (err != 0)
+    Failure(name, "NOT CHANGED: " + (err == pc::kAccessDenied ? std::string("ACCESS DENIED") : DosErrorText(err)));
 }
 
 bool ChangeDateTimeAttr(uint8_t onlyAsk) {

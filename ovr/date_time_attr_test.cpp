@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/main_state.h"
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
-#include "core/main_state.h"
 #include "ovr/panes_fixture_test.h"
 #include "pc/console/headless.h"
 #include "pc/dos/attr.h"

@@ -88,8 +88,8 @@ FileFacts Facts(std::string_view name) {
 // and with whatever extension.
 bool IsDeviceName(std::string_view name) {
   const std::string base = kit::UpperCase(kit::NamePart(name));
-  for (const char* device : {"NUL", "PRN", "CON", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4",
-                             "CLOCK$", "EMMXXXX0"})
+  for (const char* device :
+       {"NUL", "PRN", "CON", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$", "EMMXXXX0"})
     if (base == device) return true;
   return false;
 }

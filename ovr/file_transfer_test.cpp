@@ -183,7 +183,8 @@ TEST(TransferOneFile, NamesTheFileAndTheReasonForBadInputAndChangesNothing) {
       EXPECT_NE(watch.rows[0].find(c.shown), std::string::npos) << watch.rows[0];
       EXPECT_NE(watch.rows[0].find("<press key or mouse>"), std::string::npos);
       std::set<std::string> now;
-      for (const auto& e : std::filesystem::directory_iterator(d.pc.HostDir('C'))) now.insert(e.path().filename().string());
+      for (const auto& e : std::filesystem::directory_iterator(d.pc.HostDir('C')))
+        now.insert(e.path().filename().string());
       EXPECT_EQ(now, names);
       EXPECT_EQ(d.pc.ReadHostFile('C', "SRC.TXT"), "new contents");
     }

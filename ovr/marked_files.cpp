@@ -135,8 +135,9 @@ uint8_t Transfer(bool move) {
   FilePaneList* file = FilePane();
   if (!file) return result;
   bool askEach = true;
-  if (!AskAuto(move ? " Auto overwrite moved files without prompt ? " : " Auto overwrite copied files without prompt ? ",
-               askEach))
+  if (!AskAuto(
+          move ? " Auto overwrite moved files without prompt ? " : " Auto overwrite copied files without prompt ? ",
+          askEach))
     return result;
   if (!ChooseDestination(move ? " Move " + kCheck + " to ? " : " Copy " + kCheck + " to ? ", " * Make new directory ? ",
                          false))
