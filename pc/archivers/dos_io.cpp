@@ -73,8 +73,9 @@ void Walk(const std::string& dir, const std::string& below, const std::string& p
 
 bool FindFiles(std::string_view spec, bool recurse, bool withHidden, std::vector<FoundFile>& out,
                std::string& error) {
-  std::string full;
-  if (FullDosPath(spec, full) != 0) {
+  std::string full, given(spec);
+  if (!given.empty() && (given.back() == '\\' || given.back() == ':')) given += "*.*";
+  if (FullDosPath(given, full) != 0) {
     error = "bad file name " + std::string(spec);
     return false;
   }

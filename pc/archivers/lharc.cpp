@@ -80,6 +80,14 @@ struct Member {
 Member Describe(const LHAFileHeader* h) {
   Member m;
   m.name = std::string(h->path ? h->path : "") + (h->filename ? h->filename : "");
+  if (h->header_level <= 1 && h->raw_data && h->raw_data_len >= 22 && 22u + h->raw_data[21] <= h->raw_data_len) {
+    // The name as stored, not as the library tidied it: a name that would
+    // leave the target is refused, not quietly shortened.
+    m.name.assign(reinterpret_cast<const char*>(h->raw_data) + 22, h->raw_data[21]);
+    if (h->header_level == 1 && h->path) m.name = h->path + m.name;  // its directory in an extended header
+    for (char& c : m.name)
+      if (c == '\\' || c == '\xff') c = '/';
+  }
   m.method.assign(h->compress_method, strnlen(h->compress_method, 5));
   m.size = h->length;
   m.packed = h->compressed_length;

@@ -142,8 +142,11 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
     case ZIP_SOURCE_REMOVE:
       if (DeleteFile(s.path) != 0) return Fail(s, ZIP_ER_REMOVE, EACCES);
       return 0;
+    case ZIP_SOURCE_ACCEPT_EMPTY:
+      return 0;  // a file of no bytes is no archive
     case ZIP_SOURCE_SUPPORTS:
-      return s.writable ? ZIP_SOURCE_SUPPORTS_WRITABLE : ZIP_SOURCE_SUPPORTS_SEEKABLE;
+      return (s.writable ? ZIP_SOURCE_SUPPORTS_WRITABLE : ZIP_SOURCE_SUPPORTS_SEEKABLE) |
+             zip_source_make_command_bitmap(ZIP_SOURCE_ACCEPT_EMPTY, -1);
     default:
       return Fail(s, ZIP_ER_OPNOTSUPP);
   }
