@@ -82,8 +82,16 @@ kit::Window* PaneWindow(uint8_t fromPane) {
 
 // The file pane returns Select only for a file; opening files comes with
 // their own modules.
+// The file pane returns Select only for a file: an archive shows what it
+// holds.
 void OnSelect(uint8_t fromPane) {
-  if (FromFile(fromPane) || !FilePane() || !TreePane()) return;
+  if (FromFile(fromPane)) {
+    if (!FilePane() || IsDirectoryEntry(*FilePane())) return;
+    std::string name = CurrentFile(), ext = kit::UpperCase(kit::ExtPart(name));
+    if (ext == "ZIP" || ext == "LZH") ShowArchiveContents(name);
+    return;
+  }
+  if (!FilePane() || !TreePane()) return;
   ListInFilePane(kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get());
   SetActivePane(ActivePane::File);
 }
