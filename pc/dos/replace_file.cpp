@@ -6,9 +6,9 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
+#include "pc/dos/errors.h"
 #include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_path.h"
-#include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
@@ -25,6 +25,14 @@ bool NamesDevice(const dos::DosPath& path) {
   std::string base = path.parts.back().substr(0, path.parts.back().find('.'));
   return base == "NUL" || base == "PRN" || base == "CON" || base == "AUX" || base == "EMMXXXX0" ||
          dos::IsReservedDeviceName(base);
+}
+
+// A name DOS runs as a program (.EXE, .COM).
+bool IsProgramName(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view ext = name.substr(dot + 1);
+  return ext == "EXE" || ext == "COM";
 }
 
 }  // namespace
@@ -62,6 +70,11 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
     after = outSt.st_mode & 07777;
     after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
     dos::NoteHostChange();
+    if (after != before && chmod(in.path.c_str(), after) != 0) return Fail(kAccessDenied);
+  } else if (IsProgramName(to.parts.back())) {
+    // A program file that comes new into its place can be run by the PC:
+    // it gets an execute bit for each read bit it has.
+    after = before | ((before & 0444) >> 2);
     if (after != before && chmod(in.path.c_str(), after) != 0) return Fail(kAccessDenied);
   }
   dos::NoteHostChange();
