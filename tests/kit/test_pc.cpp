@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
@@ -23,13 +25,33 @@ namespace fs = std::filesystem;
 namespace testkit {
 namespace {
 
+// The drives of the PCs alive now. A program that ends the process (a death
+// test's child) leaves its PC undestroyed, so they go at exit as well.
+std::vector<std::string>& LiveTempDirs() {
+  static auto* dirs = new std::vector<std::string>;
+  return *dirs;
+}
+
+void RemoveTempDir(const std::string& dir) {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  auto& live = LiveTempDirs();
+  std::erase(live, dir);
+}
+
+void RemoveLiveTempDirs() {
+  while (!LiveTempDirs().empty()) RemoveTempDir(LiveTempDirs().back());
+}
+
 std::string MakeTempDir() {
+  [[maybe_unused]] static const int registered = std::atexit(RemoveLiveTempDirs);
   std::string pattern = (fs::temp_directory_path() / "kvn-drive-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
   if (!made) {
     ADD_FAILURE() << "cannot make a temporary directory";
     return {};
   }
+  LiveTempDirs().push_back(made);
   return made;
 }
 
@@ -86,8 +108,7 @@ TestPc::TestPc(PcSetup setup) : setup_(std::move(setup)) {
 
 TestPc::~TestPc() {
   pc::Shutdown();
-  std::error_code ec;
-  for (const auto& dir : tempDirs_) fs::remove_all(dir, ec);
+  for (const auto& dir : tempDirs_) RemoveTempDir(dir);
 }
 
 const std::string& TestPc::HostDir(char drive) const {
