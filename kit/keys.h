@@ -25,10 +25,34 @@ constexpr uint16_t kMouseLeft  = 0xEF00, kMouseRight = 0xEE00,
                    kMouseBoth  = 0xED00, kMouseMiddle = 0xEC00;
 // clang-format on
 
+// clang-format off
+// Scan codes of the letter keys A..Z on a US keyboard.
+constexpr uint8_t kLetterScan[26] = {
+  0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+  0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+// clang-format on
+
+// 0..25 for a letter of either case, -1 for anything else.
+constexpr int LetterIndex(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
 // Ctrl+letter: the control character with the letter's scan code.
-uint16_t Ctrl(char letter);
+constexpr uint16_t Ctrl(char letter) {
+  int i = LetterIndex(letter);
+  return i < 0 ? 0 : uint16_t(kLetterScan[i] << 8 | (i + 1));
+}
 // Alt+letter: the letter's scan code with character 0.
-uint16_t Alt(char letter);
+constexpr uint16_t Alt(char letter) {
+  int i = LetterIndex(letter);
+  return i < 0 ? 0 : uint16_t(kLetterScan[i] << 8);
+}
+// The letter key as typed, in the case given: its scan code and the letter.
+constexpr uint16_t Letter(char letter) {
+  int i = LetterIndex(letter);
+  return i < 0 ? 0 : uint16_t(kLetterScan[i] << 8 | uint8_t(letter));
+}
 constexpr uint8_t CharOf(uint16_t code) { return uint8_t(code & 0xFF); }
 constexpr uint8_t ScanOf(uint16_t code) { return uint8_t(code >> 8); }
 constexpr bool IsMouseCode(uint16_t code) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/command_registry.h"
+#include "core/main_state.h"
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
-#include "main/command_loop_codes.h"
-#include "main/main_state.h"
-#include "main/overlaid.h"
+#include "core/overlaid.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/console/headless.h"

@@ -1,9 +1,9 @@
 #include "main/pane_mouse.h"
 
+#include "core/command_registry.h"
+#include "core/main_state.h"
 #include "kit/input.h"
 #include "main/command_loop.h"
-#include "main/command_loop_codes.h"
-#include "main/main_state.h"
 #include "settings/config_block.h"
 #include "settings/panes.h"
 #include "settings/panes_frame.h"

@@ -1,6 +1,6 @@
 #include "main/startup.h"
 
-#include "main/overlaid.h"
+#include "core/overlaid.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/overlay/overlay.h"

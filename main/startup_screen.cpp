@@ -1,12 +1,12 @@
 #include "main/startup_screen.h"
 
 #include "common/flush_keyboard.h"
+#include "core/main_state.h"
 #include "kit/command_table.h"
 #include "kit/input.h"
 #include "kit/screen.h"
 #include "main/backdrop.h"
 #include "main/command_loop.h"
-#include "main/main_state.h"
 #include "pc/bios/keyboard.h"
 #include "settings/bottom_message.h"
 #include "settings/config_block.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/main_state.h"
 #include "kit/command_table.h"
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "main/backdrop.h"
 #include "main/command_loop.h"
-#include "main/main_state.h"
 #include "main/startup_steps.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"

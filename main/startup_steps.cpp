@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/main_state.h"
 #include "kit/dos_services.h"
 #include "kit/strings.h"
-#include "main/main_state.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
@@ -16,16 +16,8 @@ namespace kvn {
 namespace {
 
 constexpr uint16_t kLowestDos = 0x031E;   // 3.30
-constexpr uint16_t kStdOut = 1;
 
 }  // namespace
-
-void WriteLine(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  uint32_t done = 0;
-  pc::WriteFile(kStdOut, line.data(), uint32_t(line.size()), done);
-}
 
 uint16_t DosVersionWord() {
   uint16_t version = pc::DosVersion();   // AL major, AH minor

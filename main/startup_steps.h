@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/start_messages.h"
+
 namespace kvn {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-
-// A message before the main screen exists: one line on standard output,
-// ending in CR LF.
-void WriteLine(std::string_view text);
 
 // The DOS version as major * 256 + minor.
 uint16_t DosVersionWord();

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/main_state.h"
 #include "kit/environment.h"
-#include "main/main_state.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
 #include "settings/config_block.h"

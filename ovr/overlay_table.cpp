@@ -2,15 +2,15 @@
 // of the overlaid modules' entry points.
 #include "ovr/overlay_table.h"
 
-#include "ovr/choose_drive.h"
-#include "ovr/delete_entry.h"
-#include "ovr/first_word.h"
-#include "ovr/keys.h"
-#include "ovr/rename_entry.h"
-#include "ovr/startup_setup.h"
 #include "pc/overlay/overlay.h"
 
 namespace kvn::ovr {
+
+// The routines themselves, each defined in its own file of ovr/ under its
+// name; a row whose body is missing or takes other parameters fails the link.
+#define KVN_OVERLAID(name, result, parameters, arguments, fallback) result name parameters;
+#include "core/overlaid.def"
+#undef KVN_OVERLAID
 
 // clang-format off
 const OverlaidEntries kOverlaidEntries = {
@@ -19,13 +19,9 @@ const OverlaidEntries kOverlaidEntries = {
   .moduleNames   = {"operations"},
   .moduleInit    = {nullptr},
   .moduleCount   = 1,
-  .StartupSetup  = &StartupSetup,
-  .BindAltKeys   = &BindAltKeys,
-  .BindPlainKeys = &BindPlainKeys,
-  .ChooseDrive   = &ChooseDrive,
-  .RenameEntry   = &RenameEntry,
-  .DeleteEntry   = &DeleteEntry,
-  .FirstWord     = &FirstWord,
+#define KVN_OVERLAID(name, result, parameters, arguments, fallback) .name = &::kvn::ovr::name,
+#include "core/overlaid.def"
+#undef KVN_OVERLAID
 };
 // clang-format on
 

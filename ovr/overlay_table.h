@@ -2,7 +2,7 @@
 // points at; tests that link the modules directly use it as it stands.
 #pragma once
 
-#include "main/overlaid.h"
+#include "core/overlaid.h"
 
 namespace kvn::ovr {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/prompt_line.h"
+#include "core/main_state.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
-#include "main/main_state.h"
 #include "settings/bottom_message.h"
 #include "settings/drive_scan.h"
 #include "settings/panes.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/command_registry.h"
 #include "kit/window_colors.h"
-#include "main/command_loop_codes.h"
 #include "settings/file_pane_lines.h"
 #include "settings/panes_frame.h"
 

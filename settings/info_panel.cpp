@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "core/main_state.h"
 #include "kit/colors.h"
 #include "kit/dos_services.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
-#include "main/main_state.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/disk.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/main_state.h"
 #include "kit/picture.h"
-#include "main/main_state.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "core/main_state.h"
+#include "core/start_messages.h"
 #include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
-#include "main/main_state.h"
-#include "main/startup_steps.h"
 #include "pc/dos/dirs.h"
 #include "pc/program/termination.h"
 #include "pc/video/video.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/command_registry.h"
 #include "kit/screen.h"
-#include "main/command_loop_codes.h"
 
 namespace kvn {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/command_registry.h"
 #include "kit/keys.h"
 #include "kit/strings.h"
-#include "main/command_loop_codes.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "core/main_state.h"
 #include "kit/command_table.h"
-#include "main/main_state.h"
 #include "pc/dos/dirs.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"

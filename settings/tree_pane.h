@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/sorted_dir_tree.h"
 #include "kit/pick_list.h"
-#include "main/sorted_dir_tree.h"
 
 namespace kvn {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/kit/child_process.h"
+#include "tests/kit/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -54,8 +55,8 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(CommandComEndToEnd, DirOfAFolderOfHostFilesListsThemAsDosWould) {
   std::string program = CommandCom();
   ASSERT_FALSE(program.empty()) << "COMMAND.COM is not built";
-  std::string pattern = (fs::temp_directory_path() / "kvn-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::string pattern = testkit::MakeTempDir("kvn-e2e");
+  ASSERT_FALSE(pattern.empty());
   fs::path dir = pattern;
   auto write = [&](const char* name, const std::string& body, fs::perms perms) {
     std::ofstream(dir / name) << body;
@@ -104,8 +105,7 @@ TEST(CommandComEndToEnd, DirOfAFolderOfHostFilesListsThemAsDosWould) {
   EXPECT_EQ(entries[0][6], '~') << entries[0];
   EXPECT_EQ(lines[10], "        6 file(s)      1,234,597 bytes");
   EXPECT_EQ(lines[11], "                       1,048,576 bytes free");
-  fs::permissions(dir / "readonly.txt", fs::perms(0644));
-  fs::remove_all(dir);
+  testkit::RemoveTempDir(pattern);
 }
 
 TEST(CommandComEndToEnd, ABadMachineDescriptionStopsItWithOneLine) {

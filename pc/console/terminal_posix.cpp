@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -60,6 +61,16 @@ class TerminalConsole final : public Console {
   bool Start(std::string& error) override {
     in_ = options_.inFd;
     out_ = options_.outFd;
+    // A closed standard input has ended before it began.
+    inputClosed_ = fcntl(in_, F_GETFD) < 0;
+    if (inputClosed_ && in_ <= 2) {
+      // Its number stays taken, so no file opened later is read as keys.
+      int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (null >= 0 && null != in_) {
+        dup3(null, in_, O_CLOEXEC);
+        close(null);
+      }
+    }
     // Only descriptors that are a terminal are treated as one: redirected
     // output draws nothing and redirected input is decoded as it comes.
     inTty_ = isatty(in_);
@@ -143,7 +154,8 @@ class TerminalConsole final : public Console {
       if (n < 0 && errno != EINTR) return false;
       if (n > 0 && fds[1].revents) internal::DrainTerminalWake();
       bool got = false;
-      if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) got = ReadInput();
+      if (n > 0 && (fds[0].revents & POLLNVAL)) inputClosed_ = true;
+      else if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) got = ReadInput();
       else got = EscTimeout();
       if (got) return true;
       if (timeoutMs >= 0 && Clock::now() >= deadline) return false;

@@ -24,7 +24,12 @@ int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default ends the process (SIGKILL and SIGSTOP aside,
+// which nothing can catch; SIGXFSZ the PC ignores, so that a write beyond a
+// file-size limit is a short write).
+constexpr int kFatalSignals[] = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGABRT, SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGSYS,    SIGTRAP, SIGIO,   SIGSTKFLT, SIGPWR};
 constexpr size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 struct sigaction previous[kFatalCount];
 struct sigaction previousWinch, previousCont;
@@ -77,7 +82,18 @@ void SetTerminalRestoreSequence(std::string_view sequence) {
 void DisarmTerminalRestore() { restore = Restore{}; }
 
 bool InstallTerminalSignals() {
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (wakePipe[0] < 0) {
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    // With standard input or output closed the pipe would take their
+    // numbers, and a read of the terminal would read the pipe instead.
+    for (int& fd : wakePipe) {
+      if (fd > 2) continue;
+      int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+      if (moved < 0) return false;
+      close(fd);
+      fd = moved;
+    }
+  }
   struct sigaction fatal {};
   fatal.sa_handler = OnFatalSignal;
   sigemptyset(&fatal.sa_mask);

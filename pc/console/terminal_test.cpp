@@ -5,7 +5,9 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "pc/bios/keyboard.h"
+#include "pc/dos/files.h"
 #include "pc/internal/devices.h"
 #include "pc/machine/boot.h"
 #include "pc/mouse/mouse.h"
@@ -29,12 +32,14 @@ namespace {
 // terminal console; the test plays the terminal's user.
 class PtyChild {
  public:
-  PtyChild(const char* term, std::function<void()> body) {
+  // `before` runs in the child before the PC boots.
+  PtyChild(const char* term, std::function<void()> body, std::function<void()> before = {}) {
     struct winsize ws {};
     ws.ws_row = 25;
     ws.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+      if (before) before();
       if (term) setenv("TERM", term, 1);
       unsetenv("COLORTERM");
       BootOptions options;
@@ -84,7 +89,11 @@ class PtyChild {
   // Waits for the child to end, reading what it still writes.
   int Status() {
     int status = 0;
-    for (int i = 0; i < 2000 && waitpid(pid_, &status, WNOHANG) == 0; ++i) ReadSome(10);
+    // A terminal whose other side has closed answers at once: the wait is
+    // bounded by time, not by the number of looks.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+      if (!ReadSome(10)) usleep(2000);
     reaped_ = true;
     while (ReadSome(0)) {
     }
@@ -184,7 +193,7 @@ TEST(TerminalConsole, HandsTheTerminalToAChildInItsNormalStateAndRedrawsAfter) {
 }
 
 TEST(TerminalConsole, GivesTheTerminalBackOnFatalSignals) {
-  for (int sig : {SIGTERM, SIGSEGV, SIGINT, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGSEGV, SIGINT, SIGABRT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGHUP, SIGXCPU}) {
     SCOPED_TRACE(strsignal(sig));
     PtyChild child("xterm", [sig] {
       SetVideoMode(3);
@@ -197,11 +206,52 @@ TEST(TerminalConsole, GivesTheTerminalBackOnFatalSignals) {
     child.Send("x");
     int status = child.Status();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-    EXPECT_NE(child.Output().find("\x1b[?1049l", child.Output().find("READY")), std::string::npos);
+    size_t ready = child.Output().find("READY");
+    EXPECT_NE(child.Output().find("\x1b[?1049l", ready), std::string::npos) << "the alternate screen is left";
+    EXPECT_NE(child.Output().find("\x1b[?1000l", ready), std::string::npos) << "mouse reporting ends";
     struct termios t = child.Termios();
     EXPECT_TRUE(t.c_lflag & ICANON);
     EXPECT_TRUE(t.c_lflag & ECHO);
   }
+}
+
+TEST(TerminalConsole, AClosedStandardInputEndsAtOnceAndEveryWaitGetsEsc) {
+  PtyChild child(
+      "xterm",
+      [] {
+        SetVideoMode(3);
+        uint16_t first = ReadKey(), second = ReadKey();
+        int spare = open("/dev/null", O_RDONLY);  // a file opened now is no terminal
+        uint16_t third = ReadKey();
+        internal::SuspendConsole();
+        std::printf("KEYS %04X %04X %04X DESCRIPTOR %s\r\n", first, second, third, spare > 0 ? "SPARE" : "ZERO");
+        std::fflush(stdout);
+      },
+      [] { close(0); });
+  ASSERT_TRUE(child.WaitFor("KEYS 011B 011B 011B DESCRIPTOR SPARE")) << child.Output();
+  int status = child.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(TerminalConsole, AWriteBeyondTheFileSizeLimitIsAShortWrite) {
+  PtyChild child("xterm", [] {
+    struct rlimit limit = {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SetVideoMode(3);
+    uint16_t h = 0;
+    uint32_t done = 0;
+    std::string block(4000, 'x');
+    uint16_t made = CreateFile("C:\\KVNLIMIT.TMP", 0, h);
+    uint16_t error = made ? made : WriteFile(h, block.data(), 4000, done);
+    CloseFile(h);
+    DeleteFile("C:\\KVNLIMIT.TMP");
+    internal::SuspendConsole();
+    std::printf("WRITE %u OF 4000 ERROR %u\r\n", unsigned(done), unsigned(error));
+    std::fflush(stdout);
+  });
+  ASSERT_TRUE(child.WaitFor("WRITE 1000 OF 4000 ERROR 0")) << child.Output();
+  int status = child.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(TerminalConsole, ShowsANoticeWhileTooSmallAndRedrawsWhenEnlarged) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/names.h"
+#include "pc/internal/dos/pseudo_mounts.h"
 
 namespace pc::dos {
 
@@ -136,6 +138,7 @@ DirKey KeyOf(const struct statx& sx) {
 
 std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot) {
   auto map = std::make_shared<DirMap>();
+  const std::vector<std::string>* pseudo = PseudoMountsIn(hostDir);
   alignas(8) char buf[32768];
   for (;;) {
     ssize_t n = getdents64(fd, buf, sizeof buf);
@@ -154,6 +157,7 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
           type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : S_ISLNK(est.st_mode) ? DT_LNK : DT_FIFO;
       }
       if (type == DT_DIR) {
+        if (pseudo && std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end()) continue;
         e.kind = EntryKind::Dir;
       } else if (type == DT_REG) {
         e.kind = EntryKind::File;
@@ -219,9 +223,9 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     struct statx sx;
     unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, mask, &sx) != 0) {
+      error = HostDirError(errno);
       if (fd >= 0) close(fd);
       if (it != cache.end()) cache.erase(it);
-      error = kPathNotFound;
       return nullptr;
     }
     key = KeyOf(sx);
@@ -229,8 +233,8 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   } else {
     struct stat st;
     if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      error = HostDirError(errno);
       cache.erase(it);
-      error = kPathNotFound;
       return nullptr;
     }
     key = KeyOf(st);
@@ -253,9 +257,17 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   if (fd < 0) {
     fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-      error = kPathNotFound;
+      error = HostDirError(errno);
       return nullptr;
     }
+  }
+  // A directory that can be read but not entered shows names it cannot
+  // tell anything of: access denied, as for one that cannot be read.
+  if (!Enterable(hostDir)) {
+    close(fd);
+    cache.erase(hostDir);
+    error = kAccessDenied;
+    return nullptr;
   }
   std::shared_ptr<DirMap> map = ReadDirectoryFd(fd, hostDir, realRoot);
   timespec wall;
@@ -266,16 +278,24 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
 }
 
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
-                                   std::shared_ptr<const DirMap>& map) {
+                                   std::shared_ptr<const DirMap>& map, uint16_t* mapError) {
   uint16_t error = 0;
   bool cached = false;
   map = MapDirectory(hostDir, realRoot, error, &cached);
+  if (mapError) *mapError = map ? 0 : error;
   if (!map) return nullptr;
   const MappedEntry* e = map->Find(dosName);
   if (e || !cached) return e;
   InvalidateDirectory(hostDir);
   map = MapDirectory(hostDir, realRoot, error);
+  if (mapError) *mapError = map ? 0 : error;
   return map ? map->Find(dosName) : nullptr;
+}
+
+uint16_t HostDirError(int error) { return error == EACCES || error == EPERM ? kAccessDenied : kPathNotFound; }
+
+bool Enterable(const std::string& hostDir) {
+  return faccessat(AT_FDCWD, hostDir.c_str(), X_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM);
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #include "pc/dos/disk.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "pc/dos/dirs.h"
 #include "pc/internal/dos/dos_state.h"
@@ -19,17 +22,6 @@ constexpr uint32_t kMostClusters = 0xFFFE;  // what 36h's 16-bit counts can say
 
 const dos::Drive* DriveOf(uint8_t drive) {
   return dos::DriveAt(drive == 0 ? dos::State().current : drive - 1);
-}
-
-bool HostFigures(const dos::Drive& d, uint64_t& total, uint64_t& free) {
-  struct statvfs vfs;
-  if (statvfs(d.root.c_str(), &vfs) != 0) return false;
-  total = uint64_t(vfs.f_blocks) * vfs.f_frsize;
-  free = uint64_t(vfs.f_bavail) * vfs.f_frsize;
-  if (d.described.sizeBytes) total = *d.described.sizeBytes;
-  if (d.described.freeBytes) free = *d.described.freeBytes;
-  total = std::max(total, free);
-  return true;
 }
 
 struct Geometry {
@@ -53,22 +45,91 @@ constexpr struct { DriveType type; Geometry g; } kFloppies[] = {
 };
 // clang-format on
 
+const Geometry* FloppyGeometry(DriveType type) {
+  for (const auto& f : kFloppies)
+    if (f.type == type) return &f.g;
+  return nullptr;
+}
+
+// What the entries below `dir` take of a disk in clusters of `cluster`
+// bytes: each file its size rounded up, each subdirectory its entries
+// (with . and ..) rounded up and at least one cluster. Links are entries
+// only; the walk never follows one. Stops once `used` reaches `enough`.
+void CountClusters(const std::string& dir, uint64_t cluster, uint64_t enough, bool root, uint64_t& used) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  uint64_t entries = 2;
+  std::vector<std::string> subdirs;
+  while (dirent* e = readdir(d)) {
+    if (used >= enough) break;
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    ++entries;
+    std::string path = dir + "/" + e->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) subdirs.push_back(std::move(path));
+    else if (S_ISREG(st.st_mode)) used += (uint64_t(st.st_size) + cluster - 1) / cluster;
+  }
+  closedir(d);
+  // The root's entries live in its own fixed area, outside the clusters.
+  if (!root) used += std::max<uint64_t>(1, (entries * 32 + cluster - 1) / cluster);
+  for (const auto& sub : subdirs) {
+    if (used >= enough) break;
+    CountClusters(sub, cluster, enough, false, used);
+  }
+}
+
+// The drive's figures as 36h gives them, before the 16-bit counts are cut.
+bool Figures(const dos::Drive& d, uint32_t& spc, uint64_t& totalClusters, uint64_t& freeClusters) {
+  const DriveSpec& given = d.described;
+  const Geometry* floppy = FloppyGeometry(given.type);
+  uint64_t total = 0, free = 0;
+  if (floppy && !given.sizeBytes) {
+    // The real disk: its clusters less what the files on the drive take.
+    spc = floppy->sectorsPerCluster;
+    uint64_t cluster = uint64_t(spc) * kBytesPerSector;
+    totalClusters = floppy->highestCluster - 1u;
+    if (given.freeBytes) {
+      freeClusters = std::min<uint64_t>(*given.freeBytes / cluster, totalClusters);
+    } else {
+      struct stat st;
+      if (stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+      uint64_t used = 0;
+      CountClusters(d.root, cluster, totalClusters, true, used);
+      freeClusters = totalClusters - std::min(used, totalClusters);
+    }
+    return true;
+  }
+  struct statvfs vfs;
+  if (statvfs(d.root.c_str(), &vfs) != 0) return false;
+  total = uint64_t(vfs.f_blocks) * vfs.f_frsize;
+  free = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+  if (given.sizeBytes) total = *given.sizeBytes;
+  if (given.freeBytes) free = *given.freeBytes;
+  total = std::max(total, free);
+  spc = 1;
+  while (spc < 64 && total / (uint64_t(spc) * kBytesPerSector) > kMostClusters) spc *= 2;
+  uint64_t cluster = uint64_t(spc) * kBytesPerSector;
+  totalClusters = total / cluster;
+  freeClusters = free / cluster;
+  return true;
+}
+
 }  // namespace
 
 bool GetDiskFree(uint8_t drive, DiskFreeInfo& out) {
   const dos::Drive* d = DriveOf(drive);
+  uint32_t spc = 1;
   uint64_t total = 0, free = 0;
-  if (!d || !DriveReady(d->described.letter) || !HostFigures(*d, total, free)) {
+  if (!d || !DriveReady(d->described.letter) || !Figures(*d, spc, total, free)) {
     dos::Fail(kInvalidDrive);
     return false;
   }
-  uint32_t spc = 1;
-  while (spc < 64 && total / (uint64_t(spc) * kBytesPerSector) > kMostClusters) spc *= 2;
-  uint64_t cluster = uint64_t(spc) * kBytesPerSector;
   out.sectorsPerCluster = uint16_t(spc);
   out.bytesPerSector = kBytesPerSector;
-  out.totalClusters = uint16_t(std::min<uint64_t>(total / cluster, kMostClusters));
-  out.freeClusters = uint16_t(std::min<uint64_t>(free / cluster, out.totalClusters));
+  out.totalClusters = uint16_t(std::min<uint64_t>(total, kMostClusters));
+  out.freeClusters = uint16_t(std::min<uint64_t>(free, out.totalClusters));
   return true;
 }
 
@@ -76,7 +137,9 @@ int64_t DiskFree(uint8_t drive) {
   DiskFreeInfo info;
   if (!GetDiskFree(drive, info)) return -1;
   const dos::Drive* d = DriveOf(drive);
-  if (d->described.freeBytes) return int64_t(*d->described.freeBytes);
+  // A floppy without size= is its real disk: free= cannot say more than it holds.
+  bool realDisk = FloppyGeometry(d->described.type) && !d->described.sizeBytes;
+  if (d->described.freeBytes && !realDisk) return int64_t(*d->described.freeBytes);
   return int64_t(info.freeClusters) * info.sectorsPerCluster * info.bytesPerSector;
 }
 
@@ -102,9 +165,9 @@ uint8_t GetDpb(uint8_t drive, DpbBytes& out) {
   if (!DriveReady(d->described.letter)) return 0xFF;
 
   Geometry g{};
-  bool floppy = false;
-  for (const auto& f : kFloppies)
-    if (f.type == d->described.type) g = f.g, floppy = true;
+  const Geometry* floppyGeometry = FloppyGeometry(d->described.type);
+  bool floppy = floppyGeometry != nullptr;
+  if (floppy) g = *floppyGeometry;
   DiskFreeInfo info{};
   GetDiskFree(uint8_t(d->described.letter - 'A' + 1), info);
   if (!floppy) {

@@ -1,6 +1,7 @@
 #include "pc/dos/disk.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
@@ -103,6 +104,47 @@ TEST(Disk, ReportsFreeSpaceAsDosDoes) {
   EXPECT_EQ(DiskFree(6), -1);
   EXPECT_EQ(DiskFree(17), -1);
   EXPECT_FALSE(GetDiskFree(17, info));
+}
+
+TEST(Disk, AFloppyWithoutSizeIsItsRealDiskLessItsFiles) {
+  // clang-format off
+  // type                    sectors per cluster  size as DOS reports it
+  const struct { DriveType type; uint16_t spc; int64_t size; } kCases[] = {
+    {DriveType::Floppy360,   2,                   362'496},
+    {DriveType::Floppy720,   2,                   730'112},
+    {DriveType::Floppy1200,  1,                   1'213'952},
+    {DriveType::Floppy1440,  1,                   1'457'664},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(int(c.type));
+    DosDrives pc({{.letter = 'C'}, {.letter = 'A', .type = c.type}});
+    DiskFreeInfo info;
+    ASSERT_TRUE(GetDiskFree(1, info));
+    EXPECT_EQ(info.sectorsPerCluster, c.spc);
+    EXPECT_EQ(DiskSize(1), c.size);
+    EXPECT_EQ(DiskFree(1), c.size) << "an empty disk";
+    // A file of 1000 bytes, a directory and a byte in it: one cluster each
+    // at least, the file as many as its size needs.
+    pc.Write('A', "notes.txt", std::string(1000, 'n'));
+    pc.Write('A', "sub/one", "1");
+    int64_t cluster = int64_t(c.spc) * 512;
+    EXPECT_EQ(DiskFree(1), c.size - cluster * ((1000 + cluster - 1) / cluster + 2));
+    EXPECT_EQ(DiskSize(1), c.size);
+  }
+
+  // A disk's worth of files leaves nothing free, however much more there is.
+  DosDrives pc({{.letter = 'C'},
+                {.letter = 'A', .type = DriveType::Floppy1440},
+                {.letter = 'B', .type = DriveType::Floppy1440, .freeBytes = 5'000'000},
+                {.letter = 'D', .type = DriveType::Floppy1440, .freeBytes = 1000, .sizeBytes = 5'000'000}});
+  pc.Write('A', "big.bin", "");
+  ASSERT_EQ(truncate(pc.HostPath('A', "big.bin").c_str(), 3'000'000), 0);
+  EXPECT_EQ(DiskFree(1), 0);
+  EXPECT_EQ(DiskSize(1), 1'457'664);
+  EXPECT_EQ(DiskFree(2), 1'457'664) << "free= is no more than the disk holds";
+  EXPECT_EQ(DiskSize(4), 5'000'000) << "size= says otherwise";
+  EXPECT_EQ(DiskFree(4), 1000);
 }
 
 TEST(Disk, ReadsTheVolumeLabel) {

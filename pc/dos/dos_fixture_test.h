@@ -16,6 +16,7 @@
 #include "pc/console/console.h"
 #include "pc/internal/devices.h"
 #include "pc/machine/boot.h"
+#include "tests/kit/temp_dir.h"
 
 namespace pc::dos::testing {
 
@@ -30,10 +31,8 @@ class DosDrives {
                      uint8_t major = 6, uint8_t minor = 22, unsigned emsPages = 256) {
     for (auto& d : drives) {
       if (d.hostDir.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvn-dos-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary directory";
-        d.hostDir = pattern;
-        temps_.push_back(pattern);
+        d.hostDir = testkit::MakeTempDir("kvn-dos");
+        temps_.push_back(d.hostDir);
       }
     }
     drives_ = drives;
@@ -49,15 +48,29 @@ class DosDrives {
   }
   ~DosDrives() {
     pc::internal::ShutdownDos();
-    std::error_code ec;
-    for (const auto& t : temps_) {
-      // Read-only directories left by a test must not keep their files. A
-      // link is never followed: chmod on one changes whatever it points at.
-      for (auto it = std::filesystem::recursive_directory_iterator(t, ec);
-           it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (!it->is_symlink(ec)) chmod(it->path().c_str(), 0755);
-      std::filesystem::remove_all(t, ec);
+    // Read-only directories a test leaves lose their files too; a link is
+    // never followed.
+    for (const auto& t : temps_) testkit::RemoveTempDir(t);
+  }
+
+  // A folder of this test's own that lies on no drive, for links that lead
+  // off the drive: "<dir>/<rel>" made as a file with `contents`, or as a
+  // directory when `rel` ends in '/'. Returns the host path.
+  std::string Outside(std::string_view rel, std::string_view contents = {}) {
+    if (outside_.empty()) {
+      outside_ = testkit::MakeTempDir("kvn-outside");
+      temps_.push_back(outside_);
     }
+    std::filesystem::path p = outside_ + "/" + std::string(rel);
+    if (!rel.empty() && rel.back() == '/') {
+      std::filesystem::create_directories(p);
+      std::string made = p.string();
+      made.pop_back();
+      return made;
+    }
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(contents.data(), std::streamsize(contents.size()));
+    return p.string();
   }
 
   void Start(const pc::BootOptions& options) {
@@ -92,6 +105,7 @@ class DosDrives {
  private:
   std::vector<pc::DriveSpec> drives_;
   std::vector<std::string> temps_;
+  std::string outside_;
 };
 
 }  // namespace pc::dos::testing

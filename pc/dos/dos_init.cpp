@@ -1,15 +1,52 @@
 // Bringing DOS up on the machine description: drives, the current drive and
 // the current directory of each.
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
 #include "pc/internal/dos/dos_state.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/devices.h"
 #include "pc/internal/printer/spooler.h"
+#include "pc/internal/program/environment_internal.h"
 
 namespace pc::dos {
 
 bool HostToDosParts(const std::string& hostPath, int& driveIndex, std::vector<std::string>& parts);
+
+namespace {
+
+// The folder of the program, when no drive reaches it, becomes a fixed drive
+// of its own under the last free letter, so that the program's own files
+// (its overlay, COMMAND.COM, the tools shipped beside it) have DOS names.
+// Returns the drive's index, or -1 when the folder is on a drive already,
+// is not a folder, or no letter is free.
+int GiveProgramFolderADrive(DosState& st, const std::string& programPath) {
+  size_t slash = programPath.find_last_of('/');
+  if (programPath.empty() || programPath.front() != '/' || slash == std::string::npos) return -1;
+  std::string folder = slash == 0 ? "/" : programPath.substr(0, slash);
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return -1;
+  int onDrive = 0;
+  std::vector<std::string> parts;
+  if (HostToDosParts(folder, onDrive, parts)) return -1;
+  for (int i = 25; i >= 0; --i) {
+    Drive& d = st.drives[i];
+    if (d.present) continue;
+    d.present = true;
+    d.described.letter = char('A' + i);
+    d.described.hostDir = folder;
+    d.root = folder;
+    char real[PATH_MAX];
+    d.realRoot = realpath(folder.c_str(), real) ? std::string(real) : folder;
+    return i;
+  }
+  return -1;
+}
+
+}  // namespace
 
 DosState& State() {
   static DosState state;
@@ -25,11 +62,30 @@ Drive* DriveAt(int index) {
 
 namespace pc::internal {
 
+char ProgramDriveLetter() {
+  int drive = dos::State().programDrive;
+  return drive < 0 ? 0 : char('A' + drive);
+}
+
+namespace {
+struct sigaction fileSizeSignal;
+bool fileSizeSignalTaken = false;
+}  // namespace
+
 bool InitDos(const BootOptions& options, std::string& error) {
   using namespace pc::dos;
+  // A write beyond the host's file-size limit is a short write, as on a
+  // full disk, never the end of the program.
+  if (!fileSizeSignalTaken) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    fileSizeSignalTaken = sigaction(SIGXFSZ, &ignore, &fileSizeSignal) == 0;
+  }
   ResetHandles();
   ResetSearches();
   ClearDirectoryCache();
+  ResetListed();
   DosState& st = State();
   st = DosState{};
   st.major = options.machine.dosMajor;
@@ -70,14 +126,20 @@ bool InitDos(const BootOptions& options, std::string& error) {
     st.current = drive;
     st.drives[drive].cwd = parts;
   }
+  // After the start: the drives the machine describes decide where the
+  // program starts, even when it starts in its own folder.
+  st.programDrive = GiveProgramFolderADrive(st, options.programPath);
   return true;
 }
 
 void ShutdownDos() {
   using namespace pc::dos;
+  if (fileSizeSignalTaken) sigaction(SIGXFSZ, &fileSizeSignal, nullptr);
+  fileSizeSignalTaken = false;
   ResetHandles();
   ResetSearches();
   ClearDirectoryCache();
+  ResetListed();
 }
 
 }  // namespace pc::internal

@@ -81,7 +81,9 @@ uint16_t ResolveDir(const Drive& drive, const std::vector<std::string>& parts, s
   hostDir = drive.root;
   for (size_t i = 0; i < count; ++i) {
     std::shared_ptr<const DirMap> map;
-    const MappedEntry* e = FindInDirectory(hostDir, drive.realRoot, parts[i], map);
+    uint16_t error = 0;
+    const MappedEntry* e = FindInDirectory(hostDir, drive.realRoot, parts[i], map, &error);
+    if (!map) return error ? error : kPathNotFound;
     if (!e || e->kind != EntryKind::Dir) return kPathNotFound;
     if (hostDir != "/") hostDir += '/';
     hostDir += e->host;
@@ -100,8 +102,9 @@ uint16_t ResolveEntry(const DosPath& path, HostEntry& out) {
   }
   if (uint16_t error = ResolveDir(drive, path.parts, path.parts.size() - 1, out.parent)) return error;
   std::shared_ptr<const DirMap> map;
-  const MappedEntry* e = FindInDirectory(out.parent, drive.realRoot, path.parts.back(), map);
-  if (!map) return kPathNotFound;
+  uint16_t error = 0;
+  const MappedEntry* e = FindInDirectory(out.parent, drive.realRoot, path.parts.back(), map, &error);
+  if (!map) return error ? error : kPathNotFound;
   std::string prefix = out.parent == "/" ? "/" : out.parent + "/";
   if (e) {
     out.path = prefix + e->host;

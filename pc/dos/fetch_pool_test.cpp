@@ -80,7 +80,7 @@ class Crowded : public ::testing::Test {
     pc_.MakeDir('C', "dir/secret");
     setxattr(pc_.HostPath('C', "dir/secret").c_str(), "user.DOSATTRIB", "0x12", 4, 0);
     symlink("nowhere", pc_.HostPath('C', "dir/dangling").c_str());
-    symlink("/etc", pc_.HostPath('C', "dir/outside").c_str());
+    symlink(pc_.Outside("etc/").c_str(), pc_.HostPath('C', "dir/outside").c_str());
   }
   void TearDown() override { dos::SetFactsWorkers(kWorkers); }
 

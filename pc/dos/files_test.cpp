@@ -118,6 +118,47 @@ TEST(Files, KeepsReadOnlyFilesEvenFromRoot) {
   EXPECT_FALSE(pc.Exists('C', "ro.txt"));
 }
 
+// The kernel takes no user attribute on a file its owner cannot write, so
+// this fails for an ordinary user (root passes every check) unless the
+// write permission comes back for the moment of it.
+TEST(Files, SetsHiddenSystemAndArchiveOnAReadOnlyEntryForItsOwner) {
+  // clang-format off
+  // entry          is dir  attr set                                              stored   owner may write after
+  const struct { const char* name; bool dir; uint8_t attr; const char* xattr; bool writable; } kCases[] = {
+    {"a.txt",       false,  FileAttr::kReadOnly | FileAttr::kHidden,                "0x2",   false},
+    {"b.txt",       false,  FileAttr::kReadOnly | FileAttr::kSystem,                "0x4",   false},
+    {"c.txt",       false,  FileAttr::kReadOnly | FileAttr::kArchive | FileAttr::kHidden | FileAttr::kSystem, "0x26", false},
+    {"d.txt",       false,  FileAttr::kHidden,                                      "0x2",   true},
+    {"e.txt",       false,  FileAttr::kReadOnly,                                    "0x0",   false},
+    {"sub",         true,   FileAttr::kDirectory | FileAttr::kReadOnly | FileAttr::kHidden, "0x2", false},
+  };
+  // clang-format on
+  DosDrives pc;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.dir) {
+      pc.MakeDir('C', c.name);
+    } else {
+      pc.Write('C', c.name, "keep");
+    }
+    std::string host = pc.HostPath('C', c.name);
+    ASSERT_EQ(chmod(host.c_str(), c.dir ? 0555 : 0444), 0);
+    std::string dos = std::string("C:\\") + c.name;
+    for (char& ch : dos) ch = char(toupper(ch));
+    EXPECT_EQ(SetFileAttr(dos, c.attr), 0);
+    EXPECT_EQ(XattrOf(host), c.xattr);
+    struct stat st;
+    ASSERT_EQ(stat(host.c_str(), &st), 0);
+    EXPECT_EQ((st.st_mode & S_IWUSR) != 0, c.writable);
+    if (!c.writable) {
+      EXPECT_EQ(st.st_mode & 0222, 0u) << "no write bit comes back by the way";
+    }
+    uint8_t attr = 0;
+    ASSERT_EQ(GetFileAttr(dos, attr), 0);
+    EXPECT_EQ(attr, c.attr);
+  }
+}
+
 TEST(Files, StoresHiddenSystemAndArchiveInTheAttribute) {
   DosDrives pc;
   pc.Write('C', "f.txt", "");
@@ -277,8 +318,8 @@ TEST(Files, SetsTheTimeOfAnOpenFileForGood) {
 
 // A file size limit stands for the full disk: the host stops the write the
 // same way, with a partial write and then an error.
+// The PC itself keeps the limit's signal from ending the program.
 void WriteIntoAFullDisk() {
-  signal(SIGXFSZ, SIG_IGN);
   struct rlimit lim = {1000, 1000};
   setrlimit(RLIMIT_FSIZE, &lim);
   uint16_t h = 0;

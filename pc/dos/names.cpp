@@ -93,6 +93,10 @@ std::string UpperUtf8(std::string_view text) {
       if ((cont & 0xC0) != 0x80) ok = false;
       c = c << 6 | (cont & 0x3F);
     }
+    // An over-long form, a surrogate or a code point past Unicode is no
+    // UTF-8 either; decoding it would turn, say, C1 A1 into a plain "A".
+    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
     if (!ok) {
       out += char(b);  // not UTF-8: the byte goes through untouched
       ++i;

@@ -88,6 +88,15 @@ bool DosToHost(std::string_view dosPath, std::string& hostPath, uint16_t& error)
   return true;
 }
 
+bool DosDirToHost(std::string_view dosPath, std::string& hostPath, uint16_t& error) {
+  dos::DosPath parsed;
+  if ((error = dos::ParseDosPath(dosPath, dos::PathUse::Dir, parsed))) return false;
+  dos::HostEntry entry;
+  if ((error = dos::ResolveEntry(parsed, entry))) return false;
+  hostPath = entry.path;
+  return true;
+}
+
 bool HostToDos(const std::string& hostPath, std::string& dosPath) {
   std::string absolute = hostPath;
   if (absolute.empty() || absolute[0] != '/') {

@@ -14,6 +14,9 @@ namespace pc {
 // not exist comes back in lower case (what a create would make). Errors: 2,
 // 3, 15.
 bool DosToHost(std::string_view dosPath, std::string& hostPath, uint16_t& error);
+// The same for a directory: a trailing backslash and a drive's root ("C:\\")
+// are taken, as a PATH entry may be written.
+bool DosDirToHost(std::string_view dosPath, std::string& hostPath, uint16_t& error);
 // A host path inside a drive to its DOS path ("C:\USR\BIN"); false when no
 // drive holds it or it does not exist.
 bool HostToDos(const std::string& hostPath, std::string& dosPath);

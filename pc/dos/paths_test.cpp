@@ -12,6 +12,7 @@
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/machine/memory.h"
+#include "tests/kit/temp_dir.h"
 #include "tests/kit/test_pc.h"
 
 namespace pc {
@@ -73,8 +74,12 @@ TEST(Paths, FollowsLinksOnlyWithinTheDrive) {
   DosDrives pc;
   pc.Write('C', "real/inside.txt", "in");
   ASSERT_EQ(symlink("real", pc.HostPath('C', "alias").c_str()), 0);
-  ASSERT_EQ(symlink("/etc", pc.HostPath('C', "etc").c_str()), 0);
-  ASSERT_EQ(symlink("../..", pc.HostPath('C', "real/up").c_str()), 0);
+  const std::string outside = pc.Outside("etc/");
+  const std::string secret = pc.Outside("etc/passwd", "secret");
+  ASSERT_EQ(symlink(outside.c_str(), pc.HostPath('C', "etc").c_str()), 0);
+  // Up and out of the drive, into a folder of this test's own.
+  const std::string up = "../../" + std::filesystem::path(outside).parent_path().filename().string();
+  ASSERT_EQ(symlink(up.c_str(), pc.HostPath('C', "real/up").c_str()), 0);
   uint16_t h = 0;
   ASSERT_EQ(OpenFile("C:\\ALIAS\\INSIDE.TXT", 0, h), 0);
   CloseFile(h);
@@ -87,7 +92,7 @@ TEST(Paths, FollowsLinksOnlyWithinTheDrive) {
   EXPECT_EQ(rec.attr, 0x04);
   EXPECT_EQ(DeleteFile("C:\\ETC"), 0) << "the link goes, what it names stays";
   struct stat st;
-  EXPECT_EQ(stat("/etc/passwd", &st), 0);
+  EXPECT_EQ(stat(secret.c_str(), &st), 0);
 }
 
 TEST(Paths, SeesHostChangesAndSurvivesAVanishedDirectory) {
@@ -117,8 +122,8 @@ TEST(Paths, SeesHostChangesAndSurvivesAVanishedDirectory) {
 
 TEST(Paths, BootsIntoTheStartDirectoryAndLeavesSearchesInTheDta) {
   // The start directory must exist before the PC boots.
-  std::string root = (std::filesystem::temp_directory_path() / "kvn-boot-XXXXXX").string();
-  ASSERT_TRUE(mkdtemp(root.data()));
+  std::string root = testkit::MakeTempDir("kvn-boot");
+  ASSERT_FALSE(root.empty());
   std::filesystem::create_directories(root + "/home/user");
   {
     testkit::TestPc pc({.drives = {{.letter = 'C', .hostDir = root}}, .startDir = "home/user"});
@@ -133,7 +138,7 @@ TEST(Paths, BootsIntoTheStartDirectoryAndLeavesSearchesInTheDta) {
     EXPECT_EQ(dta[0x1A] | dta[0x1B] << 8, 300);
     EXPECT_STREQ(reinterpret_cast<const char*>(dta + 0x1E), "DATA.BIN");
   }
-  std::filesystem::remove_all(root);
+  testkit::RemoveTempDir(root);
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ class Job final : public PoolTask {
   void Read() {
     fd_ = open(hostDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) return;
+    if (!Enterable(hostDir_)) return;  // the search itself says why
     if (statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx_) != 0) return;
     std::shared_ptr<DirMap> map = ReadDirectoryFd(fd_, hostDir_, realRoot_);
     timespec wall;

@@ -34,6 +34,24 @@ bool ParseUnsigned(std::string_view s, uint64_t limit, uint64_t& out) {
   return true;
 }
 
+// A control character of a value is written as \xNN in a message, so that
+// the message stays one line and the terminal shows it as it stands.
+std::string Printable(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : s) {
+    uint8_t b = uint8_t(c);
+    if (b >= 0x20 && b != 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
 std::string NormaliseDir(std::string_view dir) {
   std::string out(dir);
   while (out.size() > 1 && out.back() == '/') out.pop_back();
@@ -63,6 +81,9 @@ constexpr struct { std::string_view word; DisplayClass display; } kDisplays[] = 
 };
 // clang-format on
 
+// What DOS refuses in a volume label, as in a file name; a blank is allowed.
+constexpr std::string_view kLabelForbidden = "*?\"/\\|.,;:+=[]<>";
+
 bool ParseDriveOption(std::string_view option, DriveSpec& drive, std::string& why) {
   size_t eq = option.find('=');
   std::string key = Lower(Trim(option.substr(0, eq)));
@@ -83,6 +104,11 @@ bool ParseDriveOption(std::string_view option, DriveSpec& drive, std::string& wh
     for (char c : value) {
       if (uint8_t(c) < 0x20 || uint8_t(c) > 0x7E) {
         why = "label \"" + std::string(value) + "\" holds a character DOS cannot show";
+        return false;
+      }
+      if (kLabelForbidden.find(c) != std::string_view::npos) {
+        why = "label \"" + std::string(value) + "\" holds " + c + ", which a DOS volume label cannot (none of " +
+              std::string(kLabelForbidden) + ")";
         return false;
       }
     }
@@ -169,6 +195,11 @@ bool ParseDrives(std::string_view text, std::vector<DriveSpec>& drives, std::str
         return false;
       }
     }
+    if (drive.freeBytes && drive.sizeBytes && *drive.freeBytes > *drive.sizeBytes) {
+      why = std::string("drive ") + letter + ": free=" + std::to_string(*drive.freeBytes) +
+            " is more than size=" + std::to_string(*drive.sizeBytes);
+      return false;
+    }
     drives.push_back(std::move(drive));
   }
   if (drives.empty()) {
@@ -192,7 +223,9 @@ bool ParseVersion(std::string_view text, uint8_t& major, uint8_t& minor) {
   if (dot == std::string_view::npos) return false;
   std::string_view minorText = text.substr(dot + 1);
   uint64_t ma = 0, mi = 0;
-  if (!ParseUnsigned(text.substr(0, dot), 99, ma) || ma < 2) return false;
+  // Every DOS from 1.0 on is a version; whether it is enough is the
+  // program's own question, asked with its own message.
+  if (!ParseUnsigned(text.substr(0, dot), 99, ma) || ma < 1) return false;
   if (minorText.size() > 2 || !ParseUnsigned(minorText, 99, mi)) return false;
   // "3.3" is DOS 3.30, as DOS itself writes it.
   if (minorText.size() == 1) mi *= 10;
@@ -207,7 +240,7 @@ bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescri
                              std::string& error) {
   MachineDescription machine;
   auto fail = [&](std::string_view variable, const std::string& value, const std::string& why) {
-    error = std::string(variable) + "=" + value + ": " + why;
+    error = Printable(std::string(variable) + "=" + value + ": " + why);
     return false;
   };
 

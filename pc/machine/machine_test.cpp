@@ -74,6 +74,18 @@ TEST(MachineDescription, DrivesCarryTheirOptions) {
   EXPECT_EQ(m.mouse, false);
 }
 
+TEST(MachineDescription, ValuesAtTheirLimitsAreTaken) {
+  pc::MachineDescription m;
+  std::string error;
+  // A blank is a label's own character; free space may be the whole disk.
+  ASSERT_TRUE(Parse({{"DOSDRIVES", "C=/a,label=MY DISK-1_#,free=5000,size=5000"}}, m, error)) << error;
+  EXPECT_EQ(m.drives[0].label, "MY DISK-1_#");
+  // Too old a DOS is the program's to refuse, with its own message.
+  ASSERT_TRUE(Parse({{"DOSVERSION", "1.0"}}, m, error)) << error;
+  EXPECT_EQ(m.dosMajor, 1);
+  EXPECT_EQ(m.dosMinor, 0);
+}
+
 TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
   struct Case { const char* variable; const char* value; };
   const Case cases[] = {
@@ -83,6 +95,13 @@ TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
       {"DOSDRIVES", "1=/srv"},
       {"DOSDRIVES", "C=/a;C=/b"},
       {"DOSDRIVES", "C=/a,label=TWELVECHARSX"},
+      {"DOSDRIVES", "C=/a,label=A*B"},
+      {"DOSDRIVES", "C=/a,label=WHAT?"},
+      {"DOSDRIVES", "C=/a,label=\"Q\""},
+      {"DOSDRIVES", "C=/a,label=A.B"},
+      {"DOSDRIVES", "C=/a,label=A=B"},
+      {"DOSDRIVES", "C=/a,free=5001,size=5000"},
+      {"DOSDRIVES", "C=/a,size=5000,free=5001"},
       {"DOSDRIVES", "C=/a,type=zip"},
       {"DOSDRIVES", "C=/a,type=subst:C"},
       {"DOSDRIVES", "C=/a,type=subst:Q"},
@@ -91,7 +110,7 @@ TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
       {"DOSDRIVES", "C=/a,readonly=yes"},
       {"DOSDRIVES", "C=/a,colour=red"},
       {"DOSVERSION", "6"},
-      {"DOSVERSION", "1.0"},
+      {"DOSVERSION", "0.9"},
       {"DOSVERSION", "6.220"},
       {"DOSVERSION", "six"},
       {"DOSMEMORY", "641"},
@@ -102,6 +121,8 @@ TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
       {"DOSEMS", "99999999999999999999999"},
       {"DOSDISPLAY", "hercules"},
       {"DOSMOUSE", "yes"},
+      {"DOSDRIVES", "C=/a,\nlabel=X"},
+      {"DOSMOUSE", "1\n"},
   };
   for (const auto& c : cases) {
     pc::MachineDescription m;
@@ -117,6 +138,13 @@ TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
 }  // namespace
 
 namespace {
+
+TEST(MachineDescription, ControlCharactersOfABadValueAreShownAsHex) {
+  pc::MachineDescription m;
+  std::string error;
+  EXPECT_FALSE(Parse({{"DOSDISPLAY", "\x1b[2Jvga\r"}}, m, error));
+  EXPECT_EQ(error, "DOSDISPLAY=\\x1B[2Jvga\\x0D: not one of mono, cga, mcga, ega, vga");
+}
 
 TEST(DosVersion, ReportsTheDescribedVersionAsFunction30hDoes) {
   const struct { const char* version; uint16_t word; } kCases[] = {

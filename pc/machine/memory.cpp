@@ -115,9 +115,12 @@ bool InitMemory(const BootOptions& options, std::string& error) {
   uint16_t envMcb = layout::kFirstMcbSeg;
   uint16_t psp = uint16_t(envMcb + 1 + envParas + 1);
   uint32_t programEnd = uint32_t(psp) + layout::kPspParas + imageParas;
-  if (programEnd + 64 > block.topSeg) {  // at least 1 KB of heap
-    error = "DOSMEMORY=" + std::to_string(machine.memoryKB) + ": not enough memory for the program (" +
-            std::to_string((options.imageBytes + 1023) / 1024) + " KB)";
+  uint32_t neededParas = programEnd + 64;  // at least 1 KB of heap
+  if (neededParas > block.topSeg) {
+    // DOS's own corner, the environment and the program segment prefix
+    // count as well as the program's image.
+    error = "DOSMEMORY=" + std::to_string(machine.memoryKB) + ": not enough memory; the program needs at least " +
+            std::to_string((neededParas + 63) / 64) + " KB of conventional memory";
     return false;
   }
   std::string name = McbName(options.programPath);

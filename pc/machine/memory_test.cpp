@@ -37,6 +37,28 @@ TEST(Memory, BootRefusesAProgramThatDoesNotFit) {
   EXPECT_FALSE(pc::Boot(std::move(options), error));
   EXPECT_NE(error.find("DOSMEMORY"), std::string::npos) << error;
   EXPECT_FALSE(pc::Booted());
+
+  // The figure the line names is what the program needs, DOS and its
+  // environment included: just below it the PC refuses, at it the PC boots.
+  auto boot = [](unsigned kb, std::string& why) {
+    pc::BootOptions small;
+    small.machine.drives = {{.letter = 'C', .hostDir = "/"}};
+    small.machine.memoryKB = kb;
+    small.imageBytes = 200 * 1024;
+    small.hostEnvironment = {"PATH=/usr/bin", "HOME=/"};
+    small.programPath = "/KVN.EXE";
+    bool booted = pc::Boot(std::move(small), why);
+    pc::Shutdown();
+    return booted;
+  };
+  ASSERT_FALSE(boot(210, error));
+  size_t at = error.find("at least ");
+  ASSERT_NE(at, std::string::npos) << error;
+  unsigned needed = unsigned(std::stoul(error.substr(at + 9)));
+  EXPECT_GT(needed, 210u) << error;
+  std::string ignored;
+  EXPECT_FALSE(boot(needed - 1, ignored)) << needed;
+  EXPECT_TRUE(boot(needed, ignored)) << needed << ": " << ignored;
 }
 
 TEST(Heap, AllocationsThatDoNotFitFailAndFreedBlocksAreReused) {

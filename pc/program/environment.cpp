@@ -52,7 +52,7 @@ std::string DosPathToHost(std::string_view dosPath) {
     size_t semi = rest.find(';');
     std::string_view entry = rest.substr(0, semi);
     uint16_t error = 0;
-    if (!entry.empty() && DosToHost(entry, host, error)) {
+    if (!entry.empty() && DosDirToHost(entry, host, error)) {
       if (!joined.empty()) joined += ':';
       joined += host;
     }
@@ -60,6 +60,18 @@ std::string DosPathToHost(std::string_view dosPath) {
     rest = rest.substr(semi + 1);
   }
   return joined;
+}
+
+// Whether a DOS PATH value holds the root of `letter` ("Z:\\" or "Z:").
+bool OnDosPath(std::string_view dosPath, char letter) {
+  std::string root = std::string(1, letter) + ":";
+  while (true) {
+    size_t semi = dosPath.find(';');
+    std::string entry = Upper(dosPath.substr(0, semi));
+    if (entry == root || entry == root + "\\") return true;
+    if (semi == std::string_view::npos) return false;
+    dosPath = dosPath.substr(semi + 1);
+  }
 }
 
 }  // namespace
@@ -142,6 +154,18 @@ DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironmen
                              [&](const std::string& v) { return NameOf(v) == name; });
     if (same != env.vars.end()) *same = std::move(dosVar);
     else env.vars.push_back(std::move(dosVar));
+  }
+  // The program's own drive is on PATH, so its tools are found there.
+  if (char letter = ProgramDriveLetter()) {
+    std::string root = std::string(1, letter) + ":\\";
+    auto path = std::find_if(env.vars.begin(), env.vars.end(),
+                             [](const std::string& v) { return Upper(NameOf(v)) == "PATH"; });
+    if (path == env.vars.end()) {
+      env.vars.push_back("PATH=" + root);
+    } else if (!OnDosPath(path->substr(path->find('=') + 1), letter)) {
+      if (path->back() != '=' && path->back() != ';') *path += ';';
+      *path += root;
+    }
   }
   if (!HostToDos(programPath, env.programName)) {
     env.programName = Upper(programPath.substr(programPath.find_last_of('/') + 1));

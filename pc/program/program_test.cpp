@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
+#include "pc/dos/files.h"
 #include "pc/machine/boot.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
 #include "pc/program/exec.h"
 #include "pc/program/termination.h"
+#include "tests/kit/temp_dir.h"
 #include "tests/kit/test_pc.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +31,14 @@ std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A folder of the test's own, gone with it.
+struct Folder {
+  explicit Folder(std::string_view prefix) : path(testkit::MakeTempDir(prefix)) {}
+  ~Folder() { testkit::RemoveTempDir(path); }
+  const std::string& Path() const { return path; }
+  std::string path;
+};
 
 // Gives DOS room for a child, as a program that runs others does first.
 void LeaveRoomForChildren() {
@@ -84,6 +95,66 @@ TEST(Environment, TheHostEnvironmentInDosForm) {
   EXPECT_EQ(pc::HostFormEnvironment()[1], "PATH=" + c + "/Long Folder:" + c + "/usr/bin");
   pc::Shutdown();
   fs::remove_all(c);
+}
+
+TEST(Environment, AProgramFolderOnNoDriveIsADriveOfItsOwnOnPath) {
+  Folder c("kvn-c"), dist("kvn-dist"), other("kvn-other");
+  for (const char* name : {"KVN.EXE", "KVN.OVR", "COMMAND.COM"}) std::ofstream(dist.Path() + "/" + name) << "x";
+  struct Case {
+    std::vector<pc::DriveSpec> drives;
+    std::string hostPath;   // the host PATH; @ stands for the program's folder
+    char letter;            // the program's drive
+    std::string dosPath;
+  };
+  const Case cases[] = {
+      {{{.letter = 'C', .hostDir = c.Path()}}, "/outside", 'Z', "PATH=Z:\\"},
+      {{{.letter = 'C', .hostDir = c.Path()}, {.letter = 'Z', .hostDir = other.Path()}}, "@:/outside", 'Y',
+       "PATH=Y:\\"},
+      {{{.letter = 'C', .hostDir = c.Path()}}, c.Path(), 'Z', "PATH=C:\\;Z:\\"},
+      {{{.letter = 'C', .hostDir = c.Path()}}, "", 'Z', "PATH=Z:\\"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.hostPath);
+    pc::BootOptions options;
+    options.machine.drives = t.drives;
+    options.console = pc::MakeHeadlessConsole();
+    options.programPath = dist.Path() + "/KVN.EXE";
+    options.hostCwd = dist.Path();  // started in its own folder
+    std::string hostPath = t.hostPath;
+    if (hostPath.starts_with("@")) hostPath.replace(0, 1, dist.Path());
+    if (!hostPath.empty()) options.hostEnvironment = {"PATH=" + hostPath};
+    else options.hostEnvironment = {"HOME=/"};
+    std::string error;
+    ASSERT_TRUE(pc::Boot(std::move(options), error)) << error;
+    std::string drive(1, t.letter);
+    pc::DosEnvironment env = pc::ReadEnvironment();
+    EXPECT_EQ(env.vars[0], "COMSPEC=" + drive + ":\\COMMAND.COM");
+    EXPECT_EQ(env.programName, drive + ":\\KVN.EXE");
+    EXPECT_NE(std::find(env.vars.begin(), env.vars.end(), t.dosPath), env.vars.end()) << env.vars.back();
+    for (const char* name : {"KVN.EXE", "KVN.OVR", "COMMAND.COM"}) {
+      uint8_t attr = 0;
+      EXPECT_EQ(pc::GetFileAttr(drive + ":\\" + name, attr), 0) << name;
+    }
+    EXPECT_EQ(pc::GetCurrentDrive(), 2) << "the machine's own drives decide where it starts";
+    std::string hostForm;
+    for (const auto& var : pc::HostFormEnvironment())
+      if (var.starts_with("PATH=")) hostForm = var;
+    EXPECT_EQ(hostForm, "PATH=" + (t.dosPath.find("C:") != std::string::npos ? c.Path() + ":" : "") + dist.Path());
+    pc::Shutdown();
+  }
+
+  // A folder on a drive gets no other.
+  pc::BootOptions options;
+  options.machine.drives = {{.letter = 'C', .hostDir = dist.Path()}};
+  options.console = pc::MakeHeadlessConsole();
+  options.programPath = dist.Path() + "/KVN.EXE";
+  options.hostEnvironment = {"PATH=/outside"};
+  std::string error;
+  ASSERT_TRUE(pc::Boot(std::move(options), error)) << error;
+  EXPECT_FALSE(pc::DriveReady('Z'));
+  EXPECT_EQ(pc::GetEnv("PATH"), "");
+  EXPECT_EQ(pc::ReadEnvironment().programName, "C:\\KVN.EXE");
+  pc::Shutdown();
 }
 
 TEST(Exec, ProgramsThatCannotRunGiveDosErrors) {

@@ -35,7 +35,7 @@ SpawnResult SpawnAndWait(const std::string& file, const std::vector<std::string>
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH})
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH, SIGXFSZ})
       sigaction(sig, &dfl, nullptr);
     sigset_t none;
     sigemptyset(&none);

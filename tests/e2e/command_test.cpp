@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/kit/temp_dir.h"
 
 namespace testkit {
 namespace {
@@ -14,14 +15,8 @@ namespace fs = std::filesystem;
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kvn-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
+  TempDir() : path_(testkit::MakeTempDir("kvn-e2e")) {}
+  ~TempDir() { testkit::RemoveTempDir(path_); }
   const std::string& Path() const { return path_; }
 
  private:

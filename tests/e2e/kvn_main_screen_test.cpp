@@ -40,10 +40,13 @@ class KvnDrive {
   }
   bool Ready() const { return fs::exists(root_ / "kvndir" / "KVN.EXE"); }
 
-  SessionSetup Setup() const {
+  // `programOnDrive` false: drive C: is only "docs", so the program's
+  // directory lies on no drive of the machine.
+  SessionSetup Setup(bool programOnDrive = true) const {
     SessionSetup setup;
     setup.program = (root_ / "kvndir" / "KVN.EXE").string();
-    setup.environment = {"DOSDRIVES=C=" + root_.string(), "DOSMOUSE=1", "DOSDISPLAY=vga"};
+    std::string c = programOnDrive ? root_.string() : (root_ / "docs").string();
+    setup.environment = {"DOSDRIVES=C=" + c, "DOSMOUSE=1", "DOSDISPLAY=vga"};
     setup.workDir = (root_ / "kvndir").string();
     return setup;
   }
@@ -130,6 +133,35 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
     EXPECT_EQ(again.At(21, 74).glyph, "┘");
     Leave(session);
   }
+}
+
+TEST(FileManagerInTmux, SettingsAreKeptWhenTheProgramsDirectoryIsOnNoDrive) {
+  KvnDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  {
+    TmuxSession session(drive.Setup(false));
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
+        << session.Text();
+    session.Keys("Tab");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; }))
+        << session.Text();
+    session.Bytes("\x1b[<0;50;4M");
+    session.Bytes("\x1b[<32;45;3M");
+    session.Bytes("\x1b[<0;45;3m");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(3, 29).glyph == "-"; }))
+        << session.Text();
+    session.Keys("Escape");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; }))
+        << session.Text();
+    Leave(session);
+  }
+  TmuxSession session(drive.Setup(false));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
+      << session.Text();
+  EXPECT_EQ(session.Screen().At(3, 29).glyph, "┌") << "the pane's place was stored\n" << session.Text();
+  Leave(session);
 }
 
 TEST(FileManagerInTmux, NoToTheQuitQuestionKeepsTheSameScreen) {

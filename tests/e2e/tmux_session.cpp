@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/kit/child_process.h"
+#include "tests/kit/temp_dir.h"
 
 namespace testkit {
 namespace {
@@ -115,15 +116,17 @@ const TermCell& TermScreen::At(int row, int col) const {
 }
 
 TmuxSession::TmuxSession(const SessionSetup& setup) {
-  static std::atomic<int> counter{0};
-  socket_ = "kvn-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  config_ = (std::filesystem::temp_directory_path() / (socket_ + ".conf")).string();
+  // The server's socket and its configuration lie in a folder of the
+  // session's own, which goes with the session: no socket is left behind.
+  dir_ = MakeTempDir("kvn-tmux");
+  socket_ = dir_ + "/socket";
+  config_ = dir_ + "/tmux.conf";
   {
     std::ofstream conf(config_);
     conf << "set -g default-terminal " << setup.term << "\n"
          << "set -g status off\n";
   }
-  std::vector<std::string> args = {"tmux", "-L", socket_, "-f", config_, "new-session", "-d",
+  std::vector<std::string> args = {"tmux", "-S", socket_, "-f", config_, "new-session", "-d",
                                    "-x", std::to_string(setup.cols), "-y", std::to_string(setup.rows),
                                    "-s", "e2e"};
   if (!setup.workDir.empty()) {
@@ -145,12 +148,11 @@ TmuxSession::TmuxSession(const SessionSetup& setup) {
 
 TmuxSession::~TmuxSession() {
   Tmux({"kill-server"});
-  std::error_code ec;
-  std::filesystem::remove(config_, ec);
+  RemoveTempDir(dir_);
 }
 
 std::string TmuxSession::Tmux(std::vector<std::string> args, int* status) const {
-  args.insert(args.begin(), {"tmux", "-L", socket_});
+  args.insert(args.begin(), {"tmux", "-S", socket_});
   return Run(args, status);
 }
 

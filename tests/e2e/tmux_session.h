@@ -64,6 +64,7 @@ class TmuxSession {
 
  private:
   std::string Tmux(std::vector<std::string> args, int* status = nullptr) const;
+  std::string dir_;
   std::string socket_;
   std::string config_;
   bool started_ = false;

@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <vector>
 
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
@@ -19,41 +17,12 @@
 #include "pc/mouse/mouse.h"
 #include "pc/video/cp437.h"
 #include "pc/video/video.h"
+#include "tests/kit/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace testkit {
 namespace {
-
-// The drives of the PCs alive now. A program that ends the process (a death
-// test's child) leaves its PC undestroyed, so they go at exit as well.
-std::vector<std::string>& LiveTempDirs() {
-  static auto* dirs = new std::vector<std::string>;
-  return *dirs;
-}
-
-void RemoveTempDir(const std::string& dir) {
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  auto& live = LiveTempDirs();
-  std::erase(live, dir);
-}
-
-void RemoveLiveTempDirs() {
-  while (!LiveTempDirs().empty()) RemoveTempDir(LiveTempDirs().back());
-}
-
-std::string MakeTempDir() {
-  [[maybe_unused]] static const int registered = std::atexit(RemoveLiveTempDirs);
-  std::string pattern = (fs::temp_directory_path() / "kvn-drive-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  if (!made) {
-    ADD_FAILURE() << "cannot make a temporary directory";
-    return {};
-  }
-  LiveTempDirs().push_back(made);
-  return made;
-}
 
 struct Lookup {
   std::map<std::string, std::string, std::less<>> vars;
@@ -71,7 +40,7 @@ std::optional<std::string> LookupVar(std::string_view name, void* context) {
 TestPc::TestPc(PcSetup setup) : setup_(std::move(setup)) {
   for (auto& drive : setup_.drives) {
     if (drive.hostDir.empty()) {
-      drive.hostDir = MakeTempDir();
+      drive.hostDir = MakeTempDir("kvn-drive");
       tempDirs_.push_back(drive.hostDir);
     }
   }

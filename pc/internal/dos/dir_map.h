@@ -61,8 +61,13 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
 // search's own reading of the directory would.
 void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::shared_ptr<DirMap> map, bool settled);
 // A look-up of one name, looking again when a trusted mapping lacks it.
+// `mapError`, when given, has MapDirectory's error when there is no mapping.
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
-                                   std::shared_ptr<const DirMap>& map);
+                                   std::shared_ptr<const DirMap>& map, uint16_t* mapError = nullptr);
+// A host error of a directory as DOS says it: 5 for a permission, else 3.
+uint16_t HostDirError(int error);
+// False when the host refuses to enter the directory (no search permission).
+bool Enterable(const std::string& hostDir);
 // Forgets a directory.
 void InvalidateDirectory(const std::string& hostDir);
 // After the PC made or removed an entry: the cached mapping follows, so a

@@ -24,6 +24,7 @@ struct Drive {
 struct DosState {
   std::array<Drive, 26> drives;
   int current = 2;        // 0 for A:
+  int programDrive = -1;  // the drive given to the program's own folder, if any
   uint8_t major = 6, minor = 22;
   bool ems = false;
   std::string hostPathVar;  // the host PATH, where the printer spooler is looked for

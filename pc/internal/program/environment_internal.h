@@ -18,6 +18,10 @@ DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironmen
 // are left out from the last one back. Returns the bytes used.
 uint32_t WriteEnvironment(uint16_t seg, uint32_t capacity, const DosEnvironment& env);
 
+// dos/: the letter of the drive the PC gave the program's own folder because
+// no drive of the machine held it; 0 when there is none.
+char ProgramDriveLetter();
+
 void SetProgramHostPath(const std::string& path);
 const std::string& ProgramHostPath();
 

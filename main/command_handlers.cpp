@@ -1,0 +1,225 @@
+#include "main/command_handlers.h"
+
+#include <string>
+
+#include "core/command_registry.h"
+#include "core/main_state.h"
+#include "kit/paths.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "core/overlaid.h"
+#include "main/pane_mouse.h"
+#include "settings/bottom_message.h"
+#include "settings/capacity_dialog.h"
+#include "settings/config_block.h"
+#include "settings/info_panel.h"
+#include "settings/panes.h"
+
+namespace kvn {
+
+namespace {
+constexpr size_t kMaxFullName = 79;
+constexpr uint8_t kAllEntries = 0x3F;
+
+void ClearBottomRow() { kit::FillCells(kit::ScreenHeight(), 1, 80, ' ', 0x07); }
+
+bool FromFile(uint8_t fromPane) { return fromPane == pane::kFile; }
+uint8_t PaneArg(uint8_t fromPane) { return FromFile(fromPane) ? kFilePaneArg : kTreePaneArg; }
+
+std::string CurrentFile() {
+  FilePaneList* file = FilePane();
+  return file ? kit::CutTo(file->CurrentName(), kMaxFullName) : std::string();
+}
+
+std::string CurrentDirectory() {
+  TreePaneList* tree = TreePane();
+  return tree ? kit::CutTo(tree->CurrentPath(), kMaxFullName) : std::string();
+}
+
+bool IsDirectoryEntry(const FilePaneList& file) {
+  return file.Current() != 0 && file.Entry(file.Current()).IsDirectory();
+}
+
+// After a rename or delete from the file pane: a directory changed the
+// tree as well.
+void ReReadAfterFileEntryChange(bool wasDirectory) {
+  if (FilePane()) FilePane()->RequestRead();
+  if (wasDirectory && TreePane()) TreePane()->Tree().RequestRead();
+}
+
+// The file pane lists `pathAndMask` from its next read on.
+void ListInFilePane(const std::string& pathAndMask) {
+  Main().FileSpec = pathAndMask;
+  FilePane()->SetMask(kit::CutTo(kit::UpperCase(pathAndMask), kMaxFullName), kAllEntries);
+  FilePane()->RequestRead();
+}
+
+// A directory renamed or deleted from the tree may be the one the file pane
+// lists, or lie above it: the pane moves to the changed directory's parent
+// rather than list a directory that is no longer there.
+void FollowTreeChange(const std::string& changed) {
+  FilePaneList* file = FilePane();
+  if (!file || changed.empty()) return;
+  const std::string listed = kit::UpperCase(file->Directory());
+  const std::string dir = kit::UpperCase(changed);
+  if (listed == dir || listed.rfind(kit::AddBackslash(dir), 0) == 0)
+    ListInFilePane(kit::AddBackslash(kit::DirPart(changed)) + Config().FileMask.Get());
+}
+
+// A rename or delete of the tree's directory that changed it: the tree is
+// read again and the file pane follows.
+void AfterTreeEntryChange(const std::string& dir) {
+  TreePane()->Tree().RequestRead();
+  FollowTreeChange(dir);
+}
+
+kit::Window* PaneWindow(uint8_t fromPane) {
+  return FromFile(fromPane) ? static_cast<kit::Window*>(FilePane()) : TreePane();
+}
+
+// The handlers the registry's rows name. Each runs for the pane the command
+// came from, and only for a pane its row says it is built for.
+
+// The file pane returns Select only for a file; opening files comes with
+// their own modules.
+void OnSelect(uint8_t fromPane) {
+  if (FromFile(fromPane) || !FilePane() || !TreePane()) return;
+  ListInFilePane(kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get());
+  SetActivePane(ActivePane::File);
+}
+
+// Esc in the file pane never asks to quit; it only returns to the tree.
+void OnQuit(uint8_t fromPane) {
+  if (FromFile(fromPane)) {
+    SetActivePane(ActivePane::Tree);
+  } else {
+    Main().QuitRequested = true;
+  }
+}
+
+void OnExit(uint8_t) { Main().QuitRequested = true; }
+
+void OnMouse(uint8_t fromPane) { HandlePaneMouse(*PaneWindow(fromPane), FromFile(fromPane)); }
+
+void OnChooseDrive(uint8_t) { ChooseDrive(Main().CurrentDrive); }
+
+void DeleteOrRename(uint8_t fromPane, bool rename) {
+  if (FromFile(fromPane)) {
+    bool dir = IsDirectoryEntry(*FilePane());
+    bool changed = rename ? RenameEntry(CurrentFile()) : DeleteEntry(kFilePaneArg, CurrentFile());
+    if (changed) ReReadAfterFileEntryChange(dir);
+    return;
+  }
+  const std::string dir = CurrentDirectory();
+  bool changed = rename ? RenameEntry(dir) : DeleteEntry(kTreePaneArg, dir);
+  if (changed) AfterTreeEntryChange(dir);
+}
+
+// Several marked files are the multi-file delete's, which comes with the
+// file operations; until then only the single entry is deleted, and only
+// when no marks say otherwise.
+void OnDelete(uint8_t fromPane) {
+  if (FromFile(fromPane) && FilePane()->MarkedCount() > 0) return;
+  DeleteOrRename(fromPane, false);
+}
+
+void OnDeleteOne(uint8_t fromPane) { DeleteOrRename(fromPane, false); }
+void OnRename(uint8_t fromPane) { DeleteOrRename(fromPane, true); }
+
+// From the file pane the tree reads the drive again when it is next
+// active; the file pane stays active and its list as it is.
+void OnRescan(uint8_t fromPane) {
+  if (FromFile(fromPane)) {
+    SelectPane(ActivePane::Tree);
+    ShowScanning();
+    if (TreePane()) TreePane()->Tree().RequestRead();
+    SelectPane(ActivePane::File);
+    return;
+  }
+  TreePane()->Tree().RequestRead();
+}
+
+void OnListStyle(uint8_t fromPane) { ToggleListStyle(PaneArg(fromPane)); }
+
+// Marking all leaves the directories out: they refuse a mark.
+void OnMarkAll(uint8_t) {
+  FilePaneList& file = *FilePane();
+  file.MarkAll(file.MarkedCount() == 0);
+  file.Redraw();
+  ShowItemInfo();
+}
+
+void OnZoom(uint8_t fromPane) {
+  if (FromFile(fromPane)) {
+    ToggleZoom(*FilePane(), FilePane()->ZoomItem());
+  } else {
+    ToggleZoom(*TreePane(), TreePane()->ZoomItem());
+  }
+}
+
+// A directory cannot carry a mark; the bar steps on unless it is on the
+// last entry.
+void OnMark(uint8_t) {
+  FilePaneList& file = *FilePane();
+  uint16_t item = file.Current();
+  if (item == 0) return;
+  file.ToggleMark(item);
+  if (item < file.ItemCount()) file.SetCurrent(uint16_t(item + 1));
+  file.Redraw();
+  // The marked total and the entry now under the bar.
+  ShowItemInfo();
+}
+
+void OnSwitchPane(uint8_t fromPane) {
+  SetActivePane(FromFile(fromPane) ? ActivePane::Tree : ActivePane::File);
+}
+
+// The dialog rebuilds the tree pane when the capacity changes; the tree
+// reads the drive with the new buffer before it shows it.
+void OnDirectoryCapacity(uint8_t) { DirectoryCapacityDialog(); }
+
+using Handler = void (*)(uint8_t fromPane);
+
+// The handler column of the registry, row for row.
+// clang-format off
+constexpr Handler kHandlers[] = {
+#define KVN_COMMAND(name, code, alt, plain, panes, built, handler, ...) handler,
+#include "core/commands.def"
+#undef KVN_COMMAND
+};
+// clang-format on
+static_assert(std::size(kHandlers) == Commands().size());
+
+Handler HandlerOf(const CommandInfo& row) { return kHandlers[&row - Commands().data()]; }
+}  // namespace
+
+void ShowScanning() {
+  ClearBottomRow();
+  BottomMessage(ScanningMessage(Main().CurrentDrive));
+}
+
+void SelectPane(ActivePane pane) {
+  TreePaneList* tree = TreePane();
+  FilePaneList* file = FilePane();
+  if (tree) tree->SetActive(pane == ActivePane::Tree);
+  if (file) file->SetActive(pane == ActivePane::File);
+  kit::Window* other = pane == ActivePane::Tree ? static_cast<kit::Window*>(file) : tree;
+  if (other && other->OnScreen()) other->DrawFrame();
+}
+
+bool HasHandler(uint16_t code) {
+  const CommandInfo* row = FindCommand(code);
+  return row && HandlerOf(*row) != nullptr;
+}
+
+void DispatchCommand(uint16_t code, uint8_t fromPane) {
+  if (!PaneWindow(fromPane)) return;
+  const CommandInfo* row = FindCommand(code);
+  if (!row || !row->BuiltFor(fromPane)) return;
+  if (Handler handler = HandlerOf(*row)) handler(fromPane);
+}
+
+void DispatchFileCommand(uint16_t code) { DispatchCommand(code, pane::kFile); }
+void DispatchTreeCommand(uint16_t code) { DispatchCommand(code, pane::kTree); }
+
+}  // namespace kvn
