@@ -9,12 +9,14 @@
 #include "kit/command_table.h"
 #include "kit/input.h"
 #include "kit/keys.h"
+#include "kit/picture.h"
 #include "kit/screen.h"
 #include "main/backdrop.h"
 #include "main/command_loop.h"
 #include "main/startup_steps.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
+#include "pc/machine/memory.h"
 #include "pc/mouse/mouse.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
@@ -50,6 +52,7 @@ class StartupScreen : public ::testing::Test {
     int waits = 0;
     pc::headless::SetWaitHook([this, &waits] {
       if (waits++ == 0) {
+        memAvail_ = pc::MemAvail();
         for (int r = 1; r <= kit::ScreenHeight(); ++r) {
           rows_.push_back(pc_.Row(r));
           attrs_.push_back(pc_.Attrs(r, 1, 80));
@@ -73,6 +76,7 @@ class StartupScreen : public ::testing::Test {
 
   testkit::TestPc pc_;
   std::vector<std::string> rows_, attrs_;
+  uint32_t memAvail_ = 0;   // the heap's free bytes as the first screen was drawn
 };
 
 std::string StartupScreen::KeptText(int row, int col, int length) const {
@@ -124,7 +128,7 @@ TEST_F(StartupScreenOfAKnownDrive, FirstMainScreenCellByCell) {
   ASSERT_EQ(rows_.size(), 25u);
   // clang-format off
   const char* const kText[25] = {
-    "▌ALT▐ C: NO VOLUME    98,765,432 bytes  12,345,678 free▐     397,000 free ram  ▐",
+    "▌ALT▐ C: NO VOLUME    98,765,432 bytes  12,345,678 free▐ ###,###,### free ram  ▐",
     "                       Kestravolin V1.00 - DOS File Manager                     ",
     "             ∙                    ·                                             ",
     " -═════════════════════════════↑╗┌────────────────────────────────────────────┐ ",
@@ -181,10 +185,15 @@ TEST_F(StartupScreenOfAKnownDrive, FirstMainScreenCellByCell) {
     "bbb77777777777777777777777777777777777777777777777777777777777777777777777777777",
   };
   // clang-format on
+  // The free memory depends on the length of the drive's host folder, which
+  // the environment holds: columns 58-68 show the figure the PC had.
+  std::string first = kText[0];
+  first.replace(first.find("###,###,###"), 11, kit::FormatPicture(memAvail_, "###,###,###"));
+  EXPECT_GT(memAvail_, 300'000u);
   std::string screen;
   for (const std::string& row : rows_) screen += row + "\n";
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(rows_[size_t(row - 1)], kText[row - 1]) << "row " << row << " of\n" << screen;
+    EXPECT_EQ(rows_[size_t(row - 1)], row == 1 ? first : kText[row - 1]) << "row " << row << " of\n" << screen;
     EXPECT_EQ(AttrLetters(row), kAttrs[row - 1]) << "row " << row << ": " << attrs_[size_t(row - 1)];
   }
 }
