@@ -88,21 +88,29 @@ DosEnvironment ReadEnvironment(uint16_t envSeg) {
   uint8_t kind = PeekB(uint16_t(envSeg - 1), 0);
   if (kind == layout::kMcbMiddle || kind == layout::kMcbLast)
     limit = std::min<uint32_t>(limit, uint32_t(PeekW(uint16_t(envSeg - 1), 3)) * 16);
-  const uint8_t* bytes = Mem({envSeg, 0});
-  uint32_t at = 0;
-  while (at < limit && bytes[at] != 0) {
-    uint32_t start = at;
-    while (at < limit && bytes[at] != 0) ++at;
-    if (at >= limit) return env;  // a string cut off by the end of the block
+  return ParseEnvironment(Mem({envSeg, 0}), limit);
+}
+
+// Pre: `bytes` hold `size` bytes of a block, whatever they are.
+DosEnvironment ParseEnvironment(const uint8_t* bytes, size_t size) {
+  DosEnvironment env;
+  size_t at = 0;
+  while (at < size && bytes[at] != 0) {
+    size_t start = at;
+    while (at < size && bytes[at] != 0) ++at;
+    if (at >= size) return env;  // a string cut off by the end of the block
     env.vars.emplace_back(reinterpret_cast<const char*>(bytes + start), at - start);
     ++at;
   }
   at += 1;  // the empty string
-  if (at + 2 <= limit && (bytes[at] | bytes[at + 1] << 8) >= 1) {
+  if (at + 2 <= size && (bytes[at] | bytes[at + 1] << 8) >= 1) {
     at += 2;
-    uint32_t start = at;
-    while (at < limit && bytes[at] != 0) ++at;
-    if (at < limit) env.programName.assign(reinterpret_cast<const char*>(bytes + start), at - start);
+    size_t start = at;
+    while (at < size && bytes[at] != 0) ++at;
+    if (at < size) {
+      env.programName.assign(reinterpret_cast<const char*>(bytes + start), at - start);
+      env.hasProgramName = true;
+    }
   }
   return env;
 }
