@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/host_attr.h"
@@ -87,7 +88,7 @@ uint8_t SetCurrentDrive(uint8_t drive) {
 }
 
 bool DriveReady(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+  letter = internal::UpperAscii(letter);
   const dos::Drive* d = dos::DriveAt(letter - 'A');
   struct stat st;
   return d && stat(d->root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
