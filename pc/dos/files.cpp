@@ -327,12 +327,6 @@ uint16_t DupHandle(uint16_t handle, uint16_t& newHandle) {
   return Fail(dos::Install(dos::handles[handle], newHandle));
 }
 
-uint16_t ForceDupHandle(uint16_t handle, uint16_t target) {
-  if (!dos::Get(handle) || target >= kMaxHandles) return Fail(kInvalidHandle);
-  if (handle != target) dos::handles[target] = dos::handles[handle];
-  return kDosOk;
-}
-
 uint16_t CloseFile(uint16_t handle) {
   if (!dos::Get(handle)) return Fail(kInvalidHandle);
   dos::handles[handle].reset();

@@ -72,9 +72,7 @@ void PokeW(uint16_t seg, uint16_t off, uint16_t value) {
 }
 
 uint16_t PrefixSeg() { return block.psp; }
-FarPtr ImageOrg() { return {uint16_t(block.psp + layout::kPspParas), 0}; }
 FarPtr GetDta() { return block.dta; }
-void SetDta(FarPtr p) { block.dta = p; }
 
 namespace layout {
 Mcb& McbAt(uint16_t mcbSeg) { return *reinterpret_cast<Mcb*>(Mem({mcbSeg, 0})); }

@@ -18,9 +18,6 @@ struct TerminalCaps {
   bool cursorShape = true;    // understands DECSCUSR
 };
 
-// The VGA palette, index 0 to 15, as 0xRRGGBB.
-uint32_t VgaColor(int index);
-
 class Renderer {
  public:
   void SetCaps(const TerminalCaps& caps);
@@ -44,7 +41,6 @@ class Renderer {
   void SetPen(const Pen& pen, std::string& out);
   void MoveTo(int row, int col, std::string& out);
   void AppendColor(bool background, int pcColor, std::string& out) const;
-  void Repaint(const ScreenFrame& frame, std::string& out);
 
   TerminalCaps caps_;
   bool valid_ = false;          // shown_ and the pen hold what the terminal has
