@@ -28,7 +28,7 @@ void Walk(const std::string& path, bool sizes, Totals& totals) {
   pc::SearchRec rec;
   std::string base = path.back() == '\\' ? path : path + "\\";
   for (uint16_t e = pc::FindFirst(base + "*.*", pc::FileAttr::kDirectory, rec); e == 0; e = pc::FindNext(rec)) {
-    if (!pc::FileAttr(rec.attr).directory()) {
+    if (!pc::FileAttr(rec.attr).Directory()) {
       if (sizes) own = pc::AddSaturating(own, rec.size);
       continue;
     }

@@ -14,7 +14,7 @@ const std::string kDirMark("\0\x11", 2);
 
 
 bool IsDriveEntry(const FileLineEntry& entry) { return entry.attr == kDriveEntryAttr; }
-bool IsDirectoryEntry(const FileLineEntry& entry) { return pc::FileAttr(entry.attr).directory(); }
+bool IsDirectoryEntry(const FileLineEntry& entry) { return pc::FileAttr(entry.attr).Directory(); }
 
 std::string NameDotExt(std::string_view name) {
   return kit::PadRight(kit::NamePart(name), 8) + "." + kit::PadRight(kit::ExtPart(name), 3);

@@ -58,7 +58,7 @@ void Target(std::string_view arg, std::string& pattern, std::string& dirPath) {
   } else if (char last = path.back(); last == '\\' || last == '/' || last == ':') {
     pattern = path + "*.*";
   } else if (dotName() || (path.find_first_of("*?") == std::string::npos && GetFileAttr(path, attr) == kDosOk &&
-                           FileAttr(attr).directory())) {
+                           FileAttr(attr).Directory())) {
     pattern = path + "\\*.*";
   } else {
     pattern = path;
@@ -131,7 +131,7 @@ bool DirCommand(std::string_view args, const Writer& out) {
   std::string row;
   int column = 0;
   for (; rc == kDosOk; rc = FindNext(rec)) {
-    DirEntryLine entry{rec.name, FileAttr(rec.attr).directory(), rec.size, rec.time};
+    DirEntryLine entry{rec.name, FileAttr(rec.attr).Directory(), rec.size, rec.time};
     ++files;
     if (!entry.directory) bytes += entry.size;
     if (wide) {

@@ -26,7 +26,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsFile(const std::string& name) {
   uint8_t attr = 0;
-  return GetFileAttr(name, attr) == kDosOk && !FileAttr(attr).directory() && !FileAttr(attr).volume();
+  return GetFileAttr(name, attr) == kDosOk && !FileAttr(attr).Directory() && !FileAttr(attr).Volume();
 }
 
 std::string AddBackslash(std::string path) {

@@ -46,7 +46,7 @@ uint16_t RemoveDir(std::string_view path) {
   if (entry.kind != dos::EntryKind::Dir || entry.link) return Fail(kAccessDenied);
   dos::EntryInfo info;
   if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kPathNotFound);
-  if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+  if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
   if (rmdir(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::ForgetListed(entry.parent, parsed.parts.back());

@@ -279,7 +279,7 @@ class Tree : public ::testing::Test {
     for (uint16_t e = FindFirst(dir + "\\*.*", FileAttr::kDirectory, rec); e == 0; e = FindNext(rec)) {
       out += dir + "\\" + rec.name + "/" + std::to_string(rec.attr) + "/" + std::to_string(rec.size) + "/" +
              std::to_string(rec.time) + "\n";
-      if (FileAttr(rec.attr).directory() && rec.name[0] != '.') subs.push_back(dir + "\\" + rec.name);
+      if (FileAttr(rec.attr).Directory() && rec.name[0] != '.') subs.push_back(dir + "\\" + rec.name);
     }
     for (const auto& sub : subs) Walk(sub, out);
   }

@@ -63,7 +63,7 @@ uint16_t DeleteFile(std::string_view name) {
     if (entry.kind != dos::EntryKind::File) return Fail(kAccessDenied);
     dos::EntryInfo info;
     if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     if (OpenHere(entry.path)) return Fail(kAccessDenied);
   }
   if (unlink(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kFileNotFound : kAccessDenied);
