@@ -66,6 +66,11 @@ uint8_t CharAt(int row, int col) {
   return at < 0 ? 0 : Cell(at)[0];
 }
 
+uint8_t AttrAt(int row, int col) {
+  int at = CellIndex(row, col);
+  return at < 0 ? 0 : Cell(at)[1];
+}
+
 std::string ReadChars(int row, int col, int count) {
   std::string out;
   int at = CellIndex(row, col);

@@ -31,6 +31,7 @@ void FillAttrs(int row, int col, int count, uint8_t attr);
 void WriteCentered(std::string_view text, int row, int col, int width, uint8_t attr);
 
 uint8_t CharAt(int row, int col);   // 0 outside the screen
+uint8_t AttrAt(int row, int col);
 std::string ReadChars(int row, int col, int count);
 
 // A rectangle of cells kept in a heap buffer of the PC while a box covers
