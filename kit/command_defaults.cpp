@@ -1,4 +1,5 @@
 // The keys every table starts with. Programs bind their own on top.
+#include "kit/browser.h"
 #include "kit/command_table.h"
 #include "kit/keys.h"
 
@@ -46,6 +47,38 @@ const Binding kLineEditorKeys[] = {
   {Ctrl('Q'), Ctrl('D'), cmd::kEnd},
   {Ctrl('Q'), Ctrl('Y'), cmd::kDelEol},
 };
+
+// The file browser: the list keys, their WordStar twins, and letters for
+// its own commands in either case.
+const Binding kBrowserKeys[] = {
+  {kEsc,        0, cmd::kQuit},      {kMouseRight, 0, cmd::kQuit},
+  {Letter('Q'), 0, cmd::kQuit},      {Letter('q'), 0, cmd::kQuit},
+  {kMouseLeft,  0, cmd::kMouse},
+  {kUp,         0, cmd::kUp},        {Ctrl('E'),   0, cmd::kUp},
+  {Ctrl('W'),   0, cmd::kUp},
+  {kDown,       0, cmd::kDown},      {Ctrl('X'),   0, cmd::kDown},
+  {Ctrl('Z'),   0, cmd::kDown},      {kEnter,      0, cmd::kDown},
+  {kPgUp,       0, cmd::kPageUp},    {Ctrl('R'),   0, cmd::kPageUp},
+  {kPgDn,       0, cmd::kPageDown},  {Ctrl('C'),   0, cmd::kPageDown},
+  {kSpace,      0, cmd::kPageDown},
+  {kHome,       0, cmd::kFirst},     {kCtrlHome,   0, cmd::kFirst},
+  {kCtrlPgUp,   0, cmd::kFirst},     {Ctrl('Q'), Ctrl('R'), cmd::kFirst},
+  {kEnd,        0, cmd::kLast},      {kCtrlEnd,    0, cmd::kLast},
+  {kCtrlPgDn,   0, cmd::kLast},      {Ctrl('Q'), Ctrl('C'), cmd::kLast},
+  {kLeft,       0, cmd::kLeft},      {Ctrl('S'),   0, cmd::kLeft},
+  {kRight,      0, cmd::kRight},     {Ctrl('D'),   0, cmd::kRight},
+  {kCtrlLeft,   0, cmd::kWordLeft},  {Ctrl('A'),   0, cmd::kWordLeft},
+  {kCtrlRight,  0, cmd::kWordRight}, {Ctrl('F'),   0, cmd::kWordRight},
+  {Ctrl('Q'), Ctrl('S'), cmd::kHome},
+  {Letter('F'), 0, cmd::kFind},      {Letter('f'), 0, cmd::kFind},
+  {0x352F,      0, cmd::kFind},      {Ctrl('Q'), Ctrl('F'), cmd::kFind},   // "/"
+  {Letter('B'), 0, cmd::kFindBack},  {Letter('b'), 0, cmd::kFindBack},
+  {0x353F,      0, cmd::kFindBack},                                        // "?"
+  {Letter('N'), 0, cmd::kFindNext},  {Letter('n'), 0, cmd::kFindNext},
+  {Ctrl('L'),   0, cmd::kFindNext},
+  {Letter('G'), 0, cmd::kGoto},      {Letter('g'), 0, cmd::kGoto},
+  {Letter('H'), 0, cmd::kHexToggle}, {Letter('h'), 0, cmd::kHexToggle},
+};
 // clang-format on
 
 template <size_t N>
@@ -58,6 +91,11 @@ void BindDefaultKeys(TableKind kind, CommandTable& table) {
   if (kind == TableKind::LineEditor) {
     BindAll(table, kLineEditorKeys);
     // The editor's own field takes clicks; the mouse is on from the start.
+    table.EnableMouse(true);
+    return;
+  }
+  if (kind == TableKind::Browser) {
+    BindAll(table, kBrowserKeys);
     table.EnableMouse(true);
     return;
   }
