@@ -19,8 +19,8 @@ namespace kit {
 namespace {
 constexpr int kTabWidth = 8;
 
-const char kHint[] =
-    " F1 Help  F2 Save  Esc Leave  ^KB ^KK Block  ^KC Copy ^KV Move ^KY Del  ^QF Find ^QA Replace  ^U Undo ";
+// F1 is the help, as everywhere.
+const char kHint[] = " F2 Save Esc Leave ^KB ^KK Block ^KC Copy ^KV Move ^KY Del ^QF Find ^QA Repl ^U Undo";
 
 std::string ErrorText(uint16_t err) {
   switch (err) {
