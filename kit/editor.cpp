@@ -20,7 +20,7 @@ namespace {
 constexpr int kTabWidth = 8;
 
 // F1 is the help, as everywhere.
-const char kHint[] = " F2 Save ^KB ^KK Block ^KC Copy ^KV Move ^KY Del ^QF Find ^QA Replace ^U Undo Esc";
+const char kHint[] = " F2 Save ^KB ^KK Block ^KC Copy ^KV Move ^KY Del ^QF Find ^QA Replace ^U Undo ";
 
 std::string ErrorText(uint16_t err) {
   switch (err) {
