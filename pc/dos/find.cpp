@@ -14,6 +14,7 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/read_ahead.h"
 #include "pc/machine/memory.h"
 
@@ -173,6 +174,7 @@ uint16_t Step(SearchRec& rec) {
           s.next = s.batch->IndexAt(s.taken++) + 1;
           dos::EntryInfo info;
           if (!dos::InfoFromFacts(e, facts, info) || !Wanted(info.attr, s.mask)) continue;
+          dos::NoteListed(s.hostDir, e, info);
           Fill(rec, e.dos, info);
           return kDosOk;
         }
@@ -194,6 +196,7 @@ uint16_t Step(SearchRec& rec) {
           dos::EntryInfo info;
           if (s.dirFd < 0 || !dos::InfoOfEntry(s.dirFd, s.hostDir, *e, info)) continue;
           if (!Wanted(info.attr, s.mask)) continue;
+          if (!s.exact) dos::NoteListed(s.hostDir, *e, info);
           Fill(rec, e->dos, info);
           return kDosOk;
         }

@@ -30,6 +30,9 @@ class Renderer {
   // Appends to `out` what brings the terminal to `frame`.
   void Render(const ScreenFrame& frame, std::string& out);
 
+  // True while the last frame gave the notice instead of the screen.
+  bool ShowingNotice() const { return notice_; }
+
   // The notice on a terminal too small for the screen.
   static constexpr const char* kTooSmall =
       "Please enlarge the terminal to at least 80 columns and 25 rows.";

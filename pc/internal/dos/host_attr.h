@@ -31,7 +31,16 @@ struct EntryInfo {
   uint32_t size = 0;
   uint32_t time = 0;  // packed DOS stamp
   uint32_t mode = 0;  // host mode bits
+  // Which host file it is: device and inode, and when the file was made
+  // (nanoseconds; 0 where the host keeps no birth time), so an inode
+  // number used again for a new file tells another file.
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  uint64_t born = 0;
 };
+
+// When the host made the file, in nanoseconds; 0 where it keeps no such time.
+uint64_t BornNs(const struct statx& sx);
 
 // Looks an entry of a directory up (the directory open as `dirFd`, its host
 // path `hostDir`): size and time from one statx, hidden, system and archive
