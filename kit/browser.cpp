@@ -9,7 +9,9 @@
 #include "kit/line_editor.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
+#include "pc/bios/keyboard.h"
 #include "pc/dos/errors.h"
+#include "pc/video/video.h"
 
 namespace kit {
 
@@ -73,7 +75,25 @@ std::string ExpandTabs(std::string_view piece, std::vector<uint32_t>* byteOf) {
   return out;
 }
 
+// A walk through much of a large file says so on the bottom row and stops
+// at Esc.
+void Browser::Busy(std::string_view what) {
+  int h = ScreenHeight(), w = ScreenWidth();
+  FillCells(h, 1, w, ' ', colors_.message);
+  WriteAt(CutTo(std::string(what) + " (Esc stops) ", size_t(w)), h, 1, colors_.message);
+  pc::FlushScreen();
+}
+
 uint16_t Browser::Open(std::string_view dosName) {
+  file_.SetStopCheck([] {
+    // Only Esc is taken; any other key typed meanwhile stays for later.
+    pc::PollInput();
+    pc::FlushIfDue();
+    uint16_t key = 0;
+    if (!pc::PeekKey(key) || key != key::kEsc) return false;
+    pc::ReadKey();
+    return true;
+  });
   name_ = UpperCase(dosName);
   hex_ = false, top_ = 0, line_ = 1, hscroll_ = 0, matched_ = false;
   return file_.Open(dosName);
@@ -182,8 +202,9 @@ void Browser::Search(bool forward, bool askText) {
   uint32_t from = matched_ ? (forward ? matchAt_ + 1 : matchAt_) : top_;
   if (!forward && !matched_) from = top_;
   uint32_t at = 0;
+  Busy(" Searching for \"" + CutTo(pattern_, 40) + "\" ...");
   if (!file_.Find(pattern_, from, forward, true, at)) {
-    Message(" \"" + CutTo(pattern_, 40) + "\" NOT FOUND ");
+    Message(file_.Stopped() ? std::string(" SEARCH STOPPED ") : " \"" + CutTo(pattern_, 40) + "\" NOT FOUND ");
     return;
   }
   matched_ = true;
@@ -215,7 +236,14 @@ void Browser::Goto() {
     return;
   }
   uint32_t start = 0;
-  if (!file_.LineStart(uint32_t(std::max<uint64_t>(value, 1)), start)) Message(" PAST THE END OF THE FILE ");
+  Busy(" Counting lines ...");
+  if (!file_.LineStart(uint32_t(std::max<uint64_t>(value, 1)), start)) {
+    if (file_.Stopped()) {
+      Message(" STOPPED ");
+      return;
+    }
+    Message(" PAST THE END OF THE FILE ");
+  }
   top_ = std::min(start, LastTop());
   LearnLine();
   hscroll_ = 0;

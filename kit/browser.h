@@ -68,6 +68,7 @@ class Browser {
   void Goto();
   bool Ask(std::string_view prompt, std::string& text);
   void Message(std::string_view text);
+  void Busy(std::string_view what);
   void DrawTextRow(int row, uint32_t start);
   void DrawHexRow(int row, uint32_t offset);
   void DrawHeader();

@@ -139,7 +139,9 @@ bool FileWindow::LineStart(uint32_t number, uint32_t& start) {
   uint32_t line = 1;
   std::vector<uint8_t> buf(kChunk);
   uint32_t offset = 0, lastStart = 0;
+  stopped_ = false;
   while (line < number && offset < size_) {
+    if (StopNow()) break;
     uint32_t n = ReadInto(offset, buf.data(), uint32_t(std::min<uint64_t>(kChunk, uint64_t(size_) - offset)));
     if (n == 0) break;
     const uint8_t* p = buf.data();
@@ -165,22 +167,30 @@ bool FileWindow::LineStart(uint32_t number, uint32_t& start) {
 bool FileWindow::Find(std::string_view pattern, uint32_t from, bool forward, bool anyCase, uint32_t& at) {
   const uint32_t m = uint32_t(pattern.size());
   if (m == 0 || m > size_) return false;
+  // Bytes folded once into a table: the walk through a large file is a
+  // tight loop over its windows.
+  uint8_t fold[256];
+  for (int b = 0; b < 256; ++b) fold[b] = Fold(uint8_t(b), anyCase);
   std::string want;
-  for (char c : pattern) want.push_back(char(Fold(uint8_t(c), anyCase)));
+  for (char c : pattern) want.push_back(char(fold[uint8_t(c)]));
   const uint8_t first = uint8_t(want[0]);
   auto matchesAt = [&](const uint8_t* p) {
-    for (uint32_t k = 0; k < m; ++k)
-      if (Fold(p[k], anyCase) != uint8_t(want[k])) return false;
+    for (uint32_t k = 1; k < m; ++k)
+      if (fold[p[k]] != uint8_t(want[k])) return false;
     return true;
   };
   std::vector<uint8_t> buf(kChunk + m);
+  stopped_ = false;
   const uint32_t lastStart = size_ - m;
   if (forward) {
     for (uint64_t pos = from; pos <= lastStart; pos += kChunk) {
+      if (StopNow()) return false;
       uint32_t n = ReadInto(uint32_t(pos), buf.data(), uint32_t(std::min<uint64_t>(kChunk + m - 1, uint64_t(size_) - pos)));
       if (n < m) return false;
-      for (uint32_t i = 0; i + m <= n && i < kChunk; ++i) {
-        if (Fold(buf[i], anyCase) == first && matchesAt(&buf[i])) {
+      const uint32_t last = std::min(n - m, kChunk - 1);
+      const uint8_t* b = buf.data();
+      for (uint32_t i = 0; i <= last; ++i) {
+        if (fold[b[i]] == first && matchesAt(b + i)) {
           at = uint32_t(pos) + i;
           return true;
         }
@@ -192,11 +202,11 @@ bool FileWindow::Find(std::string_view pattern, uint32_t from, bool forward, boo
   if (from == 0) return false;
   int64_t hi = std::min<int64_t>(int64_t(from) - 1, lastStart);   // last start to try
   while (hi >= 0) {
+    if (StopNow()) return false;
     int64_t lo = std::max<int64_t>(0, hi - int64_t(kChunk) + 1);
     uint32_t n = ReadInto(uint32_t(lo), buf.data(), uint32_t(hi - lo) + m);
-    for (int64_t i = int64_t(n) - m; i >= 0; --i) {
-      if (lo + i > hi) continue;
-      if (Fold(buf[size_t(i)], anyCase) == first && matchesAt(&buf[size_t(i)])) {
+    for (int64_t i = std::min<int64_t>(int64_t(n) - m, hi - lo); i >= 0; --i) {
+      if (fold[buf[size_t(i)]] == first && matchesAt(&buf[size_t(i)])) {
         at = uint32_t(lo + i);
         return true;
       }

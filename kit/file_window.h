@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,11 @@ class FileWindow {
   // `anyCase`. False when there is none.
   bool Find(std::string_view pattern, uint32_t from, bool forward, bool anyCase, uint32_t& at);
 
+  // Asked between windows of the long walks (Find, LineStart); true stops
+  // the walk there, and Stopped() tells it did.
+  void SetStopCheck(std::function<bool()> check) { stop_ = std::move(check); }
+  bool Stopped() const { return stopped_; }
+
  private:
   struct Slot {
     uint32_t base = 0xFFFFFFFF;
@@ -80,6 +86,9 @@ class FileWindow {
   uint16_t readError_ = 0;
   std::array<Slot, 3> slots_;
   uint64_t tick_ = 0;
+  std::function<bool()> stop_;
+  bool stopped_ = false;
+  bool StopNow() { return stopped_ = stop_ && stop_(); }
 };
 
 }  // namespace kit
