@@ -224,16 +224,18 @@ uint16_t TextEditor::Save() {
       return fail(ErrorText(err));
     }
   } else {
-    if (FileExists(bak) && (err = pc::DeleteFile(bak)) != pc::kDosOk) {
+    // A file removed meanwhile has nothing to keep; the text is saved all the same.
+    const bool old = FileExists(name_);
+    if (old && FileExists(bak) && (err = pc::DeleteFile(bak)) != pc::kDosOk) {
       pc::DeleteFile(temp);
       return fail(FilePart(bak) + " CANNOT BE REPLACED");
     }
-    if ((err = pc::RenameFile(name_, bak)) != pc::kDosOk) {
+    if (old && (err = pc::RenameFile(name_, bak)) != pc::kDosOk) {
       pc::DeleteFile(temp);
       return fail(ErrorText(err));
     }
     if ((err = pc::RenameFile(temp, name_)) != pc::kDosOk) {
-      pc::RenameFile(bak, name_);
+      if (old) pc::RenameFile(bak, name_);
       pc::DeleteFile(temp);
       return fail(ErrorText(err));
     }

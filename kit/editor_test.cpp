@@ -290,8 +290,12 @@ TEST_F(EditorTest, AnInterruptedSaveLeavesTheOldFile) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(pc_.HostDir('C'))) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"f.txt"});
-  // With the limit gone the same text is saved whole.
+  // With the limit gone the same text is saved whole; a file removed
+  // meanwhile is written again.
   EXPECT_EQ(editor.Save(), 0);
+  EXPECT_EQ(pc_.ReadHostFile('C', "f.txt").size(), 11000u);
+  fs::remove(pc_.HostPath('C', "f.txt"));
+  EXPECT_EQ(editor.Save(), 0) << editor.LastMessage();
   EXPECT_EQ(pc_.ReadHostFile('C', "f.txt").size(), 11000u);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/bottom_rows.h"
 #include "common/ask_yes_no.h"
 #include "kit/input.h"
 #include "kit/paths.h"
@@ -20,11 +21,6 @@ namespace kvn::ovr {
 namespace {
 constexpr uint32_t kChunk = 4096;
 constexpr char kFormFeed = '\f';
-
-void BlankBottomRows() {
-  int w = kit::ScreenWidth(), h = kit::ScreenHeight();
-  kit::FillCells(h - 1, 1, 2 * w, ' ', 0x07);
-}
 
 bool Ask(std::string_view question) {
   bool escaped = false;
@@ -63,7 +59,7 @@ void NotReady() { EntryFailure(" PRINTER NOT READY ! "); }
 void Stopped() { EntryFailure(" PRINTING STOPPED: PRINTER NOT READY ! "); }
 
 void Printing(std::string_view what) {
-  BlankBottomRows();
+  common::BlankBottomRows();
   kit::WriteAt(kit::CutTo(" Printing " + std::string(what) + " ... ", 80), kit::ScreenHeight(), 1, 0xE0);
 }
 
@@ -92,7 +88,7 @@ void PrintTree() {
                    " bytes in their files\r\n" + std::string(1, kFormFeed));
   }
   job.Close();
-  BlankBottomRows();
+  common::BlankBottomRows();
   if (!ok) Stopped();
 }
 }  // namespace
@@ -142,7 +138,7 @@ void PrintFile(std::string_view name) {
   pc::CloseFile(file);
   if (ok) ok = job.Write(std::string(1, kFormFeed));
   job.Close();
-  BlankBottomRows();
+  common::BlankBottomRows();
   if (!ok) return Stopped();
   if (!readOk) EntryFailure(" " + kit::FilePart(name) + " COULD NOT BE READ TO ITS END ! ");
 }

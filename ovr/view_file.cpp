@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/bottom_rows.h"
 #include "common/file_info.h"
 #include "common/prompt_line.h"
 #include "kit/colors.h"
@@ -18,11 +19,6 @@ namespace kvn::ovr {
 
 namespace {
 constexpr size_t kMaxFullName = 79;
-
-void BlankBottomRows() {
-  int w = kit::ScreenWidth(), h = kit::ScreenHeight();
-  kit::FillCells(h - 1, 1, 2 * w, ' ', 0x07);
-}
 
 // The file under the file pane's bar; empty for a directory, a drive or
 // no entry at all.
@@ -75,11 +71,11 @@ void Operation231() {
   std::string name = FilePane() && FilePane()->Active() ? CurrentFileEntry() : std::string();
   if (name.empty()) {
     int h = kit::ScreenHeight();
-    BlankBottomRows();
+    common::BlankBottomRows();
     std::string text = ListedDirectory();
     bool accepted = false;
     common::PromptLine(" VIEW FILE: ", text, h, 1, int(kMaxFullName), 60, accepted);
-    BlankBottomRows();
+    common::BlankBottomRows();
     if (!accepted || text.empty()) return;
     std::string full;
     name = kit::FullPathName(text, full) ? full : text;
