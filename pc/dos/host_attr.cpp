@@ -143,7 +143,20 @@ bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xa
 
 }  // namespace
 
-void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out) {
+void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out, bool attrOnly) {
+  if (attrOnly) {
+    out.sx = {};
+    out.sx.stx_mode = S_IFDIR | S_IRWXU;
+    out.found = true;
+    out.xattr.reset();
+    if (entry.kind != EntryKind::Special && entry.host != "..") {
+      errno = 0;
+      out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
+      // Gone since the directory was read: as a full look would find.
+      if (!out.xattr && errno == ENOENT) out.found = false;
+    }
+    return;
+  }
   unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
   int flags = entry.kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
   out.found = statx(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||
