@@ -13,6 +13,7 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/replace_file.h"
 
 namespace kit {
 
@@ -216,7 +217,12 @@ uint16_t TextEditor::Save() {
     return err != pc::kDosOk ? err : pc::kAccessDenied;
   };
   if (err != pc::kDosOk) return fail(ErrorText(err));
-  // Only a whole new file takes the old one's place.
+  // Only a whole new file takes the old one's place, and it is no more
+  // readable by others than the old one was.
+  if (FileExists(name_) && (err = pc::TakeHostPermissions(name_, temp)) != pc::kDosOk) {
+    pc::DeleteFile(temp);
+    return fail(ErrorText(err));
+  }
   const std::string bak = BackupName(name_);
   if (EqualNoCase(bak, name_)) {
     if ((err = pc::DeleteFile(name_)) != pc::kDosOk || (err = pc::RenameFile(temp, name_)) != pc::kDosOk) {

@@ -71,6 +71,26 @@ TEST_F(EditorTest, SavesEveryKindOfFileBackExactlyAsItWas) {
   }
 }
 
+// A private file stays private when saved: the new file takes the old one's
+// host permissions, and the backup keeps its own.
+TEST_F(EditorTest, ASavedPrivateFileStaysPrivate) {
+  auto mode = [&](const char* name) {
+    struct stat st;
+    EXPECT_EQ(stat(pc_.HostPath('C', name).c_str(), &st), 0);
+    return st.st_mode & 0777;
+  };
+  for (mode_t before : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+    SCOPED_TRACE(before);
+    pc_.WriteHostFile('C', "f.txt", "secret\n");
+    ASSERT_EQ(chmod(pc_.HostPath('C', "f.txt").c_str(), before), 0);
+    TextEditor editor;
+    ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+    EXPECT_EQ(editor.Save(), 0) << editor.LastMessage();
+    EXPECT_EQ(mode("f.txt"), before);
+    EXPECT_EQ(mode("f.bak"), before);
+  }
+}
+
 // What the WordStar keys and the cursor keys do, and that Enter keeps the
 // file's own line ends.
 TEST_F(EditorTest, EditsWithTheCursorAndWordStarKeys) {
