@@ -82,6 +82,7 @@ class TerminalConsole final : public Console {
     TerminalCaps caps;
     caps.colors = probed_.colors;
     caps.trueColor = probed_.trueColor;
+    caps.scrollRegion = probed_.scrollRegion;
     caps.cursorShape = probed_.known && !(term && std::string_view(term).starts_with("linux"));
     renderer_.SetCaps(caps);
     ReadSize();

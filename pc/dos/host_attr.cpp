@@ -107,17 +107,17 @@ bool WriteDosAttrib(const std::string& hostPath, uint8_t value) {
 uint8_t DosAttrOf(EntryKind kind, uint32_t mode, bool dotName, std::optional<uint32_t> xattr) {
   FileAttr a;
   if (kind == EntryKind::Special) {
-    a.set_system(true);
+    a.SetSystem(true);
   } else {
     if (kind == EntryKind::Dir) a.bits |= FileAttr::kDirectory;
     if (xattr) {
       a.bits |= uint8_t(*xattr & (FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive));
     } else if (kind == EntryKind::File) {
-      a.set_archive(true);
+      a.SetArchive(true);
     }
-    if (!(mode & S_IWUSR)) a.set_read_only(true);
+    if (!(mode & S_IWUSR)) a.SetReadOnly(true);
   }
-  if (dotName) a.set_hidden(true);
+  if (dotName) a.SetHidden(true);
   return a.bits;
 }
 
@@ -143,7 +143,20 @@ bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xa
 
 }  // namespace
 
-void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out) {
+void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out, bool attrOnly) {
+  if (attrOnly) {
+    out.sx = {};
+    out.sx.stx_mode = S_IFDIR | S_IRWXU;
+    out.found = true;
+    out.xattr.reset();
+    if (entry.kind != EntryKind::Special && entry.host != "..") {
+      errno = 0;
+      out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
+      // Gone since the directory was read: as a full look would find.
+      if (!out.xattr && errno == ENOENT) out.found = false;
+    }
+    return;
+  }
   unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
   int flags = entry.kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
   out.found = statx(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||

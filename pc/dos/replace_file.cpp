@@ -6,9 +6,9 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
-#include "pc/dos/errors.h"
 #include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_path.h"
+#include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
@@ -25,14 +25,6 @@ bool NamesDevice(const dos::DosPath& path) {
   std::string base = path.parts.back().substr(0, path.parts.back().find('.'));
   return base == "NUL" || base == "PRN" || base == "CON" || base == "AUX" || base == "EMMXXXX0" ||
          dos::IsReservedDeviceName(base);
-}
-
-// A name DOS runs as a program (.EXE, .COM).
-bool IsProgramName(std::string_view name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view ext = name.substr(dot + 1);
-  return ext == "EXE" || ext == "COM";
 }
 
 }  // namespace
@@ -62,7 +54,7 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
     if (outSt.st_dev == inSt.st_dev && outSt.st_ino == inSt.st_ino) return kDosOk;  // one file already
     dos::EntryInfo info;
     if (!dos::InfoOfPath(out.path, out.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     if (dos::HostFileOpen(outSt.st_dev, outSt.st_ino)) return Fail(kAccessDenied);
     if (outSt.st_dev != inSt.st_dev) return Fail(kNotSameDevice);
     // The old file's group and other bits were the user's choice; only the
@@ -70,11 +62,6 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
     after = outSt.st_mode & 07777;
     after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
     dos::NoteHostChange();
-    if (after != before && chmod(in.path.c_str(), after) != 0) return Fail(kAccessDenied);
-  } else if (IsProgramName(to.parts.back())) {
-    // A program file that comes new into its place can be run by the PC:
-    // it gets an execute bit for each read bit it has.
-    after = before | ((before & 0444) >> 2);
     if (after != before && chmod(in.path.c_str(), after) != 0) return Fail(kAccessDenied);
   }
   dos::NoteHostChange();
@@ -90,6 +77,27 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
   } else {
     dos::NoteCreated(out.parent, dos::HostBaseName(out.path), to.parts.back(), dos::EntryKind::File);
   }
+  return kDosOk;
+}
+
+uint16_t TakeHostPermissions(std::string_view model, std::string_view file) {
+  dos::DosPath from, to;
+  if (uint16_t error = dos::ParseDosPath(model, dos::PathUse::File, from)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(file, dos::PathUse::File, to)) return Fail(error);
+  if (from.parts.empty() || to.parts.empty()) return Fail(kAccessDenied);
+  dos::HostEntry a, b;
+  if (uint16_t error = dos::ResolveEntry(from, a)) return Fail(error);
+  if (uint16_t error = dos::ResolveEntry(to, b)) return Fail(error);
+  if (!a.exists || !b.exists) return Fail(kFileNotFound);
+  struct stat aSt, bSt;
+  if (lstat(a.path.c_str(), &aSt) != 0 || lstat(b.path.c_str(), &bSt) != 0) return Fail(kFileNotFound);
+  if (!S_ISREG(aSt.st_mode) || !S_ISREG(bSt.st_mode)) return Fail(kAccessDenied);
+  mode_t before = bSt.st_mode & 07777;
+  mode_t after = aSt.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
+  after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
+  if (after == before) return kDosOk;
+  dos::NoteHostChange();
+  if (chmod(b.path.c_str(), after) != 0) return Fail(kAccessDenied);
   return kDosOk;
 }
 

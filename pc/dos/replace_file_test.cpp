@@ -37,12 +37,12 @@ TEST(HostFileId, TellsOneFileByAnyOfItsNames) {
     bool same;
   };
   const Case cases[] = {
-      {"C:\\A.TXT", "D:\\HOME\\A.TXT", true},    // through two drives
-      {"C:\\A.TXT", "C:..\\A.TXT", true},        // relative, from C:\SUB
-      {"C:\\A.TXT", "c:/sub/../a.txt", true},    // written otherwise
-      {"C:\\A.TXT", "C:\\SUB\\LINK.TXT", true},  // a second host link
-      {"C:\\A.TXT", "C:\\B.TXT", false},         // same bytes, another file
-      {"C:\\", "D:\\HOME", true},                // a root and the folder it is
+      {"C:\\A.TXT", "D:\\HOME\\A.TXT", true},      // through two drives
+      {"C:\\A.TXT", "C:..\\A.TXT", true},          // relative, from C:\SUB
+      {"C:\\A.TXT", "c:/sub/../a.txt", true},      // written otherwise
+      {"C:\\A.TXT", "C:\\SUB\\LINK.TXT", true},    // a second host link
+      {"C:\\A.TXT", "C:\\B.TXT", false},           // same bytes, another file
+      {"C:\\", "D:\\HOME", true},                  // a root and the folder it is
       {"C:\\SUB", "D:\\HOME\\SUB\\.", true},
   };
   for (const Case& c : cases) {
@@ -82,39 +82,37 @@ TEST(ReplaceFile, PutsTheNewFileInPlaceOfTheOldInOneStep) {
   ASSERT_EQ(ReplaceFile("C:\\RO.TMP", "C:\\README.TXT"), 0);
   uint8_t attr = 0;
   ASSERT_EQ(GetFileAttr("C:\\README.TXT", attr), 0);
-  EXPECT_TRUE(FileAttr(attr).read_only());
+  EXPECT_TRUE(FileAttr(attr).ReadOnly());
   ASSERT_EQ(ReplaceFile("C:\\README.TXT", "C:\\FRESH.TXT"), 0);
   EXPECT_EQ(pc.Read('C', "fresh.txt"), "r");
 }
 
-// A program file that is new in its place can be run; other new files and
-// replaced files keep the bits they had.
-TEST(ReplaceFile, GivesANewProgramFileItsExecuteBits) {
-  struct Case {
-    const char* target;
-    mode_t mode;
-    mode_t expected;
-  };
-  for (const Case& c : {Case{"C:\\KVN.EXE", 0644, 0755}, Case{"C:\\TOOL.COM", 0640, 0750},
-                        Case{"C:\\READ.ME", 0644, 0644}, Case{"C:\\RO.EXE", 0444, 0555}}) {
-    DosDrives pc;
-    pc.Write('C', "new.tmp", "program");
-    chmod(pc.HostPath('C', "new.tmp").c_str(), c.mode);
-    ASSERT_EQ(ReplaceFile("C:\\NEW.TMP", c.target), 0) << c.target;
-    std::string host = c.target + 3;
-    for (char& ch : host) ch = char(tolower(ch));
-    struct stat st;
-    ASSERT_EQ(stat(pc.HostPath('C', host).c_str(), &st), 0) << c.target;
-    EXPECT_EQ(st.st_mode & 0777, c.expected) << c.target;
-  }
+TEST(TakeHostPermissions, GivesANewFileTheOldOnesPrivacy) {
   DosDrives pc;
-  pc.Write('C', "new.tmp", "program");
-  pc.Write('C', "old.exe", "old");
-  chmod(pc.HostPath('C', "old.exe").c_str(), 0600);
-  ASSERT_EQ(ReplaceFile("C:\\NEW.TMP", "C:\\OLD.EXE"), 0);
-  struct stat st;
-  ASSERT_EQ(stat(pc.HostPath('C', "old.exe").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  pc.Write('C', "old.txt", "old");
+  pc.Write('C', "new.tmp", "new");
+  pc.Write('C', "open.txt", "open");
+  chmod(pc.HostPath('C', "old.txt").c_str(), 0600);
+  chmod(pc.HostPath('C', "new.tmp").c_str(), 0644);
+  chmod(pc.HostPath('C', "open.txt").c_str(), 0664);
+  auto mode = [&](const char* name) {
+    struct stat st;
+    EXPECT_EQ(stat(pc.HostPath('C', name).c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  ASSERT_EQ(TakeHostPermissions("C:\\OLD.TXT", "C:\\NEW.TMP"), 0);
+  EXPECT_EQ(mode("new.tmp"), 0600u);
+  ASSERT_EQ(TakeHostPermissions("C:\\OPEN.TXT", "C:\\NEW.TMP"), 0);
+  EXPECT_EQ(mode("new.tmp"), 0664u);
+  // The owner's write bit is the file's own read-only attribute.
+  ASSERT_EQ(SetFileAttr("C:\\NEW.TMP", FileAttr::kReadOnly), 0);
+  ASSERT_EQ(TakeHostPermissions("C:\\OLD.TXT", "C:\\NEW.TMP"), 0);
+  EXPECT_EQ(mode("new.tmp"), 0400u);
+
+  EXPECT_EQ(TakeHostPermissions("C:\\NONE.TXT", "C:\\NEW.TMP"), kFileNotFound);
+  EXPECT_EQ(TakeHostPermissions("C:\\OLD.TXT", "C:\\NODIR\\X.TXT"), kPathNotFound);
+  pc.MakeDir('C', "sub");
+  EXPECT_EQ(TakeHostPermissions("C:\\SUB", "C:\\OLD.TXT"), kAccessDenied);
 }
 
 TEST(ReplaceFile, RefusesWhatDosWouldNotOverwrite) {
@@ -133,10 +131,14 @@ TEST(ReplaceFile, RefusesWhatDosWouldNotOverwrite) {
     uint16_t error;
   };
   const Case cases[] = {
-      {"C:\\NONE.TMP", "C:\\X.TXT", kFileNotFound}, {"C:\\A.TMP", "C:\\RO.TXT", kAccessDenied},
-      {"C:\\A.TMP", "C:\\DIR", kAccessDenied},      {"C:\\DIR", "C:\\X.TXT", kAccessDenied},
-      {"C:\\A.TMP", "C:\\BUSY.TXT", kAccessDenied}, {"C:\\A.TMP", "C:\\NUL", kAccessDenied},
-      {"C:\\A.TMP", "E:\\E.TXT", kNotSameDevice},   {"C:\\A.TMP", "C:\\NODIR\\X.TXT", kPathNotFound},
+      {"C:\\NONE.TMP", "C:\\X.TXT", kFileNotFound},
+      {"C:\\A.TMP", "C:\\RO.TXT", kAccessDenied},
+      {"C:\\A.TMP", "C:\\DIR", kAccessDenied},
+      {"C:\\DIR", "C:\\X.TXT", kAccessDenied},
+      {"C:\\A.TMP", "C:\\BUSY.TXT", kAccessDenied},
+      {"C:\\A.TMP", "C:\\NUL", kAccessDenied},
+      {"C:\\A.TMP", "E:\\E.TXT", kNotSameDevice},
+      {"C:\\A.TMP", "C:\\NODIR\\X.TXT", kPathNotFound},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceFile(c.source, c.target), c.error) << c.source << " -> " << c.target;

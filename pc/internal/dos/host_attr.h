@@ -56,7 +56,10 @@ struct HostFacts {
   bool found = false;  // false: the entry has gone
 };
 // An entry named ".." is asked only for its time (see InfoOfDirFd).
-void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out);
+// `attrOnly` asks for the extended attribute alone (a count of directories
+// needs no size or time): the facts then say a writable directory.
+void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out,
+                bool attrOnly = false);
 bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out);
 // The same for a host path (a drive's root included).
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out);
