@@ -130,6 +130,26 @@ std::vector<Block> Parse(const std::vector<std::string>& source) {
   return blocks;
 }
 
+// UTF-8 into code page 437; a character it has no glyph for becomes '?'.
+std::string ToCp437(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint8_t lead = uint8_t(utf8[i]);
+    const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : 3;
+    char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) ch = ch << 6 | (uint8_t(utf8[i + k]) & 0x3F);
+    i += size_t(extra) + 1;
+    uint8_t code = '?';
+    if (ch < 0x80) {
+      code = uint8_t(ch);
+    } else if (!pc::UnicodeToCp437(ch, code)) {
+      code = '?';
+    }
+    out += char(code);
+  }
+  return out;
+}
+
 std::string DosText(const std::vector<Block>& blocks) {
   std::string text;
   for (size_t i = 0; i < blocks.size(); ++i) {
@@ -143,7 +163,7 @@ std::string DosText(const std::vector<Block>& blocks) {
     }
   }
   std::string dos;
-  for (char c : pc::Utf8ToCp437(text)) {
+  for (char c : ToCp437(text)) {
     if (c == '\n') dos += '\r';
     dos += c;
   }
