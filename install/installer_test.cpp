@@ -1,6 +1,8 @@
 #include "install/installer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -477,6 +479,35 @@ TEST(Installer, AnExistingProgramFileIsKeptOnNo) {
   EXPECT_EQ(pc.ReadHostFile('C', "KVNDIR/KVN.EXE"), "the old program");
   ExpectInstalled(pc, "after NO", {"KVN.EXE"});
   EXPECT_EQ(BufferedKeys(), "KVN\r");
+}
+
+// A full disk during the copy of KVN.EXE (a file size limit stands for
+// it): the error is reported and acknowledged, the other files follow and
+// the file manager is still started. The child says by its exit code which
+// check failed.
+void InstallOntoAFullDisk(testkit::TestPc& pc) {
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit lim = {4096, 4096};
+  setrlimit(RLIMIT_FSIZE, &lim);
+  bool reported = false;
+  Result r = RunScript(pc, {Keys("\r"), Keys("\r"), Keys("y"), Keys("y"),
+                            Look([&](testkit::TestPc& p) { reported = p.Attr(24, 1) == 0x4F; }, "x")});
+  int failed = 0;
+  if (r.code != 0) failed = 1;
+  else if (!reported) failed = 2;
+  else if (kit::FileExists("C:\\KVNDIR\\KVN.EXE")) failed = 3;
+  else if (!kit::FileExists("C:\\KVNDIR\\KVN.OVR") || !kit::FileExists("C:\\KVNDIR\\KVN.MAN")) failed = 4;
+  else if (BufferedKeys() != "KVN\r") failed = 5;
+  else if (r.starved != 0) failed = 6;
+  exit(failed);
+}
+
+TEST(Installer, AFullDiskReportsTheFileAndGoesOnWithTheNext) {
+  testkit::TestPc pc(TwoDrives());
+  WriteDisk(pc, 'A', "");
+  pc.WriteHostFile('A', "KVN.EXE", std::string(20000, 'x'));
+  ASSERT_TRUE(kit::SelectDrive('A'));
+  EXPECT_EXIT(InstallOntoAFullDisk(pc), ::testing::ExitedWithCode(0), "");
 }
 
 // The start keystrokes follow whatever is pending, and what does not fit
