@@ -99,10 +99,11 @@ int FailureEnding() {
   kit::SetTextAttr(0x07);
   kit::ClearWindow();
   kit::GotoRowCol(1, 1);
+  // The last line names the program as it is started: KVN.
   for (std::string_view line : {"", "Kestravolin Install failed !", "",
                                 "To install without using INSTALL.EXE make a directory  ie. MKDIR KVNDIR",
                                 "on your hardrive.  Then copy KVN.EXE, KVN.OVR, README,",
-                                "KVN.MAN & KVN.ICO to the directory.  Go to", "directory and type KV enter"})
+                                "KVN.MAN & KVN.ICO to the directory.  Go to", "directory and type KVN enter"})
     WriteStdout(line);
   return 1;
 }

@@ -400,7 +400,7 @@ TEST(Installer, FailureEndingsShowTheTextAndLeaveNoKeystrokes) {
         "To install without using INSTALL.EXE make a directory  ie. MKDIR KVNDIR",
         "on your hardrive.  Then copy KVN.EXE, KVN.OVR, README,",
         "KVN.MAN & KVN.ICO to the directory.  Go to",
-        "directory and type KV enter",
+        "directory and type KVN enter",
     };
     for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(Trimmed(pc.Row(int(i) + 1)), text[i]) << c.what << " " << i;
     EXPECT_EQ(Trimmed(pc.Row(8)), "") << c.what;
