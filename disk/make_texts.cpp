@@ -71,12 +71,16 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
   return lines;
 }
 
-// The key table as verbatim lines (each starting with two blanks).
+// The key table as verbatim lines (each starting with two blanks), at most
+// `width` characters long: 78 in the DOS text, less in the man page, which
+// indents it.
+size_t gTableWidth = 78;
+
 std::vector<std::string> KeyTable() {
   constexpr size_t kAlt = 19, kPlain = 19, kWhere = 6;
   std::vector<std::string> out;
   out.push_back("  " + Pad("ALT set", kAlt) + Pad("KEY set", kPlain) + Pad("Where", kWhere) + "What it does");
-  out.push_back("  " + std::string(76, '-'));
+  out.push_back("  " + std::string(gTableWidth - 2, '-'));
   for (const kvn::CommandInfo& c : kvn::Commands()) {
     if (c.altKeys.count == 0 && c.plainKeys.count == 0) continue;
     std::string does(c.does);
@@ -87,7 +91,7 @@ std::vector<std::string> KeyTable() {
     }
     const std::string lead =
         "  " + Pad(KeyList(c.altKeys), kAlt) + Pad(KeyList(c.plainKeys), kPlain) + Pad(Where(c.panes), kWhere);
-    const std::vector<std::string> wrapped = Wrap(does, 78 - 2 - kAlt - kPlain - kWhere);
+    const std::vector<std::string> wrapped = Wrap(does, gTableWidth - 2 - kAlt - kPlain - kWhere);
     for (size_t i = 0; i < wrapped.size(); ++i)
       out.push_back((i == 0 ? lead : std::string(2 + kAlt + kPlain + kWhere, ' ')) + wrapped[i]);
   }
@@ -206,9 +210,10 @@ std::string ManPage(const std::vector<Block>& blocks, const std::string& date) {
         for (const std::string& line : b.lines) man += Roff(line) + "\n";
         break;
       case Block::Verbatim:
-        man += ".PP\n.nf\n";
+        // Tables as they stand, 4 columns less indented than the text.
+        man += ".PP\n.nf\n.in -4n\n";
         for (const std::string& line : b.lines) man += Roff(line.substr(std::min<size_t>(2, line.size()))) + "\n";
-        man += ".fi\n";
+        man += ".in\n.fi\n";
         break;
     }
   }
@@ -230,6 +235,7 @@ int main(int argc, char** argv) {
   }
   std::stringstream source;
   source << in.rdbuf();
+  if (mode == "man") gTableWidth = 76;
   const std::vector<Block> blocks = Parse(Lines(source.str()));
   std::ofstream out(argv[3], std::ios::binary);
   out << (mode == "dos" ? DosText(blocks) : ManPage(blocks, argv[4]));
