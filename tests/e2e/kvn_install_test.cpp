@@ -129,6 +129,33 @@ TEST(InstallerInTmux, InstallsFromTheDiskAndStartsTheFileManagerThere) {
   EXPECT_TRUE(Contents(m.Root() / "a" / "KVN.EXE") == Contents(fs::path(KVN_DISK1_DIR) / "KVN.EXE"));
 }
 
+// From the interactive command interpreter (the user's shell with the DOS
+// prompt): the keystrokes the installer leaves start the file manager, and
+// the shell is back once it ends.
+TEST(InstallerInTmux, StartsTheFileManagerFromAnInteractiveShell) {
+  InstallMachine m;
+  ASSERT_TRUE(m.CopyDisk(KVN_DISK1_DIR, "a"));
+  SessionSetup setup = m.Setup();
+  setup.args.clear();
+  setup.environment.push_back("SHELL=/bin/sh");
+  TmuxSession s(setup);
+  ASSERT_TRUE(s.Started());
+  ASSERT_TRUE(s.WaitForText("A:\\>")) << s.Text();
+  s.Type("./INSTALL.EXE");
+  s.Keys("Enter");
+  AnswerTheInstaller(s);
+  ASSERT_TRUE(s.WaitForText("Kestravolin V1.00 - DOS File Manager")) << s.Text();
+  ASSERT_TRUE(s.WaitForText("KVNDIR")) << s.Text();
+  s.Keys("Escape");
+  ASSERT_TRUE(s.WaitForText("QUIT Kestravolin ?")) << s.Text();
+  s.Type("y");
+  ASSERT_TRUE(s.WaitForText("A:\\>")) << s.Text();
+  s.Type("exit");
+  s.Keys("Enter");
+  EXPECT_EQ(s.WaitForExit(), 0) << s.Text();
+  m.ExpectInstalled({m.Root() / "a"});
+}
+
 // Disk 2 goes into the drive between the prompt and Enter: the drive's
 // folder is swapped for the second disk's.
 TEST(InstallerInTmux, AsksForTheSecondDiskAndTakesTheRestFromIt) {
