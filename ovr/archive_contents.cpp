@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kit/browser.h"
+#include "kit/environment.h"
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/paths.h"
@@ -11,6 +13,8 @@
 #include "kit/strings.h"
 #include "pc/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
+#include "pc/dos/files.h"
+#include "ovr/view_file.h"
 #include "settings/config_block.h"
 
 namespace kvn::ovr {
@@ -85,38 +89,37 @@ class LinesWindow : public kit::PickList {
   std::vector<std::string> lines_;
 };
 
-// The member's bytes as lines: tabs to every eighth column, CR LF or LF
-// ends a line, other bytes as their glyphs (NUL as a blank).
-std::vector<std::string> TextLines(const std::string& bytes) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < bytes.size() && lines.size() <= 65535; ++i) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c == '\n') {
-      lines.emplace_back();
-    } else if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      continue;
-    } else if (c == '\t') {
-      lines.back().append(8 - lines.back().size() % 8, ' ');
-    } else {
-      lines.back() += c == 0 ? ' ' : char(c);
+// A member is unpacked into a temporary file (in TEMP or TMP, else beside
+// the archive) and shown in the browser; the file goes afterwards.
+void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m) {
+  kit::EnvRec env = kit::CurrentEnvironment();
+  std::vector<std::string> dirs;
+  for (const char* var : {"TEMP", "TMP"}) {
+    std::string dir = kit::GetEnvVar(env, var);
+    if (!dir.empty()) dirs.push_back(dir);
+  }
+  dirs.push_back(kit::DirPart(archive));
+  std::string temp;
+  for (const std::string& dir : dirs) {
+    uint16_t handle = 0;
+    std::string name;
+    if (pc::CreateTempFile(kit::AddBackslash(dir), 0, name, handle) == 0) {
+      pc::CloseFile(handle);
+      temp = name;
+      break;
     }
   }
-  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  for (std::string& l : lines) l = " " + l;
-  return lines;
-}
-
-void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m) {
-  std::string bytes;
-  std::string error = pc::archivers::ReadMember(archive, index, bytes);
-  if (!error.empty()) {
-    ShowError(Printable(m.name) + ": " + error);
+  if (temp.empty()) {
+    ShowError(Printable(m.name) + ": no place for a temporary file (set TEMP)");
     return;
   }
-  LinesWindow view(TextLines(bytes));
-  view.Open(" " + Printable(m.name) + " ", " " + pc::archivers::WithSeparators(bytes.size()) + " bytes ");
-  view.Run();
-  view.Erase();
+  std::string error = pc::archivers::ExtractMember(archive, index, temp);
+  if (error.empty()) {
+    uint16_t err = kit::BrowseFile(temp, ViewColors());
+    if (err != 0) error = "cannot be shown (DOS error " + std::to_string(err) + ")";
+  }
+  pc::DeleteFile(temp);
+  if (!error.empty()) ShowError(Printable(m.name) + ": " + error);
 }
 
 }  // namespace

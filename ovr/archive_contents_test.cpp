@@ -73,6 +73,10 @@ TEST_F(ArchiveContents, EnterOnAMemberShowsItsText) {
         s.find("last line") != std::string::npos)
       shown = true;
   EXPECT_TRUE(shown) << screens.back();
+  // The member's temporary file is gone again.
+  size_t files = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(pc_.HostDir('C'))) files += e.is_regular_file();
+  EXPECT_EQ(files, 3u) << "the two sources and the archive";
   EXPECT_NE(screens.front().find("-lh5-"), std::string::npos) << screens.front();
 }
 

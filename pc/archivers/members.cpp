@@ -140,14 +140,11 @@ bool ReadMembers(const std::string& archive, std::vector<ArchiveMember>& members
 
 namespace {
 
-constexpr uint64_t kMaxInMemory = uint64_t(kMaxMemberShown);
-
 struct Copy {
   zip_file_t* zf = nullptr;
   LHAReader* reader = nullptr;
   uint64_t size = 0;
   uint16_t crc = 0;
-  std::string* memory = nullptr;  // the bytes go here instead of a file
 };
 
 bool CopyOut(void* context, uint16_t handle, std::string& error) {
@@ -165,10 +162,6 @@ bool CopyOut(void* context, uint16_t handle, std::string& error) {
     if (n == 0) break;
     if (c.reader) crc = LzhCrc(crc, buf.data(), size_t(n));
     total += uint64_t(n);
-    if (c.memory) {
-      c.memory->append(reinterpret_cast<const char*>(buf.data()), size_t(n));
-      continue;
-    }
     uint32_t done = 0;
     if (WriteFile(handle, buf.data(), uint32_t(n), done) != 0 || done != uint32_t(n)) {
       error = "disk full";
@@ -188,7 +181,7 @@ bool CopyOut(void* context, uint16_t handle, std::string& error) {
 
 }  // namespace
 
-static std::string Unpack(const std::string& archive, size_t index, const std::string& path, std::string* memory) {
+std::string ExtractMember(const std::string& archive, size_t index, const std::string& path) {
   std::string error;
   if (IsZip(archive)) {
     zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);
@@ -198,20 +191,13 @@ static std::string Unpack(const std::string& archive, size_t index, const std::s
       zip_discard(za);
       return "no such member";
     }
-    if (memory && st.size > kMaxInMemory) {
-      zip_discard(za);
-      return "too large to show";
-    }
-    Copy c{.zf = zip_fopen_index(za, index, 0), .size = st.size, .memory = memory};
+    Copy c{.zf = zip_fopen_index(za, index, 0), .size = st.size};
     if (!c.zf) {
       error = zip_strerror(za);
       zip_discard(za);
       return error;
     }
-    if (memory)
-      CopyOut(&c, 0, error);
-    else
-      error = WriteWholeFile(path, true, DosStampFromUnix(st.mtime), 0x20, CopyOut, &c);
+    error = WriteWholeFile(path, true, DosStampFromUnix(st.mtime), 0x20, CopyOut, &c);
     zip_fclose(c.zf);
     zip_discard(za);
     return error;
@@ -225,29 +211,11 @@ static std::string Unpack(const std::string& archive, size_t index, const std::s
           error = "method " + method + " is not supported";
           return false;
         }
-        if (memory && h->length > kMaxInMemory) {
-          error = "too large to show";
-          return false;
-        }
-        Copy c{.reader = reader, .size = h->length, .crc = h->crc, .memory = memory};
-        if (memory)
-          CopyOut(&c, 0, error);
-        else
-          error = WriteWholeFile(path, true, DosStampFromUnix(h->timestamp), 0x20, CopyOut, &c);
+        Copy c{.reader = reader, .size = h->length, .crc = h->crc};
+        error = WriteWholeFile(path, true, DosStampFromUnix(h->timestamp), 0x20, CopyOut, &c);
         return false;
       });
   if (!found && error.empty()) return "no such member";
-  return error;
-}
-
-std::string ExtractMember(const std::string& archive, size_t index, const std::string& path) {
-  return Unpack(archive, index, path, nullptr);
-}
-
-std::string ReadMember(const std::string& archive, size_t index, std::string& bytes) {
-  bytes.clear();
-  std::string error = Unpack(archive, index, {}, &bytes);
-  if (!error.empty()) bytes.clear();
   return error;
 }
 

@@ -26,8 +26,4 @@ bool ReadMembers(const std::string& archive, std::vector<ArchiveMember>& members
 // file `path` (full DOS name), its CRC checked; "" or what went wrong.
 std::string ExtractMember(const std::string& archive, size_t index, const std::string& path);
 
-// The same into memory, for a member up to kMaxMemberShown bytes.
-constexpr uint32_t kMaxMemberShown = 16u << 20;
-std::string ReadMember(const std::string& archive, size_t index, std::string& bytes);
-
 }  // namespace pc::archivers
