@@ -104,6 +104,10 @@ bool Menu::HandleClick() {
   if (helpLine_) {
     if (uint16_t choice = helpLine_->ChoiceAt(col, row)) {
       WaitForButtonRelease();
+      if (const MenuItem* item = FindChoice(choice); item && !item->available) {
+        ShowWhyNot(*item);
+        return false;
+      }
       choice_ = choice;
       lastCommand_ = cmd::kSelect;
       return true;

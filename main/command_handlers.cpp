@@ -9,6 +9,7 @@
 #include "kit/strings.h"
 #include "core/overlaid.h"
 #include "main/pane_mouse.h"
+#include "main/pull_down.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
@@ -177,6 +178,8 @@ void OnSwitchPane(uint8_t fromPane) {
 // The dialog rebuilds the tree pane when the capacity changes; the tree
 // reads the drive with the new buffer before it shows it.
 void OnDirectoryCapacity(uint8_t) { DirectoryCapacityDialog(); }
+
+void OnMenu(uint8_t) { ShowPullDownMenu(); }
 
 using Handler = void (*)(uint8_t fromPane);
 
