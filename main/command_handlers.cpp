@@ -13,6 +13,7 @@
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
+#include "settings/help_index.h"
 #include "settings/info_panel.h"
 #include "settings/panes.h"
 
@@ -180,6 +181,7 @@ void OnSwitchPane(uint8_t fromPane) {
 void OnDirectoryCapacity(uint8_t) { DirectoryCapacityDialog(); }
 
 void OnMenu(uint8_t) { ShowPullDownMenu(); }
+void OnHelp(uint8_t) { HelpIndex(); }
 
 using Handler = void (*)(uint8_t fromPane);
 
