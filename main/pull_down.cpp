@@ -48,6 +48,8 @@ void Rescan(uint8_t activePane) {
 void RunOwnChoice(uint8_t choice, uint8_t activePane) {
   switch (choice) {
     case 21: Rescan(activePane); break;
+    case 30: MenuOperationA(activePane == pane::kFile ? kFilePaneArg : kTreePaneArg); break;
+    case 33: MenuOperationB(activePane == pane::kFile ? kFilePaneArg : kTreePaneArg); break;
     default: break;
   }
 }
