@@ -15,6 +15,7 @@
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
 #include "settings/help_index.h"
 #include "settings/info_panel.h"
 #include "settings/panes.h"
@@ -183,6 +184,7 @@ void OnSwitchPane(uint8_t fromPane) {
 void OnDirectoryCapacity(uint8_t) { DirectoryCapacityDialog(); }
 
 void OnMenu(uint8_t) { ShowPullDownMenu(); }
+void OnConfig(uint8_t) { ConfigDialog(); }
 
 // A file found is shown in the file pane, which becomes the active one.
 void OnFindFile(uint8_t fromPane) {

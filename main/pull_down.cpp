@@ -14,6 +14,7 @@
 #include "main/command_handlers.h"
 #include "main/command_loop.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
 #include "settings/panes.h"
 
 namespace kvn {
@@ -50,6 +51,14 @@ void RunOwnChoice(uint8_t choice, uint8_t activePane) {
     case 21: Rescan(activePane); break;
     case 30: MenuOperationA(activePane == pane::kFile ? kFilePaneArg : kTreePaneArg); break;
     case 33: MenuOperationB(activePane == pane::kFile ? kFilePaneArg : kTreePaneArg); break;
+    case 41: AskConfigStep(ConfigStep::Unzip); break;
+    case 42: AskConfigStep(ConfigStep::Zip); break;
+    case 43: AskConfigStep(ConfigStep::Lharc); break;
+    case 47: AskConfigStep(ConfigStep::Editor); break;
+    case 48: AskConfigStep(ConfigStep::Pause); break;
+    case 49: AskConfigStep(ConfigStep::ExitPrompt); break;
+    case 52: AskConfigStep(ConfigStep::SkipSame); break;
+    case 57: AskConfigStep(ConfigStep::AppMenu); break;
     default: break;
   }
 }
