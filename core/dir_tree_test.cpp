@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,32 @@ TEST(DirTree, AFullBufferKeepsWhatFitAndSortsIt) {
       EXPECT_EQ(tree.Entry(2).name.Get(), "TOP");
       EXPECT_EQ(tree.Entry(3).level, 2);
     }
+  }
+}
+
+// The buffer holds the root and two directories: full only when a third
+// one had to be left out, wherever it stands.
+TEST(DirTree, SaysWhenADirectoryWasLeftOut) {
+  struct Case {
+    std::vector<const char*> dirs;
+    bool full;
+  };
+  const Case cases[] = {{{"a"}, false},
+                        {{"a", "b"}, false},
+                        {{"a", "a/b"}, false},
+                        {{"a", "b", "c"}, true},
+                        {{"a", "a/b", "a/b/c"}, true}};
+  for (const Case& c : cases) {
+    testkit::TestPc pc;
+    for (const char* d : c.dirs) pc.MakeHostDir('C', d);
+    SortedDirTree tree;
+    ReadTree(tree, 0, 3 * 19);
+    EXPECT_EQ(tree.Full(), c.full) << c.dirs.size() << " " << c.dirs.back();
+    // The next read, with the last one gone, has room again.
+    std::filesystem::remove(pc.HostPath('C', c.dirs.back()));
+    tree.RequestRead();
+    tree.Update();
+    EXPECT_FALSE(tree.Full()) << c.dirs.back();
   }
 }
 

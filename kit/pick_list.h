@@ -131,6 +131,8 @@ class PickList : public Window {
   bool HandleMove(uint16_t command);
   // Returns a command that ends Process, or 0 to go on.
   uint16_t HandleClick();
+  // Process's way out with `command`.
+  uint16_t Ended(uint16_t command);
   bool ClickScrollBar(ScrollBar& bar, int col, int row);
   void ScrollRows(long rows);
   void SetColumnOffset(int offset);

@@ -272,6 +272,10 @@ void Window::Erase() {
     return;
   }
   CellRect c = Covered(frame_);
+  if (uncover_) {
+    uncover_(c);
+    return;
+  }
   for (int row = c.y1; row <= c.y2; ++row) PutRun(row, c.x1, c.x2, ' ', background_);
 }
 

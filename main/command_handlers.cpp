@@ -106,7 +106,17 @@ void OnExit(uint8_t) { Main().QuitRequested = true; }
 
 void OnMouse(uint8_t fromPane) { HandlePaneMouse(*PaneWindow(fromPane), FromFile(fromPane)); }
 
-void OnChooseDrive(uint8_t) { ChooseDrive(Main().CurrentDrive); }
+// The current drive is the one the file pane lists, and that pane's change
+// handler takes it back from there: a drive chosen in the file pane is
+// listed from its root, so that the tree shows it when it is next active.
+void OnChooseDrive(uint8_t fromPane) {
+  char& drive = Main().CurrentDrive;
+  const char before = kit::UpCase(drive);
+  ChooseDrive(drive);
+  const char chosen = kit::UpCase(drive);
+  if (FromFile(fromPane) && FilePane() && chosen != before && chosen >= 'A' && chosen <= 'Z')
+    ListInFilePane(std::string(1, chosen) + ":\\" + Config().FileMask.Get());
+}
 
 void DeleteOrRename(uint8_t fromPane, bool rename) {
   if (FromFile(fromPane)) {
@@ -120,13 +130,59 @@ void DeleteOrRename(uint8_t fromPane, bool rename) {
   if (changed) AfterTreeEntryChange(dir);
 }
 
-// Several marked files are the multi-file delete's, which comes with the
-// file operations; until then only the single entry is deleted, and only
-// when no marks say otherwise.
+// After a file operation: the file pane always (sizes, names, what came or
+// went), the tree when its totals or directories may have changed.
+void ReReadAfterFileOperation(uint8_t changed) {
+  if (FilePane()) FilePane()->RequestRead();
+  if ((changed & (kFilesChanged | kTreeChanged)) && TreePane()) TreePane()->Tree().RequestRead();
+}
+
+// With marked files the delete key deletes them all; otherwise the entry
+// under the bar.
 void OnDelete(uint8_t fromPane) {
-  if (FromFile(fromPane) && FilePane()->MarkedCount() > 0) return;
+  if (FromFile(fromPane) && FilePane()->MarkedCount() > 0) {
+    ReReadAfterFileOperation(DeleteMarked());
+    return;
+  }
   DeleteOrRename(fromPane, false);
 }
+
+// The file pane: the marked files, else the file under the bar. The tree:
+// every file of its directory (the file pane then lists that directory).
+void OnCopy(uint8_t fromPane) {
+  if (!FromFile(fromPane)) {
+    ReReadAfterFileOperation(CopyMoveDirectory(false) | kTreeChanged);
+    return;
+  }
+  ReReadAfterFileOperation(FilePane()->MarkedCount() > 0 ? CopyMarked() : CopyCurrentFile(kFilePaneArg));
+}
+
+void OnMove(uint8_t fromPane) {
+  if (!FromFile(fromPane)) {
+    ReReadAfterFileOperation(CopyMoveDirectory(true) | kTreeChanged);
+    return;
+  }
+  ReReadAfterFileOperation(FilePane()->MarkedCount() > 0 ? MoveMarked() : MoveOneFile());
+}
+
+// The list shows the new dates, times and attributes once it is read again.
+void OnAttributes(uint8_t) {
+  FilePaneList& file = *FilePane();
+  if (file.MarkedCount() > 0) {
+    ChangeDateTimeAttr(0);
+  } else if (file.Current() != 0 && !IsDirectoryEntry(file)) {
+    std::string spec;
+    AskDateTimeAttr(CurrentFile(), spec, 1);
+  }
+  file.RequestRead();
+}
+
+// The tree is read again by the operation itself, its bar on the new one.
+void OnMakeDirectory(uint8_t fromPane) {
+  if (MakeDirectory() && FromFile(fromPane)) FilePane()->RequestRead();
+}
+
+void OnSelectByMask(uint8_t) { SelectByMask(kFilePaneArg); }
 
 void OnDeleteOne(uint8_t fromPane) { DeleteOrRename(fromPane, false); }
 void OnRename(uint8_t fromPane) { DeleteOrRename(fromPane, true); }

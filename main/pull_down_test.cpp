@@ -118,7 +118,6 @@ TEST_F(PullDown, EveryChoiceReachesItsOperationForTheActivePane) {
       {61, true, "mark all", [] { return FilePane()->MarkedCount() == 2; }},
       {61, false, "mark all is the file pane's", [] { return FilePane()->MarkedCount() == 0; }},
       {65, true, "mark one", [] { return FilePane()->MarkedCount() == 1; }},
-      {1, true, "copy comes later", [] { return FilePane()->MarkedCount() == 0; }},
       {99, true, "no such item", [] { return !Main().QuitRequested; }},
   };
   for (const Case& c : cases) {
@@ -133,6 +132,19 @@ TEST_F(PullDown, EveryChoiceReachesItsOperationForTheActivePane) {
     SetActivePane(c.fromFile ? ActivePane::File : ActivePane::Tree);
     RunMenuChoice(c.choice, c.fromFile ? pane::kFile : pane::kTree);
     EXPECT_TRUE(c.done()) << int(c.choice) << ": " << c.what;
+  }
+}
+
+// An item whose command is not built yet runs nothing, whatever it is.
+TEST_F(PullDown, AnItemNotAvailableRunsNothing) {
+  ListRootInFilePane();
+  FilePane()->Redraw();
+  for (const MenuChoiceRow& row : MenuChoices()) {
+    if (StateOf(row, pane::kFile).available) continue;
+    const std::string before = pc_.Screen();
+    RunMenuChoice(row.choice, pane::kFile);
+    EXPECT_EQ(pc_.Screen(), before) << int(row.choice);
+    EXPECT_EQ(pc::headless::StarvedWaits(), 0) << int(row.choice);
   }
 }
 

@@ -188,6 +188,19 @@ TEST_F(StartupScreen, MouseGetsThePointerOfPair30AndTheShapesOfEachTable) {
   EXPECT_FALSE(kit::Commands(kit::TableKind::LineEditor).Pointer().normal == (attr << 8 | 0x04));
 }
 
+// The pointer is seen once the main screen is up, and goes where the mouse goes.
+TEST_F(StartupScreen, ThePointerShowsAfterStartUpAndFollowsTheMouse) {
+  Config().MouseCursorChar = 0x04;
+  PrepareMainScreen();
+  const uint16_t pointer = uint16_t(Config().Colors[kMousePair].color << 8 | 0x04);
+  const int row = pc::MouseGetStatus().row, col = pc::MouseGetStatus().col;
+  EXPECT_EQ(pc::headless::ShownCell(row, col), pointer);
+  pc_.MoveMouse(6, 20);
+  pc::WaitForInput(0);
+  EXPECT_EQ(pc::headless::ShownCell(5, 19), pointer);
+  EXPECT_EQ(pc::headless::ShownCell(row, col), pc_.Char(row + 1, col + 1) | pc_.Attr(row + 1, col + 1) << 8);
+}
+
 TEST_F(StartupScreen, F1IsTakenByTheHelpHandlerInEveryTableThatHasOne) {
   AttachHelpHook();
   for (kit::TableKind kind : {kit::TableKind::PickList, kit::TableKind::Menu, kit::TableKind::Editor,

@@ -22,7 +22,7 @@ bool DeleteEntry(uint8_t pane, std::string_view name) {
   pc::DosError();
   if (err != pc::kDosOk) {
     EntryFailure(" UNABLE TO DELETE " + file + ": " + DosErrorText(err) + " ! ");
-    return false;
+    return ListingOutOfDate(err);
   }
   const pc::FileAttr attr(bits);
   bool escaped = false;
@@ -50,7 +50,7 @@ bool DeleteEntry(uint8_t pane, std::string_view name) {
   }
   if (err != pc::kDosOk) {
     EntryFailure(" UNABLE TO DELETE " + file + ": " + DosErrorText(err) + " ! ");
-    return false;
+    return ListingOutOfDate(err);
   }
   return true;
 }

@@ -119,16 +119,7 @@ uint16_t ResolveEntry(const DosPath& path, HostEntry& out) {
 }
 
 std::string DosNameIn(const Drive& drive, const std::string& hostDir, std::string_view hostName) {
-  uint16_t error = 0;
-  auto map = MapDirectory(hostDir, drive.realRoot, error);
-  if (!map) return {};
-  const MappedEntry* e = map->FindHost(hostName);
-  if (!e) {
-    InvalidateDirectory(hostDir);
-    map = MapDirectory(hostDir, drive.realRoot, error);
-    e = map ? map->FindHost(hostName) : nullptr;
-  }
-  return e ? e->dos : std::string();
+  return DosNameOfHost(hostDir, drive.realRoot, hostName);
 }
 
 }  // namespace pc::dos

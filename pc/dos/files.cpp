@@ -17,6 +17,7 @@
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/devices.h"
 
@@ -100,7 +101,11 @@ uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, 
   if (!entry.link) flags |= O_NOFOLLOW;
   if (flags & (O_CREAT | O_TRUNC)) NoteHostChange();
   int fd = open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
+  if (fd < 0) {
+    // Made exclusively, the name was taken since it was looked up.
+    if (errno == EEXIST && (flags & O_EXCL)) return kFileExists;
+    return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -133,6 +138,7 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   if (entry.exists) {
     if (mustBeNew) return Fail(kFileExists);
     if (entry.kind != EntryKind::File) return Fail(kAccessDenied);
+    if (uint16_t error = CheckListed(entry, path.parts.back())) return Fail(error);
     EntryInfo info;
     if (!InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
     if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
@@ -146,8 +152,9 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
     return kDosOk;
   }
   if (uint16_t error = OpenHost(entry, path.drive, O_RDWR | O_CREAT | O_EXCL, kOpenReadWrite, 0, handle))
-    return Fail(error);
+    return Fail(error == kFileExists && !mustBeNew ? kAccessDenied : error);
   NoteCreated(entry.parent, HostBaseName(entry.path), path.parts.back(), EntryKind::File);
+  ForgetListed(entry.parent, path.parts.back());
   handles[handle]->written = true;
   uint8_t keep = attr & (FileAttr::kHidden | FileAttr::kSystem);
   // Hidden or system that cannot be stored is no file of the kind asked for.
@@ -216,6 +223,7 @@ uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
   if (entry.kind != dos::EntryKind::File) return Fail(kAccessDenied);
   if (dos::Writes(access)) {
     if (dos::State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
+    if (uint16_t error = dos::CheckListed(entry, path.parts.back())) return Fail(error);
     dos::EntryInfo info;
     if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
     if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
