@@ -55,7 +55,9 @@ void Operation214(uint8_t) {
   const std::string pathAndMask = kit::AddBackslash(file->Directory()) + mask;
   Main().FileSpec = pathAndMask;
   file->SetMask(pathAndMask, kAllEntries);
-  file->RequestRead();
+  // Read at once, so that also from the tree the pane shows what it lists.
+  if (file->Read()) file->ShowMask();
+  if (file->OnScreen()) file->Redraw();
 }
 
 void Operation226() {

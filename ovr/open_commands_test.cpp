@@ -67,12 +67,14 @@ TEST_F(OpenCommands, TheFileMaskListsOnlyMatchingFilesAndIsKept) {
   Operation214(0);
   EXPECT_EQ(Config().FileMask.Get(), "*.TXT");
   EXPECT_EQ(FilePane()->PathAndMask(), "C:\\*.TXT");
-  FilePane()->Read();
   std::vector<std::string> names;
   for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
     if (!FilePane()->Entry(i).IsDrive() && !FilePane()->Entry(i).IsDirectory())
       names.push_back(FilePane()->Entry(i).Name());
   EXPECT_EQ(names, std::vector<std::string>{"A.TXT"});
+  // The frame says which files are listed.
+  const kit::CellRect f = FilePane()->Frame();
+  EXPECT_EQ(pc_.Text(f.y1, f.x1 + 1, 7), " *.TXT ");
 }
 
 TEST_F(OpenCommands, ABadFileMaskSaysWhyAndChangesNothing) {
