@@ -3,9 +3,7 @@
 namespace kvn {
 
 namespace {
-const CommandInfo* CommandOf(const MenuChoiceRow& row) {
-  return row.command ? FindCommand(row.command) : nullptr;
-}
+const CommandInfo* CommandOf(const MenuChoiceRow& row) { return row.command ? FindCommand(row.command) : nullptr; }
 }  // namespace
 
 MenuChoiceState StateOf(const MenuChoiceRow& row, uint8_t activePane) {

@@ -19,8 +19,7 @@ namespace kvn {
 
 // The menu's titles, left to right, as a user looks for things.
 enum class MenuTitle : uint8_t { Files, Directory, Tree, Run, Settings, Help };
-inline constexpr std::string_view kMenuTitles[] = {"&Files", "&Directory", "&Tree", "&Run",
-                                                   "&Settings", "&Help"};
+inline constexpr std::string_view kMenuTitles[] = {"&Files", "&Directory", "&Tree", "&Run", "&Settings", "&Help"};
 
 // How the menu carries an item out.
 enum class MenuAction : uint8_t {
@@ -30,10 +29,10 @@ enum class MenuAction : uint8_t {
 };
 
 struct MenuChoiceRow {
-  uint8_t choice;          // MenuChoice
+  uint8_t choice;  // MenuChoice
   MenuTitle title;
-  std::string_view list;   // a list of the title's that holds it; empty: the title's own
-  uint16_t command;        // the registry's row; 0 none
+  std::string_view list;  // a list of the title's that holds it; empty: the title's own
+  uint16_t command;       // the registry's row; 0 none
   MenuAction action;
   // For an item with no command: its label, what it does, its help topic,
   // the panes it works in and whether it is built.

@@ -108,10 +108,8 @@ void HelpWindow::UpdateScrollBars() {
   }
   if (pageHeader_) SetHeaderText(pageHeader_, PageParts(pageText_, above, below));
   if (ScrollBar* bar = VerticalBar()) {
-    if (topic_ == 0)
-      bar->SetValue(selected_ - 1, std::max(0, data_->TopicCount() - 1));
-    else
-      bar->SetValue(top_, MaxTop());
+    if (topic_ == 0) bar->SetValue(selected_ - 1, std::max(0, data_->TopicCount() - 1));
+    else bar->SetValue(top_, MaxTop());
   }
 }
 
@@ -192,12 +190,14 @@ uint16_t HelpWindow::HandleClick() {
         case ScrollPart::TrackAfter: step = page; break;
         default: {
           const long value = bar->ValueAt(Frame(), col, row);
-          if (index) MoveBar(int(value) + 1); else ScrollTo(int(value));
+          if (index) MoveBar(int(value) + 1);
+          else ScrollTo(int(value));
           WaitForButtonRelease();
           return 0;
         }
       }
-      if (index) MoveBar(selected_ + step); else ScrollTo(top_ + step);
+      if (index) MoveBar(selected_ + step);
+      else ScrollTo(top_ + step);
       WaitForButtonRelease();
       return 0;
     }
@@ -225,12 +225,30 @@ uint16_t HelpWindow::Show(int topic) {
     const uint16_t command = ReadCommand(table, key);
     const bool index = topic_ == 0;
     switch (command) {
-      case cmd::kUp: if (index) MoveBar(selected_ - 1); else ScrollTo(top_ - 1); continue;
-      case cmd::kDown: if (index) MoveBar(selected_ + 1); else ScrollTo(top_ + 1); continue;
-      case cmd::kPageUp: if (index) MoveBar(selected_ - Rows()); else ScrollTo(top_ - Rows()); continue;
-      case cmd::kPageDown: if (index) MoveBar(selected_ + Rows()); else ScrollTo(top_ + Rows()); continue;
-      case cmd::kFirst: if (index) MoveBar(1); else ScrollTo(0); continue;
-      case cmd::kLast: if (index) MoveBar(data_->TopicCount()); else ScrollTo(MaxTop()); continue;
+      case cmd::kUp:
+        if (index) MoveBar(selected_ - 1);
+        else ScrollTo(top_ - 1);
+        continue;
+      case cmd::kDown:
+        if (index) MoveBar(selected_ + 1);
+        else ScrollTo(top_ + 1);
+        continue;
+      case cmd::kPageUp:
+        if (index) MoveBar(selected_ - Rows());
+        else ScrollTo(top_ - Rows());
+        continue;
+      case cmd::kPageDown:
+        if (index) MoveBar(selected_ + Rows());
+        else ScrollTo(top_ + Rows());
+        continue;
+      case cmd::kFirst:
+        if (index) MoveBar(1);
+        else ScrollTo(0);
+        continue;
+      case cmd::kLast:
+        if (index) MoveBar(data_->TopicCount());
+        else ScrollTo(MaxTop());
+        continue;
       case cmd::kSelect:
         if (index) return cmd::kSelect;
         continue;
@@ -246,8 +264,7 @@ uint16_t HelpWindow::Show(int topic) {
       case cmd::kChar:
         if (index) Search(char(key::CharOf(key)));
         continue;
-      default:
-        continue;
+      default: continue;
     }
   }
 }

@@ -12,7 +12,7 @@ namespace kit {
 namespace {
 constexpr int kTitleRow = 1;
 constexpr int kFirstTitleCol = 2;
-constexpr uint8_t kSubListMark = 0x10;   // ►
+constexpr uint8_t kSubListMark = 0x10;  // ►
 
 // The frame of a drop-down list.
 struct Lines {
@@ -22,9 +22,8 @@ constexpr Lines kListLines = {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
 }  // namespace
 
 MenuColors MenuColorsOf(const ColorSet& colors) {
-  return {RoleAttr(colors, role::kPrompt), RoleAttr(colors, role::kDelim),
-          RoleAttr(colors, role::kSelItem), RoleAttr(colors, role::kSelDelim),
-          RoleAttr(colors, role::kProItem), RoleAttr(colors, role::kPrompt)};
+  return {RoleAttr(colors, role::kPrompt),   RoleAttr(colors, role::kDelim),   RoleAttr(colors, role::kSelItem),
+          RoleAttr(colors, role::kSelDelim), RoleAttr(colors, role::kProItem), RoleAttr(colors, role::kPrompt)};
 }
 
 std::string StripHotMark(std::string_view label, int& hotPos) {
@@ -63,8 +62,7 @@ int Menu::AddTitle(std::string_view label) {
   return titles_++;
 }
 
-int Menu::AddItem(int list, std::string_view label, std::string_view keyText, uint16_t choice,
-                  std::string_view help) {
+int Menu::AddItem(int list, std::string_view label, std::string_view keyText, uint16_t choice, std::string_view help) {
   if (list < 0 || list >= ListCount()) return -1;
   MenuItem item;
   item.label = StripHotMark(label, item.hotPos);

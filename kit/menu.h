@@ -29,14 +29,14 @@ struct MenuColors {
 MenuColors MenuColorsOf(const ColorSet& colors);
 
 struct MenuItem {
-  std::string label;      // as shown, without the '&'
-  int hotPos = -1;        // where the hot letter stands in `label`; -1 none
-  std::string keyText;    // shown on the right ("Alt+C"), may be empty
-  uint16_t choice = 0;    // what Choice() reports for it
-  std::string help;       // shown on the help row while the bar is on it
+  std::string label;    // as shown, without the '&'
+  int hotPos = -1;      // where the hot letter stands in `label`; -1 none
+  std::string keyText;  // shown on the right ("Alt+C"), may be empty
+  uint16_t choice = 0;  // what Choice() reports for it
+  std::string help;     // shown on the help row while the bar is on it
   bool available = true;
-  std::string whyNot;     // shown instead of `help`, and on choosing it, when not available
-  int subList = -1;       // the list it opens; -1 none
+  std::string whyNot;  // shown instead of `help`, and on choosing it, when not available
+  int subList = -1;    // the list it opens; -1 none
 };
 
 class Menu {
@@ -57,8 +57,7 @@ class Menu {
   int AddTitle(std::string_view label);
   // An item of list `list`; returns its place in the list (from 0), or -1
   // for a list that does not exist.
-  int AddItem(int list, std::string_view label, std::string_view keyText, uint16_t choice,
-              std::string_view help = {});
+  int AddItem(int list, std::string_view label, std::string_view keyText, uint16_t choice, std::string_view help = {});
   // An item that opens a list of its own; returns that list's number.
   int AddSubList(int list, std::string_view label, std::string_view help = {});
   // The item stays in the list, drawn as not to be chosen; choosing it
@@ -104,7 +103,7 @@ class Menu {
   struct List {
     std::string title;
     int hotPos = -1;
-    int titleCol = 0;     // first column of the title on the top row
+    int titleCol = 0;  // first column of the title on the top row
     std::vector<MenuItem> items;
     int current = 0;
   };
@@ -146,7 +145,7 @@ class Menu {
   Procedure procedure_;
   SavedArea savedTop_, savedHelpRow_;
   bool onScreen_ = false;
-  std::string notice_;   // shown on the help row until the bar moves
+  std::string notice_;  // shown on the help row until the bar moves
   uint16_t lastCommand_ = 0, choice_ = 0;
 };
 

@@ -73,15 +73,15 @@ TEST_F(MenuTest, DrawsTitlesAndTheFirstListWithHotKeysKeysAndTheBar) {
     if (seen) return;
     seen = true;
     EXPECT_EQ(pc_.Text(1, 1, 16), " Files  Tree    ");
-    EXPECT_EQ(pc_.Attrs(1, 1, 3), "1F 1E 1F");   // the bar on Files, its F hot
-    EXPECT_EQ(pc_.Attrs(1, 8, 3), "70 74 70");   // Tree's T hot
+    EXPECT_EQ(pc_.Attrs(1, 1, 3), "1F 1E 1F");  // the bar on Files, its F hot
+    EXPECT_EQ(pc_.Attrs(1, 8, 3), "70 74 70");  // Tree's T hot
     EXPECT_EQ(pc_.Text(2, 1, 18), "┌───────────────┐.");
     EXPECT_EQ(pc_.Text(3, 1, 18), "│ Copy    Alt+C │.");
     EXPECT_EQ(pc_.Text(4, 1, 18), "│ Delete     F8 │.");
     EXPECT_EQ(pc_.Text(5, 1, 18), "│ More        ► │.");
     EXPECT_EQ(pc_.Text(6, 1, 18), "└───────────────┘.");
     EXPECT_EQ(pc_.Text(7, 1, 18), "..................");
-    EXPECT_EQ(pc_.Attrs(3, 2, 3), "1F 1E 1F");   // the bar on Copy
+    EXPECT_EQ(pc_.Attrs(3, 2, 3), "1F 1E 1F");  // the bar on Copy
     EXPECT_EQ(pc_.Attrs(4, 2, 3), "70 74 70");
     EXPECT_EQ(pc_.Text(24, 1, 16), " copy the file  ");
   });
@@ -155,7 +155,7 @@ TEST_F(MenuTest, AnItemNotYetAvailableSaysWhyAndTheMenuStays) {
     }
     if (waits == 2) {
       helpRow = pc_.Text(24, 1, 32);
-      EXPECT_EQ(pc_.Attrs(4, 10, 1), "1F");   // the bar on it all the same
+      EXPECT_EQ(pc_.Attrs(4, 10, 1), "1F");  // the bar on it all the same
       pc_.Keys({kUp, kEnter});
       return true;
     }
@@ -170,7 +170,7 @@ TEST_F(MenuTest, AnItemNotYetAvailableSaysWhyAndTheMenuStays) {
 
 TEST_F(MenuTest, TheMouseOpensTitlesChoosesItemsAndTheRightButtonBacksOut) {
   struct Case {
-    std::vector<std::pair<int, int>> clicks;   // row, col; col 0: the right button
+    std::vector<std::pair<int, int>> clicks;  // row, col; col 0: the right button
     uint16_t command, choice;
   };
   // clang-format off
@@ -191,10 +191,8 @@ TEST_F(MenuTest, TheMouseOpensTitlesChoosesItemsAndTheRightButtonBacksOut) {
     pc::headless::SetWaitHook([&] {
       if (next == c.clicks.size()) return false;
       auto [row, col] = c.clicks[next++];
-      if (col == 0)
-        pc_.Click(row, 1, 2);
-      else
-        pc_.Click(row, col);
+      if (col == 0) pc_.Click(row, 1, 2);
+      else pc_.Click(row, col);
       return true;
     });
     EXPECT_EQ(menu.Process(), c.command) << next;
@@ -248,8 +246,8 @@ TEST(StripHotMark, TakesTheLetterAfterTheFirstAmpersand) {
     const char* text;
     int hot;
   };
-  const Case cases[] = {{"&Copy", "Copy", 0}, {"Re&name", "Rename", 2}, {"Plain", "Plain", -1},
-                        {"A&&B", "A&B", 1}, {"End&", "End&", -1}};
+  const Case cases[] = {
+      {"&Copy", "Copy", 0}, {"Re&name", "Rename", 2}, {"Plain", "Plain", -1}, {"A&&B", "A&B", 1}, {"End&", "End&", -1}};
   for (const Case& c : cases) {
     int hot = 0;
     EXPECT_EQ(StripHotMark(c.label, hot), c.text) << c.label;

@@ -69,8 +69,8 @@ void MenuOperationB(uint8_t) {
   }
   file->Redraw();
   ShowMarkedTotals();
-  kit::WriteAt(" " + std::to_string(marked) + (marked == 1 ? " file" : " files") +
-                   " missing or different in " + kit::CutTo(other, 40) + " marked ",
+  kit::WriteAt(" " + std::to_string(marked) + (marked == 1 ? " file" : " files") + " missing or different in " +
+                   kit::CutTo(other, 40) + " marked ",
                kit::ScreenHeight(), 1, PairAttr(3));
 }
 

@@ -24,8 +24,7 @@ bool WalkBranch(std::string_view start, const WalkVisitor& visitor) {
     if (visitor.directory && !visitor.directory(dir)) return false;
     std::vector<std::string> below;
     pc::SearchRec rec;
-    for (uint16_t e = pc::FindFirst(kit::AddBackslash(dir) + "*.*", kEveryEntry, rec); e == 0;
-         e = pc::FindNext(rec)) {
+    for (uint16_t e = pc::FindFirst(kit::AddBackslash(dir) + "*.*", kEveryEntry, rec); e == 0; e = pc::FindNext(rec)) {
       if (rec.name == "." || rec.name == "..") continue;
       if (rec.attr & pc::FileAttr::kDirectory) {
         std::string sub = kit::AddBackslash(dir) + rec.name;

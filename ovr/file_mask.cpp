@@ -70,7 +70,14 @@ void Operation226() {
     BindPlainKeys();
   }
   if (FilePane()) FilePane()->SetSearch(altSet);
-  config.KeyModeLabel.Set(altSet ? "\xDD" "ALT" "\xDE" " " : "\xDD" "KEY" "\xDE" " ");
+  config.KeyModeLabel.Set(altSet ? "\xDD"
+                                   "ALT"
+                                   "\xDE"
+                                   " "
+                                 : "\xDD"
+                                   "KEY"
+                                   "\xDE"
+                                   " ");
   ShowTreeInfo();
 }
 

@@ -92,9 +92,9 @@ void Operation207(uint8_t) {
   const bool whole = Search(Main().CurrentDrive, mask, found);
   BlankBottomRows();
   if (found.empty()) {
-    TellAndWait(whole ? " No file " + mask + " on drive " + std::string(1, Main().CurrentDrive) +
-                            ": . press any key... "
-                      : " The search was stopped before a file was found. press any key... ");
+    TellAndWait(whole
+                    ? " No file " + mask + " on drive " + std::string(1, Main().CurrentDrive) + ": . press any key... "
+                    : " The search was stopped before a file was found. press any key... ");
     return;
   }
   kit::PickList list;

@@ -34,7 +34,7 @@ int ListFor(kit::Menu& menu, std::vector<SubList>& subLists, const MenuChoiceRow
 struct HelpPair {
   uint16_t command;
   std::string_view word;
-  uint8_t choice;   // 0: closes the menu
+  uint8_t choice;  // 0: closes the menu
 };
 // clang-format off
 constexpr HelpPair kHelpPairs[] = {

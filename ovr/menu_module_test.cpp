@@ -110,8 +110,7 @@ TEST_F(MenuModule, DrawsTheTitlesAndTheHelpLineOfTheMainScreenKeys) {
   ASSERT_TRUE(line.Draw());
   ASSERT_TRUE(menu.Draw());
   EXPECT_EQ(pc_.Text(1, 1, 46), " Files  Directory  Tree  Run  Settings  Help  ");
-  EXPECT_EQ(pc_.Text(25, 1, 80),
-            " F1 Help F2 Edit F3 Run F4 Attr F5 DOS F6 Zoom F7 View F8 Del F9 Apps F10 Menu  ");
+  EXPECT_EQ(pc_.Text(25, 1, 80), " F1 Help F2 Edit F3 Run F4 Attr F5 DOS F6 Zoom F7 View F8 Del F9 Apps F10 Menu  ");
   // The pack's menu colours of the shipped set: black on grey, hot keys blue.
   EXPECT_EQ(pc_.Attrs(25, 1, 4), "70 71 71 70");
   menu.Erase();

@@ -26,10 +26,9 @@ TEST(FileMaskFault, AcceptsNamesAndMasksAndRefusesPathsAndLongOnes) {
     const char* mask;
     bool ok;
   };
-  const Case cases[] = {{"*.TXT", true},        {"A*.*", true},          {"LETTER.DOC", true},
-                        {"*", true},            {"ABCDEFGH.TXT", true},  {"ABCDEFGHI.TXT", false},
-                        {"C:\\*.TXT", false},   {"DOS\\*.*", false},     {"A.B.C", false},
-                        {"ABCDEFGHI", false},   {"A.TEXT", false},       {"A B", false},
+  const Case cases[] = {{"*.TXT", true},        {"A*.*", true},           {"LETTER.DOC", true}, {"*", true},
+                        {"ABCDEFGH.TXT", true}, {"ABCDEFGHI.TXT", false}, {"C:\\*.TXT", false}, {"DOS\\*.*", false},
+                        {"A.B.C", false},       {"ABCDEFGHI", false},     {"A.TEXT", false},    {"A B", false},
                         {"A+B", false},         {"ABCDEFGHIJKLM", false}};
   for (const Case& c : cases) EXPECT_EQ(FileMaskFault(c.mask).empty(), c.ok) << c.mask;
 }
@@ -81,7 +80,8 @@ TEST_F(OpenCommands, ABadFileMaskSaysWhyAndChangesNothing) {
   ShowPanes();
   for (const char* bad : {"C:\\*.TXT", "ABCDEFGHI.TXT"}) {
     std::string message;
-    Script({[&] { Answer(bad); }, [&] {
+    Script({[&] { Answer(bad); },
+            [&] {
               message = pc_.RowBytes(25);
               pc_.Key(kEnter);
             }});
@@ -100,7 +100,11 @@ TEST_F(OpenCommands, TheKeySetSwitchesBothWaysWithItsLabel) {
   EXPECT_EQ(table.Lookup(Alt('C')), command::kCopy);
   Operation226();
   EXPECT_EQ(Config().KeyMode, 1);
-  EXPECT_EQ(Config().KeyModeLabel.Get(), "\xDD" "KEY" "\xDE" " ");
+  EXPECT_EQ(Config().KeyModeLabel.Get(),
+            "\xDD"
+            "KEY"
+            "\xDE"
+            " ");
   EXPECT_EQ(table.Lookup(Letter('c')), command::kCopy);
   EXPECT_EQ(table.Lookup(Alt('C')), kit::cmd::kNone);
   EXPECT_FALSE(FilePane()->SearchOn());
@@ -183,7 +187,8 @@ TEST_F(OpenCommands, CompareWithADirectoryThatDoesNotExistMarksNothing) {
   pc_.WriteHostFile('C', "a.txt", "a");
   ShowPanes();
   std::string message;
-  Script({[&] { Answer("C:\\NOWHERE"); }, [&] {
+  Script({[&] { Answer("C:\\NOWHERE"); },
+          [&] {
             message = pc_.RowBytes(25);
             pc_.Key(kEnter);
           }});
@@ -198,7 +203,8 @@ TEST_F(OpenCommands, FindFileListsWhatItFindsAndGoesThere) {
   pc_.WriteHostFile('C', "one/note.doc", "x");
   ShowPanes();
   std::string list;
-  Script({[&] { Answer("*.DOC"); }, [&] {
+  Script({[&] { Answer("*.DOC"); },
+          [&] {
             list = pc_.Screen();
             pc_.Key(kDown);
             pc_.Key(kEnter);
@@ -215,7 +221,8 @@ TEST_F(OpenCommands, FindFileListsWhatItFindsAndGoesThere) {
 TEST_F(OpenCommands, FindFileThatFindsNothingSaysSo) {
   ShowPanes();
   std::string message;
-  Script({[&] { Answer("NOPE.TXT"); }, [&] {
+  Script({[&] { Answer("NOPE.TXT"); },
+          [&] {
             message = pc_.RowBytes(25);
             pc_.Key(kEnter);
           }});

@@ -125,8 +125,8 @@ void SetProgramPicker(ProgramPicker picker) { gPicker = picker; }
 // There is no way out of the dialog before its end: every step is asked,
 // and the settings are stored whatever the answers.
 void ConfigDialog() {
-  for (ConfigStep step : {ConfigStep::Editor, ConfigStep::Unzip, ConfigStep::Zip, ConfigStep::Lharc,
-                          ConfigStep::Pause, ConfigStep::ExitPrompt, ConfigStep::SkipSame, ConfigStep::AppMenu})
+  for (ConfigStep step : {ConfigStep::Editor, ConfigStep::Unzip, ConfigStep::Zip, ConfigStep::Lharc, ConfigStep::Pause,
+                          ConfigStep::ExitPrompt, ConfigStep::SkipSame, ConfigStep::AppMenu})
     RunStep(step, false);
   BlankBottomRows();
   StoreConfigBlock();

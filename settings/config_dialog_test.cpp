@@ -73,9 +73,8 @@ TEST_F(ConfigDialogTest, EnterThroughEveryPromptAndEscToTheQuestionsTurnsThemOff
   pc_.WriteHostFile('C', "KVN.EXE", exe);
   Config().PauseAfterRun = Config().StartWithAppMenu = Config().SkipSameFiles = 1;
   Config().SkipExitPrompt = 0;
-  Script({[&] { pc_.Key(kEnter); }, [&] { pc_.Key(kEnter); }, [&] { pc_.Key(kEnter); },
-          [&] { pc_.Key(kEnter); }, [&] { pc_.Key(kEsc); }, [&] { pc_.Key(kEsc); }, [&] { pc_.Key(kEsc); },
-          [&] { pc_.Key(kEsc); }});
+  Script({[&] { pc_.Key(kEnter); }, [&] { pc_.Key(kEnter); }, [&] { pc_.Key(kEnter); }, [&] { pc_.Key(kEnter); },
+          [&] { pc_.Key(kEsc); }, [&] { pc_.Key(kEsc); }, [&] { pc_.Key(kEsc); }, [&] { pc_.Key(kEsc); }});
   ConfigDialog();
   EXPECT_EQ(next_, 8u);
   EXPECT_EQ(Config().EditorProgram.Get(), "C:\\EDIT.COM");
@@ -95,13 +94,13 @@ TEST_F(ConfigDialogTest, EnterThroughEveryPromptAndEscToTheQuestionsTurnsThemOff
 TEST_F(ConfigDialogTest, AMissingProgramOrADirectoryIsShownUntilCorrectedOrSkipped) {
   struct Case {
     const char* typed;
-    uint16_t afterMessage;   // Esc skips; another key asks again
+    uint16_t afterMessage;  // Esc skips; another key asks again
     const char* stored;
   };
   const Case cases[] = {
       {"C:\\NOPE.COM", kEsc, ""},
       {"C:\\TOOLS", kEsc, ""},
-      {"C:\\NOPE.COM", kEnter, "C:\\EDIT.COM"},   // asked again: the right name typed
+      {"C:\\NOPE.COM", kEnter, "C:\\EDIT.COM"},  // asked again: the right name typed
       {"   ", 0, ""},
       {"  C:\\EDIT.COM  ", 0, "C:\\EDIT.COM"},
   };
@@ -155,8 +154,10 @@ TEST_F(ConfigDialogTest, TheSingleQuestionsSetTheirFieldAndUseTheMenusWording) {
       {ConfigStep::Pause, kKeyY, "Pause after running programs?", [] { return Config().PauseAfterRun; }, 1},
       {ConfigStep::ExitPrompt, kKeyN, "Prompt when exiting Kestravolin?", [] { return Config().SkipExitPrompt; }, 1},
       {ConfigStep::ExitPrompt, kKeyY, "Prompt when exiting Kestravolin?", [] { return Config().SkipExitPrompt; }, 0},
-      {ConfigStep::SkipSame, kKeyY, "Skip copy or move if same name, size & time?", [] { return Config().SkipSameFiles; }, 1},
-      {ConfigStep::AppMenu, kEsc, "Start up Kestravolin with Application Menu?", [] { return Config().StartWithAppMenu; }, 0},
+      {ConfigStep::SkipSame, kKeyY, "Skip copy or move if same name, size & time?",
+       [] { return Config().SkipSameFiles; }, 1},
+      {ConfigStep::AppMenu, kEsc, "Start up Kestravolin with Application Menu?",
+       [] { return Config().StartWithAppMenu; }, 0},
   };
   for (const Case& c : cases) {
     std::string screen;

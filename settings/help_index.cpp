@@ -14,8 +14,8 @@ namespace kvn {
 namespace {
 constexpr auto kHelpBlock = kit::help_block::Build<kit::help_block::BlockSize(kHelpSource)>(kHelpSource);
 
-constexpr char kZoomMark = '\x18';     // ↑
-constexpr char kUnzoomMark = '\x12';   // ↕
+constexpr char kZoomMark = '\x18';    // ↑
+constexpr char kUnzoomMark = '\x12';  // ↕
 
 struct Help {
   kit::HelpWindow window;

@@ -2,8 +2,8 @@
 // text, and back to the index. The window's place is kept in HelpWindow.
 #pragma once
 
-#include <span>
 #include <cstdint>
+#include <span>
 
 #include "kit/help_data.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <set>
 #include <span>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/command_registry.h"
 #include "core/menu_choices.h"

@@ -28,8 +28,7 @@ class MenuDrive {
     fs::create_directories(root_ / "docs");
     fs::create_directories(root_ / "kvndir");
     std::ofstream(root_ / "readme.txt") << "hello\n";
-    for (const char* f : {"KVN.EXE", "KVN.OVR"})
-      fs::copy_file(fs::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
+    for (const char* f : {"KVN.EXE", "KVN.OVR"}) fs::copy_file(fs::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
   }
   ~MenuDrive() {
     std::error_code ec;
@@ -50,8 +49,7 @@ class MenuDrive {
   fs::path root_;
 };
 
-bool WaitFor(const TmuxSession& session, const std::function<bool(const TermScreen&)>& ok,
-             int timeoutMs = 10000) {
+bool WaitFor(const TmuxSession& session, const std::function<bool(const TermScreen&)>& ok, int timeoutMs = 10000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
     if (ok(session.Screen())) return true;
@@ -134,14 +132,13 @@ TEST(ConfigInTmux, CtrlZStoresTheEditorAndTheNextStartHasIt) {
       session.Keys("C-y");
       session.Keys("Enter");
     }
-    for (const char* question : {"Pause after running programs?", "Prompt when exiting Kestravolin?",
-                                 "Skip copying or moving if same name, size & time?",
-                                 "Start up Kestravolin with Application Menu?"}) {
+    for (const char* question :
+         {"Pause after running programs?", "Prompt when exiting Kestravolin?",
+          "Skip copying or moving if same name, size & time?", "Start up Kestravolin with Application Menu?"}) {
       ASSERT_TRUE(session.WaitForText(question)) << session.Text();
       session.Type(std::string(question).rfind("Prompt", 0) == 0 ? "y" : "n");
     }
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Application Menu?"); }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Application Menu?"); })) << session.Text();
     Leave(session);
   }
   {
@@ -156,8 +153,7 @@ TEST(ConfigInTmux, CtrlZStoresTheEditorAndTheNextStartHasIt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       session.Type(answer);
     }
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Application Menu?"); }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Application Menu?"); })) << session.Text();
     Leave(session);
   }
 }
