@@ -85,10 +85,13 @@ kit::Window* PaneWindow(uint8_t fromPane) {
 // The handlers the registry's rows name. Each runs for the pane the command
 // came from, and only for a pane its row says it is built for.
 
-// The file pane returns Select only for a file; opening files comes with
-// their own modules.
+// The file pane returns Select only for a file.
 void OnSelect(uint8_t fromPane) {
-  if (FromFile(fromPane) || !FilePane() || !TreePane()) return;
+  if (FromFile(fromPane)) {
+    OpenCurrentFile();
+    return;
+  }
+  if (!FilePane() || !TreePane()) return;
   ListInFilePane(kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get());
   SetActivePane(ActivePane::File);
 }
@@ -230,6 +233,19 @@ void OnMark(uint8_t) {
   // The marked total and the entry now under the bar.
   ShowItemInfo();
 }
+
+// The built-in editor while no editor program is set up.
+void OnEdit(uint8_t) {
+  if (!Config().EditorProgram.Get().empty()) return;
+  EditFile(CurrentFile());
+  FilePane()->RequestRead();
+}
+
+void OnBrowse(uint8_t) { Operation231(); }
+// The tree pane prints its tree: the empty name.
+void OnPrint(uint8_t fromPane) { PrintFile(FromFile(fromPane) ? CurrentFile() : std::string()); }
+void OnLineFeed(uint8_t) { PrinterCommand("LINE"); }
+void OnFormFeed(uint8_t) { PrinterCommand("FORM"); }
 
 void OnSwitchPane(uint8_t fromPane) {
   SetActivePane(FromFile(fromPane) ? ActivePane::Tree : ActivePane::File);

@@ -79,8 +79,7 @@ TEST_F(MenuModule, ShowsTheKeyOfTheSetInForceAndWhatCannotBeChosenHere) {
     {0, pane::kTree, 61, "Ctrl+A", false, "Only in the file pane: Tab takes you there"},
     {0, pane::kFile, 61, "Ctrl+A", true,  ""},
     {0, pane::kTree, 30, "",       true,  ""},
-    {0, pane::kFile, 13, "Enter",  false, "Not available in this version yet: open: the tree's directory in the file pane, the file under the bar"},
-  };
+      };
   // clang-format on
   for (const Case& c : cases) {
     Config().KeyMode = c.keyMode;
@@ -97,6 +96,21 @@ TEST_F(MenuModule, ShowsTheKeyOfTheSetInForceAndWhatCannotBeChosenHere) {
     } else {
       EXPECT_FALSE(item->available) << int(c.choice);
       EXPECT_EQ(item->whyNot, c.why) << int(c.choice);
+    }
+  }
+}
+
+// Whatever is not built yet says so, the same way for every item.
+TEST_F(MenuModule, ItemsNotBuiltYetSaySo) {
+  kit::Menu menu;
+  ASSERT_EQ(BuildMenu(menu, Config().Colors, pane::kFile), 0);
+  for (const MenuChoiceRow& row : MenuChoices()) {
+    const MenuChoiceState state = StateOf(row, pane::kFile);
+    const kit::MenuItem* item = menu.FindChoice(row.choice);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->available, state.available) << int(row.choice);
+    if (!state.available && state.whyNot.rfind("Only", 0) != 0) {
+      EXPECT_EQ(item->whyNot, "Not available in this version yet: " + std::string(DoesOf(row))) << int(row.choice);
     }
   }
 }
