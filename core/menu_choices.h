@@ -1,6 +1,6 @@
 // The pull-down menu's items: the number each reports when chosen, where it
 // stands in the menu, and the command of the registry it stands for. Numbers
-// from 60 up are commands the menu reaches beyond the classic set, so that
+// from 60 up were given to the commands the first menus lacked, so that
 // every command of the main screen is in it. An item
 // with a command takes its label, its key and its help topic from the
 // command's row, and is ready exactly where the row says the command is
