@@ -1,7 +1,7 @@
 // The pull-down menu's items: the number each reports when chosen, where it
 // stands in the menu, and the command of the registry it stands for. Numbers
-// from 60 up were given to the commands the first menus lacked, so that
-// every command of the main screen is in it. An item
+// from 60 up give the remaining commands of the main screen an item each,
+// so that every one of them is in the menu. An item
 // with a command takes its label, its key and its help topic from the
 // command's row, and is ready exactly where the row says the command is
 // built. Items with no command of their own (the settings questions, the
