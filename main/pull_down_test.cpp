@@ -14,6 +14,7 @@
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/menu.h"
+#include "main/command_handlers.h"
 #include "main/command_loop.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
@@ -60,14 +61,17 @@ OverlaidEntries MenuModuleStandIn() {
   OverlaidEntries e{};
   e.BuildMenu = &TestBuildMenu;
   e.BuildHelpLine = &TestBuildHelpLine;
+  // The tall screen as the operations module switches it.
+  e.Operation218 = [] { kit::SelectFont8x8(kit::ScreenHeight() == 25); };
   return e;
 }
 const OverlaidEntries kStandIn = MenuModuleStandIn();
 
 class PullDown : public ::testing::Test {
  protected:
-  PullDown() : pc_({.drives = {{.letter = 'C'}}, .terminalRows = 25}) {
+  explicit PullDown(int rows = 25, bool tallStored = false) : pc_({.drives = {{.letter = 'C'}}, .terminalRows = rows}) {
     Config() = shipped::Build();
+    Config().TallScreen = tallStored ? 1 : 0;
     Main() = MainState{};
     gMenuFailure = gHelpLineFailure = 0;
     kit::ResetCommandTables();
@@ -212,6 +216,47 @@ TEST_F(PullDown, AMenuThatCannotBeBuiltSaysSoAndTakesOneKey) {
     EXPECT_EQ(kit::ReadKeyOnly(), testkit::KeyFor('y'));
     EXPECT_FALSE(Main().QuitRequested);
   }
+}
+
+// The tall screen stored, but a terminal of 25 rows: the screen and the
+// menu keep to 25 rows.
+class PullDownOnA25RowTerminal : public PullDown {
+ protected:
+  PullDownOnA25RowTerminal() : PullDown(25, true) {}
+};
+
+TEST_F(PullDownOnA25RowTerminal, TheMenuKeepsToTheRowsThereAre) {
+  EXPECT_EQ(kit::ScreenHeight(), 25);
+  std::string shown;
+  pc::headless::SetWaitHook([&] {
+    if (!shown.empty()) return false;
+    shown = pc_.Screen();
+    pc_.Keys({kEsc, kEsc});
+    return true;
+  });
+  ShowPullDownMenu();
+  EXPECT_NE(shown.find(" Files "), std::string::npos);
+  EXPECT_EQ(pc_.Row(25).find("F1 Help"), std::string::npos);  // gone again
+  EXPECT_NE(shown.substr(shown.rfind('\n', shown.size() - 2)).find("F1 Help"), std::string::npos);
+}
+
+class TallTerminal : public PullDown {
+ protected:
+  TallTerminal() : PullDown(50) {}
+};
+
+// The panes follow the new height, and the screen around them is drawn anew.
+TEST_F(TallTerminal, TheScreenHeightCommandRedrawsThePanesAtTheNewHeight) {
+  const int treeBottom = TreePane()->Frame().y2;
+  DispatchCommand(command::kScreenHeight, pane::kTree);
+  ASSERT_GT(kit::ScreenHeight(), 25);
+  EXPECT_EQ(TreePane()->Frame().y2, treeBottom + kit::ScreenHeight() - 25);
+  EXPECT_TRUE(TreePane()->OnScreen());
+  EXPECT_EQ(pc_.Text(TreePane()->Frame().y2, TreePane()->Frame().x2, 1), "≡");
+  EXPECT_EQ(pc_.Text(1, 1, 5), "▌ALT▐");
+  DispatchCommand(command::kScreenHeight, pane::kTree);
+  EXPECT_EQ(kit::ScreenHeight(), 25);
+  EXPECT_EQ(TreePane()->Frame().y2, treeBottom);
 }
 
 }  // namespace

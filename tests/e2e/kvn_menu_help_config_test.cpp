@@ -114,6 +114,38 @@ TEST(HelpInTmux, F1OpensTheIndexATopicAndEscGoesBackAndCloses) {
   Leave(session);
 }
 
+// The help window dragged by its top side opens there again, also after
+// the store at exit and a new start.
+TEST(HelpInTmux, TheWindowMovedByTheMouseIsWhereItWasLeftAfterARestart) {
+  MenuDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  {
+    TmuxSession session(drive.Setup());
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(Ready(session)) << session.Text();
+    session.Keys("F1");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(5, 5).glyph == "╔"; })) << session.Text();
+    session.Bytes("\x1b[<0;30;5M");
+    session.Bytes("\x1b[<32;33;7M");
+    session.Bytes("\x1b[<0;33;7m");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(7, 8).glyph == "╔"; })) << session.Text();
+    session.Keys("Escape");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Help Index"); })) << session.Text();
+    Leave(session);
+  }
+  {
+    TmuxSession session(drive.Setup());
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(Ready(session)) << session.Text();
+    session.Keys("F1");
+    ASSERT_TRUE(session.WaitForText("Kestravolin Help Index")) << session.Text();
+    EXPECT_EQ(session.Screen().At(7, 8).glyph, "╔") << session.Text();
+    session.Keys("Escape");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Help Index"); })) << session.Text();
+    Leave(session);
+  }
+}
+
 TEST(ConfigInTmux, CtrlZStoresTheEditorAndTheNextStartHasIt) {
   MenuDrive drive;
   ASSERT_TRUE(drive.Ready());
