@@ -11,6 +11,7 @@
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "ovr/key_sets.h"
+#include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "settings/config_block.h"
 #include "settings/panes.h"
@@ -216,6 +217,27 @@ TEST_F(OpenCommands, FindFileListsWhatItFindsAndGoesThere) {
   EXPECT_EQ(FilePane()->Directory(), "C:\\ONE\\TWO");
   EXPECT_EQ(FilePane()->CurrentName(), "C:\\ONE\\TWO\\LETTER.DOC");
   EXPECT_EQ(TreePane()->CurrentPath(), "C:\\ONE\\TWO");
+}
+
+// Esc while the drive is searched stops the search and says so, rather
+// than that the drive has no such file.
+TEST_F(OpenCommands, EscStopsTheSearch) {
+  for (int i = 0; i < 200; ++i) pc_.MakeHostDir('C', "d" + std::to_string(i));
+  ShowPanes();
+  std::vector<std::string> bottom;
+  pc::headless::SetWaitHook([&] {
+    bottom.push_back(pc_.RowBytes(25));
+    if (bottom.size() > 1) return false;
+    // The mask typed ahead; the wait that finds nothing more gives the Esc
+    // that then waits behind it while the drive is searched.
+    for (char c : std::string("X.DOC")) pc::StuffKey(testkit::KeyFor(c));
+    pc::StuffKey(kEnter);
+    return false;
+  });
+  Operation207(2);
+  ASSERT_EQ(bottom.size(), 2u) << ::testing::PrintToString(bottom);
+  EXPECT_EQ(bottom[1].rfind(" The search was stopped before a file was found", 0), 0u) << bottom[1];
+  EXPECT_EQ(FilePane()->PathAndMask(), "C:\\*.*");
 }
 
 TEST_F(OpenCommands, FindFileThatFindsNothingSaysSo) {
