@@ -12,6 +12,7 @@
 #include "main/backdrop.h"
 #include "main/pane_mouse.h"
 #include "main/pull_down.h"
+#include "pc/dos/attr.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
@@ -24,7 +25,7 @@ namespace kvn {
 
 namespace {
 constexpr size_t kMaxFullName = 79;
-constexpr uint8_t kAllEntries = 0x3F;
+constexpr uint8_t kAllEntries = pc::FileAttr::kAnyFile;
 
 void ClearBottomRow() { kit::FillCells(kit::ScreenHeight(), 1, 80, ' ', 0x07); }
 
