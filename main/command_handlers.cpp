@@ -4,15 +4,20 @@
 
 #include "core/command_registry.h"
 #include "core/main_state.h"
+#include "kit/input.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "core/overlaid.h"
+#include "main/backdrop.h"
 #include "main/pane_mouse.h"
+#include "main/pull_down.h"
 #include "pc/dos/attr.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
+#include "settings/help_index.h"
 #include "settings/info_panel.h"
 #include "settings/panes.h"
 
@@ -250,6 +255,38 @@ void OnSwitchPane(uint8_t fromPane) {
 // The dialog rebuilds the tree pane when the capacity changes; the tree
 // reads the drive with the new buffer before it shows it.
 void OnDirectoryCapacity(uint8_t) { DirectoryCapacityDialog(); }
+
+void OnMenu(uint8_t) { ShowPullDownMenu(); }
+void OnConfig(uint8_t) { ConfigDialog(); }
+
+// A file found is shown in the file pane, which becomes the active one.
+void OnFindFile(uint8_t fromPane) {
+  const std::string listed = Main().FileSpec;
+  Operation207(PaneArg(fromPane));
+  if (Main().FileSpec != listed) SetActivePane(ActivePane::File);
+}
+
+void OnFileMask(uint8_t fromPane) { Operation214(PaneArg(fromPane)); }
+void OnKeyMode(uint8_t) { Operation226(); }
+
+// The mode switch cleared the screen: the backdrop, both panes at the new
+// height and the info panel are drawn again.
+void OnScreenHeight(uint8_t) {
+  const int rows = kit::ScreenHeight();
+  Operation218();
+  if (kit::ScreenHeight() == rows) return;
+  kit::SetBlink(false);
+  kit::HideMouse();
+  DrawBackdrop();
+  for (kit::Window* pane : {static_cast<kit::Window*>(FilePane()), static_cast<kit::Window*>(TreePane())}) {
+    if (!pane) continue;
+    pane->AdaptToScreen();
+    pane->Draw();
+  }
+  kit::ShowMouse();
+  ShowTreeInfo();
+}
+void OnHelp(uint8_t) { HelpIndex(); }
 
 using Handler = void (*)(uint8_t fromPane);
 

@@ -10,6 +10,7 @@
 #include "pc/bios/keyboard.h"
 #include "settings/bottom_message.h"
 #include "settings/config_block.h"
+#include "settings/help_index.h"
 #include "settings/panes.h"
 
 namespace kvn {
@@ -48,9 +49,7 @@ void SetUpMouse() {
 }
 
 void AttachHelpHook() {
-  // The help index comes with its own module; until then F1 and both
-  // buttons are still taken here, so they never reach a pane as keys.
-  kit::CommandTable::HelpHandler handler = [] {};
+  kit::CommandTable::HelpHandler handler = [] { HelpHook(); };
   for (kit::TableKind kind : {kit::TableKind::PickList, kit::TableKind::Menu, kit::TableKind::Editor,
                               kit::TableKind::Browser})
     kit::Commands(kind).SetHelpHandler(handler);
