@@ -9,6 +9,7 @@
 #include "kit/strings.h"
 #include "core/overlaid.h"
 #include "main/pane_mouse.h"
+#include "run/program_runner.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
@@ -80,10 +81,14 @@ kit::Window* PaneWindow(uint8_t fromPane) {
 // The handlers the registry's rows name. Each runs for the pane the command
 // came from, and only for a pane its row says it is built for.
 
-// The file pane returns Select only for a file; opening files comes with
-// their own modules.
+// The file pane returns Select only for a file: a program runs, other
+// files are the viewers' (later).
 void OnSelect(uint8_t fromPane) {
-  if (FromFile(fromPane) || !FilePane() || !TreePane()) return;
+  if (FromFile(fromPane)) {
+    OpenCurrentFile();
+    return;
+  }
+  if (!FilePane() || !TreePane()) return;
   ListInFilePane(kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get());
   SetActivePane(ActivePane::File);
 }
@@ -177,6 +182,31 @@ void OnSwitchPane(uint8_t fromPane) {
 // The dialog rebuilds the tree pane when the capacity changes; the tree
 // reads the drive with the new buffer before it shows it.
 void OnDirectoryCapacity(uint8_t) { DirectoryCapacityDialog(); }
+
+// A program may have changed the files the pane lists.
+void AfterRun() {
+  if (FilePane()) FilePane()->RequestRead();
+}
+
+void OnRun(uint8_t) {
+  if (FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;
+  RunProgram(CurrentFile(), true);
+  AfterRun();
+}
+
+void OnDosShell(uint8_t) {
+  RunProgram("COMMAND.COM", false);
+  AfterRun();
+}
+
+// The external editor when one is set; the built-in editor comes with its
+// own module.
+void OnEdit(uint8_t) {
+  const std::string editor = Config().EditorProgram.Get();
+  if (editor.empty() || FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;
+  RunProgram(editor + " " + CurrentFile(), false);
+  AfterRun();
+}
 
 using Handler = void (*)(uint8_t fromPane);
 
