@@ -157,6 +157,12 @@ void RunCommandLine(std::string_view commandLine) {
   std::string full;
   bool found = kit::FindOnPath(word, full);
   if (ext == "BAT" || line == kShell) found = false;
+  // The second interpreter is the one COMSPEC names: this PC's COMMAND.COM
+  // stands beside the program, not necessarily along PATH.
+  if (line == kShell) {
+    std::string comspec = kit::GetEnvVar(kit::CurrentEnvironment(), "COMSPEC");
+    if (kit::FileExists(comspec)) line = comspec;
+  }
 
   int16_t result = RunSwapped(line, !found, OnRunEvent, kSwapFileName);
   pc::DosError();
@@ -212,7 +218,9 @@ void RunProgram(std::string_view commandLine, bool askEdit) {
   }
   std::string word = FirstWord(line, 1);
   std::string full;
-  if (word.empty() || !(kit::FileExists(word) || kit::FindOnPath(word, full))) return;
+  // The shell is the one COMSPEC names, wherever it stands.
+  const bool shell = line == kShell && kit::FileExists(kit::GetEnvVar(kit::CurrentEnvironment(), "COMSPEC"));
+  if (word.empty() || !(shell || kit::FileExists(word) || kit::FindOnPath(word, full))) return;
   std::string dir = kit::DirPart(word);
   if (!dir.empty()) {
     if (dir.size() >= 2 && dir[1] == ':') kit::SelectDrive(dir[0]);

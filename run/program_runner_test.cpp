@@ -195,7 +195,8 @@ TEST(RunCommandLine, OtherFilesAndTheShellGoThroughTheInterpreter) {
   RunCommandLine("COMMAND.COM");
   RunCommandLine("C:\\NOTES.TXT");
   RunCommandLine("C:\\GO.BAT 1");
-  EXPECT_EQ(r.Ran(), "/C COMMAND.COM\n/C COMMAND.COM\n/C C:\\GO.BAT 1\n");
+  // The second interpreter is COMSPEC's, named in full.
+  EXPECT_EQ(r.Ran(), "/C C:\\COMMAND.COM\n/C C:\\COMMAND.COM\n/C C:\\GO.BAT 1\n");
 }
 
 }  // namespace
