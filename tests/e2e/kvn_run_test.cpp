@@ -183,6 +183,45 @@ TEST(RunInTmux, TheDosShellShowsTheShellPromptAndExitComesBack) {
   Leave(session, false);
 }
 
+// The figure in front of " free ram" on the first row.
+long FreeRam(const TermScreen& s) {
+  std::string row = s.Row(1);
+  size_t end = row.find(" free ram");
+  if (end == std::string::npos) return -1;
+  size_t start = row.find_last_of(' ', end - 1) + 1;
+  std::string digits;
+  for (char c : row.substr(start, end - start))
+    if (c >= '0' && c <= '9') digits += c;
+  return digits.empty() ? -1 : std::stol(digits);
+}
+
+TEST(RunInTmux, StartedAgainFromItsOwnDosShellItHasLessMemory) {
+  RunDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  TmuxSession session(drive.Setup(256));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return MainScreen(s) && FreeRam(s) > 0; }))
+      << session.Text();
+  const long first = FreeRam(session.Screen());
+  session.Keys("F5");
+  ASSERT_TRUE(session.WaitForText("Type \"EXIT\" for Kestravolin")) << session.Text();
+  session.Type((drive.Root() / "kvndir" / "KVN.EXE").string());
+  session.Keys("Enter");
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return MainScreen(s) && FreeRam(s) > 0; }))
+      << session.Text();
+  const long second = FreeRam(session.Screen());
+  EXPECT_LT(second, first - 20000) << "the first one and its shell keep their memory";
+  session.Keys("Escape");
+  ASSERT_TRUE(session.WaitForText("Do you want to QUIT Kestravolin ?")) << session.Text();
+  session.Type("y");
+  ASSERT_TRUE(session.WaitForText("Type \"EXIT\" for Kestravolin")) << session.Text();
+  session.Type("exit");
+  session.Keys("Enter");
+  ASSERT_TRUE(WaitFor(session, [&](const TermScreen& s) { return MainScreen(s) && FreeRam(s) == first; }))
+      << session.Text();
+  Leave(session, false);
+}
+
 TEST(RunInTmux, AMissingProgramAndCtrlCInAChildLeaveTheFileManagerRunning) {
   RunDrive drive;
   ASSERT_TRUE(drive.Ready());
