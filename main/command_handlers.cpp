@@ -9,6 +9,7 @@
 #include "kit/strings.h"
 #include "core/overlaid.h"
 #include "main/pane_mouse.h"
+#include "run/app_menu.h"
 #include "run/program_runner.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
@@ -205,6 +206,11 @@ void OnEdit(uint8_t) {
   const std::string editor = Config().EditorProgram.Get();
   if (editor.empty() || FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;
   RunProgram(editor + " " + CurrentFile(), false);
+  AfterRun();
+}
+
+void OnAppMenu(uint8_t) {
+  ShowAppMenu();
   AfterRun();
 }
 
