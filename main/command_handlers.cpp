@@ -209,6 +209,8 @@ void OnEdit(uint8_t) {
   AfterRun();
 }
 
+void OnSystemInfo(uint8_t) { Operation233(); }
+
 void OnAppMenu(uint8_t) {
   ShowAppMenu();
   AfterRun();

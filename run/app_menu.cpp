@@ -4,6 +4,7 @@
 
 #include "common/ask_yes_no.h"
 #include "common/prompt_line.h"
+#include "core/overlaid.h"
 #include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/pick_list.h"
@@ -199,7 +200,7 @@ void ShowAppMenu() {
       case kStoreList: SaveAppList(); break;
       case kRetrieveList: RetrieveAppList(); break;
       case kCopyEntry: CopyEntry(list); break;
-      case kSystemInfo: break;   // the system information window comes with its own module
+      case kSystemInfo: Operation233(); break;
       default: break;
     }
   }
