@@ -20,7 +20,7 @@
 namespace kvn::ovr {
 
 namespace {
-constexpr int kWidth = 70;
+constexpr int kWidth = 78;
 
 const char* DisplayName(pc::DisplayClass d) {
   switch (d) {
@@ -67,8 +67,11 @@ std::vector<std::string> SystemInfoLines() {
     std::string cls(DriveClassText(c));
     if (c == DriveClass::SubstDrive) cls += " of " + std::string(1, real) + ":";
     std::string line = " " + std::string(1, d.letter) + ":  " + kit::PadRight(cls, 17) + " " +
-                       kit::PadRight(label.empty() ? "no label" : label, 11) + "  " + d.hostDir;
-    lines.push_back(kit::CutTo(line, kWidth - 2));
+                       kit::PadRight(label.empty() ? "no label" : label, 11) + "  ";
+    // A long folder keeps its end, the part that tells it apart.
+    const size_t room = size_t(kWidth - 2) - line.size();
+    line += d.hostDir.size() <= room ? d.hostDir : "..." + d.hostDir.substr(d.hostDir.size() - (room - 3));
+    lines.push_back(line);
   }
   return lines;
 }

@@ -38,7 +38,9 @@ TEST(SystemInfo, TellsDosMemoryEmsDisplayMouseAndEveryDrive) {
   EXPECT_NE(all.find("EMS               frame E000, 40 pages of 16 KB, 36 free"), std::string::npos) << all;
   EXPECT_NE(all.find("Display           VGA, "), std::string::npos) << all;
   EXPECT_NE(all.find("Mouse             present"), std::string::npos) << all;
-  EXPECT_NE(all.find(" C:  fixed disk        DATA         " + pc.HostDir('C')), std::string::npos) << all;
+  const std::string c = pc.HostDir('C');
+  EXPECT_NE(all.find(" C:  fixed disk        DATA         "), std::string::npos) << all;
+  EXPECT_NE(all.find(c.substr(c.size() - 20) + "\n"), std::string::npos) << "the folder's end: " << all;
   EXPECT_NE(all.find(" A:  1.44M floppy      no label"), std::string::npos) << all;
   EXPECT_NE(all.find(" S:  SUBST drive of A:"), std::string::npos) << all;
   EXPECT_NE(all.find(" N:  network drive"), std::string::npos) << all;
