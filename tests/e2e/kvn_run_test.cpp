@@ -183,6 +183,71 @@ TEST(RunInTmux, TheDosShellShowsTheShellPromptAndExitComesBack) {
   Leave(session, false);
 }
 
+TEST(RunInTmux, TheApplicationsMenuRunsAnEntryAndStoresAndLoadsItsList) {
+  RunDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  TmuxSession session(drive.Setup(256));
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(WaitFor(session, MainScreen)) << session.Text();
+  session.Keys("F9");
+  ASSERT_TRUE(session.WaitForText(" User Applications ")) << session.Text();
+  ASSERT_TRUE(session.WaitForText("S-Save Apps   R-Retrieve Apps   C-Copy")) << session.Text();
+
+  // F7: the program picked in the browser, then its line and its title.
+  session.Keys("F7");
+  ASSERT_TRUE(session.WaitForText(" Application Search Window ")) << session.Text();
+  session.Keys("End");   // C:\ lists KVNDIR and TOOLS; TOOLS is the last
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitForText("SHOW")) << session.Text();
+  session.Type("S");
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitForText("Command line-> C:\\TOOLS\\SHOW.EXE")) << session.Text();
+  session.Keys("End");
+  session.Type(" from menu");
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitForText(" MENU Item Name->")) << session.Text();
+  session.Type("Show");
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitForText(" SHOW ")) << session.Text();
+
+  // Enter runs it; the menu is there again afterwards.
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitForText("Enter ends me")) << session.Text();
+  EXPECT_NE(session.Text().find("args: FROM MENU"), std::string::npos) << session.Text();
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitForText(" User Applications ")) << session.Text();
+
+  // S stores the list, R loads a file of one entry a line.
+  session.Keys("M-s");
+  ASSERT_TRUE(session.WaitForText(" ie: C:\\KVNDIR\\APPS.LST")) << session.Text();
+  session.Type("C:\\APPS.LST");
+  session.Keys("Enter");
+  fs::path list = drive.Root() / "apps.lst";
+  ASSERT_TRUE(WaitFor(session, [&](const TermScreen&) { return fs::exists(list) && fs::file_size(list) == 2200; }))
+      << session.Text();
+  {
+    std::ifstream in(list, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string command = "C:\\TOOLS\\SHOW.EXE FROM MENU";
+    EXPECT_EQ(bytes.substr(0, 80), command + std::string(80 - command.size(), ' '));
+    EXPECT_EQ(bytes.substr(80, 30), "SHOW" + std::string(26, ' '));
+  }
+  std::ofstream(drive.Root() / "lines.lst") << "C:\\TOOLS\\WAIT.EXE\r\nSecond\r\n";
+  session.Keys("M-r");
+  ASSERT_TRUE(session.WaitForText(" Name of file to retrieve list of applications.")) << session.Text();
+  session.Keys("C-y");
+  session.Type("C:\\LINES.LST");
+  session.Keys("Enter");
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) {
+    for (int r = 1; r <= 25; ++r)
+      if (s.Row(r).find(" SHOW ") != std::string::npos) return false;
+    return true;
+  })) << session.Text();
+  session.Keys("Escape");
+  ASSERT_TRUE(WaitFor(session, MainScreen)) << session.Text();
+  Leave(session, false);
+}
+
 // The figure in front of " free ram" on the first row.
 long FreeRam(const TermScreen& s) {
   std::string row = s.Row(1);
