@@ -27,8 +27,11 @@ void Walk(const std::string& path, bool sizes, Totals& totals) {
   uint32_t own = 0;  // this directory's files, as the tree entry keeps them
   pc::SearchRec rec;
   std::string base = path.back() == '\\' ? path : path + "\\";
-  for (uint16_t e = pc::FindFirst(base + "*.*", pc::FileAttr::kDirectory, rec); e == 0; e = pc::FindNext(rec)) {
-    if (!pc::FileAttr(rec.attr).directory()) {
+  // A count asks for directory names alone, as the drive scan does.
+  auto needs = sizes ? pc::SearchNeeds::Everything : pc::SearchNeeds::DirectoryNames;
+  for (uint16_t e = pc::FindFirst(base + "*.*", pc::FileAttr::kDirectory, rec, needs); e == 0;
+       e = pc::FindNext(rec)) {
+    if (!pc::FileAttr(rec.attr).Directory()) {
       if (sizes) own = pc::AddSaturating(own, rec.size);
       continue;
     }

@@ -6,14 +6,23 @@
 # Whole-process times, median of several rounds; prints both ratios and the
 # load the machine was under.
 #
-#   bench/dos_walk.sh [build-dir] [runs]
+#   bench/dos_walk.sh [build-dir] [runs] [tree] [cpus]
+#     tree: walk that folder (e.g. /usr) instead of the synthetic drive
+#     cpus: a CPU list for taskset (e.g. 0,1): every contender runs on those
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build}"
 runs="${2:-7}"
+tree="${3:-}"
+cpus="${4:-}"
 walk="$build/bench/dos_walk"
 [ -x "$walk" ] || { echo "no $walk: build the dos_walk target first" >&2; exit 1; }
+pin=()
+[ -n "$cpus" ] && pin=(taskset -c "$cpus")
 
+if [ -n "$tree" ]; then
+  drive="$tree"
+else
 drive="$(mktemp -d -t kvn-walk-XXXXXX)"
 trap 'rm -rf "$drive"' EXIT
 
@@ -39,6 +48,7 @@ for ((a = 0; a < 15; a++)); do
     done
   done
 done
+fi
 dirs=$(find "$drive" -type d | wc -l)
 files=$(find "$drive" -type f | wc -l)
 echo "drive: $dirs directories, $files files"
@@ -51,10 +61,10 @@ count_find() { find "$drive" -type d | wc -l; }
 names=(walk du count find)
 run() {
   case "$1" in
-    walk) "$walk" walk "$drive" ;;
-    du) du -s "$drive" ;;
-    count) "$walk" count "$drive" ;;
-    find) count_find ;;
+    walk) "${pin[@]}" "$walk" walk "$drive" ;;
+    du) "${pin[@]}" du -s "$drive" ;;
+    count) "${pin[@]}" "$walk" count "$drive" ;;
+    find) "${pin[@]}" find "$drive" -type d | wc -l ;;
   esac
 }
 declare -A took
@@ -75,9 +85,9 @@ du_us=$(median du)
 count_us=$(median count)
 find_us=$(median find)
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores${cpus:+, pinned to CPUs $cpus}"
 echo "check: $("$walk" count "$drive") directories found by the PC, $dirs by find"
-printf 'walk:  dos_walk %6.1f ms   du -s       %6.1f ms   ratio %s (goal <= 1.3)\n' \
+printf 'walk:  dos_walk %6.1f ms   du -s       %6.1f ms   ratio %s (goal <= 0.9 synthetic, 1.0 a real tree, 1.3 on 2 cores)\n' \
   "$(awk -v t="$walk_us" 'BEGIN{print t/1000}')" "$(awk -v t="$du_us" 'BEGIN{print t/1000}')" "$(ratio "$walk_us" "$du_us")"
-printf 'count: dos_walk %6.1f ms   find -type d %6.1f ms   ratio %s (goal <= 2)\n' \
+printf 'count: dos_walk %6.1f ms   find -type d %6.1f ms   ratio %s (goal <= 1.2)\n' \
   "$(awk -v t="$count_us" 'BEGIN{print t/1000}')" "$(awk -v t="$find_us" 'BEGIN{print t/1000}')" "$(ratio "$count_us" "$find_us")"

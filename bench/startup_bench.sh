@@ -1,34 +1,36 @@
 #!/usr/bin/env bash
-# Time from start to the first complete main screen, the file manager against
-# a peer (Debian's mc, installed here with apt-get when missing), both in the
-# same pseudo-terminal (a tmux pane of 80 x 25) on the same folder:
-#   (a) a drive of 250 directories
-#   (b) a drive of 3,000 directories and 30,000 files
-# and the directory capacity dialog's count against find -type d | wc -l on (b).
-# Medians of several runs; prints the ratios.
+# The first complete main screen and the bar moves, read straight off a
+# pseudo-terminal of the program's own (bench/pty_screen: no terminal
+# multiplexer between), against host tools in the same run:
+#   floor_screen   a curses program that lists its folder and paints a two-pane
+#                  80 x 25 screen once (the least a full-screen start costs)
+#   du -s          the whole tree's sizes, for the starts that read a whole tree
+# Cases: a home of 250 directories with the program's default drives (C: the
+# home, D: the root) and the usual PATH, then with only the program's folder
+# on PATH; a drive of 3,000 directories and 30,000 files with room for 3,000
+# in the tree; /usr with the shipped capacity. Then the bytes a bar move sends
+# once the pane scrolls, against the floor doing the same move with curses'
+# own optimisation. Interleaved rounds, medians; the harness's own cost is
+# measured first (a program that prints the awaited screen at once).
 #
-#   bench/startup_bench.sh [build-dir] [runs]
+#   bench/startup_bench.sh [build-dir] [runs] [cpus]
+#     cpus: a CPU list for taskset (e.g. 0,1) to run everything on those cores
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-$here/../build}"
-runs="${2:-5}"
+build="$(cd "${1:-$here/../build}" && pwd)"
+runs="${2:-7}"
+cpus="${3:-}"
 dist="$build/dist"
-count="$build/bench/startup_count"
-for f in "$dist/KVN.EXE" "$dist/KVN.OVR" "$count"; do
-  [ -e "$f" ] || { echo "no $f: build KVN.EXE, KVN.OVR and startup_count first" >&2; exit 1; }
+pty="$build/bench/pty_screen"
+floor="$build/bench/floor_screen"
+for f in "$dist/KVN.EXE" "$dist/KVN.OVR" "$pty" "$floor"; do
+  [ -e "$f" ] || { echo "no $f: build the tree first (pty_screen needs libvterm)" >&2; exit 1; }
 done
-command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 1; }
-if ! command -v mc >/dev/null; then
-  echo "installing mc (the peer) with apt-get"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq mc >/dev/null
-fi
+pin=()
+[ -n "$cpus" ] && pin=(taskset -c "$cpus")
 
 work="$(mktemp -d -t kvn-startup-XXXXXX)"
-sock="kvn-startup-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 
 # tops x subs directories below the root (plus the tops), `files` in each.
 make_drive() {
@@ -47,100 +49,85 @@ make_drive() {
 }
 
 # A copy of the program whose tree holds `dirs` directories and the root:
-# TreeBufferBytes (offset 137Ah of the block) patched in the copy.
+# the tree buffer's size (offset 137Ah of the configuration block) patched.
 make_program() {
   local dir="$1" dirs="$2"
   mkdir -p "$dir"
-  cp "$dist/KVN.EXE" "$dist/KVN.OVR" "$dir/"
+  cp "$dist/KVN.EXE" "$dist/KVN.OVR" "$dist/COMMAND.COM" "$dir/"
+  [ "$dirs" = shipped ] && return
   local at; at=$(grep -obUaP '\x08KESTRAVO' "$dir/KVN.EXE" | head -1 | cut -d: -f1)
   local bytes=$(((dirs + 1) * 19))
   printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((bytes & 255)) $(((bytes >> 8) & 255)) 0 0)" |
     dd of="$dir/KVN.EXE" bs=1 seek=$((at + 0x137A)) conv=notrunc status=none
 }
 
-now_ns() { date +%s%N; }
-
-# Starts `command` in a fresh 80 x 25 pane in `dir` and prints the
-# milliseconds until `ready` (a function given the captured screen) holds.
-time_to_screen() {
-  local dir="$1" ready="$2"; shift 2
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  local start; start=$(now_ns)
-  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$dir" "$*"
-  local screen
-  while :; do
-    screen=$(tmux -L "$sock" capture-pane -p 2>/dev/null || true)
-    if "$ready" "$screen"; then break; fi
-    if (( ($(now_ns) - start) > 60000000000 )); then echo "timed out" >&2; break; fi
-  done
-  local end; end=$(now_ns)
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  echo $(((end - start) / 1000000))
-}
-
-# The main screen is complete when the info panel has painted row 1 and the
-# tree's directory stands on the bottom row.
-kvn_ready() {
-  local first last
-  first=$(sed -n 1p <<<"$1"); last=$(sed -n 25p <<<"$1")
-  [[ "$first" == "▌ALT▐"* && "$last" == "C:\\"* ]]
-}
-# mc's panels are drawn when the first directory is listed and the key bar
-# stands on the last row.
-mc_ready() {
-  local last; last=$(sed -n 25p <<<"$1")
-  [[ "$1" == *"t00"* && "$last" == *"Quit"* ]]
-}
-
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+ms_of() { local s e; s=$(date +%s%N); "$@" >/dev/null 2>&1; e=$(date +%s%N); awk -v d=$((e - s)) 'BEGIN{printf "%.1f", d/1e6}'; }
 
-mkdir -p "$work/home"
-run_pair() {
-  local name="$1" drive="$2" dirs="$3"
-  local prog="$work/prog$dirs"
-  make_program "$prog" "$dirs"
-  local kvn="env 'DOSDRIVES=C=$drive' DOSMOUSE=0 DOSDISPLAY=vga TERM=tmux-256color '$prog/KVN.EXE'"
-  local peer="env 'HOME=$work/home' TERM=tmux-256color mc -u"
-  time_to_screen "$drive" kvn_ready "$kvn" >/dev/null   # warm the caches alike
-  time_to_screen "$drive" mc_ready "$peer" >/dev/null
-  local k=() m=() i
+# First-screen milliseconds of one run: `dir` to start in, then the command.
+kvn_ms() {
+  local dir="$1"; shift
+  (cd "$dir" && "${pin[@]}" "$pty" --ready '1:ALT' --ready '25:C:\' -- "$@") | sed -n 's/^ms=\([0-9.]*\).*/\1/p'
+}
+floor_ms() {
+  (cd "$1" && "${pin[@]}" "$pty" --ready '1:floor' --ready '25:/' -- env TERM=xterm-256color "$floor") |
+    sed -n 's/^ms=\([0-9.]*\).*/\1/p'
+}
+
+mkdir -p "$work/empty"
+over=()
+for ((i = 0; i < runs; i++)); do
+  over+=("$("${pin[@]}" "$pty" --ready '1:ready' -- printf 'ready' | sed -n 's/^ms=\([0-9.]*\).*/\1/p')")
+done
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores${cpus:+, pinned to CPUs $cpus}"
+echo "harness: a program that prints the awaited screen at once is seen after $(printf '%s\n' "${over[@]}" | median) ms"
+
+# One case: name, start folder, du tree ("" for none), then the KVN command.
+run_case() {
+  local name="$1" dir="$2" tree="$3"; shift 3
+  kvn_ms "$dir" "$@" >/dev/null; floor_ms "$dir" >/dev/null   # warm the caches alike
+  [ -n "$tree" ] && du -s "$tree" >/dev/null
+  local k=() f=() d=() i
   for ((i = 0; i < runs; i++)); do
-    k+=("$(time_to_screen "$drive" kvn_ready "$kvn")")
-    m+=("$(time_to_screen "$drive" mc_ready "$peer")")
+    k+=("$(kvn_ms "$dir" "$@")")
+    f+=("$(floor_ms "$dir")")
+    [ -n "$tree" ] && d+=("$(ms_of "${pin[@]}" du -s "$tree")")
   done
-  local km mm
+  local km fm
   km=$(printf '%s\n' "${k[@]}" | median)
-  mm=$(printf '%s\n' "${m[@]}" | median)
-  printf '%-40s KVN %6s ms   mc %6s ms   ratio KVN/mc %s\n' "first screen, $name" "$km" "$mm" "$(ratio "$km" "$mm")"
+  fm=$(printf '%s\n' "${f[@]}" | median)
+  printf '%-44s KVN %7s ms  floor %6s ms  KVN/floor %s' "$name" "$km" "$fm" "$(ratio "$km" "$fm")"
+  if [ -n "$tree" ]; then
+    local dm; dm=$(printf '%s\n' "${d[@]}" | median)
+    printf '  du -s %6s ms  KVN/(du+floor) %s' "$dm" "$(ratio "$km" "$(awk -v a="$dm" -v b="$fm" 'BEGIN{print a+b}')")"
+  fi
+  printf '\n'
 }
 
 echo "building the drives..."
-make_drive "$work/d250" 10 24 2
+make_drive "$work/home" 10 24 2
 make_drive "$work/d3000" 20 149 10
-for d in d250 d3000; do
-  echo "$d: $(find "$work/$d" -mindepth 1 -type d | wc -l) directories, $(find "$work/$d" -type f | wc -l) files"
-done
+make_program "$work/shipped" shipped
+make_program "$work/p3000" 3000
+kvn=(env DOSMOUSE=0 DOSDISPLAY=vga TERM=xterm-256color)
 
-run_pair "250 directories" "$work/d250" 250
-run_pair "3,000 dirs / 30,000 files" "$work/d3000" 3000
+run_case "first screen, 250-dir home, C: home D: /" "$work/home" "" \
+  "${kvn[@]}" "HOME=$work/home" "PATH=$work/shipped:$PATH" "$work/shipped/KVN.EXE"
+run_case "same, only the program's folder on PATH" "$work/home" "" \
+  "${kvn[@]}" "HOME=$work/home" "PATH=$work/shipped" "$work/shipped/KVN.EXE"
+run_case "3,000 dirs / 30,000 files, room for 3,000" "$work/d3000" "$work/d3000" \
+  "${kvn[@]}" "DOSDRIVES=C=$work/d3000" "$work/p3000/KVN.EXE"
+run_case "/usr, shipped capacity" /usr /usr \
+  "${kvn[@]}" "DOSDRIVES=C=/usr" "PATH=$work/shipped" "$work/shipped/KVN.EXE"
 
-# The capacity dialog's count against find, whole processes.
-ms_of() {
-  local start end; start=$(now_ns); "$@" >/dev/null; end=$(now_ns)
-  echo $(((end - start) / 1000000))
-}
-count_find() { find "$1" -type d | wc -l; }
-c=() f=()
-"$count" "$work/d3000" >/dev/null; count_find "$work/d3000" >/dev/null
-for ((i = 0; i < runs; i++)); do
-  c+=("$(ms_of "$count" "$work/d3000")")
-  f+=("$(ms_of count_find "$work/d3000")")
-done
-cm=$(printf '%s\n' "${c[@]}" | median)
-fm=$(printf '%s\n' "${f[@]}" | median)
-counted=$("$count" "$work/d3000")
-found=$(($(count_find "$work/d3000") - 1))   # find counts the root as well
-printf '%-40s count %6s ms   find %6s ms   ratio count/find %s   (%s and %s directories)\n' \
-  "directory count, 3,000 dirs" "$cm" "$fm" "$(ratio "$cm" "$fm")" "$counted" "$found"
+# A bar move once the pane scrolls: 60 directories of varied names, no
+# subdirectories, in the tree pane and in the floor's left pane.
+mkdir -p "$work/flat"
+for ((i = 0; i < 60; i++)); do mkdir "$work/flat/$(printf 'n%03d%04x' $((i * 7919 % 1000)) $((i * 2654435761 % 65536)))"; done
+moves=30
+kb=$(cd "$work/flat" && "$pty" --ready '1:ALT' --ready '25:C:\' --keys down "$moves" --skip 20 -- \
+  "${kvn[@]}" "DOSDRIVES=C=$work/flat" "PATH=$work/shipped" "$work/shipped/KVN.EXE" | sed -n 's/^keybytes=//p')
+fb=$(cd "$work/flat" && "$pty" --ready '1:floor' --ready '25:/' --keys down "$moves" --skip 20 -- \
+  env TERM=xterm-256color "$floor" | sed -n 's/^keybytes=//p')
+printf '%-44s KVN %7s B   floor %6s B   KVN/floor %s\n' "a scrolled bar move, bytes sent" "$kb" "$fb" "$(ratio "$kb" "$fb")"

@@ -46,23 +46,54 @@ Answer Decide(uint16_t code, int buttonRow) {
     default: return Answer::None;   // Alt+Y has character 0 and lands here
   }
 }
+
+// Reads until a key or a click answers.
+Answer ReadAnswer(int buttonRow) {
+  Answer answer = Answer::None;
+  while (answer == Answer::None) answer = Decide(kit::ReadKeyOrButton(), buttonRow);
+  return answer;
+}
+
+void DrawButtons(int buttonRow, uint8_t face) {
+  for (const Button& b : kButtons) kit::WriteAt(b.label, buttonRow, b.first, face);
+}
+
+// Without room for the box's save area the question is still asked, on the
+// two bottom rows that every question leaves blank: no area to save, and
+// nothing lost when they are blanked afterwards.
+Answer AskOnBottomRows(std::string_view prompt, int rows, int cols, uint8_t face) {
+  const int questionRow = rows - 1, buttonRow = rows;
+  kit::FillCells(questionRow, 1, 2 * cols, ' ', kInsideAttr);
+  int room = std::max(0, (cols - 9) - kQuestionCol + 1);
+  kit::WriteAt(prompt.substr(0, std::min(prompt.size(), size_t(room))), questionRow, kQuestionCol, kInsideAttr);
+  kit::SetBlink(false);
+  DrawButtons(buttonRow, face);
+  kit::ShowMouse();
+  Answer answer = ReadAnswer(buttonRow);
+  kit::FlushMouseQueue();
+  kit::HideMouse();
+  kit::FillCells(questionRow, 1, 2 * cols, ' ', 0x07);
+  kit::ShowMouse();
+  return answer;
+}
 }  // namespace
 
 bool AskYesNo(bool& escaped, std::string_view prompt) {
   const int rows = kit::ScreenHeight(), cols = kit::ScreenWidth();
   const int top = rows - 9, bottom = rows - 4, left = 9, right = cols - 8;
   const int buttonRow = rows - 6;
+  const kit::ColorSet& colors = DialogColors();
+  const uint8_t face = kit::ColorMono(colors[14].color, 0x70);
 
   kit::HideCursor();
   kit::HideMouse();
   kit::SavedArea saved;
   if (!saved.Save(left, top, right, bottom)) {
-    // Without the area saved nothing is drawn; the pointer comes back as it was.
-    kit::ShowMouse();
-    return false;
+    Answer answer = AskOnBottomRows(prompt, rows, cols, face);
+    escaped = answer == Answer::Escape;
+    return answer == Answer::Yes;
   }
 
-  const kit::ColorSet& colors = DialogColors();
   kit::DrawFrame(left, top, right, bottom, kit::kDoubleTopFrame, colors[3].color);
   kit::SetWindow(left + 1, top + 1, right - 1, bottom - 1);
   kit::SetTextAttr(kInsideAttr);
@@ -77,14 +108,12 @@ bool AskYesNo(bool& escaped, std::string_view prompt) {
   kit::WriteAt(prompt.substr(0, std::min(prompt.size(), size_t(room))), top + 1, kQuestionCol,
                kInsideAttr);
   const uint8_t shadow = kit::ColorMono(0x70, 0x00);
-  const uint8_t face = kit::ColorMono(colors[14].color, 0x70);
   for (const Button& b : kButtons) kit::FillCells(buttonRow + 1, b.first + 1, 9, 0xDF, shadow);
   for (const Button& b : kButtons) kit::FillCells(buttonRow, b.last + 1, 1, 0xDC, shadow);
-  for (const Button& b : kButtons) kit::WriteAt(b.label, buttonRow, b.first, face);
+  DrawButtons(buttonRow, face);
   kit::ShowMouse();
 
-  Answer answer = Answer::None;
-  while (answer == Answer::None) answer = Decide(kit::ReadKeyOrButton(), buttonRow);
+  Answer answer = ReadAnswer(buttonRow);
   if (answer == Answer::Escape) escaped = true;
 
   kit::SetTextAttr(0x07);

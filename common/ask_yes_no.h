@@ -10,9 +10,10 @@ namespace common {
 // True for YES. `escaped` is set false when the box opens and true when the
 // user chose ESC (the answer is then NO). The question is cut to the box's
 // inside (60 characters on an 80-column screen). When the screen area under
-// the box cannot be saved, no box is shown, no key is read, the answer is
-// NO and `escaped` is left as it was. Left changed for the caller: the text
-// window (the box's inside), the hidden cursor, blinking off.
+// the box cannot be saved (no heap for it), the same question and buttons
+// stand on the two bottom rows instead, which are blanked afterwards. Left
+// changed for the caller: the text window (the box's inside, when there was
+// a box), the hidden cursor, blinking off.
 bool AskYesNo(bool& escaped, std::string_view prompt);
 
 }  // namespace common

@@ -218,21 +218,74 @@ TEST(AskYesNo, ShowsTheMousePointerAsBeforeAndEmptiesTheClickQueue) {
   EXPECT_FALSE(pc::MouseNextEvent(ev));
 }
 
-TEST(AskYesNo, WithoutHeapForTheSavedAreaReadsNoKeyAndAnswersNo) {
-  testkit::TestPc pc;
-  Background();
-  uint32_t all = pc::MaxAvail();
-  pc::FarPtr hog = pc::GetMem(all);
-  ASSERT_FALSE(hog.IsNull());
-  pc::StuffKey(KeyFor('y'));
-  for (bool before : {false, true}) {
-    bool escaped = before;
-    EXPECT_FALSE(AskYesNo(escaped, "Q"));
-    EXPECT_EQ(escaped, before);
+// No heap for the box's save area: the question is asked all the same, on
+// the two bottom rows, answered by the same keys and by the buttons there;
+// the rows are blanked afterwards and nothing above them is touched.
+TEST(AskYesNo, WithoutHeapForTheSavedAreaAsksOnTheBottomRows) {
+  struct Input {
+    uint16_t key = 0;  // else a left click on row 25
+    int col = 0;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Input> inputs;
+    bool answer, escaped;
+  };
+  const Case cases[] = {
+      {"Y", {{KeyFor('y')}}, true, false},
+      {"N", {{KeyFor('N')}}, false, false},
+      {"Esc", {{kEsc}}, false, true},
+      {"click YES", {{0, 25}}, true, false},
+      {"click NO", {{0, 44}}, false, false},
+      {"click ESC", {{0, 55}}, false, true},
+      {"beside the buttons ignored", {{0, 24}, {0, 34}, {0, 60}, {KeyFor('y')}}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TestPc pc;
+    Background();
+    uint32_t all = pc::MaxAvail();
+    pc::FarPtr hog = pc::GetMem(all);
+    ASSERT_FALSE(hog.IsNull());
+    std::vector<std::string> rows, attrs;
+    size_t next = 0;
+    pc::headless::SetWaitHook([&] {
+      if (rows.empty()) {
+        for (int r = 24; r <= 25; ++r) {
+          rows.push_back(pc.Row(r));
+          attrs.push_back(pc.Attrs(r, 1, 80));
+        }
+      }
+      if (next >= c.inputs.size()) return false;
+      const Input& in = c.inputs[next++];
+      if (in.key) pc.Key(in.key);
+      else pc.Click(25, in.col);
+      return true;
+    });
+    bool escaped = !c.escaped;
+    EXPECT_EQ(AskYesNo(escaped, "   Do you want to QUIT ?"), c.answer);
+    EXPECT_EQ(escaped, c.escaped);
+    pc::headless::SetWaitHook(nullptr);
+    EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::string(11, ' ') + "   Do you want to QUIT ?" + std::string(45, ' '));
+    EXPECT_EQ(rows[1],
+              std::string(24, ' ') + "  Y E S  " + "  " + "   N O   " + "  " + "  E S C  " + std::string(25, ' '));
+    EXPECT_EQ(attrs[0], Rep("70 ", 79) + "70");
+    const std::string face = "F1";
+    std::string want;
+    for (int col = 1; col <= 80; ++col) {
+      bool onButton = (col >= 25 && col <= 33) || (col >= 36 && col <= 44) || (col >= 47 && col <= 55);
+      want += (col > 1 ? " " : "") + (onButton ? face : std::string("70"));
+    }
+    EXPECT_EQ(attrs[1], want);
+    for (int r = 1; r <= 23; ++r) EXPECT_EQ(pc.Row(r), std::string(80, '.')) << r;
+    for (int r = 24; r <= 25; ++r) {
+      EXPECT_EQ(pc.Row(r), std::string(80, ' ')) << r;
+      EXPECT_EQ(pc.Attrs(r, 1, 80), Rep("07 ", 79) + "07") << r;
+    }
+    pc::FreeMem(hog, all);
   }
-  EXPECT_EQ(pc::ReadKey(), KeyFor('y'));   // still waiting
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(pc.Row(r), std::string(80, '.')) << r;
-  pc::FreeMem(hog, all);
 }
 
 TEST(AskYesNo, QuestionIsCutToTheInsideOfTheBox) {

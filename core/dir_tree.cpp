@@ -55,7 +55,7 @@ uint16_t DirTree::Build(int32_t bufferBytes) {
   treeDrive_ = char('A' + pc::GetCurrentDrive());
   roundUnit_ = 1;
   treeOptions_ = kTreeSelectCurrent;
-  textWidth_ = 5;
+  branchWidth_ = fullWidth_ = 5;
   return 0;
 }
 
@@ -89,7 +89,7 @@ void DirTree::Select(uint16_t index) {
 }
 
 int DirTree::ItemWidth() const {
-  int width = 1 + textWidth_ + 1 + ((treeOptions_ & kTreeTotals) ? 9 : 0);
+  int width = 1 + TextWidth() + 1 + ((treeOptions_ & kTreeTotals) ? 9 : 0);
   return std::max(width, minItemWidth_);
 }
 
@@ -115,13 +115,14 @@ void DirTree::Update() {
 
 void DirTree::ReadTree() {
   entryCount_ = 0;
+  full_ = false;
   if (!Entries()) return;
   if (!pc::DriveReady(treeDrive_)) return;
   TreeEntry& root = Entries()[0];
   root = TreeEntry{};
   root.name.Set(CaseName(std::string(1, treeDrive_)) + ":\\");
   entryCount_ = 1;
-  textWidth_ = 5;
+  branchWidth_ = fullWidth_ = 5;
   ScanDirectory(1, root.name.View());
   treeOptions_ &= uint16_t(~kTreeReadDue);
 }
@@ -142,12 +143,13 @@ void DirTree::ScanDirectory(uint8_t level, std::string_view pathIn) {
   uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec);
   while (error == 0) {
     pc::FileAttr attr(rec.attr);
-    if (!attr.directory()) {
+    if (!attr.Directory()) {
       if (treeOptions_ & kTreeTotals) AddFileSize(parent, rec.size);
     } else if (!rec.name.empty() && rec.name[0] != '.') {
       if (entryCount_ >= capacity_) {
         // Full: the rest of this directory is left out, and every enclosing
         // search stops the same way at its next directory.
+        full_ = true;
         pc::FindClose(rec);
         return;
       }
@@ -157,9 +159,9 @@ void DirTree::ScanDirectory(uint8_t level, std::string_view pathIn) {
       entry.level = level;
       entry.name.Set(CaseName(Cut(rec.name, 12)));
       std::string child = dir + entry.name.Get();
-      size_t width = (treeOptions_ & kTreeFullPaths) ? std::min(child.size(), kMaxPath)
-                                                    : entry.name.Length() + 2u * level + 2u;
-      textWidth_ = uint8_t(std::clamp<size_t>(width, textWidth_, 255));
+      const size_t branch = entry.name.Length() + 2u * level + 2u;
+      branchWidth_ = uint8_t(std::clamp<size_t>(branch, branchWidth_, 255));
+      fullWidth_ = uint8_t(std::clamp<size_t>(std::min(child.size(), kMaxPath), fullWidth_, 255));
       ScanDirectory(uint8_t(level + 1), child);
     }
     ProgressMark(0xDB);
@@ -239,7 +241,7 @@ std::string DirTree::TreeLine(uint16_t index, uint8_t kind, uint8_t& flag) const
     text += e.name.Get();
   }
   if (treeOptions_ & kTreeTotals) {
-    text = kit::PadRight(text, size_t(textWidth_) + 1);
+    text = kit::PadRight(text, size_t(TextWidth()) + 1);
     text += kit::PadLeft(kit::NumberText(e.sizeTotal), 8);
   }
   return text;

@@ -79,10 +79,15 @@ class DirTree {
   std::string TreeLine(uint16_t index, uint8_t kind, uint8_t& flag) const;
 
   uint16_t TreeOptions() const { return treeOptions_; }
-  uint8_t TextWidth() const { return textWidth_; }
+  // The widest line text of the last read in the line format in use
+  // (without the totals column); both formats are measured as the tree is
+  // read, so a switch of format keeps the totals beside the lines.
+  uint8_t TextWidth() const { return (treeOptions_ & kTreeFullPaths) ? fullWidth_ : branchWidth_; }
   uint16_t BufferBytes() const { return bufferBytes_; }
   uint16_t Capacity() const { return capacity_; }
   uint16_t EntryCount() const { return entryCount_; }
+  // True when the last read found more directories than the buffer holds.
+  bool Full() const { return full_; }
   char TreeDrive() const { return treeDrive_; }
   uint16_t RoundUnit() const { return roundUnit_; }
   void SetRoundUnit(uint16_t unit) { roundUnit_ = unit ? unit : 1; }
@@ -110,7 +115,7 @@ class DirTree {
   void SelectCurrentDirectory();
 
   uint16_t treeOptions_ = kTreeSelectCurrent;
-  uint8_t textWidth_ = 5;
+  uint8_t branchWidth_ = 5, fullWidth_ = 5;
   uint16_t entryCount_ = 0;
 
  private:
@@ -125,6 +130,7 @@ class DirTree {
   uint16_t selected_ = 0;
   int minItemWidth_ = 1;
   bool updating_ = false;
+  bool full_ = false;
   ErrorRoutine errorRoutine_;
 };
 

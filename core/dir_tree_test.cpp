@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,10 @@ TEST(DirTree, TotalsCountOnlyADirectorysOwnFiles) {
   ReadTree(tree, kTreeTotals);
   ASSERT_EQ(tree.EntryCount(), 3);
   EXPECT_EQ(tree.Entry(2).name.Get(), "DATA");
-  EXPECT_EQ(tree.Entry(2).sizeTotal, 2100u);
-  EXPECT_EQ(tree.Entry(3).sizeTotal, 5u);
-  EXPECT_EQ(tree.Entry(1).sizeTotal, 0u);
+  // The entries are packed records: their fields are compared as copies.
+  EXPECT_EQ(uint32_t{tree.Entry(2).sizeTotal}, 2100u);
+  EXPECT_EQ(uint32_t{tree.Entry(3).sizeTotal}, 5u);
+  EXPECT_EQ(uint32_t{tree.Entry(1).sizeTotal}, 0u);
   // The totals column starts after TextWidth + 1 characters.
   uint8_t flag;
   std::string line = tree.TreeLine(2, kLineWhole, flag);
@@ -129,6 +131,32 @@ TEST(DirTree, AFullBufferKeepsWhatFitAndSortsIt) {
       EXPECT_EQ(tree.Entry(2).name.Get(), "TOP");
       EXPECT_EQ(tree.Entry(3).level, 2);
     }
+  }
+}
+
+// The buffer holds the root and two directories: full only when a third
+// one had to be left out, wherever it stands.
+TEST(DirTree, SaysWhenADirectoryWasLeftOut) {
+  struct Case {
+    std::vector<const char*> dirs;
+    bool full;
+  };
+  const Case cases[] = {{{"a"}, false},
+                        {{"a", "b"}, false},
+                        {{"a", "a/b"}, false},
+                        {{"a", "b", "c"}, true},
+                        {{"a", "a/b", "a/b/c"}, true}};
+  for (const Case& c : cases) {
+    testkit::TestPc pc;
+    for (const char* d : c.dirs) pc.MakeHostDir('C', d);
+    SortedDirTree tree;
+    ReadTree(tree, 0, 3 * 19);
+    EXPECT_EQ(tree.Full(), c.full) << c.dirs.size() << " " << c.dirs.back();
+    // The next read, with the last one gone, has room again.
+    std::filesystem::remove(pc.HostPath('C', c.dirs.back()));
+    tree.RequestRead();
+    tree.Update();
+    EXPECT_FALSE(tree.Full()) << c.dirs.back();
   }
 }
 

@@ -11,6 +11,10 @@ namespace kvn {
 
 constexpr int kMaxOverlaidModules = 8;
 
+// What a file operation's front end changed, for the panes to read again.
+constexpr uint8_t kFilesChanged = 0x01;
+constexpr uint8_t kTreeChanged = 0x02;
+
 // The record KVN.OVR's entry table points at. Program and overlay come from
 // one build, so the layout is the same on both sides; its size is checked.
 struct OverlaidEntries {

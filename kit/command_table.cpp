@@ -61,6 +61,12 @@ bool CommandTable::IsPrefix(uint16_t key) const {
                      [&](const Entry& e) { return e.first == key && e.second != 0; });
 }
 
+uint16_t CommandTable::KeyOf(uint16_t command) const {
+  for (const Entry& e : entries_)
+    if (e.command == command && e.second == 0 && !key::IsMouseCode(e.first)) return e.first;
+  return 0;
+}
+
 void CommandTable::CallHelp() const {
   if (help_) help_();
 }

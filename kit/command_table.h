@@ -52,6 +52,9 @@ class CommandTable {
   uint16_t Lookup(uint16_t first, uint16_t second) const;
   // True when some sequence starts with this key.
   bool IsPrefix(uint16_t key) const;
+  // The first single key bound to `command` (0 when none is), for texts that
+  // name the key.
+  uint16_t KeyOf(uint16_t command) const;
   size_t Size() const { return entries_.size(); }
 
   // The help handler, called for F1 and for both mouse buttons together

@@ -76,5 +76,17 @@ TEST_F(CommandTableTest, ControlKeysCarryTheirLettersScanCodes) {
   EXPECT_EQ(key::Ctrl('1'), 0);
 }
 
+TEST_F(CommandTableTest, KeyOfGivesTheFirstSingleKeyOfACommand) {
+  CommandTable& t = Commands(TableKind::PickList);
+  t.Bind(key::kMouseMiddle, 227);
+  t.Bind(key::Ctrl('Q'), key::Ctrl('C'), 227);
+  EXPECT_EQ(t.KeyOf(227), 0);  // a button and a sequence name no key
+  t.Bind(key::Alt('Y'), 227);
+  t.Bind(key::kF9, 227);
+  EXPECT_EQ(t.KeyOf(227), key::Alt('Y'));
+  t.Unbind(key::Alt('Y'));
+  EXPECT_EQ(t.KeyOf(227), key::kF9);
+}
+
 }  // namespace
 }  // namespace kit

@@ -112,6 +112,7 @@ void DirList::PreProcess() {
 
 bool DirList::Read() {
   readDue_ = false;
+  std::string failedOnce;
   for (;;) {
     bool same = false;
     uint16_t error = ReadEntries(same);
@@ -129,6 +130,19 @@ bool DirList::Read() {
       listedDir_.clear();
       return false;
     }
+    // A directory that failed its retry as well (one that can be seen but
+    // not opened) would fail for ever: back to what was shown, else to the
+    // fallback, so a retry is never the only way on.
+    const std::string dir = Directory();
+    if (pathMask_ == failedOnce) {
+      const std::string& back = !listedDir_.empty() && listedDir_ != dir ? listedDir_ : fallback_;
+      if (!back.empty() && back != dir) {
+        pathMask_ = CutTo(AddBackslash(back) + Mask(), kMaxFullName);
+        failedOnce.clear();
+        continue;
+      }
+    }
+    failedOnce = pathMask_;
   }
 }
 

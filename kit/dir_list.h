@@ -33,7 +33,7 @@ struct DirEntry {
   // Cut to 12 characters.
   void SetName(std::string_view text);
   bool IsDrive() const { return attr.bits == kDriveAttr; }
-  bool IsDirectory() const { return !IsDrive() && attr.directory(); }
+  bool IsDirectory() const { return !IsDrive() && attr.Directory(); }
 };
 #pragma pack(pop)
 static_assert(sizeof(DirEntry) == 22);
@@ -76,10 +76,16 @@ class DirList : public PickList {
   void SetSort(DirSort sort) { sort_ = sort; }
   void SetShowDrives(bool on) { drives_ = on; }
 
+  // Where a read goes when a directory fails its retry too and nothing else
+  // was shown before ("C:\"); empty: nowhere, the retries go on.
+  void SetFallback(std::string directory) { fallback_ = std::move(directory); }
+
   void RequestRead() { readDue_ = true; }
   bool ReadDue() const { return readDue_; }
-  // Reads now. A failure goes through the error routine; the list then
-  // goes back to the directory it showed before, or stays empty.
+  // Reads now. A failure goes through the error routine, which may ask for
+  // a retry; after Enter, or when the retry fails too, the list goes back to
+  // the directory it showed before (or the fallback); without a retry it
+  // stays empty.
   bool Read();
   // True when the last read found more entries than the buffer holds.
   bool Truncated() const { return truncated_; }
@@ -114,6 +120,7 @@ class DirList : public PickList {
   std::string pathMask_;
   std::string previous_;     // what the list showed before Enter took it elsewhere
   std::string listedDir_;    // the directory the entries are from
+  std::string fallback_;
   uint8_t attrMask_ = pc::FileAttr::kAnyFile;
   Filter filter_;
   LineFormat format_;

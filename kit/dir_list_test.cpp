@@ -1,6 +1,8 @@
 #include "kit/dir_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -222,6 +224,31 @@ TEST_F(DirListTest, AnUnreadablePathGoesThroughTheErrorRoutine) {
   EXPECT_FALSE(list.Read());
   EXPECT_EQ(said, (std::vector<std::string>{"3 Path not found", "3 Path not found"}));
   EXPECT_EQ(list.ItemCount(), 0);
+}
+
+TEST_F(DirListTest, AFolderTheUserMayNotReadOrEnterSaysAccessDenied) {
+  // Root passes every permission check of the host; the run as an ordinary
+  // user checks this.
+  if (geteuid() == 0) GTEST_SKIP() << "root may read and enter every directory";
+  testkit::TestPc pc(TwoDrives());
+  pc.WriteHostFile('C', "noenter/a.txt", "a");
+  pc.WriteHostFile('C', "locked/b.txt", "b");
+  ASSERT_EQ(chmod(pc.HostPath('C', "noenter").c_str(), 0644), 0);  // read, not enter
+  ASSERT_EQ(chmod(pc.HostPath('C', "locked").c_str(), 0), 0);
+  DirList list;
+  ASSERT_EQ(list.Init(kFrame, kShippedColors, winopt::kFramed, 30913), 0);
+  for (const char* mask : {"C:\\NOENTER\\*.*", "C:\\LOCKED\\*.*"}) {
+    std::vector<std::string> said;
+    list.SetErrorRoutine([&](uint16_t code, std::string_view text) {
+      said.push_back(std::to_string(code) + " " + std::string(text));
+      return false;
+    });
+    list.SetMask(mask);
+    EXPECT_FALSE(list.Read()) << mask;
+    EXPECT_EQ(said, (std::vector<std::string>{"5 Access denied"})) << mask;
+  }
+  chmod(pc.HostPath('C', "noenter").c_str(), 0755);
+  chmod(pc.HostPath('C', "locked").c_str(), 0755);
 }
 
 TEST_F(DirListTest, EnterOnADriveThatIsNotReadyStaysWhereItWas) {

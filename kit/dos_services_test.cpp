@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "kit/environment.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
@@ -18,9 +23,9 @@ testkit::PcSetup TwoDrives() {
 }
 
 // Gives the program a roomier copy of its environment with PATH set.
-void UsePath(const std::string& path) {
+void UsePath(const std::string& path, uint16_t size = 1024) {
   EnvRec fresh;
-  ASSERT_TRUE(NewEnvironment(fresh, 1024));
+  ASSERT_TRUE(NewEnvironment(fresh, size));
   ASSERT_TRUE(CopyEnvironment(CurrentEnvironment(), fresh));
   ASSERT_TRUE(SetEnvVar(fresh, "PATH", path));
   MakeCurrentEnvironment(fresh);
@@ -70,6 +75,47 @@ TEST(DosServices, FindOnPathLooksHereFirstThenAlongPath) {
     EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.name;
     EXPECT_EQ(full, c.full) << c.name;
   }
+}
+
+// A long PATH of missing and unreadable folders, a folder of many entries,
+// one of links to folders and one whose link leads back to itself: the
+// program is found where it is, and a name that is nowhere is not.
+TEST(DosServices, FindOnPathGetsThroughALongPathOfBadFolders) {
+  testkit::TestPc pc;
+  const int kBig = 20000;
+  std::string big = pc.HostPath('C', "b");
+  pc.MakeHostDir('C', "b");
+  for (int i = 0; i < kBig; ++i) {
+    std::string name = big + "/entry" + std::to_string(i) + (i % 2 ? ".txt" : "");
+    FILE* f = std::fopen(name.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(chmod((big + "/entry8").c_str(), 0755), 0);   // a host program
+  pc.MakeHostDir('C', "f");
+  for (int i = 0; i < 2000; ++i)
+    ASSERT_EQ(symlink("..", (pc.HostPath('C', "f") + "/up" + std::to_string(i)).c_str()), 0);
+  pc.MakeHostDir('C', "l");
+  ASSERT_EQ(symlink("loop", (pc.HostPath('C', "l") + "/loop").c_str()), 0);
+  ASSERT_EQ(symlink(".", (pc.HostPath('C', "l") + "/self").c_str()), 0);
+  pc.MakeHostDir('C', "s");
+  pc.WriteHostFile('C', "last/pkzip.exe", "MZ");
+  std::string path;
+  for (int i = 0; i < 200; ++i) {
+    const char* kinds[] = {"\\B", "F", "C:L", "\\S", "N"};  // folders of C:\\, the current one
+    path += std::string(kinds[i % 5]) + (i % 5 == 4 ? std::to_string(i) : "") + ";";
+  }
+  path += "C:\\LAST";
+  UsePath(path);
+  ASSERT_EQ(chmod(pc.HostPath('C', "s").c_str(), 0), 0);
+  std::string full;
+  EXPECT_TRUE(FindOnPath("PKZIP.EXE", full));
+  EXPECT_EQ(full, "C:\\LAST\\PKZIP.EXE");
+  EXPECT_FALSE(FindOnPath("LHARC.EXE", full));
+  EXPECT_TRUE(FindOnPath("ENTRY5.TXT", full));
+  EXPECT_EQ(full, "C:\\B\\ENTRY5.TXT");
+  EXPECT_TRUE(FindOnPath("ENTRY8.EXE", full)) << "a program without a dot shows as EXE";
+  chmod(pc.HostPath('C', "s").c_str(), 0755);
 }
 
 TEST(DosServices, DrivesAndVolumeLabels) {

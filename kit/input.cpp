@@ -14,6 +14,9 @@ constexpr int kRepeatMs = 55;
 int gRow = 0, gCol = 0;       // 1-based; 0 before any button code
 bool gLastWasHeld = false;
 uint16_t gPending = 0;        // a press seen by KeyOrButtonPressed
+// Buttons still held from a click that was acted on: they give no code
+// until they are let go, or pressed again.
+uint8_t gLetGo = 0;
 
 uint16_t CodeForButtons(uint8_t buttons) {
   bool left = buttons & pc::button::kLeft, right = buttons & pc::button::kRight;
@@ -30,6 +33,7 @@ bool TakeQueuedPress(uint16_t& code) {
   pc::MouseEvent ev;
   while (pc::MouseNextEvent(ev)) {
     if (ev.kind != pc::MouseEvent::Press) continue;
+    gLetGo &= uint8_t(~ev.button);
     uint16_t c = CodeForButtons(ev.buttons ? ev.buttons : ev.button);
     if (c == 0) continue;
     gRow = ev.row + 1;
@@ -42,7 +46,8 @@ bool TakeQueuedPress(uint16_t& code) {
 
 bool HeldButton(uint16_t& code) {
   pc::MouseStatus st = pc::MouseGetStatus();
-  uint16_t c = CodeForButtons(st.buttons);
+  gLetGo &= st.buttons;
+  uint16_t c = CodeForButtons(uint8_t(st.buttons & ~gLetGo));
   if (c == 0) return false;
   gRow = st.row + 1;
   gCol = st.col + 1;
@@ -91,10 +96,22 @@ bool KeyOrButtonPressed() {
     gPending = code;
     return true;
   }
-  return pc::MouseGetStatus().buttons != 0;
+  uint8_t held = pc::MouseGetStatus().buttons;
+  gLetGo &= held;
+  return (held & ~gLetGo) != 0;
 }
 
 bool MouseInstalled() { return pc::MousePresent(); }
+
+void InitMouse() {
+  int buttons = 0;
+  if (!pc::MouseReset(buttons)) return;
+  // The reset leaves the pointer hidden (its counter at -1).
+  pc::MouseShow();
+  gPending = 0;
+  gLetGo = 0;
+  gRow = gCol = 0;
+}
 
 void ShowMouse() {
   if (pc::MousePresent()) pc::MouseShow();
@@ -119,21 +136,34 @@ bool MouseInside(int x1, int y1, int x2, int y2) {
   return col >= x1 && col <= x2 && row >= y1 && row <= y2;
 }
 
+void LetGoHeldButtons() {
+  if (pc::MousePresent()) gLetGo = pc::MouseGetStatus().buttons;
+}
+
 void FlushMouseQueue() {
   gPending = 0;
-  if (pc::MousePresent()) pc::MouseClearEvents();
+  if (!pc::MousePresent()) return;
+  pc::MouseClearEvents();
+  LetGoHeldButtons();
 }
 
 void WaitForButtonRelease() {
+  gPending = 0;
   if (!pc::MousePresent()) return;
   for (;;) {
     pc::PollInput();
     // Events still queued would end every wait at once.
     pc::MouseClearEvents();
     if (pc::MouseGetStatus().buttons == 0) break;
-    pc::WaitForInput(kRepeatMs);
+    // A key waiting would end every wait at once too; and a release that
+    // never comes (a terminal that lost it) must not keep the key from
+    // being read.
+    if (pc::KeyPressed()) {
+      LetGoHeldButtons();
+      break;
+    }
+    pc::WaitForInput(-1);
   }
-  gPending = 0;
 }
 
 uint16_t ReadKeyOnly() {

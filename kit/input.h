@@ -18,6 +18,10 @@ uint16_t ReadKeyOnly();
 bool KeyOrButtonPressed();
 
 bool MouseInstalled();
+// Starts the mouse layer: the driver reset and its pointer shown, the state
+// the components expect (each hides it around its own drawing and shows it
+// again). Without a driver it does nothing.
+void InitMouse();
 void ShowMouse();
 void HideMouse();
 // Where the pointer was for the last button code (or is now, before any).
@@ -25,9 +29,14 @@ int MouseRow();
 int MouseCol();
 // Whether that position lies in columns x1..x2, rows y1..y2 (inclusive).
 bool MouseInside(int x1, int y1, int x2, int y2);
-// Throws away pending presses and releases.
+// The buttons held now were acted on: they give no code until they are let
+// go or pressed again.
+void LetGoHeldButtons();
+// Throws away pending presses and releases; a button still held counts
+// as let go (see ReadKeyOrButton).
 void FlushMouseQueue();
-// Waits until no button is held any more.
+// Waits, without polling, until no button is held any more or a key comes;
+// after a key the held button counts as let go.
 void WaitForButtonRelease();
 
 // The pointer as a software text cursor: the cell under it shown as

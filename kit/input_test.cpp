@@ -83,6 +83,31 @@ TEST(KeyOrButton, FlushingTheMouseQueueDropsPendingClicks) {
   EXPECT_EQ(ReadKeyOrButton(), testkit::KeyFor('z'));
 }
 
+// A button still down from a click that was acted on, and then a key: the
+// key comes first, and the button gives nothing more until it is let go and
+// pressed again, whether the flush or a key ended the wait for it.
+TEST(KeyOrButton, AButtonHeldOverFromAnActedOnClickGivesNoMoreCodes) {
+  for (bool keyEndsTheWait : {false, true}) {
+    testkit::TestPc pc;
+    pc.Press(6, 7);
+    pc::WaitForInput(0);  // the press arrives and is read as the click
+    ASSERT_EQ(ReadKeyOrButton(), key::kMouseLeft);
+    pc.Type("k");
+    if (keyEndsTheWait) {
+      // The release never comes: the key ends the wait, and stays to be read.
+      WaitForButtonRelease();
+    } else {
+      FlushMouseQueue();
+    }
+    EXPECT_EQ(ReadKeyOrButton(), testkit::KeyFor('k')) << keyEndsTheWait;
+    pc.Release(6, 7);
+    pc.Click(8, 9, pc::button::kRight);
+    EXPECT_EQ(ReadKeyOrButton(), key::kMouseRight) << keyEndsTheWait;
+    EXPECT_EQ(MouseRow(), 8);
+    EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+  }
+}
+
 TEST(ReadCommand, HelpHandlerTakesF1AndBothButtons) {
   testkit::TestPc pc;
   CommandTable& t = Commands(TableKind::PickList);

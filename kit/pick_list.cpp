@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/strings.h"
 #include "kit/window_cells.h"
@@ -49,11 +50,6 @@ void PickList::SetArrangement(Arrangement arrangement) {
   arrangement_ = arrangement;
   hOffset_ = 0;
   KeepInView();
-}
-
-void PickList::SetCommandTable(CommandTable* table) {
-  table_ = table ? table : &Commands(TableKind::PickList);
-  SetPointerTable(table_);
 }
 
 int PickList::CellWidth() const {
@@ -274,10 +270,9 @@ uint16_t PickList::Process() {
     switch (command) {
       case cmd::kSelect:
         if (count_ == 0) continue;
-        if (OnSelect()) return lastCommand_ = cmd::kSelect;
+        if (OnSelect()) return Ended(cmd::kSelect);
         continue;
-      case cmd::kQuit:
-        return lastCommand_ = cmd::kQuit;
+      case cmd::kQuit: return Ended(cmd::kQuit);
       case cmd::kMouse:
         if (uint16_t done = HandleClick()) return lastCommand_ = done;
         continue;
@@ -295,10 +290,17 @@ uint16_t PickList::Process() {
         }
         continue;
       default:
-        if (command >= cmd::kFirstUserCommand) return lastCommand_ = command;
+        if (command >= cmd::kFirstUserCommand) return Ended(command);
         continue;
     }
   }
+}
+
+uint16_t PickList::Ended(uint16_t command) {
+  // A button that ended the list has had its click: still held, it would
+  // act again on whatever reads next, another window or a question.
+  if (key::IsMouseCode(lastKey_)) LetGoHeldButtons();
+  return lastCommand_ = command;
 }
 
 }  // namespace kit

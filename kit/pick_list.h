@@ -64,7 +64,6 @@ class PickList : public Window {
   int ItemWidth() const { return itemWidth_; }
   void SetArrangement(Arrangement arrangement);
   Arrangement GetArrangement() const { return arrangement_; }
-  void SetCommandTable(CommandTable* table);
   CommandTable& Table() const { return *table_; }
 
   // The current item (0 only in an empty list); the view follows it.
@@ -131,6 +130,8 @@ class PickList : public Window {
   bool HandleMove(uint16_t command);
   // Returns a command that ends Process, or 0 to go on.
   uint16_t HandleClick();
+  // Process's way out with `command`.
+  uint16_t Ended(uint16_t command);
   bool ClickScrollBar(ScrollBar& bar, int col, int row);
   void ScrollRows(long rows);
   void SetColumnOffset(int offset);

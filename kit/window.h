@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,13 +65,16 @@ class Window {
 
   // Frame looks: the active frame, and the one drawn while not active (none
   // set: the active one is drawn always).
-  void SetFrameLines(const FrameLines& lines, uint8_t attr);
   void SetAltFrame(const FrameLines& lines, uint8_t attr);
   void SetActive(bool active) { active_ = active; }
   bool Active() const { return active_; }
   // The attribute of the screen left behind when a window that keeps no
   // copy of it moves away.
   void SetBackground(uint8_t attr) { background_ = attr; }
+  // Or a routine that draws again what lies beneath such a window, given
+  // the cells it leaves (the frame and shadow it covered).
+  using Uncover = std::function<void(const CellRect&)>;
+  void SetUncover(Uncover uncover) { uncover_ = std::move(uncover); }
 
   // Headers: returns the header's number (from 1) for SetHeaderText.
   int AddHeader(std::string_view text, HeaderPlace place);
@@ -165,6 +169,7 @@ class Window {
   uint8_t altAttr_ = 0x07;
   bool active_ = true;
   uint8_t background_ = 0x07;
+  Uncover uncover_;
   std::vector<Header> headers_;
   FrameItems items_;
   std::unique_ptr<ScrollBar> vBar_, hBar_;

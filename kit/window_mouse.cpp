@@ -8,11 +8,6 @@
 
 namespace kit {
 
-namespace {
-// A BIOS tick between looks at a button that is held still.
-constexpr int kDragPollMs = 55;
-}  // namespace
-
 bool NextDragCell(int& col, int& row) {
   for (;;) {
     pc::PollInput();
@@ -30,7 +25,13 @@ bool NextDragCell(int& col, int& row) {
       row = st.row + 1;
       return true;
     }
-    pc::WaitForInput(kDragPollMs);
+    // A key ends the drag as a release would: a release the terminal never
+    // sent must not keep the key waiting (every wait would end at once).
+    if (pc::KeyPressed()) {
+      LetGoHeldButtons();
+      return false;
+    }
+    pc::WaitForInput(-1);
   }
 }
 

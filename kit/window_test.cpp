@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "kit/window_colors.h"
+#include "pc/console/headless.h"
 #include "pc/machine/memory.h"
 #include "tests/kit/test_pc.h"
 
@@ -201,6 +203,43 @@ TEST(Window, AWindowThatKeepsNoCopyLeavesBlanksWhereItWas) {
   EXPECT_EQ(pc.Text(5, 10, 31), std::string(20, ' ') + std::string(10, '.') + "╔");
   EXPECT_EQ(pc.Attr(5, 10), 0x07);
   EXPECT_EQ(pc.Text(15, 10, 3), "...");
+}
+
+// A drag whose release never comes (a terminal that lost it) ends at the
+// next key, which stays to be read, and the button gives no more codes.
+TEST(Window, AKeyEndsADragWhoseReleaseNeverComes) {
+  testkit::TestPc pc;
+  FillScreen('.', 0x07);
+  PlainWindow w;
+  w.Init({10, 5, 29, 14}, TestColors(), winopt::kFramed | winopt::kSaveUnder);
+  w.AddHotSpot(Side::Top, hotspot::kMove);
+  ASSERT_TRUE(w.Draw());
+  pc.Press(5, 15);
+  pc.MoveMouse(7, 20);
+  pc.Type("k");
+  ASSERT_EQ(ReadKeyOrButton(), key::kMouseLeft);
+  EXPECT_EQ(w.EvaluateMouse(), hotspot::kMove);
+  EXPECT_EQ(w.Frame(), (CellRect{15, 7, 34, 16}));
+  EXPECT_EQ(ReadKeyOrButton(), testkit::KeyFor('k'));
+  EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+}
+
+// What a window that keeps no copy leaves is what its uncover routine draws.
+TEST(Window, AnUncoverRoutineDrawsWhatLiesBeneath) {
+  testkit::TestPc pc;
+  FillScreen('.', 0x1E);
+  PlainWindow w;
+  w.Init({10, 5, 29, 14}, TestColors());
+  std::vector<CellRect> given;
+  w.SetUncover([&](const CellRect& cells) {
+    given.push_back(cells);
+    for (int row = cells.y1; row <= cells.y2; ++row) FillCells(row, cells.x1, cells.Width(), ':', 0x2A);
+  });
+  ASSERT_TRUE(w.Draw());
+  ASSERT_TRUE(w.MoveTo(40, 5));
+  EXPECT_EQ(given, (std::vector<CellRect>{{10, 5, 29, 14}}));
+  EXPECT_EQ(pc.Text(5, 10, 31), std::string(20, ':') + std::string(10, '.') + "╔");
+  EXPECT_EQ(pc.Attr(14, 29), 0x2A);
 }
 
 TEST(Window, DraggingTheResizeCornerKeepsToTheSizeLimits) {

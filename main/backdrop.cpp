@@ -1,7 +1,9 @@
 #include "main/backdrop.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "kit/screen.h"
 #include "settings/config_block.h"
@@ -11,6 +13,15 @@ namespace kvn {
 namespace {
 
 uint32_t gRandSeed = 0;
+
+// The cells the last DrawBackdrop left (character | attribute << 8), row by
+// row: the dots are random, so what lies beneath a pane is kept rather than
+// drawn again.
+struct Drawn {
+  int width = 0, height = 0;
+  std::vector<uint16_t> cells;
+};
+Drawn gDrawn;
 
 constexpr uint8_t kBigDot = 0xF9;     // ∙
 constexpr uint8_t kSmallDot = 0xFA;   // ·
@@ -131,6 +142,35 @@ void DrawBackdrop() {
 
   for (int k = 0; k < kProductLines; ++k)
     kit::WriteAt(ProductLine(k), height - kProductLines + k, 41, kProductAttr);
+
+  gDrawn.width = width;
+  gDrawn.height = height;
+  gDrawn.cells.resize(size_t(width) * size_t(height));
+  for (int row = 1; row <= height; ++row)
+    for (int col = 1; col <= width; ++col)
+      gDrawn.cells[size_t(row - 1) * size_t(width) + size_t(col - 1)] =
+          uint16_t(kit::CharAt(row, col) | kit::AttrAt(row, col) << 8);
+}
+
+void RestoreBackdrop(int x1, int y1, int x2, int y2) {
+  const int width = kit::ScreenWidth(), height = kit::ScreenHeight();
+  // The info panel's rows are not the backdrop's to give back.
+  y1 = std::max(y1, 3);
+  y2 = std::min(y2, height - 1);
+  x1 = std::max(x1, 1);
+  x2 = std::min(x2, width);
+  const bool kept = gDrawn.width == width && gDrawn.height == height;
+  for (int row = y1; row <= y2; ++row) {
+    for (int col = x1; col <= x2; ++col) {
+      if (!kept) {
+        // Another text mode since: the background without its dots.
+        kit::FillCells(row, col, 1, ' ', PairAttr(kBackdropPair));
+        continue;
+      }
+      uint16_t cell = gDrawn.cells[size_t(row - 1) * size_t(width) + size_t(col - 1)];
+      kit::FillCells(row, col, 1, uint8_t(cell), uint8_t(cell >> 8));
+    }
+  }
 }
 
 }  // namespace kvn

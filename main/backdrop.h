@@ -26,5 +26,8 @@ std::string_view LogoLine(int row);   // row 0 .. kLogoRows - 1
 std::string_view ProductLine(int k);  // k 0 .. kProductLines - 1
 
 void DrawBackdrop();
+// Puts the backdrop back in columns x1..x2, rows y1..y2 (inclusive), as the
+// last DrawBackdrop drew it; rows 1, 2 and the last row are left alone.
+void RestoreBackdrop(int x1, int y1, int x2, int y2);
 
 }  // namespace kvn

@@ -9,6 +9,7 @@
 #include "kit/strings.h"
 #include "core/overlaid.h"
 #include "main/pane_mouse.h"
+#include "pc/dos/attr.h"
 #include "run/app_menu.h"
 #include "run/program_runner.h"
 #include "settings/bottom_message.h"
@@ -21,7 +22,7 @@ namespace kvn {
 
 namespace {
 constexpr size_t kMaxFullName = 79;
-constexpr uint8_t kAllEntries = 0x3F;
+constexpr uint8_t kAllEntries = pc::FileAttr::kAnyFile;
 
 void ClearBottomRow() { kit::FillCells(kit::ScreenHeight(), 1, 80, ' ', 0x07); }
 
@@ -83,7 +84,7 @@ kit::Window* PaneWindow(uint8_t fromPane) {
 // came from, and only for a pane its row says it is built for.
 
 // The file pane returns Select only for a file: a program runs, other
-// files are the viewers' (later).
+// files are viewed.
 void OnSelect(uint8_t fromPane) {
   if (FromFile(fromPane)) {
     OpenCurrentFile();
@@ -107,7 +108,17 @@ void OnExit(uint8_t) { Main().QuitRequested = true; }
 
 void OnMouse(uint8_t fromPane) { HandlePaneMouse(*PaneWindow(fromPane), FromFile(fromPane)); }
 
-void OnChooseDrive(uint8_t) { ChooseDrive(Main().CurrentDrive); }
+// The current drive is the one the file pane lists, and that pane's change
+// handler takes it back from there: a drive chosen in the file pane is
+// listed from its root, so that the tree shows it when it is next active.
+void OnChooseDrive(uint8_t fromPane) {
+  char& drive = Main().CurrentDrive;
+  const char before = kit::UpCase(drive);
+  ChooseDrive(drive);
+  const char chosen = kit::UpCase(drive);
+  if (FromFile(fromPane) && FilePane() && chosen != before && chosen >= 'A' && chosen <= 'Z')
+    ListInFilePane(std::string(1, chosen) + ":\\" + Config().FileMask.Get());
+}
 
 void DeleteOrRename(uint8_t fromPane, bool rename) {
   if (FromFile(fromPane)) {
@@ -121,13 +132,59 @@ void DeleteOrRename(uint8_t fromPane, bool rename) {
   if (changed) AfterTreeEntryChange(dir);
 }
 
-// Several marked files are the multi-file delete's, which comes with the
-// file operations; until then only the single entry is deleted, and only
-// when no marks say otherwise.
+// After a file operation: the file pane always (sizes, names, what came or
+// went), the tree when its totals or directories may have changed.
+void ReReadAfterFileOperation(uint8_t changed) {
+  if (FilePane()) FilePane()->RequestRead();
+  if ((changed & (kFilesChanged | kTreeChanged)) && TreePane()) TreePane()->Tree().RequestRead();
+}
+
+// With marked files the delete key deletes them all; otherwise the entry
+// under the bar.
 void OnDelete(uint8_t fromPane) {
-  if (FromFile(fromPane) && FilePane()->MarkedCount() > 0) return;
+  if (FromFile(fromPane) && FilePane()->MarkedCount() > 0) {
+    ReReadAfterFileOperation(DeleteMarked());
+    return;
+  }
   DeleteOrRename(fromPane, false);
 }
+
+// The file pane: the marked files, else the file under the bar. The tree:
+// every file of its directory (the file pane then lists that directory).
+void OnCopy(uint8_t fromPane) {
+  if (!FromFile(fromPane)) {
+    ReReadAfterFileOperation(CopyMoveDirectory(false) | kTreeChanged);
+    return;
+  }
+  ReReadAfterFileOperation(FilePane()->MarkedCount() > 0 ? CopyMarked() : CopyCurrentFile(kFilePaneArg));
+}
+
+void OnMove(uint8_t fromPane) {
+  if (!FromFile(fromPane)) {
+    ReReadAfterFileOperation(CopyMoveDirectory(true) | kTreeChanged);
+    return;
+  }
+  ReReadAfterFileOperation(FilePane()->MarkedCount() > 0 ? MoveMarked() : MoveOneFile());
+}
+
+// The list shows the new dates, times and attributes once it is read again.
+void OnAttributes(uint8_t) {
+  FilePaneList& file = *FilePane();
+  if (file.MarkedCount() > 0) {
+    ChangeDateTimeAttr(0);
+  } else if (file.Current() != 0 && !IsDirectoryEntry(file)) {
+    std::string spec;
+    AskDateTimeAttr(CurrentFile(), spec, 1);
+  }
+  file.RequestRead();
+}
+
+// The tree is read again by the operation itself, its bar on the new one.
+void OnMakeDirectory(uint8_t fromPane) {
+  if (MakeDirectory() && FromFile(fromPane)) FilePane()->RequestRead();
+}
+
+void OnSelectByMask(uint8_t) { SelectByMask(kFilePaneArg); }
 
 void OnDeleteOne(uint8_t fromPane) { DeleteOrRename(fromPane, false); }
 void OnRename(uint8_t fromPane) { DeleteOrRename(fromPane, true); }
@@ -176,6 +233,13 @@ void OnMark(uint8_t) {
   ShowItemInfo();
 }
 
+
+void OnBrowse(uint8_t) { Operation231(); }
+// The tree pane prints its tree: the empty name.
+void OnPrint(uint8_t fromPane) { PrintFile(FromFile(fromPane) ? CurrentFile() : std::string()); }
+void OnLineFeed(uint8_t) { PrinterCommand("LINE"); }
+void OnFormFeed(uint8_t) { PrinterCommand("FORM"); }
+
 void OnSwitchPane(uint8_t fromPane) {
   SetActivePane(FromFile(fromPane) ? ActivePane::Tree : ActivePane::File);
 }
@@ -200,11 +264,15 @@ void OnDosShell(uint8_t) {
   AfterRun();
 }
 
-// The external editor when one is set; the built-in editor comes with its
-// own module.
+// The external editor when one is set up, else the built-in one.
 void OnEdit(uint8_t) {
   const std::string editor = Config().EditorProgram.Get();
-  if (editor.empty() || FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;
+  if (editor.empty()) {
+    EditFile(CurrentFile());
+    FilePane()->RequestRead();
+    return;
+  }
+  if (FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;
   RunProgram(editor + " " + CurrentFile(), false);
   AfterRun();
 }

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "common/prompt_line.h"
 #include "core/command_registry.h"
 #include "core/main_state.h"
+#include "core/overlaid.h"
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
-#include "core/overlaid.h"
+#include "main/backdrop.h"
+#include "main/command_handlers.h"
+#include "main/pane_mouse.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/console/headless.h"
@@ -324,7 +328,7 @@ TEST_F(Loop, EntryOperationsGetTheEntryUnderTheBarAndTheirPaneIsReadAgain) {
     {false, c::kRename,    true,  "rename C:\\DOS",     false, true},
     {false, c::kDelete,    true,  "delete 2 C:\\DOS",   false, true},
     {false, c::kDeleteOne, false, "delete 2 C:\\DOS",   false, false},
-    {true,  c::kDrive,     true,  "drive C",            false, false},
+    {true,  c::kDrive,     true,  "drive C",            true,  false},   // lists D:'s root
   };
   // clang-format on
   for (const Case& k : cases) {
@@ -353,6 +357,82 @@ TEST_F(Loop, EntryOperationsGetTheEntryUnderTheBarAndTheirPaneIsReadAgain) {
   EXPECT_TRUE(Calls::log.empty());
   DispatchFileCommand(c::kDeleteOne);
   EXPECT_EQ(Calls::log.size(), 1u);
+}
+
+// The file operations, each standing in for the overlay file's to show which
+// one a key reaches with and without marks, and what is read again.
+struct FileOps {
+  static inline std::vector<std::string> log;
+  static uint8_t Log(const std::string& what, uint8_t result) {
+    log.push_back(what);
+    return result;
+  }
+  static uint8_t CopyMarked() { return Log("copy marked", kFilesChanged); }
+  static uint8_t MoveMarked() { return Log("move marked", kFilesChanged); }
+  static uint8_t MoveOne() { return Log("move one", kFilesChanged); }
+  static uint8_t DeleteMarked() { return Log("delete marked", kFilesChanged); }
+  static uint8_t Directory(bool move) { return Log(move ? "move directory" : "copy directory", kFilesChanged); }
+  static uint8_t CopyCurrent(uint8_t pane) { return Log("copy current " + std::to_string(pane), 0); }
+  static bool ChangeMarked(uint8_t onlyAsk) { return Log("change marked " + std::to_string(onlyAsk), 1) != 0; }
+  static void AskOne(std::string_view name, std::string& spec, uint8_t apply) {
+    log.push_back("ask " + std::string(name) + " " + std::to_string(apply));
+    spec.clear();
+  }
+  static bool MakeDir() { return Log("make directory", 1) != 0; }
+  static void Select(uint8_t pane) { log.push_back("select " + std::to_string(pane)); }
+};
+
+TEST_F(Loop, FileOperationKeysReachTheMarkedOrTheSingleFormAndTheirPanesAreReadAgain) {
+  OverlaidEntries entries{};
+  entries.CopyMarked = &FileOps::CopyMarked;
+  entries.MoveMarked = &FileOps::MoveMarked;
+  entries.MoveOneFile = &FileOps::MoveOne;
+  entries.DeleteMarked = &FileOps::DeleteMarked;
+  entries.CopyMoveDirectory = &FileOps::Directory;
+  entries.CopyCurrentFile = &FileOps::CopyCurrent;
+  entries.ChangeDateTimeAttr = &FileOps::ChangeMarked;
+  entries.AskDateTimeAttr = &FileOps::AskOne;
+  entries.MakeDirectory = &FileOps::MakeDir;
+  entries.SelectByMask = &FileOps::Select;
+  UseOverlaidEntries(&entries);
+  FilePaneList& file = *FilePane();
+  TreePaneList& tree = *TreePane();
+  struct Case {
+    bool filePane;
+    bool marked;
+    uint16_t code;
+    const char* call;
+    bool treeReRead;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {true,  true,  c::kCopy,         "copy marked",       true},
+    {true,  false, c::kCopy,         "copy current 0",    false},
+    {true,  true,  c::kMove,         "move marked",       true},
+    {true,  false, c::kMove,         "move one",          true},
+    {true,  true,  c::kDelete,       "delete marked",     true},
+    {true,  true,  c::kAttributes,   "change marked 0",   false},
+    {true,  false, c::kAttributes,   "ask C:\\B.TXT 1",  false},
+    {true,  false, c::kSelectByMask, "select 0",          false},
+    {true,  false, c::kMakeDirectory, "make directory",    false},
+    {false, false, c::kCopy,         "copy directory",    true},
+    {false, false, c::kMove,         "move directory",    true},
+    {false, false, c::kMakeDirectory, "make directory",    false},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.call);
+    file.Read();
+    tree.ReadIfDue();
+    file.ClearMarks();
+    file.SetCurrent(FileItem("B.TXT"));
+    if (k.marked) file.SetMarked(FileItem("A.TXT"), true);
+    FileOps::log.clear();
+    k.filePane ? DispatchFileCommand(k.code) : DispatchTreeCommand(k.code);
+    ASSERT_EQ(FileOps::log.size(), 1u);
+    EXPECT_EQ(FileOps::log[0], k.call);
+    EXPECT_EQ(bool(tree.Tree().TreeOptions() & kTreeReadDue), k.treeReRead);
+  }
 }
 
 TEST_F(Loop, AFilePaneListingARenamedOrDeletedDirectoryMovesToItsParent) {
@@ -407,6 +487,112 @@ TEST_F(Loop, ANewDriveIsReadWhenTheTreeIsNextActive) {
   EXPECT_NE(firstLine.find("D:\\"), std::string::npos) << firstLine;
 }
 
+TEST_F(Loop, ADriveChosenFromTheFilePaneIsTheTreesWhenItIsNextActive) {
+  pc_.MakeHostDir('D', "data");
+  OverlaidEntries entries{};
+  entries.ChooseDrive = &Calls::Drive;  // answers D
+  UseOverlaidEntries(&entries);
+  SetActivePane(ActivePane::File);
+  std::string fileLine, treeLine;
+  Script({[&] {
+            fileLine = FilePane()->PathAndMask();
+            pc_.Key(kit::key::kTab);
+          },
+          [&] {
+            treeLine = pc_.Row(5);
+            pc_.Key(kEsc);
+          },
+          Key(kKeyY)});
+  DispatchFileCommand(c::kDrive);
+  EXPECT_EQ(CommandLoop(), 0);
+  EXPECT_EQ(fileLine, "D:\\*.*");
+  EXPECT_NE(treeLine.find("D:\\"), std::string::npos) << treeLine;
+  EXPECT_EQ(Main().CurrentDrive, 'D');
+}
+
+// What a pane gave up after a zoom, a move or a resize shows the backdrop
+// again, cell for cell and in its colours, as start-up drew it.
+TEST_F(Loop, CellsAPaneLeavesShowTheBackdropAgain) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    kit::CellRect given;  // cells the pane no longer covers
+  };
+  const Case cases[] = {
+      {"zoom and back",
+       [] {
+         ToggleZoom(*FilePane(), FilePane()->ZoomItem());
+         ToggleZoom(*FilePane(), FilePane()->ZoomItem());
+       },
+       {1, 3, 80, 23}},
+      {"tree dragged one row up",
+       [this] {
+         pc_.Press(4, 12);
+         pc_.MoveMouse(3, 12);
+         pc_.Release(3, 12);
+         ASSERT_EQ(TreePane()->Process(), kit::cmd::kMouseCommand);
+         DispatchTreeCommand(c::kMouse);
+       },
+       {2, 22, 33, 22}},
+      {"file pane made narrower",
+       [this] {
+         pc_.Press(22, 79);
+         pc_.MoveMouse(22, 70);
+         pc_.Release(22, 70);
+         ASSERT_EQ(FilePane()->Process(), kit::cmd::kMouseCommand);
+         DispatchFileCommand(c::kMouse);
+       },
+       {71, 4, 79, 22}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DisposeTreePane();
+    DisposeFilePane();
+    // The backdrop alone, as start-up drew it before the panes.
+    std::vector<std::string> rows, attrs;
+    ResetRandom();
+    DrawBackdrop();
+    for (int r = 1; r <= 25; ++r) {
+      rows.push_back(pc_.RowBytes(r));
+      attrs.push_back(pc_.Attrs(r, 1, 80));
+    }
+    ResetRandom();
+    PrepareMainScreen();
+    k.act();
+    for (int r = k.given.y1; r <= k.given.y2; ++r) {
+      for (int col = k.given.x1; col <= k.given.x2; ++col) {
+        if (FilePane()->Frame().Contains(col, r) || TreePane()->Frame().Contains(col, r)) continue;
+        ASSERT_EQ(pc_.RowBytes(r)[size_t(col - 1)], rows[size_t(r - 1)][size_t(col - 1)]) << r << "," << col;
+        ASSERT_EQ(pc_.Attrs(r, col, 1), attrs[size_t(r - 1)].substr(size_t(col - 1) * 3, 2)) << r << "," << col;
+      }
+    }
+    DisposeTreePane();
+    DisposeFilePane();
+    Config() = shipped::Build();
+  }
+}
+
+// Wherever a drag leaves a pane, the next start shows it there: the place
+// stored is one start-up's fitting keeps.
+TEST_F(Loop, APaneResizedDownwardsKeepsItsBottomRowAcrossAStart) {
+  const std::pair<int, int> cases[] = {{20, 20}, {22, 22}, {23, 22}, {25, 22}};
+  for (auto [dragTo, bottom] : cases) {
+    SCOPED_TRACE(dragTo);
+    Config() = shipped::Build();
+    DisposeTreePane();
+    DisposeFilePane();
+    PrepareMainScreen();
+    pc_.Press(22, 79);
+    pc_.MoveMouse(dragTo, 79);
+    pc_.Release(dragTo, 79);
+    ASSERT_EQ(FilePane()->Process(), kit::cmd::kMouseCommand);
+    DispatchFileCommand(c::kMouse);
+    EXPECT_EQ(Config().FileWindow.y2, bottom);
+    FitWindowsToScreen();
+    EXPECT_EQ(Config().FileWindow.y2, bottom);
+  }
+}
+
 TEST_F(Loop, DraggingTheFilePaneKeepsItsNewPlaceForTheStore) {
   const kit::CellRect start = FilePane()->Frame();
   ASSERT_EQ(start, (kit::CellRect{34, 4, 79, 22}));
@@ -430,6 +616,66 @@ TEST_F(Loop, DraggingTheFilePaneKeepsItsNewPlaceForTheStore) {
   EXPECT_EQ((kit::CellRect{r.x1, r.y1, r.x2, r.y2}), (kit::CellRect{24, 3, 69, 21}));
   EXPECT_EQ(Main().PaneRect[0], 2);   // the tree's frame was the last clicked
   EXPECT_EQ(Main().PaneRect[3], 22);
+}
+
+// A rename that asks for the new name on the bottom row, as the real one does.
+bool PromptingRename(std::string_view) {
+  std::string name = "X";
+  bool accepted = false;
+  common::PromptLine("New name: ", name, 25, 1, 12, 12, accepted);
+  return accepted;
+}
+
+// A click is acted on once, by what it was pressed in, however long its
+// button stays down: here the release always comes a wait later.
+TEST_F(Loop, AButtonStillDownActsOnlyWhereItWasPressed) {
+  OverlaidEntries entries{};
+  entries.RenameEntry = &PromptingRename;
+  const uint16_t renameKey = kit::key::kF2;
+  kit::Commands(kit::TableKind::PickList).Bind(renameKey, c::kRename);
+  using Step = std::function<void()>;
+  auto press = [this](int row, int col, uint8_t button) -> Step { return [=, this] { pc_.Press(row, col, button); }; };
+  auto release = [this](int row, int col, uint8_t button) -> Step {
+    return [=, this] { pc_.Release(row, col, button); };
+  };
+  const uint8_t left = pc::button::kLeft, right = pc::button::kRight;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::pair<ActivePane, bool>> seen;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"right click in the file pane: back to the tree, no question",
+     {Key(kit::key::kTab), press(10, 50, right), release(10, 50, right), Key(kEsc), Key(kKeyY)},
+     {{ActivePane::Tree, false}, {ActivePane::File, false}, {ActivePane::Tree, false},
+      {ActivePane::Tree, false}, {ActivePane::Tree, true}}},
+    {"right click that cancels the tree's prompt: no question",
+     {Key(renameKey), press(25, 30, right), release(25, 30, right), Key(kEsc), Key(kKeyY)},
+     {{ActivePane::Tree, false}, {ActivePane::Tree, false}, {ActivePane::Tree, false},
+      {ActivePane::Tree, false}, {ActivePane::Tree, true}}},
+    {"left click on NO over the file pane: the tree stays active",
+     {Key(kEsc), press(19, 40, left), release(19, 40, left), Key(kEsc), Key(kKeyY)},
+     {{ActivePane::Tree, false}, {ActivePane::Tree, true}, {ActivePane::Tree, false},
+      {ActivePane::Tree, false}, {ActivePane::Tree, true}}},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    UseOverlaidEntries(&entries);
+    SetActivePane(ActivePane::Tree);
+    TreePane()->SetCurrent(1);
+    seen_.clear();
+    Script(k.steps);
+    EXPECT_EQ(CommandLoop(), 0);
+    ASSERT_EQ(seen_.size(), k.seen.size());
+    for (size_t i = 0; i < k.seen.size(); ++i) {
+      EXPECT_EQ(seen_[i].pane, k.seen[i].first) << "wait " << i;
+      EXPECT_EQ(seen_[i].question, k.seen[i].second) << "wait " << i;
+    }
+    EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+    PrepareMainScreen();
+  }
 }
 
 }  // namespace

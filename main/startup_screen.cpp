@@ -35,6 +35,7 @@ void FitWindowsToScreen() {
 
 void SetUpMouse() {
   if (!kit::MouseInstalled()) return;
+  kit::InitMouse();
   const uint16_t attr = PairAttr(kMousePair);
   const uint16_t cell = uint16_t(attr << 8 | Config().MouseCursorChar);
   kit::SetTextPointer(0x0000, cell);
@@ -76,6 +77,7 @@ void PrepareMainScreen() {
 
   kit::HideMouse();
   DrawBackdrop();
+  SetBeneathPanes([](const kit::CellRect& c) { RestoreBackdrop(c.x1, c.y1, c.x2, c.y2); });
   BottomMessage(ScanningMessage(Main().CurrentDrive));
   CreateTreePane();
   CreateFilePane();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "settings/config_block.h"
 #include "settings/store_config.h"
@@ -110,6 +111,44 @@ TEST(StartUp, OpensItsOverlayFileOrEndsWithItsMessageAndCode1) {
     RunResult run = program.Start(c.vars);
     EXPECT_EQ(run.rc, c.rc) << c.name << ": " << run.out;
     EXPECT_EQ(run.out, c.output) << c.name;
+  }
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(StartUp, RunsNoOverlayFileButItsOwnWhereverTheUserStartsIt) {
+  const std::string own = Bytes(fs::path(KVN_DIST_DIR) / "KVN.OVR");
+  ASSERT_GT(own.size(), 1000u);
+  std::string changed = own;
+  changed[changed.size() / 2] ^= 1;
+  struct Case {
+    const char* name;
+    std::string bytes;  // KVN.OVR in the folder the program is started from
+  };
+  std::vector<Case> cases = {
+      {"its own overlay cut short", own.substr(0, own.size() - 1)},
+      {"its own overlay with one bit changed", changed},
+#ifdef FOREIGN_OVERLAY
+      {"an overlay of this build with code of its own", Bytes(FOREIGN_OVERLAY)},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun program;
+    program.CopyOverlay();
+    program.StoreSettings(LeaveWithoutAsking);
+    // Left in the folder the user starts from, it is the first one found.
+    std::ofstream(program.Dir() / "work" / "KVN.OVR", std::ios::binary) << c.bytes;
+    const fs::path marker = program.Dir() / "its-code-ran";
+    RunResult run = program.Start("KVN_TEST_OVERLAY_MARKER=" + marker.string());
+    EXPECT_EQ(run.rc, 1) << run.out;
+    EXPECT_EQ(run.out, "Error: -1\nError with KVN.OVR overlay!\n");
+    EXPECT_FALSE(fs::exists(marker)) << "the foreign overlay's code ran";
   }
 }
 

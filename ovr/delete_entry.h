@@ -8,9 +8,11 @@
 namespace kvn::ovr {
 
 // `pane` is the pane argument (0 file pane, 2 tree pane); `name` the full
-// path of the file or directory. True when the entry is gone and the pane
-// must be read again. A directory must be empty, as DOS wants it; a
-// read-only file is refused, never forced. Drives and roots are left alone.
+// path of the file or directory. True when the pane must be read again: the
+// entry was deleted, or it is no longer what the pane listed (gone, or its
+// name stands for another file now, which is refused). A directory must be
+// empty, as DOS wants it; a read-only file is refused, never forced. Drives
+// and roots are left alone.
 bool DeleteEntry(uint8_t pane, std::string_view name);
 
 }  // namespace kvn::ovr

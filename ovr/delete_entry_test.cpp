@@ -74,11 +74,12 @@ TEST(DeleteEntry, RefusesANonEmptyDirectoryAndAReadOnlyFileWithTheReason) {
   struct Case {
     const char* dos;
     const char* reason;
+    bool readAgain;  // the pane lists what is no longer there
   };
   const Case cases[] = {
-      {"C:\\FULL", "THE DIRECTORY IS NOT EMPTY"},
-      {"C:\\LOCKED.TXT", "THE FILE IS READ-ONLY"},
-      {"C:\\NOTHERE.TXT", "UNABLE TO DELETE NOTHERE.TXT: NOT FOUND"},
+      {"C:\\FULL", "THE DIRECTORY IS NOT EMPTY", false},
+      {"C:\\LOCKED.TXT", "THE FILE IS READ-ONLY", false},
+      {"C:\\NOTHERE.TXT", "UNABLE TO DELETE NOTHERE.TXT: NOT FOUND", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dos);
@@ -87,7 +88,7 @@ TEST(DeleteEntry, RefusesANonEmptyDirectoryAndAReadOnlyFileWithTheReason) {
     pc.WriteHostFile('C', "locked.txt", "keep");
     chmod(pc.HostPath('C', "locked.txt").c_str(), 0444);
     Watch watch(pc, {kYes, kit::key::kEnter});
-    EXPECT_FALSE(DeleteEntry(kFilePaneArg, c.dos));
+    EXPECT_EQ(DeleteEntry(kFilePaneArg, c.dos), c.readAgain);
     EXPECT_EQ(pc.ReadHostFile('C', "full/keep.txt"), "keep");
     EXPECT_EQ(pc.ReadHostFile('C', "locked.txt"), "keep");
     bool found = false;

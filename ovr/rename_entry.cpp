@@ -35,6 +35,7 @@ std::string DosErrorText(uint16_t code) {
     case pc::kDriveNotReady: return "DRIVE NOT READY";
     case pc::kSharingViolation: return "FILE IN USE";
     case pc::kFileExists: return "NAME EXISTS";
+    case pc::kEntryChanged: return "CHANGED SINCE IT WAS LISTED";
     default: return "DOS ERROR " + std::to_string(code);
   }
 }
@@ -48,6 +49,10 @@ void EntryFailure(std::string_view text) {
   kit::ReadKeyOrButton();
   kit::WaitForButtonRelease();
   BlankBottomRows();
+}
+
+bool ListingOutOfDate(uint16_t code) {
+  return code == pc::kFileNotFound || code == pc::kPathNotFound || code == pc::kEntryChanged;
 }
 
 bool IsPlainName(std::string_view name) {
@@ -85,7 +90,7 @@ bool RenameEntry(std::string_view name) {
   pc::DosError();
   if (err != pc::kDosOk) {
     EntryFailure(" UNABLE TO RENAME " + old + ": " + DosErrorText(err) + " ! ");
-    return false;
+    return ListingOutOfDate(err);
   }
   return true;
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, when it is missing (Debian).
+# --fuzz: also clang and its runtime libraries, for tests/fuzz/run.sh.
 # Exit codes: 0 all there, 2 missing packages that this user cannot install
 # (the line says which and how), 3 the installation failed.
 set -euo pipefail
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for p in cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-         libncurses-dev tmux attr; do
+pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libvterm-dev tmux attr)
+if [ "${1:-}" = "--fuzz" ]; then pkgs+=(clang libclang-rt-dev); fi
+for p in "${pkgs[@]}"; do
   have_pkg "$p" || need+=("$p")
 done
 ((${#need[@]})) || exit 0

@@ -62,7 +62,7 @@ bool ProgramFilter(const kit::DirEntry& entry, bool atRoot) {
   const std::string name = entry.Name();
   if (entry.IsDrive()) return false;
   if (name == ".") return true;
-  if (entry.attr.volume()) return true;
+  if (entry.attr.Volume()) return true;
   if (name == "..") return atRoot;
   if (entry.IsDirectory()) return false;
   const std::string ext = kit::UpperCase(kit::ExtPart(name));

@@ -20,9 +20,9 @@ void Visit(const std::string& dir, int32_t& count) {
   pc::SearchRec rec;
   // Any error ends the search, not only 2 and 18: a directory too deep for
   // DOS (error 3) simply has nothing below it.
-  uint16_t error = pc::FindFirst(prefix + "*.*", pc::FileAttr::kDirectory, rec);
+  uint16_t error = pc::FindFirst(prefix + "*.*", pc::FileAttr::kDirectory, rec, pc::SearchNeeds::DirectoryNames);
   while (error == pc::kDosOk) {
-    if (pc::FileAttr(rec.attr).directory() && !rec.name.empty() && rec.name[0] != '.') Visit(prefix + rec.name, count);
+    if (pc::FileAttr(rec.attr).Directory() && !rec.name.empty() && rec.name[0] != '.') Visit(prefix + rec.name, count);
     Mark(0xDB);
     error = pc::FindNext(rec);
     Mark(0xFE);

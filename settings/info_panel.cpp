@@ -1,13 +1,17 @@
 #include "settings/info_panel.h"
 
+#include <algorithm>
 #include <string>
 
+#include "core/command_registry.h"
 #include "core/main_state.h"
 #include "kit/colors.h"
+#include "kit/command_table.h"
 #include "kit/dos_services.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "pc/bios/keyboard.h"
+#include "pc/dos/attr.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/disk.h"
 #include "pc/dos/errors.h"
@@ -21,15 +25,16 @@ namespace kvn {
 namespace {
 
 constexpr uint8_t kPlainAttr = 0x07;
-// Read-only, hidden, system, directory and archive: every entry but the label.
-constexpr uint8_t kDescribeMask = 0x37;
+constexpr uint8_t kHintAttr = 0xE0;
+// Every entry but the volume label.
+constexpr uint8_t kDescribeMask = pc::FileAttr::kAnyFile & ~pc::FileAttr::kVolume;
 
 uint8_t TitleColorByte() { return PairColorByte(kTitlePair); }
 
-uint32_t DiskFigure(int64_t bytes) {
+uint64_t DiskFigure(int64_t bytes) {
   // An unreadable drive gives -1; it shows as 0 rather than as a huge
   // number.
-  return bytes < 0 ? 0 : uint32_t(bytes > 0xFFFFFFFF ? 0xFFFFFFFF : bytes);
+  return bytes < 0 ? 0 : uint64_t(bytes);
 }
 
 void ReadVolumeLabel() {
@@ -134,7 +139,13 @@ void ShowItemInfo() {
   WriteDriveRow();
   WriteListTotal(TitleColorByte());
   WriteBanner();
-  Main().UpperCaseNames = pc::ShiftFlags() & pc::shift::kCapsLock;
+  const bool upper = pc::ShiftFlags() & pc::shift::kCapsLock;
+  if (upper != Main().UpperCaseNames) {
+    Main().UpperCaseNames = upper;
+    // The lines were drawn in the old case just before this look at Caps
+    // Lock: the move that shows the change is this one, not the next.
+    if (files && files->OnScreen()) files->Redraw();
+  }
   BlankBottomRows();
   DescribeCurrentFile();
 }
@@ -148,8 +159,21 @@ void ShowTreeInfo() {
   kit::FillCells(2, 1, 80, ' ', PairAttr(kTitlePair));
   WriteBanner();
   if (TreePaneList* tree = TreePane()) {
-    kit::WriteAt(kit::CutTo(tree->CurrentPath(), 79), kit::ScreenHeight(), 1, PairAttr(kTitlePair));
+    const std::string notice = tree->Tree().Full() ? TreeFullHint() : std::string();
+    // The path gives way to the hint only when both do not fit.
+    size_t room = notice.empty() ? 79 : size_t(std::max(0, kit::ScreenWidth() - int(notice.size()) - 1));
+    kit::WriteAt(kit::CutTo(tree->CurrentPath(), std::min<size_t>(room, 79)), kit::ScreenHeight(), 1,
+                 PairAttr(kTitlePair));
+    if (!notice.empty())
+      kit::WriteAt(notice, kit::ScreenHeight(), kit::ScreenWidth() - int(notice.size()) + 1, kHintAttr);
   }
+}
+
+std::string TreeFullHint() {
+  const uint16_t key = kit::Commands(kit::TableKind::PickList).KeyOf(command::kDirectoryCapacity);
+  const std::string name = key ? KeyName(key) : std::string();
+  if (name.empty()) return " Tree full ";
+  return " Tree full: " + name + " sets the capacity ";
 }
 
 void ShowMarkedTotals() {

@@ -16,6 +16,10 @@ void ShowItemInfo();
 // The tree pane's change handler: rows 1 and 2 and the tree's current
 // directory. Makes the root of CurrentDrive the current DOS directory.
 void ShowTreeInfo();
+// What the bottom row says beside the tree's directory when the drive has
+// more directories than the tree holds: the key of the capacity dialog, as
+// the pick lists' table binds it.
+std::string TreeFullHint();
 // Rows 1 and 2 only, with the label already held (copy and move call it for
 // every file).
 void ShowMarkedTotals();

@@ -4,6 +4,7 @@
 #include "kit/paths.h"
 #include "kit/picture.h"
 #include "kit/strings.h"
+#include "pc/dos/attr.h"
 
 namespace kvn {
 namespace {
@@ -11,6 +12,17 @@ namespace {
 constexpr std::string_view kPicture = "###,###,###";
 
 std::string Number(uint32_t value) { return kit::FormatPicture(value, kPicture); }
+
+// A disk of today holds more bytes than the picture has digits: such a
+// figure shows in whole kilobytes or megabytes, with the unit letter in
+// the picture's last column, so the row keeps its columns.
+std::string DiskNumber(uint64_t bytes) {
+  constexpr uint64_t kMostBytes = 999'999'999, kMostUnits = 99'999'999;
+  constexpr std::string_view kUnitPicture = "##,###,###";
+  if (bytes <= kMostBytes) return kit::FormatPicture(bytes, kPicture);
+  if (bytes / 1024 <= kMostUnits) return kit::FormatPicture(bytes / 1024, kUnitPicture) + "K";
+  return kit::FormatPicture(bytes / (1024 * 1024), kUnitPicture) + "M";
+}
 
 // A field keeps its columns even when its text is longer than it should be.
 std::string Field(std::string_view text, size_t width) {
@@ -27,10 +39,10 @@ std::string DriveRowText(const DriveRowData& data) {
   row += ": ";                                        // 8-9
   row += Field(data.volumeLabel, 11);                 // 10-20
   row += ' ';                                         // 21
-  row += Number(data.diskSize);                       // 22-32
+  row += DiskNumber(data.diskSize);                   // 22-32
   row += " bytes";                                    // 33-38
   row += ' ';                                         // 39
-  row += Number(data.diskFree);                       // 40-50
+  row += DiskNumber(data.diskFree);                   // 40-50
   row += " free\xDE ";                                // 51-57
   row += Number(data.freeMemory);                     // 58-68
   row += " free ram  \xDE";                           // 69-80
@@ -44,8 +56,10 @@ std::string MarkedTotalText(uint32_t markedTotal) {
 std::string ListTotalText(uint32_t listTotal) { return Number(listTotal) + " bytes "; }
 
 EntryKind KindOfEntry(uint8_t attr) {
-  if (attr == 0x10) return EntryKind::Directory;
-  if (attr <= 0x07 || (attr >= 0x20 && attr <= 0x27)) return EntryKind::File;
+  using pc::FileAttr;
+  if (attr == FileAttr::kDirectory) return EntryKind::Directory;
+  constexpr uint8_t kFileBits = FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive;
+  if ((attr & ~kFileBits) == 0) return EntryKind::File;
   return EntryKind::Other;
 }
 

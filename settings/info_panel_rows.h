@@ -16,8 +16,8 @@ struct DriveRowData {
   std::string_view keyModeLabel;   // 6 characters, "▌ALT▐ "
   char drive = 'C';
   std::string_view volumeLabel;    // at most 11 characters
-  uint32_t diskSize = 0;
-  uint32_t diskFree = 0;
+  uint64_t diskSize = 0;           // bytes; beyond the picture in K or M
+  uint64_t diskFree = 0;
   uint32_t freeMemory = 0;
 };
 std::string DriveRowText(const DriveRowData& data);

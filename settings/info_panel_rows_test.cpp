@@ -10,7 +10,8 @@ namespace {
 // 28 March 1994, 14:05:08.
 constexpr uint32_t kStamp = 0x1C7C70A4;
 
-// A row laid out from the design's column table: each text at its column.
+// An expected row built field by field: each text from its first column (1-based)
+// on a row of blanks, so a test reads as the list of columns the row must have.
 class Columns {
  public:
   explicit Columns(size_t width) : row_(width, ' ') {}
@@ -56,9 +57,40 @@ TEST(InfoRows, DriveRowKeepsItsColumnsWithOverlongFieldsAndHugeNumbers) {
   std::string row = DriveRowText(data);
   ASSERT_EQ(row.size(), 80u);
   EXPECT_EQ(row.substr(9, 11), "NO VOLUME  ");
-  EXPECT_EQ(row.substr(21, 11), "***,***,***");
+  EXPECT_EQ(row.substr(21, 11), " 4,194,303K");
   EXPECT_EQ(row.substr(39, 11), "          0");
   EXPECT_EQ(row.substr(68, 12), " free ram  \xDE");
+}
+
+// A disk figure keeps its 11 columns: bytes while they fit, then whole
+// kilobytes, then whole megabytes, with the unit in the last column.
+TEST(InfoRows, DiskFiguresTooLongForBytesShowInKilobytesOrMegabytes) {
+  // clang-format off
+  const std::pair<uint64_t, const char*> cases[] = {
+    {0,                        "          0"},
+    {999'999'999,              "999,999,999"},
+    {1'000'000'000,            "   976,562K"},
+    {2'147'483'648,            " 2,097,152K"},
+    {1'457'664 * 1'000ull,     " 1,423,500K"},
+    {99'999'999ull * 1024,     "99,999,999K"},
+    {100'000'000ull * 1024,    "    97,656M"},
+    {8'000'000'000'000ull,     " 7,629,394M"},
+  };
+  // clang-format on
+  for (auto [bytes, text] : cases) {
+    DriveRowData data{.keyModeLabel =
+                          "\xDD"
+                          "ALT\xDE ",
+                      .volumeLabel = "",
+                      .diskSize = bytes,
+                      .diskFree = bytes};
+    std::string row = DriveRowText(data);
+    ASSERT_EQ(row.size(), 80u) << bytes;
+    EXPECT_EQ(row.substr(21, 11), text) << bytes;
+    EXPECT_EQ(row.substr(39, 11), text) << bytes;
+    EXPECT_EQ(row.substr(32, 7), " bytes ") << bytes;
+    EXPECT_EQ(row.substr(50, 7), " free\xDE ") << bytes;
+  }
 }
 
 TEST(InfoRows, MarkedAndListTotalsFillTheirColumns) {

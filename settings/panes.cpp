@@ -55,9 +55,19 @@ bool RetryFileRead(uint16_t code, std::string_view message) {
   return true;
 }
 
+// A pane keeps no copy of what it covers: what it leaves when it moves,
+// shrinks or goes is drawn again by this.
+kit::Window::Uncover beneathPanes;
+
 }  // namespace
 
 TreePaneList* TreePane() { return treePane.get(); }
+
+void SetBeneathPanes(kit::Window::Uncover uncover) {
+  beneathPanes = std::move(uncover);
+  if (treePane) treePane->SetUncover(beneathPanes);
+  if (filePane) filePane->SetUncover(beneathPanes);
+}
 FilePaneList* FilePane() { return filePane.get(); }
 
 void CreateTreePane() {
@@ -68,6 +78,7 @@ void CreateTreePane() {
   }
   pane->SetErrorRoutine(RetryTreeRead);
   pane->Tree().SetErrorRoutine(RetryTreeRead);
+  pane->SetUncover(beneathPanes);
   TreePaneList* self = pane.get();
   pane->SetChangeHandler([self] {
     self->Tree().Select(self->Current());
@@ -88,6 +99,8 @@ void CreateFilePane() {
     EndProgram(kExitOk);
   }
   pane->SetErrorRoutine(RetryFileRead);
+  pane->SetFallback(Main().RootDir);
+  pane->SetUncover(beneathPanes);
   FilePaneList* self = pane.get();
   pane->SetChangeHandler([self] {
     self->ShowListNotice();

@@ -28,6 +28,10 @@ FilePaneList* FilePane();
 // on standard output and exit code 0.
 void CreateTreePane();
 void CreateFilePane();
+// What draws again the cells a pane leaves when it moves, shrinks or goes
+// (the main screen's backdrop); without it they are blanked in 07h. Kept
+// for the panes built later too.
+void SetBeneathPanes(kit::Window::Uncover uncover);
 // Erases a pane from the screen and disposes of it.
 void DisposeTreePane();
 void DisposeFilePane();

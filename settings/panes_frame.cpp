@@ -35,7 +35,10 @@ int AddCommonPaneFrame(kit::Window& pane) {
   // clang-format on
   pane.AddHotSpot(kit::Side::Top, kit::hotspot::kMove);
   pane.SetAltFrame(kit::kSingleLines, 0x07);
-  pane.SetPosLimits({1, 3, kit::ScreenWidth(), kit::ScreenHeight() - 2});
+  // Start-up cuts a stored pane below row ScreenHeight - 3: a pane may not
+  // go lower, or the place it was dragged to would lose a row at the next
+  // start.
+  pane.SetPosLimits({1, 3, kit::ScreenWidth(), kit::ScreenHeight() - 3});
   return zoom;
 }
 

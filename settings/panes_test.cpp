@@ -12,6 +12,7 @@
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/files.h"
+#include "settings/info_panel.h"
 #include "settings/panes_testing.h"
 
 namespace kvn {
@@ -58,6 +59,125 @@ TEST_F(PanesTest, TreeShowsFullPathsAfterTheToggleAndBranchesAgainAfterTheSecond
   EXPECT_EQ(pc_.Text(kFirstRow + 2, kTreeCol, 10), "  └───UTIL");
 }
 
+// The totals stand one blank after the widest line of the format in use,
+// whichever format the drive was read in.
+TEST_F(PanesTest, TreeTotalsFollowTheLineFormatInUse) {
+  pc_.MakeHostDir('C', "games/chess");
+  pc_.WriteHostFile('C', "top.txt", std::string(7, 'x'));
+  ShowPanes();
+  struct Case {
+    bool readFull, showFull;
+    const char* rootLine;
+  };
+  // Branch lines: CHESS at level 2 is 11 wide; full paths: C:\GAMES\CHESS is 14.
+  const char* branch =
+      "┬─C:\\"
+      "       "
+      "       7"
+      "   ";
+  const char* full =
+      "C:\\"
+      "            "
+      "       7";
+  const Case cases[] = {{false, false, branch}, {false, true, full}, {true, true, full}, {true, false, branch}};
+  for (const Case& c : cases) {
+    TreePaneList& tree = *TreePane();
+    tree.UseBranchLines(!c.readFull);
+    tree.Tree().RequestRead();
+    tree.ReadIfDue();
+    tree.UseBranchLines(!c.showFull);
+    tree.Redraw();
+    EXPECT_EQ(pc_.Text(kFirstRow, kTreeCol, 23), c.rootLine) << c.readFull << c.showFull;
+  }
+}
+
+// More directories than the tree holds: its frame says how many it shows,
+// and the bottom row beside the tree's directory names the key of the
+// capacity dialog when the key sets give it one.
+TEST_F(PanesTest, AFullTreeSaysSoOnItsFrameAndTheBottomRow) {
+  for (const char* d : {"a", "b", "c", "d"}) pc_.MakeHostDir('C', d);
+  struct Case {
+    int32_t bytes;
+    uint16_t key;
+    const char* header;
+    const char* hint;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {4750,   0,                    nullptr,                      nullptr},
+    {5 * 19, kit::key::Alt('Y'),   nullptr,                      nullptr},   // exactly full
+    {3 * 19, 0,                    " Only 2 directories shown ", " Tree full "},
+    {3 * 19, kit::key::Alt('Y'),   " Only 2 directories shown ", " Tree full: Alt+Y sets the capacity "},
+    {4 * 19, kit::key::Ctrl('D'),  " Only 3 directories shown ", " Tree full: Ctrl+D sets the capacity "},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    Config().TreeBufferBytes = c.bytes;
+    kit::CommandTable& table = kit::Commands(kit::TableKind::PickList);
+    if (c.key) table.Bind(c.key, command::kDirectoryCapacity);
+    ShowPanes();
+    ShowTreeInfo();
+    const std::string top = pc_.Text(4, 2, 32), bottom = pc_.Row(25);
+    if (!c.header) {
+      EXPECT_EQ(top.find("Only"), std::string::npos) << top;
+      EXPECT_EQ(bottom, kit::PadRight("C:\\", 80));
+    } else {
+      EXPECT_NE(top.find(c.header), std::string::npos) << top;
+      const int len = int(std::string(c.hint).size());
+      EXPECT_EQ(bottom, kit::PadRight("C:\\", size_t(80 - len)) + c.hint);
+      for (int col = 81 - len; col <= 80; ++col) EXPECT_EQ(pc_.Attr(25, col), 0xE0) << col;
+    }
+    DisposeTreePane();
+    DisposeFilePane();
+    if (c.key) table.Unbind(c.key);
+  }
+}
+
+// A directory the tree shows but DOS cannot open (its path is past DOS's 64
+// characters): once its retry has failed too, the file pane goes back to
+// what it listed, or with nothing listed yet to the start-up root, instead
+// of offering the retry for ever.
+TEST_F(PanesTest, ADirectoryThatCannotBeOpenedFallsBackAfterAFailedRetry) {
+  std::string host, dos = "C:";
+  for (char c = 'a'; c <= 'h'; ++c) {
+    host += (host.empty() ? "" : "/") + std::string(8, c);
+    dos += "\\" + std::string(8, char(c - 'a' + 'A'));
+  }
+  pc_.MakeHostDir('C', host);
+  pc_.MakeHostDir('C', "games");
+  const std::string deepMask = dos + "\\*.*";
+  struct Case {
+    const char* before;  // listed first; nullptr: nothing
+    const char* after;
+  };
+  const Case cases[] = {{"C:\\GAMES\\*.*", "C:\\GAMES"}, {nullptr, "C:\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    const int bells = pc::headless::BellCount();
+    if (c.before) {
+      ShowPanes(c.before);
+      FilePane()->SetMask(deepMask);
+    } else {
+      pc_.Keys({kit::key::kEnter, kit::key::kEnter});
+      ShowPanes(deepMask);
+    }
+    bool shown = false;
+    for (uint16_t i = 1; i <= TreePane()->ItemCount(); ++i) shown = shown || TreePane()->Tree().EntryPath(i) == dos;
+    EXPECT_TRUE(shown);
+    if (c.before) {
+      // The message, a key to try again, the message again, a key.
+      pc_.Keys({kit::key::kEnter, kit::key::kEnter});
+      EXPECT_TRUE(FilePane()->Read());
+    }
+    EXPECT_EQ(FilePane()->Directory(), c.after);
+    EXPECT_EQ(pc::headless::BellCount() - bells, 2);
+    EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+    DisposeTreePane();
+    DisposeFilePane();
+  }
+}
+
 TEST_F(PanesTest, FilePaneShowsDrivesDirectoriesAndFilesInBothStyles) {
   pc_.MakeHostDir('C', "some.dir");
   pc_.WriteHostFile('C', "readme.txt", std::string(1234, 'x'));
@@ -91,6 +211,19 @@ TEST_F(PanesTest, FileNamesFollowTheArchiveBitAndCapsLock) {
   pc_.Keys({kit::key::kRight, kit::key::kEsc});
   FilePane()->Process();
   EXPECT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   README  .TXT");
+}
+
+// Caps Lock pressed while the pane runs: one move of the bar shows it.
+TEST_F(PanesTest, ACapsLockChangeShowsWithTheFirstMoveOfTheBar) {
+  pc_.WriteHostFile('C', "one.txt", "x");
+  pc_.WriteHostFile('C', "two.txt", "x");
+  for (const char* name : {"C:\\ONE.TXT", "C:\\TWO.TXT"}) ASSERT_EQ(pc::SetFileAttr(name, 0x00), 0);
+  ShowPanes();
+  ASSERT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   one     .txt");
+  pc::headless::PushTerminalBytes("\x1b[24;2~");  // Shift+F12: Caps Lock on
+  pc_.Keys({kit::key::kRight, kit::key::kEsc});
+  FilePane()->Process();
+  EXPECT_EQ(pc_.Text(kFirstRow, kFileCol + 15, 15), "   ONE     .TXT");
 }
 
 TEST_F(PanesTest, FrameItemsGiveTheirCodesWhenClicked) {

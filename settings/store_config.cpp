@@ -18,8 +18,6 @@ namespace kvn {
 namespace {
 
 constexpr std::string_view kProgramName = "KVN.EXE";
-// The new copy is written beside the program file under this name.
-constexpr std::string_view kNewCopyName = "KVN.$$$";
 constexpr uint8_t kErrorAttr = 0x4E;
 constexpr uint32_t kPiece = 4096;
 
@@ -75,7 +73,7 @@ StoreResult WriteConfigBlock() {
     return StoreResult::NotFound;
   }
   uint8_t attr = 0;
-  if (pc::GetFileAttr(name, attr) != pc::kDosOk || pc::FileAttr(attr).read_only()) {
+  if (pc::GetFileAttr(name, attr) != pc::kDosOk || pc::FileAttr(attr).ReadOnly()) {
     pc::DosError();
     return StoreResult::CannotModify;
   }
@@ -100,14 +98,19 @@ StoreResult WriteConfigBlock() {
   // A block cut off by the end of the file is not ours to extend: the size
   // of the program file never changes.
   if (image.size() - position < sizeof(ConfigBlock)) return StoreResult::NoMarker;
+  // The file already holds these settings: nothing to write.
+  if (std::memcmp(image.data() + position, &block, sizeof(ConfigBlock)) == 0) return StoreResult::Stored;
   std::memcpy(image.data() + position, &block, sizeof(ConfigBlock));
 
-  std::string copy = kit::AddBackslash(kit::DirPart(name)) + std::string(kNewCopyName);
+  // The new copy goes beside the program file under a name of its own, made
+  // new: no file of the user's, nor one a link leads to, nor another copy
+  // of the program storing at the same time, is ever written.
+  std::string copy;
   uint16_t out = 0;
   // Written in place the file would keep its hidden and system bits; the
   // copy that takes its place must carry them.
   uint8_t keep = attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem);
-  if (pc::CreateFile(copy, keep, out) != pc::kDosOk) {
+  if (pc::CreateTempFile(kit::DirPart(name), keep, copy, out) != pc::kDosOk) {
     pc::DosError();
     return StoreResult::CannotModify;
   }

@@ -27,6 +27,7 @@ bool LocateProgramFile(std::string& fullName);
 // Replaces the block's bytes in the program file with the in-memory block.
 // The file is never written in place: a complete new copy is written beside
 // it and put in its place, so a failed store leaves the old file whole.
+// A file that already holds the block byte for byte is left as it is.
 StoreResult WriteConfigBlock();
 
 // The bottom-row message of a result (empty for NotFound) and its attribute.

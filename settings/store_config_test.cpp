@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +44,15 @@ std::string ProgramImage(bool withMarker = true) {
   std::string block = BlockBytes(shipped);
   if (!withMarker) block[3] = 'x';
   return std::string(kHead, '\x90') + block + std::string(kTail, '\xCC');
+}
+
+// The names of what a host folder holds besides directories, sorted.
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (!e.is_directory() || e.is_symlink()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Settings changed during a run, and the block put back afterwards.
@@ -92,7 +108,8 @@ TEST(StoreConfigBlock, FindsTheProgramFileInTheCurrentStartOrPathDirectory) {
     EXPECT_EQ(after.substr(kHead + sizeof(ConfigBlock)), std::string(kTail, '\xCC')) << p.name;
     auto perms = fs::status(pc.HostPath('C', p.file)).permissions();
     EXPECT_EQ(perms & fs::perms::all, fs::perms(0755)) << p.name;
-    EXPECT_FALSE(fs::exists(pc.HostPath('C', "kvn.$$$"))) << p.name;
+    EXPECT_EQ(Names(fs::path(pc.HostPath('C', p.file)).parent_path()), std::vector<std::string>{"KVN.EXE"})
+        << p.name << ": the new copy is not left behind";
     SetProgramStartDir("");
     fs::remove_all(drive);
   }
@@ -119,7 +136,7 @@ TEST(StoreConfigBlock, RefusesWhatItCannotWriteAndLeavesTheFileAlone) {
     ChangedSettings changed;
     EXPECT_EQ(WriteConfigBlock(), c.result) << c.name;
     EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE") == before) << c.name;
-    EXPECT_FALSE(fs::exists(pc.HostPath('C', "kvn.$$$"))) << c.name;
+    EXPECT_EQ(Names(pc.HostDir('C')), std::vector<std::string>{"KVN.EXE"}) << c.name;
     if (c.readOnly) {
       // Clearing the read-only bit is all a successful store needs.
       fs::permissions(pc.HostPath('C', "KVN.EXE"), fs::perms(0644), fs::perm_options::replace);
@@ -138,6 +155,201 @@ TEST(StoreConfigBlock, StoringTwiceWritesTheSameBytesAtTheSamePlace) {
   EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE") == first);
   // The tails of the strings go back as they are in memory.
   EXPECT_EQ(first.substr(kHead + offsetof(ConfigBlock, CopyTarget), 10), std::string("\x09") + "D:\\BACKUP");
+}
+
+TEST(StoreConfigBlock, AFileThatAlreadyHoldsTheSettingsIsNotRewritten) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+  const std::string program = pc.HostPath('C', "KVN.EXE");
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(program.c_str(), &before), 0);
+  EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored) << "the shipped settings, unchanged";
+  ASSERT_EQ(stat(program.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the program file was written again";
+
+  ChangedSettings changed;
+  EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored);
+  ASSERT_EQ(stat(program.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "changed settings make a new copy";
+  before = after;
+  EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored);
+  ASSERT_EQ(stat(program.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "stored once, the same settings are not written again";
+  EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE").substr(kHead, sizeof(ConfigBlock)) == BlockBytes(Config()));
+}
+
+TEST(StoreConfigBlock, NeverWritesAFileOfTheUsersOrOneALinkLeadsTo) {
+  // Entries beside the program file whose names a store might once have
+  // taken for its new copy; the user's file and what the links lead to stay.
+  struct Case {
+    const char* name;
+    const char* entry;   // "file", "link" or "dangling"
+  };
+  const Case cases[] = {{"a file of the user", "file"}, {"a link to a file", "link"}, {"a dangling link", "dangling"}};
+  const std::vector<std::string> names = {"KVN.$$$", "kvn.$$$", "KVN.TMP", "00000000"};
+  for (const auto& c : cases) {
+    testkit::TestPc pc;
+    pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+    pc.MakeHostDir('C', "keep");
+    std::string victim = pc.HostPath('C', "keep/victim.txt");
+    if (std::string(c.entry) != "dangling") pc.WriteHostFile('C', "keep/victim.txt", "the user's own");
+    for (const auto& n : names) {
+      if (std::string(c.entry) == "file") pc.WriteHostFile('C', n, "the user's own " + n);
+      else fs::create_symlink(victim, pc.HostPath('C', n));
+    }
+    std::vector<std::string> before = Names(pc.HostDir('C'));
+    ChangedSettings changed;
+    EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored) << c.name;
+    EXPECT_EQ(Names(pc.HostDir('C')), before) << c.name << ": an entry added or removed";
+    for (const auto& n : names) {
+      if (std::string(c.entry) == "file") {
+        EXPECT_EQ(pc.ReadHostFile('C', n), "the user's own " + n) << c.name;
+      } else {
+        EXPECT_TRUE(fs::is_symlink(pc.HostPath('C', n))) << c.name;
+      }
+    }
+    if (std::string(c.entry) == "dangling") EXPECT_FALSE(fs::exists(victim)) << c.name;
+    else EXPECT_EQ(pc.ReadHostFile('C', "keep/victim.txt"), "the user's own") << c.name;
+    EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE").substr(kHead, sizeof(ConfigBlock)) == BlockBytes(Config())) << c.name;
+  }
+}
+
+// Runs `body` in a child process (the test's PC goes with it) and gives its
+// exit code; -1 when it did not end by itself.
+int InChild(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(StoreConfigBlock, TwoCopiesStoringAtOnceNeverWriteIntoEachOthersFile) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+  const std::string before = pc.ReadHostFile('C', "KVN.EXE");
+  constexpr int kStores = 300;
+  // Each copy stores settings of its own, changed before every store.
+  auto run = [](int copy) {
+    for (int i = 0; i < kStores; ++i) {
+      Config().TreeBufferBytes = uint16_t(1000 + 2 * i + copy);
+      Config().CopyTarget.Set(copy ? "D:\\SECOND" : "D:\\FIRST");
+      if (StoreResult result = WriteConfigBlock(); result != StoreResult::Stored) return 10 + int(result);
+    }
+    return 0;
+  };
+  ConfigBlock saved = Config();
+  {
+    // A store before the copies part: they must not draw the same names.
+    ChangedSettings changed;
+    ASSERT_EQ(WriteConfigBlock(), StoreResult::Stored);
+  }
+  pid_t copies[2];
+  for (int copy = 0; copy < 2; ++copy) {
+    copies[copy] = fork();
+    if (copies[copy] == 0) _exit(run(copy));
+  }
+  for (int copy = 0; copy < 2; ++copy) {
+    int status = 0;
+    ASSERT_EQ(waitpid(copies[copy], &status, 0), copies[copy]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << copy << " failed a store (10 + its result): " << WEXITSTATUS(status);
+  }
+  // The file is whole, and holds the last settings of one of the two.
+  std::string after = pc.ReadHostFile('C', "KVN.EXE");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(after.substr(0, kHead) == before.substr(0, kHead));
+  EXPECT_TRUE(after.substr(kHead + sizeof(ConfigBlock)) == before.substr(kHead + sizeof(ConfigBlock)));
+  bool oneOfThem = false;
+  for (int copy = 0; copy < 2; ++copy) {
+    Config() = saved;
+    Config().TreeBufferBytes = uint16_t(1000 + 2 * (kStores - 1) + copy);
+    Config().CopyTarget.Set(copy ? "D:\\SECOND" : "D:\\FIRST");
+    oneOfThem |= after.substr(kHead, sizeof(ConfigBlock)) == BlockBytes(Config());
+  }
+  Config() = saved;
+  EXPECT_TRUE(oneOfThem) << "the stored block is a mixture";
+  EXPECT_EQ(Names(pc.HostDir('C')), std::vector<std::string>{"KVN.EXE"});
+}
+
+// Mounts of this process's own, unseen by the rest of the machine: a mount
+// namespace of its own (with a user namespace of its own when it is not
+// root, mapped to the user's own ids).
+bool PrivateMounts() {
+  if (unshare(CLONE_NEWNS) != 0) {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto put = [](const char* file, const std::string& text) {
+      std::ofstream out(file);
+      out << text;
+      out.close();
+      return bool(out);
+    };
+    if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  }
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// The store fails at each step after its new copy is made; the copy goes
+// and the program file stays as it was.
+TEST(StoreConfigBlock, AFailedStoreRemovesItsNewCopy) {
+  struct Case {
+    const char* what;
+    bool linked;  // KVN.EXE is a link to other/KVN.EXE
+    int (*store)(testkit::TestPc& pc);
+  };
+  const Case cases[] = {
+      {"the disk is full while the copy is written", false,
+       [](testkit::TestPc&) {
+         // A file size limit stops the write as a full disk does.
+         signal(SIGXFSZ, SIG_IGN);
+         struct rlimit limit = {kHead, kHead};
+         setrlimit(RLIMIT_FSIZE, &limit);
+         ChangedSettings changed;
+         return WriteConfigBlock() == StoreResult::WriteFailed ? 0 : 1;
+       }},
+      {"the copy cannot take the program file's place", true,
+       [](testkit::TestPc& pc) {
+         // The program file, reached through a link, lies on another file
+         // system than the folder the copy is made in: the rename fails.
+         std::string other = pc.HostPath('C', "other");
+         if (!PrivateMounts() || mount("none", other.c_str(), "tmpfs", 0, nullptr) != 0) return 3;
+         pc.WriteHostFile('C', "other/KVN.EXE", ProgramImage());
+         ChangedSettings changed;
+         StoreResult result = WriteConfigBlock();
+         bool kept = pc.ReadHostFile('C', "other/KVN.EXE") == ProgramImage();
+         umount(other.c_str());
+         return result == StoreResult::WriteFailed && kept ? 0 : 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TestPc pc;
+    std::vector<std::string> names;
+    if (c.linked) {
+      pc.MakeHostDir('C', "other");
+      fs::create_symlink("other/KVN.EXE", pc.HostPath('C', "KVN.EXE"));
+      names = {"KVN.EXE", "other"};
+    } else {
+      pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+      names = {"KVN.EXE"};
+    }
+    int result = InChild([&] { return c.store(pc); });
+    if (result == 3) {
+      std::cout << "[ NOT TRIED] " << c.what << ": no private mount namespace here\n";
+      continue;
+    }
+    EXPECT_EQ(result, 0);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(pc.HostDir('C'))) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, names) << "the new copy was left behind";
+    if (!c.linked) {
+      EXPECT_TRUE(pc.ReadHostFile('C', "KVN.EXE") == ProgramImage());
+    }
+  }
 }
 
 TEST(StoreConfigBlock, KeepsTheHiddenAndSystemAttributesOfTheProgramFile) {

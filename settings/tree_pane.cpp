@@ -1,6 +1,7 @@
 #include "settings/tree_pane.h"
 
 #include <algorithm>
+#include <string>
 
 #include "pc/dos/errors.h"
 #include "settings/panes_frame.h"
@@ -15,7 +16,13 @@ uint16_t TreePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& co
   AddScrollBar(kit::Side::Right, 1, 1, kit::kDefaultScrollChars, FirstScrollBarAttr(),
                FirstScrollBarAttr());
   zoomItem_ = AddCommonPaneFrame(*this);
+  noticeHeader_ = AddHeader("", kit::HeaderPlace::TopCenter);
   return 0;
+}
+
+std::string TreePaneList::FullNotice(uint16_t capacity) {
+  // The root is one of the entries.
+  return " Only " + std::to_string(capacity > 0 ? capacity - 1 : 0) + " directories shown ";
 }
 
 void TreePaneList::ReadIfDue() {
@@ -29,6 +36,7 @@ void TreePaneList::ReadIfDue() {
 }
 
 void TreePaneList::ShowTree() {
+  SetHeaderText(noticeHeader_, tree_.Full() ? FullNotice(tree_.Capacity()) : "");
   SetItemCount(0);
   SetItemWidth(tree_.ItemWidth());
   SetItemCount(tree_.EntryCount());
@@ -41,15 +49,9 @@ void TreePaneList::UseBranchLines(bool on) {
   } else {
     tree_.UseFullPathLines();
   }
-  // The tree measured its lines in the format it was read in; a full path
-  // is wider than its branch line, and the list must scroll far enough to
-  // show it whole.
-  size_t widest = 0;
-  for (uint16_t i = 1; i <= tree_.EntryCount(); ++i) {
-    uint8_t flag = 0;
-    widest = std::max(widest, tree_.TreeLine(i, kLineWhole, flag).size());
-  }
-  SetItemWidth(std::max(tree_.ItemWidth(), int(widest) + 2));
+  // A full path is wider than its branch line: the list scrolls as far as
+  // the format in use needs.
+  SetItemWidth(tree_.ItemWidth());
 }
 
 uint8_t TreePaneList::ItemString(uint16_t item, kit::ItemPart part, std::string& text) {

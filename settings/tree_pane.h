@@ -31,6 +31,10 @@ class TreePaneList : public kit::PickList {
   // The number the pack gave the zoom item.
   int ZoomItem() const { return zoomItem_; }
 
+  // The frame says so when the drive has more directories than the tree
+  // holds.
+  static std::string FullNotice(uint16_t capacity);
+
  protected:
   uint8_t ItemString(uint16_t item, kit::ItemPart part, std::string& text) override;
   void PreProcess() override { ReadIfDue(); }
@@ -41,6 +45,7 @@ class TreePaneList : public kit::PickList {
 
   SortedDirTree tree_;
   int zoomItem_ = 0;
+  int noticeHeader_ = 0;
 };
 
 }  // namespace kvn

@@ -6,14 +6,17 @@
 set -u
 what=${1:?record or check} state=${2:?state file} tmp=${3:?temporary folder}
 
+# What is watched; the guard's own test points these at files of its own.
+stat_paths=${KVN_GUARD_STAT_PATHS:-"/ /tmp /var/tmp /etc /etc/passwd /etc/group /etc/hosts /etc/shadow /usr /usr/bin /usr/lib /dev/null /dev/shm ${HOME:-/}"}
+content_paths=${KVN_GUARD_CONTENT_PATHS:-"/etc/passwd /etc/group /etc/hosts"}
+
 snapshot() {
   local p
-  for p in / /tmp /var/tmp /etc /etc/passwd /etc/group /etc/hosts /etc/shadow /usr /usr/bin /usr/lib \
-           /dev/null /dev/shm "${HOME:-/}"; do
+  for p in $stat_paths; do
     [ -e "$p" ] || [ -L "$p" ] || continue
     printf '%s mode %s owner %s:%s\n' "$p" "$(stat -c '%a %F' "$p")" "$(stat -c '%u' "$p")" "$(stat -c '%g' "$p")"
   done
-  for p in /etc/passwd /etc/group /etc/hosts; do
+  for p in $content_paths; do
     [ -r "$p" ] && printf '%s content %s\n' "$p" "$(sha256sum <"$p" | cut -d' ' -f1)"
   done
 }

@@ -21,6 +21,13 @@ ProbedTerminal ProbeTerminal(int fd, const char* term, const char* colorterm) {
   int colors = tigetnum(const_cast<char*>("colors"));
   char* kmous = tigetstr(const_cast<char*>("kmous"));
   probed.mouse = kmous && kmous != reinterpret_cast<char*>(-1) && *kmous;
+  // The renderer sends the ANSI forms: the entry must name exactly those.
+  auto is = [](const char* cap, std::string_view ansi) {
+    char* v = tigetstr(const_cast<char*>(cap));
+    return v && v != reinterpret_cast<char*>(-1) && std::string_view(v) == ansi;
+  };
+  probed.scrollRegion =
+      is("csr", "\x1b[%i%p1%d;%p2%dr") && is("dl", "\x1b[%p1%dM") && is("il", "\x1b[%p1%dL");
   bool rgb = tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
   TERMINAL* ours = cur_term;
   set_curterm(saved);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "pc/bios/keyboard.h"
 #include "pc/internal/console/input.h"
@@ -81,6 +82,7 @@ class TerminalConsole final : public Console {
     TerminalCaps caps;
     caps.colors = probed_.colors;
     caps.trueColor = probed_.trueColor;
+    caps.scrollRegion = probed_.scrollRegion;
     caps.cursorShape = probed_.known && !(term && std::string_view(term).starts_with("linux"));
     renderer_.SetCaps(caps);
     ReadSize();
@@ -152,7 +154,11 @@ class TerminalConsole final : public Console {
       pollfd fds[2] = {{in_, POLLIN, 0}, {internal::TerminalWakeFd(), POLLIN, 0}};
       int n = poll(fds, 2, wait);
       if (n < 0 && errno != EINTR) return false;
-      if (n > 0 && fds[1].revents) internal::DrainTerminalWake();
+      if (n > 0 && fds[1].revents) {
+        internal::DrainTerminalWake();
+        // A resize that came with the input is seen before the input is.
+        HandleResize();
+      }
       bool got = false;
       if (n > 0 && (fds[0].revents & POLLNVAL)) inputClosed_ = true;
       else if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) got = ReadInput();
@@ -269,8 +275,13 @@ class TerminalConsole final : public Console {
   }
 
   // True when a key or a mouse event was handed on.
-  bool Deliver(const std::vector<InputEvent>& events) {
+  bool Deliver(std::vector<InputEvent> events) {
     ReadLocks();
+    // While the terminal shows only the notice, a key or a click would act
+    // on a screen the user cannot see (a delete, then Y to its question):
+    // they are thrown away, the lock keys kept.
+    if (inScreen_ && !suspended_ && renderer_.ShowingNotice())
+      std::erase_if(events, [](const InputEvent& e) { return e.kind != InputEvent::Locks; });
     internal::DeliverInput(events);
     for (const auto& e : events)
       if (e.kind != InputEvent::Locks) return true;
@@ -288,7 +299,7 @@ class TerminalConsole final : public Console {
     lastByte_ = Clock::now();
     std::vector<InputEvent> events;
     decoder_.Feed(std::string_view(buf, size_t(n)), events);
-    return Deliver(events);
+    return Deliver(std::move(events));
   }
 
   bool EscTimeout() {
@@ -296,7 +307,7 @@ class TerminalConsole final : public Console {
     if (Clock::now() - lastByte_ < std::chrono::milliseconds(options_.escTimeoutMs)) return false;
     std::vector<InputEvent> events;
     decoder_.Timeout(events);
-    return Deliver(events);
+    return Deliver(std::move(events));
   }
 
   // The terminal is gone: every wait gets Esc so the program can unwind,

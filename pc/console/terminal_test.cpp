@@ -272,6 +272,35 @@ TEST(TerminalConsole, ShowsANoticeWhileTooSmallAndRedrawsWhenEnlarged) {
   EXPECT_TRUE(WIFEXITED(child.Status()));
 }
 
+// Keys typed while only the notice is up would act on a screen nobody sees
+// (a delete key, then Y to its unseen question): they are thrown away.
+TEST(TerminalConsole, KeysTypedWhileTheNoticeIsUpNeverReachTheProgram) {
+  PtyChild child("xterm", [] {
+    SetVideoMode(3);
+    Put(24, 70, "BOTTOM", 0x70);
+    bool sawX = false;
+    for (uint16_t key = 0; key != 0x1071; key = ReadKey()) sawX = sawX || key == 0x2D78;
+    if (sawX) {
+      Shutdown();
+      _exit(7);
+    }
+  });
+  ASSERT_TRUE(child.WaitFor("BOTTOM")) << child.Output();
+  child.Resize(20, 80);
+  child.Send("a");
+  ASSERT_TRUE(child.WaitFor("Please enlarge")) << child.Output();
+  child.Send("x");
+  // Another size, still too small: by the time the notice is drawn again the
+  // x has been read, before the terminal is large enough.
+  child.Resize(21, 80);
+  ASSERT_TRUE(child.WaitFor("Please enlarge")) << child.Output();
+  child.Resize(25, 80);
+  ASSERT_TRUE(child.WaitFor("BOTTOM")) << child.Output();
+  child.Send("q");
+  int status = child.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(TerminalConsole, RunsMonochromeWithoutMouseOnAnUnknownOrColourlessTerminal) {
   for (const char* term : {"no-such-terminal-here", "vt100", "dumb"}) {
     SCOPED_TRACE(term);

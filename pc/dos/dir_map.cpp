@@ -10,10 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <numeric>
+#include <unordered_map>
 
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
@@ -40,7 +44,20 @@ struct CachedDir {
   // the same clock tick of the host.
   bool settled;
   bool ours;          // brought up to date after the PC's own change
+  uint64_t usedAt = 0;  // UseCount() when last handed out
 };
+
+// Directories probed for one name each time, and how often.
+std::unordered_map<std::string, uint8_t>& Probed() {
+  static std::unordered_map<std::string, uint8_t> probed;
+  return probed;
+}
+
+// Counts hand-outs of cached mappings: the least recently used go first.
+uint64_t& UseCount() {
+  static uint64_t count = 0;
+  return count;
+}
 
 constexpr int64_t kTrustNs = 1'000'000'000;
 
@@ -55,6 +72,18 @@ constexpr size_t kCacheEntryLimit = 200000;
 std::unordered_map<std::string, CachedDir>& Cache() {
   static std::unordered_map<std::string, CachedDir> cache;
   return cache;
+}
+
+// A directory not mapped yet is probed for one name, until it has been
+// asked often enough that one mapping costs less than the probes to come.
+bool ProbeRatherThanMap(const std::string& hostDir) {
+  if (Cache().count(hostDir)) return false;
+  auto& probed = Probed();
+  if (probed.size() > 4096) probed.clear();
+  uint8_t& times = probed[hostDir];
+  if (times >= 16) return false;
+  ++times;
+  return true;
 }
 
 int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
@@ -108,17 +137,181 @@ const MappedEntry* DirMap::FindHost(std::string_view hostName) const {
   return nullptr;
 }
 
-EntryKind KindOfLinkTarget(const std::string& hostPath, const std::string& realRoot) {
-  char buf[PATH_MAX];
-  if (!realpath(hostPath.c_str(), buf)) return EntryKind::Special;
-  std::string_view real(buf);
-  bool inside = realRoot == "/" || real == realRoot ||
-                (real.starts_with(realRoot) && real.size() > realRoot.size() && real[realRoot.size()] == '/');
-  if (!inside) return EntryKind::Special;
+namespace {
+
+bool Inside(std::string_view real, const std::string& realRoot) {
+  return realRoot == "/" || real == realRoot ||
+         (real.starts_with(realRoot) && real.size() > realRoot.size() && real[realRoot.size()] == '/');
+}
+
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return EntryKind::Dir;
+  return S_ISREG(mode) ? EntryKind::File : EntryKind::Special;
+}
+
+// What a link of an open directory leads to, and its mode bits. A drive
+// that is the whole host needs no look at where it leads; otherwise the
+// kernel names the end of the chain in one call instead of a look per
+// component.
+EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath, const std::string& realRoot,
+                       mode_t& mode) {
   struct stat st;
-  if (stat(buf, &st) != 0) return EntryKind::Special;
-  if (S_ISDIR(st.st_mode)) return EntryKind::Dir;
-  return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Special;
+  mode = 0;
+  if (realRoot == "/") {
+    if (fstatat(dirFd, name, &st, 0) != 0) return EntryKind::Special;
+    mode = st.st_mode;
+    return KindOfMode(st.st_mode);
+  }
+  // Most links name an entry of their own directory that is no link: that
+  // lies on the drive as the directory does, and one look says what it is.
+  char target[NAME_MAX + 2];
+  ssize_t len = dirFd == AT_FDCWD ? -1 : readlinkat(dirFd, name, target, sizeof target - 1);
+  if (len > 0 && len < ssize_t(sizeof target) - 1) {
+    target[len] = 0;
+    std::string_view t(target, size_t(len));
+    if (t.find('/') == std::string_view::npos && t != "." && t != ".." &&
+        fstatat(dirFd, target, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode)) {
+      mode = st.st_mode;
+      return KindOfMode(st.st_mode);
+    }
+  }
+  int fd = openat(dirFd, name, O_PATH | O_CLOEXEC);
+  if (fd < 0) return EntryKind::Special;
+  char real[PATH_MAX];
+  char proc[40];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  ssize_t n = fstat(fd, &st) == 0 ? readlink(proc, real, sizeof real - 1) : -1;
+  bool known = n > 0 && real[0] == '/';
+  if (known) {
+    real[n] = 0;
+  } else {
+    // No /proc to ask: the library walks the chain.
+    known = realpath(hostPath.c_str(), real) != nullptr;
+  }
+  close(fd);
+  if (!known || !Inside(real, realRoot)) return EntryKind::Special;
+  mode = st.st_mode;
+  return KindOfMode(st.st_mode);
+}
+
+// The real path of what `name` in an open directory leads to (of the
+// directory itself for ""); "" when it cannot be told.
+std::string RealAt(int dirFd, const char* name) {
+  int fd = *name ? openat(dirFd, name, O_PATH | O_CLOEXEC) : -1;
+  int use = *name ? fd : dirFd;
+  if (use < 0) return {};
+  char proc[40];
+  char real[PATH_MAX];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", use);
+  ssize_t n = readlink(proc, real, sizeof real - 1);
+  if (fd >= 0) close(fd);
+  if (n <= 0 || real[0] != '/') return {};
+  return std::string(real, size_t(n));
+}
+
+// Real paths of the directories above the ones mapped, shared by the
+// workers that read ahead.
+std::string RealOfPath(const std::string& path) {
+  static std::mutex mu;
+  static std::unordered_map<std::string, std::string> known;
+  {
+    std::lock_guard lock(mu);
+    auto it = known.find(path);
+    if (it != known.end()) return it->second;
+  }
+  char buf[PATH_MAX];
+  std::string real = realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+  std::lock_guard lock(mu);
+  if (known.size() > 4096) known.clear();
+  known[path] = real;
+  return real;
+}
+
+// `above` is `path` or holds it.
+bool HoldsOrIs(std::string_view above, std::string_view path) {
+  return above == "/" || path == above ||
+         (path.starts_with(above) && path.size() > above.size() && path[above.size()] == '/');
+}
+
+// A link to a directory that holds the one it is listed in, or one the PC
+// passed through on its way there (through other links too), would let a
+// walk go round for ever: to the PC such a link is no directory. `realDir`
+// is the listed directory's real path, found on first need.
+void BreakLoop(MappedEntry& e, int dirFd, const std::string& hostDir, const std::string& realRoot,
+               std::string& realDir) {
+  if (!e.link || e.kind != EntryKind::Dir) return;
+  std::string target = RealAt(dirFd, e.host.c_str());
+  if (target.empty()) return;
+  if (realDir.empty()) realDir = RealAt(dirFd, "");
+  std::string path = hostDir;
+  std::string real = realDir;
+  while (!real.empty()) {
+    if (HoldsOrIs(target, real)) {
+      e.kind = EntryKind::Special;
+      return;
+    }
+    size_t slash = path.rfind('/');
+    if (real == realRoot || slash == std::string::npos || slash == 0) return;  // the drive's root
+    path.resize(slash);
+    real = RealOfPath(path);
+  }
+}
+
+// One entry of an open directory as its mapping has it, before the names
+// are made unique. `type` is what the directory read said of it.
+MappedEntry EntryOf(int fd, const std::string& hostDir, const std::string& realRoot, const char* name,
+                    unsigned char type) {
+  MappedEntry e{std::string(name), {}, EntryKind::Special, false};
+  if (type == DT_UNKNOWN) {
+    struct stat est;
+    if (fstatat(fd, name, &est, AT_SYMLINK_NOFOLLOW) == 0)
+      type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : S_ISLNK(est.st_mode) ? DT_LNK : DT_FIFO;
+  }
+  bool dotless = e.host.find('.') == std::string::npos;
+  bool program = false;
+  if (type == DT_DIR) {
+    e.kind = EntryKind::Dir;
+  } else if (type == DT_REG) {
+    e.kind = EntryKind::File;
+    struct stat est;
+    program = dotless && fstatat(fd, name, &est, 0) == 0 && (est.st_mode & 0111);
+  } else if (type == DT_LNK) {
+    e.link = true;
+    mode_t mode = 0;
+    e.kind = KindOfLinkAt(fd, name, hostDir == "/" ? "/" + e.host : hostDir + "/" + e.host, realRoot, mode);
+    program = dotless && e.kind == EntryKind::File && (mode & 0111);
+  }
+  e.dos = DosNameFor(e.host, program);
+  return e;
+}
+
+// Of the names a mangling can make: eight characters before any dot, the
+// seventh a tilde. Only such a name can be taken by a name made unique.
+bool MangledShape(std::string_view dosName) {
+  std::string_view base = dosName.substr(0, dosName.find('.'));
+  return base.size() == 8 && base[6] == '~';
+}
+
+// The test machine can slow every directory read down on purpose, to see
+// what a slow disk looks like.
+void ReadDelay() {
+  static const long ms = [] {
+    const char* v = std::getenv("DOSREADDELAY");
+    long n = v ? std::strtol(v, nullptr, 10) : 0;
+    return n > 0 && n <= 10000 ? n : 0;
+  }();
+  if (ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+}  // namespace
+
+EntryKind KindOfLinkTarget(const std::string& hostPath, const std::string& realRoot) {
+  mode_t mode;
+  return KindOfLinkAt(AT_FDCWD, hostPath.c_str(), hostPath, realRoot, mode);
 }
 
 namespace {
@@ -138,6 +331,8 @@ DirKey KeyOf(const struct statx& sx) {
 
 std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot) {
   auto map = std::make_shared<DirMap>();
+  ReadDelay();
+  std::string realDir;
   const std::vector<std::string>* pseudo = PseudoMountsIn(hostDir);
   alignas(8) char buf[32768];
   for (;;) {
@@ -149,28 +344,12 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
       at += d->d_reclen;
       std::string_view name(d->d_name);
       if (name == "." || name == "..") continue;
-      MappedEntry e{std::string(name), {}, EntryKind::Special, false};
-      unsigned char type = d->d_type;
-      if (type == DT_UNKNOWN) {
-        struct stat est;
-        if (fstatat(fd, d->d_name, &est, AT_SYMLINK_NOFOLLOW) == 0)
-          type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISREG(est.st_mode) ? DT_REG : S_ISLNK(est.st_mode) ? DT_LNK : DT_FIFO;
-      }
-      if (type == DT_DIR) {
-        if (pseudo && std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end()) continue;
-        e.kind = EntryKind::Dir;
-      } else if (type == DT_REG) {
-        e.kind = EntryKind::File;
-      } else if (type == DT_LNK) {
-        e.link = true;
-        e.kind = KindOfLinkTarget(hostDir + "/" + e.host, realRoot);
-      }
-      bool program = false;
-      if (e.kind == EntryKind::File && name.find('.') == std::string_view::npos) {
-        struct stat est;
-        program = fstatat(fd, d->d_name, &est, 0) == 0 && (est.st_mode & 0111);
-      }
-      e.dos = DosNameFor(e.host, program);
+      MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
+      // The kernel's pseudo file systems are on no drive.
+      if (e.kind == EntryKind::Dir && !e.link && pseudo &&
+          std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end())
+        continue;
+      BreakLoop(e, fd, hostDir, realRoot, realDir);
       map->entries.push_back(std::move(e));
     }
   }
@@ -190,13 +369,27 @@ namespace {
 // cannot grow it without end.
 void Store(const std::string& hostDir, const DirKey& key, std::shared_ptr<DirMap> map, int64_t now, bool settled) {
   auto& cache = Cache();
-  static size_t cachedEntries = 0;
-  if (cache.size() >= kCacheLimit || cachedEntries > kCacheEntryLimit) {
-    cache.clear();
-    cachedEntries = 0;
+  // Entries stored since the last count: a bound from above, counted again
+  // only when it passes the limit.
+  static size_t stored = 0;
+  stored += map->entries.size();
+  if (stored > kCacheEntryLimit) {
+    stored = map->entries.size();
+    for (const auto& [dir, c] : cache) stored += c.map->entries.size();
   }
-  cachedEntries += map->entries.size();
-  cache[hostDir] = CachedDir{key, std::move(map), now, settled, false};
+  if (cache.size() >= kCacheLimit || stored > kCacheEntryLimit) {
+    // The least recently used half goes: a walk keeps the directories above
+    // it, which it passes through again and again.
+    std::vector<uint64_t> uses;
+    uses.reserve(cache.size());
+    for (const auto& [dir, c] : cache) uses.push_back(c.usedAt);
+    std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
+    uint64_t cut = uses.empty() ? 0 : uses[uses.size() / 2];
+    std::erase_if(cache, [&](const auto& kv) { return kv.second.usedAt <= cut; });
+    stored = map->entries.size();
+    for (const auto& [dir, c] : cache) stored += c.map->entries.size();
+  }
+  cache[hostDir] = CachedDir{key, std::move(map), now, settled, false, ++UseCount()};
 }
 
 }  // namespace
@@ -213,6 +406,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   if (cached) *cached = false;
   if (!dirFd && it != cache.end() && it->second.settled && now - it->second.checkedAt < kTrustNs) {
     if (cached) *cached = true;
+    it->second.usedAt = ++UseCount();
     return it->second.map;
   }
   DirKey key;
@@ -252,6 +446,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   if (it != cache.end() && it->second.key == key && (it->second.settled || (!dirFd && it->second.ours))) {
     // Looked at just now: what it lacks is not there.
     it->second.checkedAt = now;
+    it->second.usedAt = ++UseCount();
     return done(it->second.map);
   }
   if (fd < 0) {
@@ -277,10 +472,125 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   return done(map);
 }
 
+namespace {
+
+// Of a directory probed for plain names: its names that are valid short
+// names, by their upper case, read in one pass and kept while the
+// directory stays as it was, so the next names looked for in it cost a
+// look at its times and at the entries that match.
+struct NameIndex {
+  DirKey key;
+  bool settled;
+  std::unordered_map<std::string, std::vector<std::string>> byUpper;
+  size_t names = 0;
+};
+
+std::unordered_map<std::string, NameIndex>& Indexes() {
+  static std::unordered_map<std::string, NameIndex> indexes;
+  return indexes;
+}
+
+constexpr size_t kIndexLimit = 64;
+constexpr size_t kIndexNameLimit = 100000;
+
+using internal::UpperAscii;
+
+// The index of the open directory `fd`, read again unless it is known and
+// the directory has not changed since; null when it cannot be read.
+const NameIndex* IndexOf(int fd, const std::string& hostDir) {
+  struct statx sx;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return nullptr;
+  DirKey key = KeyOf(sx);
+  auto& indexes = Indexes();
+  auto it = indexes.find(hostDir);
+  if (it != indexes.end() && it->second.settled && it->second.key == key) return &it->second;
+  ReadDelay();
+  NameIndex index{key, false, {}, 0};
+  alignas(8) char buf[32768];
+  for (;;) {
+    ssize_t n = getdents64(fd, buf, sizeof buf);
+    if (n < 0) return nullptr;
+    if (n == 0) break;
+    for (ssize_t at = 0; at < n;) {
+      auto* d = reinterpret_cast<dirent64*>(buf + at);
+      at += d->d_reclen;
+      std::string_view name(d->d_name);
+      if (!IsValid83(name) || IsReservedDeviceName(name)) continue;
+      index.byUpper[UpperAscii(name)].emplace_back(name);
+      ++index.names;
+    }
+  }
+  timespec wall;
+  clock_gettime(CLOCK_REALTIME, &wall);
+  index.settled = Ns(wall) - key.mtimeNs > 2'000'000'000LL && Ns(wall) - key.ctimeNs > 2'000'000'000LL;
+  size_t names = index.names;
+  for (const auto& [dir, known] : indexes) names += known.names;
+  if (indexes.size() >= kIndexLimit || names > kIndexNameLimit) indexes.clear();
+  return &(indexes[hostDir] = std::move(index));
+}
+
+}  // namespace
+
+std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const std::string& realRoot,
+                                             std::string_view dosName) {
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // Names that cannot be entered tell nothing: access denied, as a mapping says.
+  const NameIndex* index = Enterable(hostDir) ? IndexOf(fd, hostDir) : nullptr;
+  if (!index) {
+    int error = errno ? errno : EACCES;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  const std::vector<std::string>* pseudo = PseudoMountsIn(hostDir);
+  auto map = std::make_shared<DirMap>();
+  // Who can show a plain name: a valid short name that upper-cases to it,
+  // or a host program without a dot whose name with ".EXE" is it. Of those
+  // the first byte-wise keeps it; every other one is mangled.
+  std::string_view stem = dosName.ends_with(".EXE") ? dosName.substr(0, dosName.size() - 4) : std::string_view{};
+  std::vector<std::string> candidates;
+  for (std::string_view key : {dosName, stem}) {
+    if (key.empty()) continue;
+    auto it = index->byUpper.find(std::string(key));
+    if (it == index->byUpper.end()) continue;
+    for (const std::string& name : it->second)
+      if (key == dosName || name.find('.') == std::string::npos) candidates.push_back(name);
+  }
+  bool found = false;
+  MappedEntry best;
+  for (const std::string& name : candidates) {
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since
+    unsigned char type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK
+                                                                                                      : DT_FIFO;
+    MappedEntry e = EntryOf(fd, hostDir, realRoot, name.c_str(), type);
+    if (e.kind == EntryKind::Dir && !e.link && pseudo &&
+        std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end())
+      continue;
+    std::string realDir;
+    BreakLoop(e, fd, hostDir, realRoot, realDir);
+    if (e.dos != dosName || (found && !(e.host < best.host))) continue;
+    best = std::move(e);
+    found = true;
+  }
+  close(fd);
+  if (found) map->entries.push_back(std::move(best));
+  return map;
+}
+
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
                                    std::shared_ptr<const DirMap>& map, uint16_t* mapError) {
   uint16_t error = 0;
   bool cached = false;
+  // A directory never listed is not mapped for one plain name: a program
+  // looked for along PATH would otherwise map all of every folder on it.
+  // One asked again and again (a walk passes through it) is mapped once.
+  if (!MangledShape(dosName) && ProbeRatherThanMap(hostDir)) {
+    map = ProbeDirectory(hostDir, realRoot, dosName);
+    if (mapError) *mapError = map ? 0 : HostDirError(errno);
+    return map && !map->entries.empty() ? &map->entries[0] : nullptr;
+  }
   map = MapDirectory(hostDir, realRoot, error, &cached);
   if (mapError) *mapError = map ? 0 : error;
   if (!map) return nullptr;
@@ -290,6 +600,35 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
   map = MapDirectory(hostDir, realRoot, error);
   if (mapError) *mapError = map ? 0 : error;
   return map ? map->Find(dosName) : nullptr;
+}
+
+std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoot, std::string_view hostName) {
+  if (IsValid83(hostName) && !IsReservedDeviceName(hostName) && ProbeRatherThanMap(hostDir)) {
+    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      std::string name(hostName);
+      struct stat st;
+      bool there = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+      unsigned char type = !there ? DT_UNKNOWN : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG
+                                            : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+      std::string dos = there ? EntryOf(fd, hostDir, realRoot, name.c_str(), type).dos : std::string();
+      close(fd);
+      if (!there) return {};
+      // It keeps its short name unless a name sorting first shows the same.
+      auto probe = ProbeDirectory(hostDir, realRoot, dos);
+      if (probe && !probe->entries.empty() && probe->entries[0].host == hostName) return dos;
+    }
+  }
+  uint16_t error = 0;
+  auto map = MapDirectory(hostDir, realRoot, error);
+  if (!map) return {};
+  const MappedEntry* e = map->FindHost(hostName);
+  if (!e) {
+    InvalidateDirectory(hostDir);
+    map = MapDirectory(hostDir, realRoot, error);
+    e = map ? map->FindHost(hostName) : nullptr;
+  }
+  return e ? e->dos : std::string();
 }
 
 uint16_t HostDirError(int error) { return error == EACCES || error == EPERM ? kAccessDenied : kPathNotFound; }
@@ -330,6 +669,7 @@ void Restamp(const std::string& hostDir, CachedDir& dir) {
 
 void NoteCreated(const std::string& hostDir, const std::string& hostName, const std::string& dosName, EntryKind kind) {
   NoteHostChange();
+  Indexes().erase(hostDir);
   CachedDir* dir = Changing(hostDir);
   if (!dir) return;
   DirMap& map = *dir->map;
@@ -344,6 +684,7 @@ void NoteCreated(const std::string& hostDir, const std::string& hostName, const 
 
 void NoteRemoved(const std::string& hostDir, const std::string& hostName) {
   NoteHostChange();
+  Indexes().erase(hostDir);
   CachedDir* dir = Changing(hostDir);
   if (!dir) return;
   DirMap& map = *dir->map;
@@ -359,8 +700,15 @@ void NoteRemoved(const std::string& hostDir, const std::string& hostName) {
   Restamp(hostDir, *dir);
 }
 
-void InvalidateDirectory(const std::string& hostDir) { Cache().erase(hostDir); }
+void InvalidateDirectory(const std::string& hostDir) {
+  Cache().erase(hostDir);
+  Indexes().erase(hostDir);
+}
 
-void ClearDirectoryCache() { Cache().clear(); }
+void ClearDirectoryCache() {
+  Cache().clear();
+  Probed().clear();
+  Indexes().clear();
+}
 
 }  // namespace pc::dos

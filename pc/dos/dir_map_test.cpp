@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pc/dos/dirs.h"
+#include "pc/internal/dos/dos_path.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
@@ -20,6 +27,97 @@ std::set<std::string> Listing(std::string_view pattern) {
   SearchRec rec;
   for (uint16_t e = FindFirst(pattern, 0x10, rec); e == 0; e = FindNext(rec)) names.insert(rec.name);
   return names;
+}
+
+// The names of a directory probed once are kept while it stays as it was:
+// what the host adds, removes or renames since is seen at the next look.
+TEST(DirMap, AProbedDirectorySeesWhatTheHostChangesSince) {
+  DosDrives pc;
+  const std::string dir = pc.HostPath('C', "bin");
+  pc.Write('C', "bin/old.exe", "");
+  pc.Write('C', "bin/keep.txt", "");
+  // Only a directory left alone for a while is trusted as it was read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  const dos::Drive& drive = dos::State().drives[2];
+  dos::ClearDirectoryCache();
+  auto found = [&](const char* name) {
+    std::shared_ptr<const dos::DirMap> map;
+    const dos::MappedEntry* e = dos::FindInDirectory(dir, drive.realRoot, name, map);
+    return e ? e->host : std::string("-");
+  };
+  EXPECT_EQ(found("OLD.EXE"), "old.exe");
+  EXPECT_EQ(found("KEEP.TXT"), "keep.txt");
+  EXPECT_EQ(found("NEW.EXE"), "-");
+  // clang-format off
+  const struct { const char* what; const char* from; const char* to; const char* name; const char* host; } kSteps[] = {
+    {"made",      nullptr,   "new.exe", "NEW.EXE", "new.exe"},
+    {"renamed",   "new.exe", "NEW.EXE", "NEW.EXE", "NEW.EXE"},
+    {"removed",   "old.exe", nullptr,   "OLD.EXE", "-"},
+  };
+  // clang-format on
+  for (const auto& step : kSteps) {
+    if (step.from && step.to) {
+      ASSERT_EQ(rename((dir + "/" + step.from).c_str(), (dir + "/" + step.to).c_str()), 0) << step.what;
+    } else if (step.to) {
+      pc.Write('C', std::string("bin/") + step.to, "");
+    } else {
+      ASSERT_EQ(unlink((dir + "/" + step.from).c_str()), 0) << step.what;
+    }
+    EXPECT_EQ(found(step.name), step.host) << step.what;
+    EXPECT_EQ(found("KEEP.TXT"), "keep.txt") << step.what;
+  }
+}
+
+// A name looked up in a directory never listed is read straight from the
+// host; it must come out as the whole directory's mapping has it.
+TEST(DirMap, OneNameLookedUpAloneMapsAsTheWholeDirectory) {
+  DosDrives pc;
+  const std::string dir = pc.HostPath('C', "bin");
+  pc.MakeDir('C', "bin/Sub");
+  const char* files[] = {"arj.exe", "ARJ.EXE", "Arj.Exe", "zip.exe", "vim.exe", "readme.txt",
+                         "con.exe", "abcdef~1", "LongFileName.txt", "x.c"};
+  for (const char* f : files) pc.Write('C', std::string("bin/") + f, "");
+  const char* programs[] = {"zip", "tool", "lha"};
+  for (const char* f : programs) {
+    pc.Write('C', std::string("bin/") + f, "");
+    chmod((dir + "/" + f).c_str(), 0755);
+  }
+  pc.Write('C', "bin/vim", "");  // no execute bit: no .EXE
+  pc.Write('C', "real/prog", "");
+  chmod(pc.HostPath('C', "real/prog").c_str(), 0755);
+  ASSERT_EQ(symlink("../real/prog", (dir + "/linked").c_str()), 0);
+  ASSERT_EQ(symlink("/bin/sh", (dir + "/offdrive").c_str()), 0);
+  ASSERT_EQ(symlink("Sub", (dir + "/sublink").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (dir + "/loop").c_str()), 0);
+  ASSERT_EQ(symlink("nothing", (dir + "/lha.exe").c_str()), 0);
+  const dos::Drive& drive = dos::State().drives[2];
+  uint16_t error = 0;
+  dos::ClearDirectoryCache();
+  auto whole = dos::MapDirectory(dir, drive.realRoot, error);
+  ASSERT_TRUE(whole);
+  std::vector<std::string> names = {"ARJ", "VIM", "TOOL", "NONE.EXE", "SUBLINK.EXE", "LOOP.EXE", "CON.EXE"};
+  for (const auto& e : whole->entries) names.push_back(e.dos);
+  for (const std::string& name : names) {
+    const dos::MappedEntry* want = whole->Find(name);
+    dos::ClearDirectoryCache();
+    std::shared_ptr<const dos::DirMap> map;
+    const dos::MappedEntry* got = dos::FindInDirectory(dir, drive.realRoot, name, map);
+    ASSERT_TRUE(map) << name;
+    ASSERT_EQ(got != nullptr, want != nullptr) << name;
+    if (!got) continue;
+    EXPECT_EQ(got->host, want->host) << name;
+    EXPECT_EQ(int(got->kind), int(want->kind)) << name;
+    EXPECT_EQ(got->link, want->link) << name;
+  }
+  for (const auto& e : whole->entries) {
+    dos::ClearDirectoryCache();
+    EXPECT_EQ(dos::DosNameIn(drive, dir, e.host), e.dos) << e.host;
+  }
+  dos::ClearDirectoryCache();
+  EXPECT_EQ(dos::DosNameIn(drive, dir, "gone.txt"), "");
+  std::shared_ptr<const dos::DirMap> map;
+  EXPECT_EQ(dos::FindInDirectory(dir + "/nowhere", drive.realRoot, "ARJ.EXE", map), nullptr);
+  EXPECT_FALSE(map) << "a directory that is not there";
 }
 
 TEST(DirMap, FollowsThePcsOwnChangesWithoutLosingAny) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "pc/internal/dos/dos_state.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/devices.h"
 #include "pc/internal/printer/spooler.h"
 #include "pc/internal/program/environment_internal.h"
@@ -84,6 +85,7 @@ bool InitDos(const BootOptions& options, std::string& error) {
   ResetHandles();
   ResetSearches();
   ClearDirectoryCache();
+  ResetListed();
   DosState& st = State();
   st = DosState{};
   st.major = options.machine.dosMajor;
@@ -137,6 +139,7 @@ void ShutdownDos() {
   ResetHandles();
   ResetSearches();
   ClearDirectoryCache();
+  ResetListed();
 }
 
 }  // namespace pc::internal

@@ -26,6 +26,8 @@ constexpr uint16_t kNoMoreFiles        = 18;
 constexpr uint16_t kWriteProtected     = 19;
 constexpr uint16_t kDriveNotReady      = 21;
 constexpr uint16_t kSharingViolation   = 32;
+constexpr uint16_t kEntryChanged       = 34;  // DOS's "invalid disk change": here, a name
+                                              // no longer stands for the file it was listed for
 constexpr uint16_t kFileExists         = 80;
 constexpr uint16_t kCannotMakeDir      = 82;
 // clang-format on

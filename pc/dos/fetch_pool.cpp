@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -19,52 +18,18 @@ namespace {
 // Bumped by the PC's thread alone; batches compare it on that thread too.
 std::atomic<uint64_t> hostChanges{0};
 
-// A worker that ran out of work looks for the next batch this long before
-// it sleeps: a walk starts a search every few dozen microseconds, and a
-// sleeping worker costs the PC's thread a wake-up call per directory.
-constexpr auto kLinger = std::chrono::microseconds(300);
-
-// The cores this process may run on, not those of the whole host.
+// The cores this process may run on, not those of the whole host. With
+// two, one worker and the PC's thread take turns on the cores more than
+// they work side by side: a walk ran slower than with none.
 unsigned DefaultWorkers() {
   cpu_set_t set;
   unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
                                                                 : std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : std::min(cores - 1, 3u);
+  return cores <= 2 ? 0 : std::min(cores - 1, 3u);
 }
 
-void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
-// Guards the queue for the few instructions a push or a pop takes, without
-// the system calls a contended mutex makes when every worker reaches for
-// a new batch at once.
-class SpinLock {
- public:
-  void lock() {
-    for (unsigned spins = 0; held_.exchange(true, std::memory_order_acquire);) {
-      while (held_.load(std::memory_order_relaxed)) {
-        if (++spins % 128 == 0) {
-          sched_yield();  // the holder may have lost its core
-        } else {
-          Relax();
-        }
-      }
-    }
-  }
-  void unlock() { held_.store(false, std::memory_order_release); }
-
- private:
-  std::atomic<bool> held_{false};
-};
-
-// Batches go from the PC's thread to the workers through a queue; the
-// PC's thread takes the mutex only to wake sleeping workers or to start
-// and stop them.
+// Batches go from the PC's thread to the workers through a queue; a
+// worker with nothing to do sleeps on the condition until work is posted.
 class Pool {
  public:
   ~Pool() { Stop(); }
@@ -83,7 +48,7 @@ class Pool {
       std::lock_guard lock(queueLock_);
       queue_.push_back(batch);
     }
-    Wake();
+    Wake(true);
     return true;
   }
 
@@ -93,7 +58,7 @@ class Pool {
       std::lock_guard lock(queueLock_);
       tasks_.push_back(std::move(task));
     }
-    Wake();
+    Wake(false);
     return true;
   }
 
@@ -128,6 +93,7 @@ class Pool {
     for (unsigned i = 0; i < count; ++i) {
       try {
         threads_.emplace_back([this] { Work(); });
+        pthread_setname_np(threads_.back().native_handle(), kFactsWorkerName);
       } catch (const std::system_error&) {
         break;  // fewer workers then; the searches do the rest
       }
@@ -141,11 +107,16 @@ class Pool {
     return true;
   }
 
-  void Wake() {
+  // A batch is shared out among all the workers; a task is one worker's.
+  void Wake(bool all) {
     posted_.fetch_add(1);
     if (sleepers_.load() > 0) {
       std::lock_guard lock(mu_);
-      cv_.notify_all();
+      if (all) {
+        cv_.notify_all();
+      } else {
+        cv_.notify_one();
+      }
     }
   }
 
@@ -176,7 +147,6 @@ class Pool {
         task->Run();
         continue;
       }
-      if (Linger(seen)) continue;
       std::unique_lock lock(mu_);
       sleepers_.fetch_add(1);
       cv_.wait(lock, [&] { return stopping_.load() || posted_.load() != seen; });
@@ -184,20 +154,10 @@ class Pool {
     }
   }
 
-  // True when a batch came (or the pool stops) within the while.
-  bool Linger(uint64_t seen) {
-    auto until = std::chrono::steady_clock::now() + kLinger;
-    for (unsigned spin = 1;; ++spin) {
-      if (posted_.load(std::memory_order_relaxed) != seen || stopping_.load(std::memory_order_relaxed)) return true;
-      Relax();
-      if (spin % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
-    }
-  }
-
   std::mutex mu_;  // threads_, and sleeping
   std::condition_variable cv_;
   std::vector<std::thread> threads_;
-  SpinLock queueLock_;
+  std::mutex queueLock_;  // the queue and the tasks
   std::deque<std::shared_ptr<FactsBatch>> queue_;
   std::vector<std::shared_ptr<PoolTask>> tasks_;  // a stack: the newest first
   std::atomic<unsigned> workers_{DefaultWorkers()};
@@ -215,12 +175,13 @@ Pool& ThePool() {
 }  // namespace
 
 FactsBatch::FactsBatch(int dirFd, std::string hostDir, std::shared_ptr<const DirMap> map,
-                       std::vector<uint32_t> indices)
+                       std::vector<uint32_t> indices, bool attrOnly)
     : dirFd_(dirFd),
       hostDir_(std::move(hostDir)),
       map_(std::move(map)),
       indices_(std::move(indices)),
       generation_(hostChanges.load(std::memory_order_relaxed)),
+      attrOnly_(attrOnly),
       facts_(new HostFacts[indices_.size()]),
       done_(new std::atomic<uint32_t>[indices_.size()]),
       unclaimed_(uint64_t(indices_.size()) << 32) {
@@ -232,7 +193,7 @@ FactsBatch::~FactsBatch() { Abandon(); }
 void FactsBatch::Fetch(size_t k) {
   static const MappedEntry kParentEntry{"..", "..", EntryKind::Dir, false};
   const MappedEntry& entry = indices_[k] == kParent ? kParentEntry : map_->entries[indices_[k]];
-  FetchFacts(dirFd_, hostDir_, entry, facts_[k]);
+  FetchFacts(dirFd_, hostDir_, entry, facts_[k], attrOnly_);
   done_[k].store(1, std::memory_order_release);
   done_[k].notify_one();
 }
@@ -272,14 +233,12 @@ bool FactsBatch::WorkOne() {
 
 bool FactsBatch::Take(size_t k, HostFacts& out) {
   if (k >= size() || abandoned_ || generation_ != hostChanges.load(std::memory_order_relaxed)) return false;
-  for (unsigned spins = 0; !done_[k].load(std::memory_order_acquire);) {
+  while (!done_[k].load(std::memory_order_acquire)) {
     size_t mine = 0;
     if (ClaimHead(mine)) {
       Fetch(mine);  // the search's own entries come from the head, in order
-    } else if (++spins < 2000) {
-      Relax();  // a worker is on it and a look-up takes a few microseconds
     } else {
-      done_[k].wait(0, std::memory_order_acquire);
+      done_[k].wait(0, std::memory_order_acquire);  // a worker is on it
     }
   }
   out = facts_[k];
@@ -295,9 +254,9 @@ void FactsBatch::Abandon() {
 }
 
 std::shared_ptr<FactsBatch> StartFacts(int dirFd, const std::string& hostDir, std::shared_ptr<const DirMap> map,
-                                       std::vector<uint32_t> indices) {
+                                       std::vector<uint32_t> indices, bool attrOnly) {
   if (indices.size() < kMinFactsBatch || dirFd < 0) return nullptr;
-  auto batch = std::make_shared<FactsBatch>(dirFd, hostDir, std::move(map), std::move(indices));
+  auto batch = std::make_shared<FactsBatch>(dirFd, hostDir, std::move(map), std::move(indices), attrOnly);
   if (!ThePool().Post(batch)) return nullptr;
   return batch;
 }

@@ -7,12 +7,14 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/dos/files.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/names.h"
 
 namespace pc {
@@ -51,6 +53,7 @@ uint16_t DeleteFile(std::string_view name) {
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
   if (!entry.exists) return Fail(kFileNotFound);
+  if (uint16_t error = dos::CheckListed(entry, path.parts.back())) return Fail(error);
   if (entry.kind == dos::EntryKind::Special) {
     // A link leading off the drive may go (the link, never what it names);
     // device nodes and the like are not the PC's to remove.
@@ -60,11 +63,12 @@ uint16_t DeleteFile(std::string_view name) {
     if (entry.kind != dos::EntryKind::File) return Fail(kAccessDenied);
     dos::EntryInfo info;
     if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     if (OpenHere(entry.path)) return Fail(kAccessDenied);
   }
   if (unlink(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kFileNotFound : kAccessDenied);
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
+  dos::ForgetListed(entry.parent, path.parts.back());
   return kDosOk;
 }
 
@@ -72,7 +76,7 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   dos::DosPath from, to;
   if (uint16_t error = dos::ParseDosPath(oldName, dos::PathUse::File, from)) return Fail(error);
   if (newName.size() >= 2 && newName[1] == ':') {
-    char letter = newName[0] >= 'a' && newName[0] <= 'z' ? char(newName[0] - 'a' + 'A') : newName[0];
+    char letter = internal::UpperAscii(newName[0]);
     if (letter != char('A' + from.drive)) return Fail(kNotSameDevice);
   }
   if (uint16_t error = dos::ParseDosPath(newName, dos::PathUse::File, to)) {
@@ -85,6 +89,7 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   dos::HostEntry source, target;
   if (uint16_t error = dos::ResolveEntry(from, source)) return Fail(error);
   if (!source.exists) return Fail(kFileNotFound);
+  if (uint16_t error = dos::CheckListed(source, from.parts.back())) return Fail(error);
   if (uint16_t error = dos::ResolveEntry(to, target)) return Fail(error);
   if (target.exists) return Fail(kAccessDenied);
   if (source.kind == dos::EntryKind::Dir) {
@@ -97,12 +102,17 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
     return Fail(errno == EEXIST ? kAccessDenied : errno == ENOENT ? kFileNotFound : kAccessDenied);
   dos::NoteRemoved(source.parent, dos::HostBaseName(source.path));
+  dos::ForgetListed(source.parent, from.parts.back());
+  dos::ForgetListed(target.parent, to.parts.back());
   if (source.link) {
     dos::InvalidateDirectory(target.parent);
   } else {
     dos::NoteCreated(target.parent, dos::HostBaseName(target.path), to.parts.back(), source.kind);
   }
-  if (source.kind == dos::EntryKind::Dir) dos::InvalidateDirectory(source.path);
+  if (source.kind == dos::EntryKind::Dir) {
+    dos::InvalidateDirectory(source.path);
+    dos::ForgetListedBelow(source.path);
+  }
   return kDosOk;
 }
 
@@ -127,6 +137,7 @@ uint16_t SetFileAttr(std::string_view name, uint8_t attr) {
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
   if (!entry.exists) return Fail(kFileNotFound);
+  if (uint16_t error = dos::CheckListed(entry, path.parts.back())) return Fail(error);
   if (entry.kind == dos::EntryKind::Special) return Fail(kAccessDenied);
   uint8_t allowed = FileAttr::kReadOnly | kKept | (entry.kind == dos::EntryKind::Dir ? FileAttr::kDirectory : 0);
   if (attr & ~allowed) return Fail(kAccessDenied);

@@ -17,6 +17,7 @@
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/devices.h"
 
@@ -100,7 +101,11 @@ uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, 
   if (!entry.link) flags |= O_NOFOLLOW;
   if (flags & (O_CREAT | O_TRUNC)) NoteHostChange();
   int fd = open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
+  if (fd < 0) {
+    // Made exclusively, the name was taken since it was looked up.
+    if (errno == EEXIST && (flags & O_EXCL)) return kFileExists;
+    return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -133,9 +138,10 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   if (entry.exists) {
     if (mustBeNew) return Fail(kFileExists);
     if (entry.kind != EntryKind::File) return Fail(kAccessDenied);
+    if (uint16_t error = CheckListed(entry, path.parts.back())) return Fail(error);
     EntryInfo info;
     if (!InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     struct stat st;
     if (stat(entry.path.c_str(), &st) == 0 && ShareConflict(st.st_dev, st.st_ino, kOpenReadWrite, 0))
       return Fail(kSharingViolation);
@@ -146,8 +152,9 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
     return kDosOk;
   }
   if (uint16_t error = OpenHost(entry, path.drive, O_RDWR | O_CREAT | O_EXCL, kOpenReadWrite, 0, handle))
-    return Fail(error);
+    return Fail(error == kFileExists && !mustBeNew ? kAccessDenied : error);
   NoteCreated(entry.parent, HostBaseName(entry.path), path.parts.back(), EntryKind::File);
+  ForgetListed(entry.parent, path.parts.back());
   handles[handle]->written = true;
   uint8_t keep = attr & (FileAttr::kHidden | FileAttr::kSystem);
   // Hidden or system that cannot be stored is no file of the kind asked for.
@@ -216,9 +223,10 @@ uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
   if (entry.kind != dos::EntryKind::File) return Fail(kAccessDenied);
   if (dos::Writes(access)) {
     if (dos::State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
+    if (uint16_t error = dos::CheckListed(entry, path.parts.back())) return Fail(error);
     dos::EntryInfo info;
     if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
   }
   int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
   if (uint16_t error = dos::OpenHost(entry, path.drive, flags, access, share, handle)) return Fail(error);
@@ -317,12 +325,6 @@ uint16_t SeekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& pos
 uint16_t DupHandle(uint16_t handle, uint16_t& newHandle) {
   if (!dos::Get(handle)) return Fail(kInvalidHandle);
   return Fail(dos::Install(dos::handles[handle], newHandle));
-}
-
-uint16_t ForceDupHandle(uint16_t handle, uint16_t target) {
-  if (!dos::Get(handle) || target >= kMaxHandles) return Fail(kInvalidHandle);
-  if (handle != target) dos::handles[target] = dos::handles[handle];
-  return kDosOk;
 }
 
 uint16_t CloseFile(uint16_t handle) {

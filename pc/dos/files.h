@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -50,6 +51,10 @@ uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle);
 uint16_t CreateFile(std::string_view name, uint8_t attr, uint16_t& handle);
 // 5Bh: as CreateFile, but 80 when the file exists.
 uint16_t CreateNewFile(std::string_view name, uint8_t attr, uint16_t& handle);
+// 5Ah: a new file of a name no entry of the directory `dir` has (8 letters
+// and digits, no extension), made as CreateNewFile makes it, so never
+// through a link; `name` gets its full DOS name. Errors as CreateNewFile's.
+uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, uint16_t& handle);
 // 3Fh: `done` < count at the end of the file.
 uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done);
 // 40h: `done` < count on a full disk. Count 0 sets the file's length to the
@@ -57,9 +62,8 @@ uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done)
 uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t& done);
 // 42h: the new position from the start.
 uint16_t SeekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
-// 45h and 46h.
+// 45h.
 uint16_t DupHandle(uint16_t handle, uint16_t& newHandle);
-uint16_t ForceDupHandle(uint16_t handle, uint16_t target);
 // 3Eh.
 uint16_t CloseFile(uint16_t handle);
 // 68h: data written so far reaches the disk.

@@ -14,8 +14,10 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/read_ahead.h"
 #include "pc/machine/memory.h"
+#include "pc/video/video.h"
 
 namespace pc {
 
@@ -27,6 +29,7 @@ struct SearchState {
   bool exact = false;      // no wildcards: one lookup instead of a scan
   std::string exactName;
   uint8_t mask = 0;
+  bool dirsOnly = false;   // SearchNeeds::DirectoryNames
   // Pre: the steps of a search in the order DOS returns them.
   enum Step : uint8_t { Label, Dot, DotDot, Entries, Done } step = Label;
   size_t next = 0;
@@ -140,7 +143,7 @@ uint16_t Step(SearchRec& rec) {
       case SearchState::DotDot: {
         bool dot = s.step == SearchState::Dot;
         s.step = dot ? SearchState::DotDot : SearchState::Entries;
-        if (!DotWanted(s.mask, s.pattern, dot)) break;
+        if (s.dirsOnly || !DotWanted(s.mask, s.pattern, dot)) break;
         dos::EntryInfo info;
         dos::HostFacts facts;
         if (dot) {
@@ -173,6 +176,7 @@ uint16_t Step(SearchRec& rec) {
           s.next = s.batch->IndexAt(s.taken++) + 1;
           dos::EntryInfo info;
           if (!dos::InfoFromFacts(e, facts, info) || !Wanted(info.attr, s.mask)) continue;
+          if (!s.dirsOnly) dos::NoteListed(s.hostDir, e, info);
           Fill(rec, e.dos, info);
           return kDosOk;
         }
@@ -190,10 +194,16 @@ uint16_t Step(SearchRec& rec) {
             e = &entries[s.next++];
             if (e->removed || !Match11(To11(e->dos), s.pattern)) continue;
           }
-          if (!Candidate(*e, s.mask)) continue;
+          if (!Candidate(*e, s.mask) || (s.dirsOnly && e->kind != dos::EntryKind::Dir)) continue;
           dos::EntryInfo info;
-          if (s.dirFd < 0 || !dos::InfoOfEntry(s.dirFd, s.hostDir, *e, info)) continue;
+          if (s.dirFd < 0) continue;
+          dos::HostFacts facts;
+          dos::FetchFacts(s.dirFd, s.hostDir, *e, facts, s.dirsOnly);
+          if (!dos::InfoFromFacts(*e, facts, info)) continue;
           if (!Wanted(info.attr, s.mask)) continue;
+          // A count of directory names looks at no file's identity: it
+          // leaves what earlier listings noted alone.
+          if (!s.exact && !s.dirsOnly) dos::NoteListed(s.hostDir, *e, info);
           Fill(rec, e->dos, info);
           return kDosOk;
         }
@@ -245,16 +255,17 @@ void WriteDta(const SearchRec& rec) {
 // A scan of a larger directory has the facts of its candidates fetched
 // ahead; the search still returns them one by one in host order.
 void StartBatch(SearchState& s, uint8_t attrMask) {
-  if (!s.exact && attrMask != FileAttr::kVolume && s.dirFd >= 0 && s.map->entries.size() >= dos::kMinFactsBatch) {
+  if (!s.dirsOnly && !s.exact && attrMask != FileAttr::kVolume && s.dirFd >= 0 && s.map->entries.size() >= dos::kMinFactsBatch) {
     std::vector<uint32_t> wanted;
     wanted.reserve(s.map->entries.size() + 1);
-    bool parent = !s.root && DotWanted(attrMask, s.pattern, false);
+    bool parent = !s.root && !s.dirsOnly && DotWanted(attrMask, s.pattern, false);
     if (parent) wanted.push_back(dos::FactsBatch::kParent);
     const auto& entries = s.map->entries;
     for (uint32_t i = 0; i < entries.size(); ++i)
-      if (!entries[i].removed && Candidate(entries[i], attrMask) && Match11(To11(entries[i].dos), s.pattern))
+      if (!entries[i].removed && Candidate(entries[i], attrMask) && Match11(To11(entries[i].dos), s.pattern) &&
+          (!s.dirsOnly || entries[i].kind == dos::EntryKind::Dir))
         wanted.push_back(i);
-    s.batch = dos::StartFacts(s.dirFd, s.hostDir, s.map, std::move(wanted));
+    s.batch = dos::StartFacts(s.dirFd, s.hostDir, s.map, std::move(wanted), s.dirsOnly);
     s.parentAhead = s.batch && parent;
     s.taken = s.parentAhead ? 1 : 0;
   }
@@ -264,14 +275,16 @@ void StartBatch(SearchState& s, uint8_t attrMask) {
 
 bool MatchesDosPattern(std::string_view name, std::string_view pattern) { return Match11(To11(name), To11(pattern)); }
 
-uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
+uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec, SearchNeeds needs) {
   rec.state.reset();
+  FlushIfDue();
   dos::DosPath parsed;
   if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Search, parsed)) return dos::Fail(error);
   const dos::Drive& drive = dos::State().drives[parsed.drive];
   auto s = std::make_shared<SearchState>();
   s->drive = parsed.drive;
   s->mask = attrMask;
+  s->dirsOnly = needs == SearchNeeds::DirectoryNames;
   std::string pattern = parsed.parts.empty() ? std::string() : parsed.parts.back();
   if (!parsed.parts.empty()) parsed.parts.pop_back();
   s->root = parsed.parts.empty();
@@ -283,7 +296,7 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
   // find itself read ahead by its parent's.
   bool tree = attrMask == FileAttr::kDirectory && !s->exact && !pattern.empty() && AllNames(s->pattern);
   dos::ReadAheadResult ahead;
-  if (tree && !s->root && dos::TakeReadAhead(s->hostDir, drive.realRoot, ahead)) {
+  if (tree && !s->root && dos::TakeReadAhead(s->hostDir, drive.realRoot, s->dirsOnly, ahead)) {
     s->map = std::move(ahead.map);
     s->dirFd = ahead.fd;
     s->dirStat = ahead.sx;
@@ -297,7 +310,9 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
     if (pattern.empty()) return dos::Fail(kNoMoreFiles);
     StartBatch(*s, attrMask);
   }
-  if (tree) dos::ReadAheadChildren(s->hostDir, *s->map, drive.realRoot, TreeCandidate);
+  // A count reads on the PC's thread alone: handing its few host calls per
+  // directory to the workers costs more than it saves.
+  if (tree && !s->dirsOnly) dos::ReadAheadChildren(s->hostDir, *s->map, drive.realRoot, TreeCandidate);
   rec.state = std::move(s);
   uint16_t result = Step(rec);
   if (result) {
@@ -310,6 +325,8 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec) {
 
 uint16_t FindNext(SearchRec& rec) {
   if (!rec.state) return dos::Fail(kNoMoreFiles);
+  // A long read of the disk shows its progress as the screen has it.
+  FlushIfDue();
   uint16_t result = Step(rec);
   if (result) {
     rec.state.reset();

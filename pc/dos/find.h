@@ -29,7 +29,15 @@ struct SearchRec {
 // directory does not exist, 15 for a drive that does not exist.
 // When the PC's disk transfer address is set, the 43-byte DOS search record
 // is written there too.
-uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec);
+//
+// A caller that only counts directories says so with `DirectoryNames`:
+// only the subdirectories the mask lets through come back (no files, no
+// "." or ".."), each with the directory, hidden and system bits and no
+// size or time, so that nothing but the directory itself and each
+// subdirectory's extended attribute is read from the host.
+enum class SearchNeeds : uint8_t { Everything, DirectoryNames };
+uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec,
+                   SearchNeeds needs = SearchNeeds::Everything);
 // The next entry, or 18 at the end (and after the end, again 18).
 uint16_t FindNext(SearchRec& rec);
 // Lets the search go early; a search that reached its end needs no close.

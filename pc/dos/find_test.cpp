@@ -9,6 +9,8 @@
 #include <set>
 
 #include "pc/dos/attr.h"
+#include "pc/dos/files.h"
+#include "pc/dos/dirs.h"
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
@@ -103,6 +105,102 @@ TEST(Find, ReturnsEntriesByTheirAttributesAndTheMask) {
   EXPECT_EQ(rec.size, 0u);
   ASSERT_EQ(FindFirst("C:\\SYS.COM", 0x3F, rec), 0);
   EXPECT_EQ(rec.attr, FileAttr::kSystem | FileAttr::kArchive);
+}
+
+TEST(Find, CountingSearchGivesTheSubdirectoriesAnyWalkFindsAndNothingElse) {
+  DosDrives pc;
+  pc.MakeDir('C', "top/plain");
+  pc.MakeDir('C', "top/.dotted");
+  pc.MakeDir('C', "top/marked");
+  pc.MakeDir('C', "top/system");
+  pc.MakeDir('C', "top/Long Directory Name");
+  ASSERT_EQ(setxattr(pc.HostPath('C', "top/marked").c_str(), "user.DOSATTRIB", "0x12", 4, 0), 0);
+  ASSERT_EQ(setxattr(pc.HostPath('C', "top/system").c_str(), "user.DOSATTRIB", "0x14", 4, 0), 0);
+  pc.Write('C', "top/file.txt", "");
+  pc.Write('C', "top/tool", "");
+  chmod(pc.HostPath('C', "top/tool").c_str(), 0755);
+  ASSERT_EQ(symlink("plain", pc.HostPath('C', "top/inside").c_str()), 0);
+  ASSERT_EQ(symlink("/", pc.HostPath('C', "top/offdrive").c_str()), 0);
+  ASSERT_EQ(symlink("missing", pc.HostPath('C', "top/dangling").c_str()), 0);
+  // Enough entries for the workers to fetch them ahead, and few enough
+  // for the search to ask for each itself.
+  for (int many : {0, 20}) {
+    for (int i = 0; i < many; ++i) pc.Write('C', "top/f" + std::to_string(i), "");
+    for (uint8_t mask : {uint8_t(0x10), uint8_t(0x16)}) {
+      std::vector<std::string> walked;
+      for (const std::string& n : Names("C:\\TOP\\*.*", mask)) {
+        SearchRec one;
+        if (n[0] != '.' && FindFirst("C:\\TOP\\" + n, mask, one) == 0 && FileAttr(one.attr).Directory())
+          walked.push_back(n);
+      }
+      std::vector<std::string> counted;
+      SearchRec rec;
+      for (uint16_t e = FindFirst("C:\\TOP\\*.*", mask, rec, SearchNeeds::DirectoryNames); e == 0; e = FindNext(rec)) {
+        counted.push_back(rec.name);
+        EXPECT_TRUE(FileAttr(rec.attr).Directory()) << rec.name;
+      }
+      EXPECT_EQ(Joined(counted), Joined(walked)) << "mask " << int(mask) << ", " << many << " files";
+    }
+  }
+  SearchRec rec;
+  EXPECT_EQ(FindFirst("C:\\TOP\\NOWHERE\\*.*", 0x10, rec, SearchNeeds::DirectoryNames), kPathNotFound);
+}
+
+// A count lists no identities: a directory listed first by a full search
+// and then counted is still renamed and removed as listed.
+TEST(Find, ACountingSearchLeavesWhatAListingNotedAlone) {
+  DosDrives pc;
+  pc.MakeDir('C', "top/old");
+  pc.MakeDir('C', "top/gone");
+  for (int i = 0; i < 12; ++i) pc.Write('C', "top/f" + std::to_string(i), "");
+  Names("C:\\TOP\\*.*", 0x10);
+  SearchRec rec;
+  int counted = 0;
+  for (uint16_t e = FindFirst("C:\\TOP\\*.*", 0x10, rec, SearchNeeds::DirectoryNames); e == 0; e = FindNext(rec))
+    ++counted;
+  EXPECT_EQ(counted, 2);
+  EXPECT_EQ(RenameFile("C:\\TOP\\OLD", "C:\\TOP\\NEW"), kDosOk);
+  EXPECT_EQ(RemoveDir("C:\\TOP\\GONE"), kDosOk);
+}
+
+// Every directory below `dir`, as a tree walk finds them (DOS paths).
+void WalkDirs(const std::string& dir, std::vector<std::string>& out, SearchNeeds needs) {
+  SearchRec rec;
+  std::vector<std::string> subs;
+  for (uint16_t e = FindFirst(dir + "\\*.*", 0x10, rec, needs); e == 0; e = FindNext(rec))
+    if (FileAttr(rec.attr).Directory() && rec.name[0] != '.') subs.push_back(rec.name);
+  for (const std::string& n : subs) {
+    out.push_back(dir + "\\" + n);
+    WalkDirs(dir + "\\" + n, out, needs);
+  }
+}
+
+// Links that lead back to where a walk came from end it there; links to
+// elsewhere on the drive are directories as before.
+TEST(Find, AWalkThroughLinksThatLoopEnds) {
+  // clang-format off
+  const struct { const char* what; std::vector<std::pair<const char*, const char*>> links; const char* dirs; } kCases[] = {
+    {"to itself",          {{"a/self", "."}, {"a/again", "."}},     "C:\\A C:\\B"},
+    {"to its parent",      {{"a/up", ".."}, {"b/root", "../.."}},  "C:\\A C:\\B"},
+    {"round two folders",  {{"a/x", "../b"}, {"b/y", "../a"}},      "C:\\A C:\\A\\X C:\\B C:\\B\\Y"},
+    {"to a sibling",       {{"a/to_b", "../b"}},                    "C:\\A C:\\A\\TO_B C:\\B"},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    for (SearchNeeds needs : {SearchNeeds::Everything, SearchNeeds::DirectoryNames}) {
+      DosDrives pc;
+      pc.MakeDir('C', "a");
+      pc.MakeDir('C', "b");
+      for (const auto& [link, target] : c.links)
+        ASSERT_EQ(symlink(target, pc.HostPath('C', link).c_str()), 0) << c.what;
+      std::vector<std::string> dirs;
+      WalkDirs("C:", dirs, needs);
+      std::sort(dirs.begin(), dirs.end());
+      std::string joined;
+      for (const auto& d : dirs) joined += (joined.empty() ? "" : " ") + d;
+      EXPECT_EQ(joined, c.dirs) << c.what;
+    }
+  }
 }
 
 TEST(Find, GivesDotEntriesFirstBelowTheRootOnly) {

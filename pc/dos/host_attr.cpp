@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -106,24 +107,32 @@ bool WriteDosAttrib(const std::string& hostPath, uint8_t value) {
 uint8_t DosAttrOf(EntryKind kind, uint32_t mode, bool dotName, std::optional<uint32_t> xattr) {
   FileAttr a;
   if (kind == EntryKind::Special) {
-    a.set_system(true);
+    a.SetSystem(true);
   } else {
     if (kind == EntryKind::Dir) a.bits |= FileAttr::kDirectory;
     if (xattr) {
       a.bits |= uint8_t(*xattr & (FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive));
     } else if (kind == EntryKind::File) {
-      a.set_archive(true);
+      a.SetArchive(true);
     }
-    if (!(mode & S_IWUSR)) a.set_read_only(true);
+    if (!(mode & S_IWUSR)) a.SetReadOnly(true);
   }
-  if (dotName) a.set_hidden(true);
+  if (dotName) a.SetHidden(true);
   return a.bits;
+}
+
+uint64_t BornNs(const struct statx& sx) {
+  if (!(sx.stx_mask & STATX_BTIME)) return 0;
+  return uint64_t(sx.stx_btime.tv_sec) * 1'000'000'000u + sx.stx_btime.tv_nsec;
 }
 
 namespace {
 
 bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xattr, bool dotName, EntryInfo& out) {
   out.mode = sx.stx_mode;
+  out.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  out.ino = sx.stx_ino;
+  out.born = BornNs(sx);
   out.attr = DosAttrOf(kind, sx.stx_mode, dotName, xattr);
   out.size = kind == EntryKind::File ? DosSize(sx.stx_size) : 0;
   // A directory shows when it was made where the host keeps that.
@@ -134,8 +143,21 @@ bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xa
 
 }  // namespace
 
-void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out) {
-  unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out, bool attrOnly) {
+  if (attrOnly) {
+    out.sx = {};
+    out.sx.stx_mode = S_IFDIR | S_IRWXU;
+    out.found = true;
+    out.xattr.reset();
+    if (entry.kind != EntryKind::Special && entry.host != "..") {
+      errno = 0;
+      out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
+      // Gone since the directory was read: as a full look would find.
+      if (!out.xattr && errno == ENOENT) out.found = false;
+    }
+    return;
+  }
+  unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
   int flags = entry.kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
   out.found = statx(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||
               (entry.kind == EntryKind::Special && statx(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &out.sx) == 0);
@@ -169,7 +191,7 @@ void DotInfo(const struct statx& sx, EntryInfo& out) {
 
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out) {
   struct statx sx;
-  unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+  unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
   int flags = kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
   if (statx(AT_FDCWD, hostPath.c_str(), flags, mask, &sx) != 0) return false;
   std::optional<uint32_t> xattr;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pc/internal/ascii_case.h"
+
 namespace pc::dos {
 
 namespace {
@@ -14,7 +16,7 @@ bool IsMangleChar(unsigned char c) {
          c == '~' || c == '-';
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+using internal::UpperAscii;
 
 char Base36(uint32_t v) { return "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v % 36]; }
 
@@ -93,6 +95,10 @@ std::string UpperUtf8(std::string_view text) {
       if ((cont & 0xC0) != 0x80) ok = false;
       c = c << 6 | (cont & 0x3F);
     }
+    // An over-long form, a surrogate or a code point past Unicode is no
+    // UTF-8 either; decoding it would turn, say, C1 A1 into a plain "A".
+    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
     if (!ok) {
       out += char(b);  // not UTF-8: the byte goes through untouched
       ++i;

@@ -66,6 +66,39 @@ TEST(Names, HashUpperCasesUnlessExact) {
   EXPECT_NE(MangleName("a.txt", true), MangleName("a.txt", true, 1));
 }
 
+TEST(Names, UpperCasesOnlyWhatIsUtf8) {
+  // clang-format off
+  // text                  upper-cased
+  const struct { const char* text; const char* upper; } kCases[] = {
+    {"\xC3\xA9",            "\xC3\x89"},           // e acute
+    {"\xC3\xBF",            "\xC5\xB8"},           // y diaeresis, capital outside Latin-1
+    {"\xC1\xA1",            "\xC1\xA1"},           // "a" in two bytes: not UTF-8
+    {"\xE0\x81\xA1",        "\xE0\x81\xA1"},       // and in three
+    {"\xF0\x80\x81\xA1x",   "\xF0\x80\x81\xA1X"},  // and in four
+    {"\xC0\x80.txt",        "\xC0\x80.TXT"},       // a NUL in two bytes
+  };
+  // clang-format on
+  for (const auto& c : kCases) EXPECT_EQ(UpperUtf8(c.text), c.upper) << testing::PrintToString(std::string(c.text));
+}
+
+TEST(Names, HashesOnlyTheFirst255Bytes) {
+  const std::string base(300, 'n');
+  // clang-format off
+  // byte changed  counts
+  const struct { size_t at; bool counts; } kCases[] = {
+    {0,   true}, {254, true}, {255, false}, {299, false},
+  };
+  // clang-format on
+  for (bool exact : {false, true}) {
+    for (const auto& c : kCases) {
+      std::string other = base;
+      other[c.at] = 'm';
+      EXPECT_EQ(MangleHash(base, exact) != MangleHash(other, exact), c.counts) << "byte " << c.at << " exact " << exact;
+      EXPECT_EQ(MangleName(base + ".txt", exact) != MangleName(other + ".txt", exact), c.counts) << "byte " << c.at;
+    }
+  }
+}
+
 TEST(Names, CutsGivenNamesAsDosDoes) {
   // clang-format off
   // given                wildcards  ok     cut

@@ -19,10 +19,11 @@ class Job final : public PoolTask {
  public:
   enum State : uint32_t { kQueued, kRunning, kReady, kDropped };
 
-  Job(std::string hostDir, std::string realRoot, ReadAheadFilter wanted)
+  Job(std::string hostDir, std::string realRoot, ReadAheadFilter wanted, bool attrOnly)
       : hostDir_(std::move(hostDir)),
         realRoot_(std::move(realRoot)),
         wanted_(wanted),
+        attrOnly_(attrOnly),
         generation_(HostChangeCount()) {}
   ~Job() override {
     if (batch_) batch_->Abandon();
@@ -31,6 +32,7 @@ class Job final : public PoolTask {
 
   const std::string& hostDir() const { return hostDir_; }
   const std::string& realRoot() const { return realRoot_; }
+  bool attrOnly() const { return attrOnly_; }
 
   void Run() override {
     uint32_t queued = kQueued;
@@ -100,7 +102,7 @@ class Job final : public PoolTask {
     indices.push_back(FactsBatch::kParent);
     for (uint32_t i = 0; i < map->entries.size(); ++i)
       if (wanted_(map->entries[i])) indices.push_back(i);
-    auto batch = std::make_shared<FactsBatch>(fd_, hostDir_, map, std::move(indices));
+    auto batch = std::make_shared<FactsBatch>(fd_, hostDir_, map, std::move(indices), attrOnly_);
     while (batch->WorkOne()) {
     }
     map_ = std::move(map);
@@ -110,6 +112,7 @@ class Job final : public PoolTask {
   const std::string hostDir_;
   const std::string realRoot_;
   const ReadAheadFilter wanted_;
+  const bool attrOnly_;
   const uint64_t generation_;  // the PC's changes when queued
   std::atomic<uint32_t> state_{kQueued};
   // Written by the worker before kReady, read by the PC's thread after.
@@ -140,7 +143,7 @@ Table& TheTable() {
 }  // namespace
 
 void ReadAheadChildren(const std::string& hostDir, const DirMap& map, const std::string& realRoot,
-                       ReadAheadFilter wanted) {
+                       ReadAheadFilter wanted, bool attrOnly) {
   Table& table = TheTable();
   if (table.limit == 0 || FactsWorkers() == 0) return;
   const std::string prefix = hostDir == "/" ? "/" : hostDir + "/";
@@ -150,7 +153,7 @@ void ReadAheadChildren(const std::string& hostDir, const DirMap& map, const std:
     if (e.removed || e.link || e.kind != EntryKind::Dir || !wanted(e)) continue;
     std::string child = prefix + e.host;
     if (table.byDir.count(child)) continue;
-    jobs.push_back(std::make_shared<Job>(std::move(child), realRoot, wanted));
+    jobs.push_back(std::make_shared<Job>(std::move(child), realRoot, wanted, attrOnly));
   }
   // The pool runs the newest first: the last posted is the first child.
   for (auto job = jobs.rbegin(); job != jobs.rend(); ++job) {
@@ -164,7 +167,7 @@ void ReadAheadChildren(const std::string& hostDir, const DirMap& map, const std:
   }
 }
 
-bool TakeReadAhead(const std::string& hostDir, const std::string& realRoot, ReadAheadResult& out) {
+bool TakeReadAhead(const std::string& hostDir, const std::string& realRoot, bool attrOnly, ReadAheadResult& out) {
   Table& table = TheTable();
   auto it = table.byDir.find(hostDir);
   if (it == table.byDir.end()) return false;
@@ -172,7 +175,11 @@ bool TakeReadAhead(const std::string& hostDir, const std::string& realRoot, Read
   table.Erase(it->second);
   // Links were told apart by the drive that asked: another drive nested in
   // it bounds them elsewhere.
-  return job->realRoot() == realRoot && job->Finish() && job->Hand(out);
+  if (job->realRoot() != realRoot || job->attrOnly() != attrOnly) {
+    job->Drop();
+    return false;
+  }
+  return job->Finish() && job->Hand(out);
 }
 
 void ClearReadAhead() {

@@ -1,17 +1,15 @@
 #include "pc/machine/machine.h"
 
+#include "pc/internal/ascii_case.h"
+
 #include <cstdlib>
 #include <string>
 
 namespace pc {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+using internal::LowerAscii;
+using internal::UpperAscii;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -32,6 +30,24 @@ bool ParseUnsigned(std::string_view s, uint64_t limit, uint64_t& out) {
   }
   out = value;
   return true;
+}
+
+// A control character of a value is written as \xNN in a message, so that
+// the message stays one line and the terminal shows it as it stands.
+std::string Printable(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : s) {
+    uint8_t b = uint8_t(c);
+    if (b >= 0x20 && b != 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
 }
 
 std::string NormaliseDir(std::string_view dir) {
@@ -68,7 +84,7 @@ constexpr std::string_view kLabelForbidden = "*?\"/\\|.,;:+=[]<>";
 
 bool ParseDriveOption(std::string_view option, DriveSpec& drive, std::string& why) {
   size_t eq = option.find('=');
-  std::string key = Lower(Trim(option.substr(0, eq)));
+  std::string key = LowerAscii(Trim(option.substr(0, eq)));
   std::string_view value = eq == std::string_view::npos ? std::string_view() : Trim(option.substr(eq + 1));
   if (key == "readonly" && eq == std::string_view::npos) {
     drive.readOnly = true;
@@ -98,9 +114,9 @@ bool ParseDriveOption(std::string_view option, DriveSpec& drive, std::string& wh
     return true;
   }
   if (key == "type") {
-    std::string word = Lower(value);
+    std::string word = LowerAscii(value);
     if (word.size() == 7 && word.starts_with("subst:")) {
-      char target = char(word[6] - 'a' + 'A');
+      char target = UpperAscii(word[6]);
       if (target < 'A' || target > 'Z') {
         why = "subst: needs a drive letter";
         return false;
@@ -147,7 +163,7 @@ bool ParseDrives(std::string_view text, std::vector<DriveSpec>& drives, std::str
     }
     DriveSpec drive;
     char letter = entry[0];
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    letter = UpperAscii(letter);
     if (letter < 'A' || letter > 'Z') {
       why = "\"" + std::string(1, entry[0]) + "\" is not a drive letter";
       return false;
@@ -222,7 +238,7 @@ bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescri
                              std::string& error) {
   MachineDescription machine;
   auto fail = [&](std::string_view variable, const std::string& value, const std::string& why) {
-    error = std::string(variable) + "=" + value + ": " + why;
+    error = Printable(std::string(variable) + "=" + value + ": " + why);
     return false;
   };
 
@@ -274,7 +290,7 @@ bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescri
     machine.emsHeld = unsigned(pages);
   }
   if (auto display = lookup("DOSDISPLAY", context)) {
-    std::string word = Lower(Trim(*display));
+    std::string word = LowerAscii(Trim(*display));
     for (const auto& d : kDisplays)
       if (d.word == word) machine.display = d.display;
     if (!machine.display) return fail("DOSDISPLAY", *display, "not one of mono, cga, mcga, ega, vga");

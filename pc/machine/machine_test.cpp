@@ -130,6 +130,8 @@ TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
       {"DOSEMSHELD", "-1"},
       {"DOSDISPLAY", "hercules"},
       {"DOSMOUSE", "yes"},
+      {"DOSDRIVES", "C=/a,\nlabel=X"},
+      {"DOSMOUSE", "1\n"},
   };
   for (const auto& c : cases) {
     pc::MachineDescription m;
@@ -145,6 +147,13 @@ TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
 }  // namespace
 
 namespace {
+
+TEST(MachineDescription, ControlCharactersOfABadValueAreShownAsHex) {
+  pc::MachineDescription m;
+  std::string error;
+  EXPECT_FALSE(Parse({{"DOSDISPLAY", "\x1b[2Jvga\r"}}, m, error));
+  EXPECT_EQ(error, "DOSDISPLAY=\\x1B[2Jvga\\x0D: not one of mono, cga, mcga, ega, vga");
+}
 
 TEST(DosVersion, ReportsTheDescribedVersionAsFunction30hDoes) {
   const struct { const char* version; uint16_t word; } kCases[] = {

@@ -1,5 +1,6 @@
 #include "pc/video/renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -33,8 +34,6 @@ void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 bool IsSymbol(uint8_t ch) { return (ch >= 0x01 && ch <= 0x1F) || ch == 0x7F; }
 
 }  // namespace
-
-uint32_t VgaColor(int index) { return kVga[index & 15]; }
 
 void Renderer::SetCaps(const TerminalCaps& caps) {
   caps_ = caps;
@@ -112,23 +111,128 @@ void Renderer::SetPen(const Pen& pen, std::string& out) {
 
 void Renderer::MoveTo(int row, int col, std::string& out) {
   if (row == row_ && col == col_) return;
-  if (row == row_ && col_ >= 0 && col > col_) {
-    out += "\x1b[";
-    if (col - col_ > 1) AppendNumber(out, col - col_);
-    out += 'C';
-  } else {
-    out += "\x1b[";
-    if (row || col) {
-      AppendNumber(out, row + 1);
-      if (col) {
-        out += ';';
-        AppendNumber(out, col + 1);
-      }
+  // The shortest of the moves that get there from where the cursor is.
+  std::string best = "\x1b[";
+  if (row || col) {
+    AppendNumber(best, row + 1);
+    if (col) {
+      best += ';';
+      AppendNumber(best, col + 1);
     }
-    out += 'H';
   }
+  best += 'H';
+  if (row_ >= 0 && col_ >= 0) {
+    std::string move;
+    auto consider = [&] {
+      if (move.size() < best.size()) best = move;
+      move.clear();
+    };
+    if (row == row_ && col > col_) {
+      move = "\x1b[";
+      if (col - col_ > 1) AppendNumber(move, col - col_);
+      move += 'C';
+      consider();
+    }
+    if (row == row_ && col < col_ && col_ - col <= 3) {
+      move.assign(size_t(col_ - col), '\b');
+      consider();
+    }
+    if (row != row_ && (col == col_ || col + 1 == col_)) {
+      // Down or up the same column (or one back, where the last cell
+      // written left the cursor).
+      move = "\x1b[";
+      AppendNumber(move, row + 1);
+      move += 'd';
+      if (col + 1 == col_) move += '\b';
+      consider();
+    }
+  }
+  out += best;
   row_ = row;
   col_ = col;
+}
+
+bool Renderer::ScrollOnce(const std::vector<uint16_t>& next, int rows, int cols, std::string& out) {
+  // Cells of each row that already hold what they should, and what a scroll
+  // by `k` rows would make of them; a scroll pays off when it saves more
+  // cell writes than its few bytes cost, after the rows it blanks are
+  // written whole.
+  constexpr int kCost = 12;  // cells' worth of bytes for one scroll
+  auto same = [&](int newRow, int oldRow) {
+    const uint16_t* a = &next[size_t(newRow) * size_t(cols)];
+    const uint16_t* b = &shown_[size_t(oldRow) * size_t(cols)];
+    int n = 0;
+    for (int c = 0; c < cols; ++c) n += a[c] == b[c];
+    return dirty_[size_t(oldRow)] ? 0 : n;
+  };
+  std::vector<int> base(size_t(rows) + 1, 0);  // prefix sums
+  int changed = 0;
+  for (int r = 0; r < rows; ++r) {
+    int n = same(r, r);
+    changed += n < cols;
+    base[size_t(r) + 1] = base[size_t(r)] + n;
+  }
+  if (changed < 2) return false;  // a move changes two rows at least
+  int bestGain = kCost, bestTop = 0, bestBottom = 0, bestShift = 0;
+  std::vector<int> gain(size_t(rows) + 1, 0);  // prefix sums of what moved rows save
+  for (int shift = -(rows - 1); shift < rows; ++shift) {
+    if (shift == 0) continue;
+    int k = shift > 0 ? shift : -shift;
+    // shift > 0: the region's content moves up by k (new row r shows old
+    // row r + k); shift < 0: down.
+    for (int r = 0; r < rows; ++r) {
+      int old = r + shift;
+      int g = old >= 0 && old < rows ? same(r, old) - (base[size_t(r) + 1] - base[size_t(r)]) : 0;
+      gain[size_t(r) + 1] = gain[size_t(r)] + g;
+    }
+    for (int top = 0; top + k < rows; ++top) {
+      for (int bottom = top + k; bottom < rows; ++bottom) {
+        // The rows that keep content, and the k rows left blank.
+        int keepFrom = shift > 0 ? top : top + k, keepTo = shift > 0 ? bottom - k : bottom;
+        int blankFrom = shift > 0 ? bottom - k + 1 : top;
+        int g = gain[size_t(keepTo) + 1] - gain[size_t(keepFrom)] -
+                (base[size_t(blankFrom + k)] - base[size_t(blankFrom)]);
+        if (g > bestGain) {
+          bestGain = g;
+          bestTop = top;
+          bestBottom = bottom;
+          bestShift = shift;
+        }
+      }
+    }
+  }
+  if (bestShift == 0) return false;
+  int k = bestShift > 0 ? bestShift : -bestShift;
+  // Blanked cells take the pen's background on many terminals: none shows
+  // where the screen does not cover the terminal.
+  if (caps_.cols > cols) SetPen(Pen{}, out);
+  out += "\x1b[";
+  AppendNumber(out, bestTop + 1);
+  out += ';';
+  AppendNumber(out, bestBottom + 1);
+  out += 'r';
+  row_ = col_ = -1;
+  MoveTo(bestTop, 0, out);
+  out += "\x1b[";
+  if (k > 1) AppendNumber(out, k);
+  out += bestShift > 0 ? 'M' : 'L';
+  out += "\x1b[r";
+  row_ = col_ = -1;
+  size_t width = size_t(cols);
+  if (bestShift > 0) {
+    for (int r = bestTop; r <= bestBottom - k; ++r) {
+      std::copy_n(&shown_[size_t(r + k) * width], width, &shown_[size_t(r) * width]);
+      dirty_[size_t(r)] = dirty_[size_t(r + k)];
+    }
+    for (int r = bestBottom - k + 1; r <= bestBottom; ++r) dirty_[size_t(r)] = 1;
+  } else {
+    for (int r = bestBottom; r >= bestTop + k; --r) {
+      std::copy_n(&shown_[size_t(r - k) * width], width, &shown_[size_t(r) * width]);
+      dirty_[size_t(r)] = dirty_[size_t(r - k)];
+    }
+    for (int r = bestTop; r < bestTop + k; ++r) dirty_[size_t(r)] = 1;
+  }
+  return true;
 }
 
 void Renderer::Render(const ScreenFrame& frame, std::string& out) {
@@ -155,6 +259,7 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
     row_ = col_ = 0;
     cursorVisible_ = cursorBlock_ = -1;
     shown_.assign(size_t(frame.rows) * size_t(frame.cols), 0);
+    dirty_.assign(size_t(frame.rows), 0);
     shownRows_ = frame.rows;
     shownCols_ = frame.cols;
     shownBlink_ = frame.blink;
@@ -168,11 +273,21 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
     size_t i = (size_t(r) * size_t(frame.cols) + size_t(c)) * 2;
     return uint16_t(frame.cells[i] | frame.cells[i + 1] << 8);
   };
+  if (!force && caps_.scrollRegion && frame.rows > 1) {
+    next_.resize(size_t(frame.rows) * size_t(frame.cols));
+    for (int r = 0; r < frame.rows; ++r)
+      for (int c = 0; c < frame.cols; ++c) next_[size_t(r) * size_t(frame.cols) + size_t(c)] = cellAt(r, c);
+    // A pane whose lines moved by whole rows: at most a few moves a frame.
+    for (int i = 0; i < 4 && ScrollOnce(next_, frame.rows, frame.cols, out); ++i) {
+    }
+  }
   for (int r = 0; r < frame.rows; ++r) {
     uint16_t* shownRow = &shown_[size_t(r) * size_t(frame.cols)];
+    bool whole = force || dirty_[size_t(r)];
+    dirty_[size_t(r)] = 0;
     for (int c = 0; c < frame.cols; ++c) {
       uint16_t v = cellAt(r, c);
-      if (!force && v == shownRow[c]) continue;
+      if (!whole && v == shownRow[c]) continue;
       // A short gap in the same pen is cheaper to write again than to skip.
       if (row_ == r && col_ >= 0 && c > col_ && c - col_ <= 3) {
         bool same = true;

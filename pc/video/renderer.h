@@ -16,10 +16,8 @@ struct TerminalCaps {
   int colors = 16;            // 0 (none), 8, 16 or more
   bool trueColor = false;     // 24-bit colour: the exact VGA palette
   bool cursorShape = true;    // understands DECSCUSR
+  bool scrollRegion = false;  // scroll regions (DECSTBM) with line insert and delete
 };
-
-// The VGA palette, index 0 to 15, as 0xRRGGBB.
-uint32_t VgaColor(int index);
 
 class Renderer {
  public:
@@ -29,6 +27,9 @@ class Renderer {
   void Invalidate() { valid_ = false; }
   // Appends to `out` what brings the terminal to `frame`.
   void Render(const ScreenFrame& frame, std::string& out);
+
+  // True while the last frame gave the notice instead of the screen.
+  bool ShowingNotice() const { return notice_; }
 
   // The notice on a terminal too small for the screen.
   static constexpr const char* kTooSmall =
@@ -44,12 +45,16 @@ class Renderer {
   void SetPen(const Pen& pen, std::string& out);
   void MoveTo(int row, int col, std::string& out);
   void AppendColor(bool background, int pcColor, std::string& out) const;
-  void Repaint(const ScreenFrame& frame, std::string& out);
+  // Moves rows of the terminal with its scroll region where that saves
+  // writing cells; true when it did.
+  bool ScrollOnce(const std::vector<uint16_t>& next, int rows, int cols, std::string& out);
 
   TerminalCaps caps_;
   bool valid_ = false;          // shown_ and the pen hold what the terminal has
   bool notice_ = false;         // the too-small notice is up
   std::vector<uint16_t> shown_; // cells as last sent, character | attribute << 8
+  std::vector<uint8_t> dirty_;  // rows whose cells the terminal has blanked
+  std::vector<uint16_t> next_;  // the frame's cells, while a frame is sent
   int shownRows_ = 0, shownCols_ = 0;
   bool shownBlink_ = true, shownMono_ = false;
   Pen pen_;

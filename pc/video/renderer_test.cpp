@@ -35,6 +35,12 @@ class FakeTerminal {
         i = j + 1;
         continue;
       }
+      if (s[i] == '\b') {
+        col = std::max(0, col - 1);
+        pendingWrap_ = false;
+        ++i;
+        continue;
+      }
       size_t len = 1;
       unsigned char c = s[i];
       if (c >= 0xF0) len = 4;
@@ -50,6 +56,7 @@ class FakeTerminal {
   int row = 0, col = 0;
   std::set<std::string> wide;   // glyphs this terminal draws two cells wide
   std::string cursorShape;
+  int scrolls = 0;   // scroll regions set
 
  private:
   std::string PenText() const {
@@ -97,12 +104,38 @@ class FakeTerminal {
         col = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
         break;
       case 'C': col = std::min(cols_ - 1, col + std::max(p[0], 1)); break;
+      case 'd': row = std::min(rows_, std::max(p[0], 1)) - 1; break;
       case 'J':
         for (auto& cell : cells_) cell = Cell{" ", PenText(), 0};
         break;
       case 'h': if (privateMode && p[0] == 25) cursorVisible = true; break;
       case 'l': if (privateMode && p[0] == 25) cursorVisible = false; break;
       case 'q': cursorShape = params; break;
+      case 'r':
+        top_ = params.empty() ? 0 : std::max(p[0], 1) - 1;
+        bottom_ = p.size() > 1 ? std::min(p[1], rows_) - 1 : rows_ - 1;
+        row = col = 0;
+        if (!params.empty()) ++scrolls;
+        break;
+      case 'M':
+      case 'L': {
+        ASSERT_GE(row, top_) << "line insert or delete outside the scroll region";
+        ASSERT_LE(row, bottom_) << "line insert or delete outside the scroll region";
+        int k = std::min(std::max(p[0], 1), bottom_ - row + 1);
+        for (int i = 0; i < k; ++i) {
+          if (final == 'M') {
+            for (int r = row; r < bottom_; ++r)
+              for (int c = 0; c < cols_; ++c) At(r, c) = At(r + 1, c);
+          } else {
+            for (int r = bottom_; r > row; --r)
+              for (int c = 0; c < cols_; ++c) At(r, c) = At(r - 1, c);
+          }
+          int blank = final == 'M' ? bottom_ : row;
+          for (int c = 0; c < cols_; ++c) At(blank, c) = Cell{" ", "-/" + bg_, 0};
+        }
+        col = 0;
+        break;
+      }
       case 'm':
         for (size_t i = 0; i < p.size(); ++i) {
           int v = p[i];
@@ -129,6 +162,7 @@ class FakeTerminal {
   int rows_, cols_;
   std::vector<Cell> cells_;
   bool pendingWrap_ = false;
+  int top_ = 0, bottom_ = rows_ - 1;   // the scroll region
   std::string fg_ = "-", bg_ = "-";
   bool bold_ = false, underline_ = false, blink_ = false, reverse_ = false;
 };
@@ -182,6 +216,125 @@ TEST(Renderer, KeepsTheTerminalEqualToTheScreenThroughRandomChanges) {
       }
     }
   }
+}
+
+// The terminal shows every cell of the screen as the screen has it.
+void ExpectShows(const FakeTerminal& term, const Screen& screen, const std::string& what) {
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      uint8_t ch = screen.cells[size_t(r * 80 + c) * 2], attr = screen.cells[size_t(r * 80 + c) * 2 + 1];
+      ASSERT_EQ(term.At(r, c).glyph, Cp437ToUtf8(std::string(1, char(ch)))) << what << " cell " << r << "," << c;
+      ASSERT_EQ(term.At(r, c).pen, Pen16(attr)) << what << " cell " << r << "," << c;
+    }
+  }
+}
+
+// Rows [top, bottom] of columns [left, right) move by `shift` rows (up when
+// positive), the rows they leave get new lines.
+void MoveLines(Screen& screen, int top, int bottom, int left, int right, int shift, int seed) {
+  Screen before = screen;
+  for (int r = top; r <= bottom; ++r) {
+    int from = r + shift;
+    for (int c = left; c < right; ++c) {
+      size_t to = size_t(r * 80 + c) * 2;
+      if (from >= top && from <= bottom) {
+        size_t at = size_t(from * 80 + c) * 2;
+        screen.cells[to] = before.cells[at];
+        screen.cells[to + 1] = before.cells[at + 1];
+      } else {
+        screen.cells[to] = uint8_t('a' + (r * 7 + c + seed) % 26);
+        screen.cells[to + 1] = 0x1E;
+      }
+    }
+  }
+}
+
+// A screen of distinct lines: each row its own text in two colours.
+Screen Lines() {
+  Screen screen;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) screen.Put(r, c, uint8_t('A' + (r * 3 + c) % 26), c < 40 ? 0x1F : 0x30);
+  return screen;
+}
+
+TEST(Renderer, MovesLinesWithTheScrollRegionWhereThatSendsLess) {
+  // clang-format off
+  const struct { const char* what; int top, bottom, left, right, shift; bool scroll; bool regions; } kCases[] = {
+    {"whole rows up by one",        3, 19, 0, 80,  1, true,  true},
+    {"whole rows down by one",      3, 19, 0, 80, -1, true,  true},
+    {"whole rows up by three",      5, 22, 0, 80,  3, true,  true},
+    {"the top rows down by two",    0, 10, 0, 80, -2, true,  true},
+    {"most of the width",           3, 19, 1, 76,  1, true,  true},
+    {"a narrow pane beside others", 3, 19, 1, 12,  1, false, true},
+    {"a terminal without regions",  3, 19, 0, 80,  1, false, false},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    Renderer renderer;
+    renderer.SetCaps({.scrollRegion = c.regions});
+    FakeTerminal term(25, 80);
+    Screen screen = Lines();
+    std::string out;
+    renderer.Render(screen.Frame(), out);
+    term.Feed(out);
+    Renderer cells;   // the same move in cell writes alone
+    std::string plain;
+    cells.Render(screen.Frame(), plain);
+    MoveLines(screen, c.top, c.bottom, c.left, c.right, c.shift, 0);
+    out.clear();
+    renderer.Render(screen.Frame(), out);
+    plain.clear();
+    cells.Render(screen.Frame(), plain);
+    term.Feed(out);
+    ExpectShows(term, screen, c.what);
+    EXPECT_EQ(term.scrolls, c.scroll ? 1 : 0) << c.what;
+    if (c.scroll) {
+      EXPECT_LT(out.size() * 2, plain.size()) << c.what;
+    } else {
+      EXPECT_EQ(out, plain) << c.what;
+    }
+  }
+}
+
+TEST(Renderer, KeepsTheTerminalEqualToTheScreenThroughRandomScrolls) {
+  Renderer renderer;
+  renderer.SetCaps({.scrollRegion = true});
+  FakeTerminal term(25, 80);
+  Screen screen = Lines();
+  std::mt19937 random(11);
+  std::string out;
+  renderer.Render(screen.Frame(), out);
+  term.Feed(out);
+  for (int round = 0; round < 200; ++round) {
+    int top = int(random() % 24), bottom = top + 1 + int(random() % (24 - top));
+    int shift = int(random() % 5) - 2;
+    int left = int(random() % 10), right = 80 - int(random() % 10);
+    if (shift) MoveLines(screen, top, bottom, left, right, shift, round);
+    for (int k = int(random() % 6); k > 0; --k)
+      screen.Put(int(random() % 25), int(random() % 80), uint8_t(random()), uint8_t(random()));
+    out.clear();
+    renderer.Render(screen.Frame(), out);
+    term.Feed(out);
+    ExpectShows(term, screen, "round " + std::to_string(round));
+  }
+  EXPECT_GT(term.scrolls, 50);
+}
+
+TEST(Renderer, LeavesTheTerminalBesideTheScreenBlankWhenItScrolls) {
+  Renderer renderer;
+  renderer.SetCaps({.rows = 30, .cols = 100, .scrollRegion = true});
+  FakeTerminal term(30, 100);
+  Screen screen = Lines();
+  std::string out;
+  renderer.Render(screen.Frame(), out);
+  term.Feed(out);
+  MoveLines(screen, 2, 20, 0, 80, 1, 0);
+  out.clear();
+  renderer.Render(screen.Frame(), out);
+  term.Feed(out);
+  ASSERT_EQ(term.scrolls, 1);
+  ExpectShows(term, screen, "after the scroll");
+  for (int r = 0; r < 30; ++r) EXPECT_EQ(term.At(r, 90).pen, "-/-") << "row " << r;
 }
 
 TEST(Renderer, SendsOnlyTheChangedRowAndNothingWhenNothingChanged) {

@@ -40,6 +40,10 @@ class KvnDrive {
   }
   bool Ready() const { return fs::exists(root_ / "kvndir" / "KVN.EXE"); }
 
+  void MakeDirs(int count) const {
+    for (int i = 0; i < count; ++i) fs::create_directories(root_ / "slow" / ("d" + std::to_string(i)));
+  }
+
   // `programOnDrive` false: drive C: is only "docs", so the program's
   // directory lies on no drive of the machine.
   SessionSetup Setup(bool programOnDrive = true) const {
@@ -133,6 +137,34 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
     EXPECT_EQ(again.At(21, 74).glyph, "┘");
     Leave(session);
   }
+}
+
+// Every directory read of this drive waits: the start-up reads for well
+// over a second, and the screen must show what it is doing meanwhile.
+TEST(FileManagerInTmux, ASlowDriveShowsTheScanningMessageAndTheProgressMarkWhileItIsRead) {
+  KvnDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  drive.MakeDirs(40);
+  SessionSetup setup = drive.Setup();
+  setup.environment.push_back("DOSREADDELAY=40");
+  TmuxSession session(setup);
+  ASSERT_TRUE(session.Started());
+  bool message = false, mark = false, done = false;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done && std::chrono::steady_clock::now() < end) {
+    TermScreen s = session.Screen();
+    if (RowStartsWith(s, 25, " Scanning drive C:\\ ")) {
+      message = true;
+      const std::string& glyph = s.At(25, 24).glyph;
+      mark = mark || glyph == "█" || glyph == "■";
+    }
+    done = RowStartsWith(s, 25, "C:\\");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(done) << session.Text();
+  EXPECT_TRUE(message) << "the scanning message never reached the terminal";
+  EXPECT_TRUE(mark) << "the progress mark never reached the terminal";
+  Leave(session);
 }
 
 TEST(FileManagerInTmux, SettingsAreKeptWhenTheProgramsDirectoryIsOnNoDrive) {

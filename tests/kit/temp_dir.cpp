@@ -91,3 +91,32 @@ void RemoveTree(const std::string& path) {
 }
 
 }  // namespace testkit
+
+namespace testkit {
+
+TempDir::TempDir(std::string_view parent) {
+  if (parent.empty()) {
+    path_ = MakeTempDir("kvn-test");
+    registered_ = true;
+    return;
+  }
+  std::string pattern = (std::filesystem::path(parent) / "kvn-test-XXXXXX").string();
+  if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  if (registered_) {
+    RemoveTempDir(path_);
+  } else if (!path_.empty()) {
+    RemoveTree(path_);
+  }
+}
+
+std::string TempDir::Sub(std::string_view relative) const {
+  std::string p = path_ + "/" + std::string(relative);
+  std::error_code ec;
+  std::filesystem::create_directories(p, ec);
+  return p;
+}
+
+}  // namespace testkit

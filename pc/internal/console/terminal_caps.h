@@ -12,6 +12,7 @@ struct ProbedTerminal {
   int colors = 0;           // 0, 8 or 16
   bool trueColor = false;
   bool mouse = false;       // reports mouse events
+  bool scrollRegion = false;  // ANSI scroll regions with line insert and delete
 };
 
 // `term` and `colorterm` are TERM and COLORTERM (null when unset).

@@ -68,6 +68,14 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
 uint16_t HostDirError(int error);
 // False when the host refuses to enter the directory (no search permission).
 bool Enterable(const std::string& hostDir);
+// The DOS name a host directory shows for one of its host names, "" when
+// it has none.
+std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoot, std::string_view hostName);
+// The entry that shows `dosName` (upper case, no mangled shape) read
+// straight from the directory, without mapping the rest: a mapping of none
+// or one entry; null when the directory cannot be read.
+std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const std::string& realRoot,
+                                             std::string_view dosName);
 // Forgets a directory.
 void InvalidateDirectory(const std::string& hostDir);
 // After the PC made or removed an entry: the cached mapping follows, so a

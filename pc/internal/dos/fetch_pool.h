@@ -24,7 +24,9 @@ namespace pc::dos {
 // and fetch entries.
 class FactsBatch {
  public:
-  FactsBatch(int dirFd, std::string hostDir, std::shared_ptr<const DirMap> map, std::vector<uint32_t> indices);
+  // `attrOnly`: only the extended attributes are fetched (see FetchFacts).
+  FactsBatch(int dirFd, std::string hostDir, std::shared_ptr<const DirMap> map, std::vector<uint32_t> indices,
+             bool attrOnly = false);
   ~FactsBatch();
   FactsBatch(const FactsBatch&) = delete;
   FactsBatch& operator=(const FactsBatch&) = delete;
@@ -56,6 +58,7 @@ class FactsBatch {
   const std::shared_ptr<const DirMap> map_;
   const std::vector<uint32_t> indices_;
   const uint64_t generation_;
+  const bool attrOnly_;
   std::unique_ptr<HostFacts[]> facts_;
   std::unique_ptr<std::atomic<uint32_t>[]> done_;
   // The entries nobody has claimed yet, [head, tail): the search takes
@@ -70,7 +73,7 @@ class FactsBatch {
 // there are too few entries to be worth it or no worker can be had (then
 // the search asks for each entry itself).
 std::shared_ptr<FactsBatch> StartFacts(int dirFd, const std::string& hostDir, std::shared_ptr<const DirMap> map,
-                                       std::vector<uint32_t> indices);
+                                       std::vector<uint32_t> indices, bool attrOnly = false);
 // The PC changed something on the host (wrote, truncated, stamped, made,
 // removed or renamed an entry, set attributes): facts fetched ahead are
 // no longer to be trusted.
@@ -84,6 +87,8 @@ void StopFactsPool();
 // for its entries itself. Takes effect from the next batch on.
 unsigned FactsWorkers();
 void SetFactsWorkers(unsigned count);
+// The workers' thread name, as ps and /proc show it.
+inline constexpr char kFactsWorkerName[] = "dos fetch";
 // Work the workers do when no search is waiting for facts, newest first.
 // Run at most once, on a worker; dropped unrun when the pool stops.
 class PoolTask {

@@ -31,7 +31,16 @@ struct EntryInfo {
   uint32_t size = 0;
   uint32_t time = 0;  // packed DOS stamp
   uint32_t mode = 0;  // host mode bits
+  // Which host file it is: device and inode, and when the file was made
+  // (nanoseconds; 0 where the host keeps no birth time), so an inode
+  // number used again for a new file tells another file.
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  uint64_t born = 0;
 };
+
+// When the host made the file, in nanoseconds; 0 where it keeps no such time.
+uint64_t BornNs(const struct statx& sx);
 
 // Looks an entry of a directory up (the directory open as `dirFd`, its host
 // path `hostDir`): size and time from one statx, hidden, system and archive
@@ -47,7 +56,10 @@ struct HostFacts {
   bool found = false;  // false: the entry has gone
 };
 // An entry named ".." is asked only for its time (see InfoOfDirFd).
-void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out);
+// `attrOnly` asks for the extended attribute alone (a count of directories
+// needs no size or time): the facts then say a writable directory.
+void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out,
+                bool attrOnly = false);
 bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out);
 // The same for a host path (a drive's root included).
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out);

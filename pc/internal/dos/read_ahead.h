@@ -25,8 +25,9 @@ using ReadAheadFilter = bool (*)(const MappedEntry&);
 // Queues the subdirectories of `hostDir` that `map` lists and `wanted`
 // lets through, the first of them to be read first. Links are left for the
 // search itself, so nothing is read off the drive.
+// `attrOnly`: only their extended attributes are fetched (a count).
 void ReadAheadChildren(const std::string& hostDir, const DirMap& map, const std::string& realRoot,
-                       ReadAheadFilter wanted);
+                       ReadAheadFilter wanted, bool attrOnly = false);
 
 struct ReadAheadResult {
   int fd = -1;           // the open directory, now the caller's
@@ -37,7 +38,7 @@ struct ReadAheadResult {
 // The directory as read ahead, when it was and still is as the host has it
 // (then it is also taken into the mapping cache). False when there is none
 // or it is of no use (or was read for another drive): the caller reads the directory itself.
-bool TakeReadAhead(const std::string& hostDir, const std::string& realRoot, ReadAheadResult& out);
+bool TakeReadAhead(const std::string& hostDir, const std::string& realRoot, bool attrOnly, ReadAheadResult& out);
 
 // Forgets everything read or queued ahead; what a worker is on finishes
 // and is dropped.

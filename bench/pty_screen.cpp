@@ -1,0 +1,232 @@
+// Starts a program on a pseudo-terminal of its own and reads everything it
+// sends into a terminal model, without a terminal multiplexer between: the
+// time from the start to the first screen that shows the given texts, and
+// optionally the bytes the program sends per key once that screen stands.
+//
+//   pty_screen [options] -- program args...
+//     --size ROWSxCOLS      terminal size (80x25)
+//     --ready ROW:TEXT      the screen is complete when row ROW (1-based; 0
+//                           any row) holds TEXT; may be given several times,
+//                           all must hold
+//     --keys down|up N      after the first screen, press the key N times,
+//                           waiting each time until the output has been
+//                           quiet for --quiet ms (40)
+//     --skip N              press the key N times first, unmeasured (to
+//                           bring the bar to where the pane scrolls)
+//     --dump FILE           write what the measured keys brought to FILE
+//     --timeout MS          give up after this long (60000)
+//
+// Prints "ms=<first screen> bytes=<bytes until then>" and, with --keys,
+// "keybytes=<average bytes per key>". Exit status 1 on a timeout.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Want {
+  int row;
+  std::string text;
+};
+
+int master = -1;
+
+void WriteBack(const char* s, size_t len, void*) {
+  while (len > 0) {
+    ssize_t n = write(master, s, len);
+    if (n <= 0) return;
+    s += n;
+    len -= size_t(n);
+  }
+}
+
+void Utf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | c >> 6);
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | c >> 12);
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | c >> 18);
+    out += char(0x80 | (c >> 12 & 0x3F));
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+std::string RowText(VTermScreen* screen, int row, int cols) {
+  std::string out;
+  for (int col = 0; col < cols; ++col) {
+    VTermScreenCell cell;
+    if (!vterm_screen_get_cell(screen, VTermPos{row, col}, &cell) || cell.chars[0] == 0) {
+      out += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) Utf8(out, cell.chars[i]);
+    if (cell.width > 1) col += cell.width - 1;
+  }
+  return out;
+}
+
+bool Ready(VTermScreen* screen, const std::vector<Want>& wants, int rows, int cols) {
+  for (const Want& w : wants) {
+    bool found = false;
+    for (int r = w.row ? w.row - 1 : 0; r < (w.row ? w.row : rows) && !found; ++r)
+      found = RowText(screen, r, cols).find(w.text) != std::string::npos;
+    if (!found) return false;
+  }
+  return true;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rows = 25, cols = 80, keys = 0, skip = 0, quietMs = 40, timeoutMs = 60000;
+  VTermKey key = VTERM_KEY_DOWN;
+  const char* dump = nullptr;
+  std::vector<Want> wants;
+  int at = 1;
+  for (; at < argc; ++at) {
+    std::string a = argv[at];
+    if (a == "--") {
+      ++at;
+      break;
+    }
+    if (at + 1 >= argc) break;
+    if (a == "--size") {
+      std::sscanf(argv[++at], "%dx%d", &rows, &cols);
+    } else if (a == "--ready") {
+      std::string v = argv[++at];
+      size_t colon = v.find(':');
+      wants.push_back(Want{std::atoi(v.substr(0, colon).c_str()), v.substr(colon + 1)});
+    } else if (a == "--keys" && at + 2 < argc) {
+      key = std::string(argv[++at]) == "up" ? VTERM_KEY_UP : VTERM_KEY_DOWN;
+      keys = std::atoi(argv[++at]);
+    } else if (a == "--dump") {
+      dump = argv[++at];
+    } else if (a == "--skip") {
+      skip = std::atoi(argv[++at]);
+    } else if (a == "--quiet") {
+      quietMs = std::atoi(argv[++at]);
+    } else if (a == "--timeout") {
+      timeoutMs = std::atoi(argv[++at]);
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (at >= argc || wants.empty()) {
+    std::fprintf(stderr, "usage: pty_screen --ready ROW:TEXT [...] -- program args...\n");
+    return 2;
+  }
+  VTerm* vt = vterm_new(rows, cols);
+  vterm_set_utf8(vt, 1);
+  vterm_output_set_callback(vt, WriteBack, nullptr);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+
+  winsize ws{};
+  ws.ws_row = uint16_t(rows);
+  ws.ws_col = uint16_t(cols);
+  Clock::time_point start = Clock::now();
+  pid_t child = forkpty(&master, nullptr, nullptr, &ws);
+  if (child < 0) {
+    std::perror("forkpty");
+    return 2;
+  }
+  if (child == 0) {
+    execvp(argv[at], argv + at);
+    std::perror(argv[at]);
+    _exit(127);
+  }
+  char buf[65536];
+  size_t bytes = 0;
+  bool ready = false;
+  double firstMs = 0;
+  Clock::time_point end = start + std::chrono::milliseconds(timeoutMs);
+  auto readSome = [&](int waitMs) -> ssize_t {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return 0;
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) vterm_input_write(vt, buf, size_t(n));
+    return n;
+  };
+  while (!ready && Clock::now() < end) {
+    ssize_t n = readSome(int(std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())));
+    if (n < 0) break;  // the program ended
+    if (n == 0) continue;
+    bytes += size_t(n);
+    if (Ready(screen, wants, rows, cols)) {
+      ready = true;
+      firstMs = Ms(Clock::now() - start);
+    }
+  }
+  int status = 0;
+  if (ready) {
+    std::printf("ms=%.2f bytes=%zu\n", firstMs, bytes);
+    if (keys > 0) {
+      // What is still coming of the first screen is not the keys'.
+      while (readSome(quietMs) > 0) {
+      }
+      for (int i = 0; i < skip; ++i) {
+        vterm_keyboard_key(vt, key, VTERM_MOD_NONE);
+        while (readSome(quietMs) > 0) {
+        }
+      }
+      size_t keyBytes = 0;
+      FILE* to = dump ? std::fopen(dump, "wb") : nullptr;
+      for (int i = 0; i < keys; ++i) {
+        vterm_keyboard_key(vt, key, VTERM_MOD_NONE);
+        for (ssize_t n; (n = readSome(quietMs)) > 0;) {
+          keyBytes += size_t(n);
+          if (to) std::fwrite(buf, 1, size_t(n), to);
+        }
+        if (to) std::fputs("\n----\n", to);
+      }
+      if (to) std::fclose(to);
+      std::printf("keybytes=%.1f\n", double(keyBytes) / keys);
+    }
+  } else {
+    std::fprintf(stderr, "no such screen within %d ms; last screen:\n", timeoutMs);
+    for (int r = 0; r < rows; ++r) std::fprintf(stderr, "%s\n", RowText(screen, r, cols).c_str());
+    status = 1;
+  }
+  std::fflush(stdout);
+  kill(child, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    while (readSome(0) > 0) {
+    }
+    if (waitpid(child, nullptr, WNOHANG) == child) {
+      child = -1;
+      break;
+    }
+    usleep(10000);
+  }
+  if (child > 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  close(master);
+  vterm_free(vt);
+  return status;
+}

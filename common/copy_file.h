@@ -1,0 +1,67 @@
+// Copying one file, silently with a result code, or with the overwrite
+// question and the messages on the two bottom rows. Both programs copy with
+// it; the file manager with large blocks, the installer with 5120 bytes.
+//
+// A copy never puts a partial file under the destination's name: it is
+// written into a new file beside the destination and takes its place, in
+// one rename, only once it is complete with the source's date, time and
+// attributes. A copy that fails or is cut off leaves an old destination as
+// it was.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// CopyFile's results.
+enum CopyResult : uint16_t {
+  kCopied = 0,
+  kCopySourceFailed = 1,  // the source's attributes cannot be read, or it cannot be opened
+  kCopyCreateFailed = 2,  // the destination cannot be made (or replaced): nothing changed
+  kCopyReadFailed = 3,    // reading the source failed
+  kCopyWriteFailed = 4,   // a write failed or came short (disk full)
+  kCopyStampRead = 5,     // the source's date and time cannot be read
+  kCopyStampSet = 6,      // the new file's date and time cannot be set
+  kCopyCloseFailed = 7,   // the new file could not be closed
+};
+
+struct CopyProgress {
+  bool show = false;
+  int col = 1;  // the cell of the mark, 1-based
+  int row = 1;
+  uint8_t attr = 0x0F;
+};
+
+// Copies `source` to `dest` through `buffer`, one block of its size at a
+// time, showing a mark that alternates between FEh and DBh per block when
+// asked to. The copy gets the source's date, time and attributes. For every
+// result but 0 the destination is as it was before (there, or not there)
+// and no new file is left. A destination that is read-only, a directory or
+// a device gives 2 and is not touched. No DOS error is left pending.
+uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint8_t> buffer,
+                  const CopyProgress& progress = {});
+
+// The block the installer copies with.
+constexpr size_t kPromptCopyBlock = 5120;
+
+// The message of a result on the bottom rows (empty for 0).
+std::string CopyResultText(uint16_t result, std::string_view source, std::string_view dest);
+
+enum class PromptedCopy {
+  Copied,
+  Skipped,  // NO to the overwrite question, or source and destination are one file
+  Failed,   // the message was shown and a key was pressed
+  Escaped,  // ESC at the overwrite question: the caller ends its work
+};
+
+// Names cut to 79 characters. With `askOverwrite` and an existing
+// destination, both files are shown and " * Overwrite file ? " asked. Then
+// the copy with "Copying: ..." / "To: ..." on the bottom rows, the result,
+// and for a failure its message and a wait for a key or a button. The
+// bottom rows are blank afterwards.
+PromptedCopy CopyFileWithPrompt(std::string_view source, std::string_view dest, bool askOverwrite);
+
+}  // namespace common

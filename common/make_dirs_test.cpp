@@ -1,0 +1,136 @@
+#include "common/make_dirs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "pc/console/headless.h"
+#include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
+#include "tests/kit/test_pc.h"
+
+namespace common {
+namespace {
+
+// Directories the program makes get lower-case host names.
+bool HostDir(const testkit::TestPc& pc, std::string_view relative) {
+  struct stat st;
+  return stat(pc.HostPath('C', relative).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+TEST(DirExists, AnswersForRootsDirectoriesFilesAndMissingNames) {
+  testkit::TestPc pc;
+  pc.MakeHostDir('C', "TOOLS");
+  pc.WriteHostFile('C', "FILE.TXT", "x");
+  struct Case {
+    const char* path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\", true},          {"C:", true},        {"C:\\TOOLS", true}, {"c:\\tools", true},
+      {"C:\\FILE.TXT", false}, {"C:\\NONE", false}, {"Q:\\", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DirExists(c.path), c.exists) << c.path;
+}
+
+TEST(DirExists, LooksAtTheFirst67CharactersAndLeavesThePendingError) {
+  testkit::TestPc pc;
+  // A directory of 66 characters (the most DOS allows), so the first 67
+  // of the 70 below end in its backslash.
+  std::string dir = "C:";
+  std::string host;
+  for (const char* name : {"ABCDEFG1", "ABCDEFG2", "ABCDEFG3", "ABCDEFG4", "ABCDEFG5", "ABCDEFG6.XY", "ABCDEF"}) {
+    dir += std::string("\\") + name;
+    host += (host.empty() ? "" : "/") + std::string(name);
+    pc.MakeHostDir('C', host);
+  }
+  ASSERT_EQ(dir.size(), 66u);
+  ASSERT_TRUE(DirExists(dir));
+  pc::SetDosError(pc::kAccessDenied);
+  EXPECT_TRUE(DirExists(dir + "\\XYZ"));  // 70 characters: XYZ is never looked at
+  EXPECT_EQ(pc::DosError(), pc::kAccessDenied);
+  EXPECT_FALSE(DirExists(dir.substr(0, 65) + "Q\\XYZ"));
+}
+
+TEST(MakeDirs, CreatesEveryMissingLevelInOrder) {
+  testkit::TestPc pc;
+  MakeDirs("C:\\A\\B\\C");
+  EXPECT_EQ(pc::DosError(), 0);
+  EXPECT_TRUE(HostDir(pc, "a/b/c"));
+
+  MakeDirs("C:\\KVNDIR\\");  // the trailing backslash is no empty level
+  EXPECT_EQ(pc::DosError(), 0);
+  EXPECT_TRUE(HostDir(pc, "kvndir"));
+
+  for (const char* root : {"C:\\", "C:"}) {
+    MakeDirs(root);
+    EXPECT_EQ(pc::DosError(), 0) << root;
+  }
+  MakeDirs("C:\\A\\B");  // all there already
+  EXPECT_EQ(pc::DosError(), 0);
+}
+
+TEST(MakeDirs, GoesOnAfterAFailureAndLeavesTheLastCode) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "FILE", "keep");
+  // A level that is a file: it cannot be made, nor anything below it.
+  MakeDirs("C:\\FILE\\SUB");
+  EXPECT_NE(pc::DosError(), 0);
+  EXPECT_EQ(pc.ReadHostFile('C', "FILE"), "keep");
+
+  MakeDirs("C:\\FILE");
+  EXPECT_EQ(pc::DosError(), pc::kAccessDenied);
+
+  // A first level of three characters or fewer without a drive is never
+  // made by the walk.
+  MakeDirs("ABC\\X");
+  EXPECT_EQ(pc::DosError(), pc::kPathNotFound);
+  EXPECT_FALSE(HostDir(pc, "abc"));
+
+  // Levels made before the failure stay.
+  ASSERT_EQ(pc::MakeDir("C:\\TOP"), 0);
+  pc.WriteHostFile('C', "top/MID", "file");
+  MakeDirs("C:\\NEW\\TOP\\MID\\LOW");
+  EXPECT_EQ(pc::DosError(), 0);  // a different path: all made
+  MakeDirs("C:\\TOP\\MID\\LOW\\DEEPER");
+  EXPECT_NE(pc::DosError(), 0);
+  EXPECT_TRUE(HostDir(pc, "new/top/mid/low"));
+}
+
+TEST(ConfirmTargetDir, AsksOnTheBottomRowAndMakesTheDirectoryOnYes) {
+  testkit::TestPc pc;
+  pc.Key(testkit::KeyFor('y'));
+  EXPECT_EQ(ConfirmTargetDir("C:\\NEW\\DIR\\"), TargetDir::Ready);
+  EXPECT_TRUE(HostDir(pc, "new/dir"));
+  EXPECT_EQ(pc.Text(kit::ScreenHeight(), 1, 80), std::string(80, ' '));
+  EXPECT_EQ(pc.Attr(kit::ScreenHeight(), 1), 0x07);
+
+  // There already: no question at all.
+  EXPECT_EQ(ConfirmTargetDir("C:\\NEW\\DIR\\"), TargetDir::Ready);
+}
+
+TEST(ConfirmTargetDir, ShowsTheDirectoryAndGivesUpOnNoEscOrAFailedCreation) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "FILE", "keep");
+  pc.Key(testkit::KeyFor('n'));
+  EXPECT_EQ(ConfirmTargetDir("C:\\NOPE\\", {.blankOnDecline = false}), TargetDir::Declined);
+  EXPECT_EQ(pc.Text(kit::ScreenHeight(), 1, 11), " C:\\NOPE * ");
+  EXPECT_EQ(pc.Attrs(kit::ScreenHeight(), 1, 3), "4E 4E 4E");
+  EXPECT_FALSE(HostDir(pc, "nope"));
+
+  pc.Key(kit::key::kEsc);
+  EXPECT_EQ(ConfirmTargetDir("C:\\NOPE\\"), TargetDir::Declined);
+  EXPECT_EQ(pc.Text(kit::ScreenHeight(), 1, 80), std::string(80, ' '));
+
+  const int bells = pc::headless::BellCount();
+  pc.Key(testkit::KeyFor('y'));
+  EXPECT_EQ(ConfirmTargetDir("C:\\FILE\\"), TargetDir::Failed);
+  EXPECT_EQ(pc::headless::BellCount(), bells + 1);
+  EXPECT_EQ(pc.ReadHostFile('C', "FILE"), "keep");
+}
+
+}  // namespace
+}  // namespace common

@@ -1,0 +1,318 @@
+#include "ovr/date_time_attr.h"
+
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "common/ask_yes_no.h"
+#include "common/bottom_rows.h"
+#include "common/flush_keyboard.h"
+#include "common/prompt_line.h"
+#include "kit/input.h"
+#include "kit/keys.h"
+#include "kit/paths.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "ovr/rename_entry.h"
+#include "pc/dos/attr.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/files.h"
+#include "pc/video/video.h"
+#include "settings/info_panel.h"
+#include "settings/panes.h"
+
+namespace kvn::ovr {
+
+namespace {
+
+constexpr uint8_t kChangeable =
+    pc::FileAttr::kReadOnly | pc::FileAttr::kHidden | pc::FileAttr::kSystem | pc::FileAttr::kArchive;
+constexpr char kLetters[4] = {'R', 'H', 'S', 'A'};
+constexpr uint8_t kBits[4] = {pc::FileAttr::kReadOnly, pc::FileAttr::kHidden, pc::FileAttr::kSystem,
+                              pc::FileAttr::kArchive};
+constexpr uint8_t kHintAttr = 0xE0;
+constexpr uint8_t kWaitAttr = 0xF1;
+constexpr int kFieldsLength = 24;  // mm-dd-yyyy hh:mm:ss RHSA
+constexpr size_t kMaxName = 79;
+
+std::string DateText(uint16_t date) {
+  const pc::DosStamp s(uint32_t(date) << 16);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u-%02u-%04u", s.month(), s.day(), s.year());
+  return text;
+}
+
+std::string TimeText(uint16_t time) {
+  const pc::DosStamp s(time);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", s.hour(), s.minute(), s.second());
+  return text;
+}
+
+// Digits separated by `sep`: "12-24-2026" into 12, 24, 2026.
+bool Numbers(std::string_view text, char sep, unsigned (&out)[3], const size_t (&widths)[3]) {
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    size_t end = i < 2 ? text.find(sep, at) : text.size();
+    if (end == std::string_view::npos) return false;
+    std::string_view part = text.substr(at, end - at);
+    if (part.empty() || part.size() > widths[i]) return false;
+    unsigned v = 0;
+    for (char c : part) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + unsigned(c - '0');
+    }
+    out[i] = v;
+    at = end + 1;
+  }
+  return true;
+}
+
+bool ParseDate(std::string_view text, uint16_t& date) {
+  unsigned v[3];
+  if (!Numbers(text, '-', v, {2, 2, 4})) return false;
+  pc::DosDateTime dt{.year = uint16_t(v[2]), .month = uint8_t(v[0]), .day = uint8_t(v[1])};
+  if (v[0] > 12 || v[1] > 31 || !pc::ValidDosDateTime(dt)) return false;
+  date = uint16_t(pc::PackDosTime(dt) >> 16);
+  return true;
+}
+
+bool ParseTime(std::string_view text, uint16_t& time) {
+  unsigned v[3];
+  if (!Numbers(text, ':', v, {2, 2, 2})) return false;
+  pc::DosDateTime dt{.hour = uint8_t(v[0]), .minute = uint8_t(v[1]), .second = uint8_t(v[2] & ~1u)};
+  if (v[0] > 23 || v[1] > 59 || v[2] > 59 || !pc::ValidDosDateTime(dt)) return false;
+  time = uint16_t(pc::PackDosTime(dt));
+  return true;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(text)};
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+void Failure(std::string_view name, std::string_view why) {
+  pc::Bell();
+  common::BlankBottomRows();
+  std::string text = " " + std::string(name) + ": " + std::string(why) + " ";
+  if (text.size() > 80) text = " " + kit::FilePart(name) + ": " + std::string(why) + " ";
+  common::ShowFailureAndWait(text);
+  common::BlankBottomRows();
+}
+
+// The stamp and attributes of a file; the DOS error, or 0.
+uint16_t ReadFacts(std::string_view name, uint32_t& stamp, uint8_t& attr) {
+  uint16_t err = pc::GetFileAttr(name, attr);
+  if (err == 0 && (attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume))) err = pc::kAccessDenied;
+  uint16_t h = 0;
+  if (err == 0) err = pc::OpenFile(name, pc::kOpenRead, h);
+  if (err == 0) {
+    err = pc::GetFileTime(h, stamp);
+    pc::CloseFile(h);
+  }
+  return err;
+}
+
+}  // namespace
+
+std::string ChangeText(const DateTimeAttrChange& c) {
+  std::string text;
+  auto add = [&text](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
+  if (c.date) add("date " + DateText(*c.date));
+  if (c.time) add("time " + TimeText(*c.time));
+  for (int i = 0; i < 4; ++i) {
+    if (c.set & kBits[i]) add(std::string("+") + kLetters[i]);
+    if (c.clear & kBits[i]) add(std::string("-") + kLetters[i]);
+  }
+  return text;
+}
+
+bool ParseChange(std::string_view text, DateTimeAttrChange& change) {
+  change = {};
+  const std::vector<std::string> words = Words(text);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "date" || w == "time") {
+      if (i + 1 >= words.size()) return false;
+      uint16_t v = 0;
+      if (w == "date" ? !ParseDate(words[i + 1], v) : !ParseTime(words[i + 1], v)) return false;
+      (w == "date" ? change.date : change.time) = v;
+      ++i;
+      continue;
+    }
+    if (w.size() != 2 || (w[0] != '+' && w[0] != '-')) return false;
+    int bit = -1;
+    for (int k = 0; k < 4; ++k)
+      if (kit::UpCase(w[1]) == kLetters[k]) bit = k;
+    if (bit < 0) return false;
+    (w[0] == '+' ? change.set : change.clear) |= kBits[bit];
+  }
+  return (change.set & change.clear) == 0;
+}
+
+std::string FieldsText(uint32_t stamp, uint8_t attr) {
+  std::string letters;
+  for (int i = 0; i < 4; ++i) letters += (attr & kBits[i]) ? kLetters[i] : '.';
+  return DateText(uint16_t(stamp >> 16)) + " " + TimeText(uint16_t(stamp)) + " " + letters;
+}
+
+bool ParseFields(std::string_view text, uint32_t& stamp, uint8_t& attr, std::string& why) {
+  const std::vector<std::string> words = Words(text);
+  if (words.size() != 3) {
+    why = "GIVE DATE, TIME AND ATTRIBUTES: MM-DD-YYYY HH:MM:SS RHSA";
+    return false;
+  }
+  uint16_t date = 0, time = 0;
+  if (!ParseDate(words[0], date)) {
+    why = words[0] + " IS NOT A DATE";
+    return false;
+  }
+  if (!ParseTime(words[1], time)) {
+    why = words[1] + " IS NOT A TIME";
+    return false;
+  }
+  if (words[2].size() != 4) {
+    why = "ATTRIBUTES ARE FOUR PLACES: R, H, S, A OR A DOT";
+    return false;
+  }
+  uint8_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    char c = kit::UpCase(words[2][size_t(i)]);
+    if (c == kLetters[i]) {
+      bits |= kBits[i];
+    } else if (c != '.' && c != '-') {
+      why = "ATTRIBUTES ARE FOUR PLACES: R, H, S, A OR A DOT";
+      return false;
+    }
+  }
+  stamp = (uint32_t(date) << 16) | time;
+  attr = bits;
+  return true;
+}
+
+void AskDateTimeAttr(std::string_view fullName, std::string& changeSpec, uint8_t apply) {
+  changeSpec.clear();
+  const std::string name = kit::CutTo(fullName, kMaxName);
+  uint32_t stamp = 0;
+  uint8_t attr = 0;
+  const uint16_t pending = pc::PeekDosError();
+  uint16_t err = ReadFacts(name, stamp, attr);
+  pc::SetDosError(pending);
+  if (err != 0) {
+    Failure(name, err == pc::kAccessDenied ? "NOT A FILE" : DosErrorText(err));
+    return;
+  }
+  const int h = kit::ScreenHeight();
+  std::string text = FieldsText(stamp, attr);
+  for (;;) {
+    common::BlankBottomRows();
+    kit::WriteAt(" " + kit::FilePart(name) + "   date mm-dd-yyyy  time hh:mm:ss  attributes RHSA (. = off) ", h - 1, 1,
+                 kHintAttr);
+    bool accepted = false;
+    common::PromptLine(" New date, time, attributes: ", text, h, 1, kFieldsLength, kFieldsLength + 1, accepted);
+    common::BlankBottomRows();
+    if (!accepted) return;
+    uint32_t newStamp = 0;
+    uint8_t newAttr = 0;
+    std::string why;
+    if (ParseFields(text, newStamp, newAttr, why)) {
+      DateTimeAttrChange change;
+      if (uint16_t(newStamp >> 16) != uint16_t(stamp >> 16)) change.date = uint16_t(newStamp >> 16);
+      if (uint16_t(newStamp) != uint16_t(stamp)) change.time = uint16_t(newStamp);
+      change.set = uint8_t(newAttr & ~attr & kChangeable);
+      change.clear = uint8_t(attr & ~newAttr & kChangeable);
+      changeSpec = ChangeText(change);
+      break;
+    }
+    Failure(text, why);
+  }
+  if (apply == 1 && !changeSpec.empty()) ApplyDateTimeAttr(name, changeSpec, 0);
+}
+
+void ApplyDateTimeAttr(std::string_view fullName, std::string_view changeSpec, uint8_t askEach) {
+  const std::string name = kit::CutTo(fullName, kMaxName);
+  DateTimeAttrChange change;
+  if (!ParseChange(changeSpec, change)) {
+    Failure(name, "NOT A CHANGE: " + std::string(changeSpec));
+    return;
+  }
+  if (change.Empty()) return;
+  if (askEach == 1) {
+    bool escaped = false;
+    bool yes = common::AskYesNo(escaped, " Change " + kit::FilePart(name) + ": " + std::string(changeSpec) + " ?");
+    kit::FullScreenWindow();
+    if (!yes) return;
+  }
+  const uint16_t pending = pc::PeekDosError();
+  uint32_t stamp = 0;
+  uint8_t attr = 0;
+  uint16_t err = ReadFacts(name, stamp, attr);
+  if (err == 0 && (change.date || change.time)) {
+    uint32_t wanted = stamp;
+    if (change.date) wanted = (uint32_t(*change.date) << 16) | (wanted & 0xFFFF);
+    if (change.time) wanted = (wanted & 0xFFFF0000u) | *change.time;
+    uint16_t h = 0;
+    err = pc::OpenFile(name, pc::kOpenRead, h);
+    if (err == 0) {
+      err = pc::SetFileTime(h, wanted);
+      pc::CloseFile(h);
+    }
+  }
+  if (err == 0 && (change.set || change.clear)) {
+    const uint8_t wanted = uint8_t(((attr & kChangeable) | change.set) & ~change.clear);
+    if (wanted != (attr & kChangeable)) err = pc::SetFileAttr(name, wanted);
+  }
+  pc::SetDosError(pending);
+  if (err != 0)
+    Failure(name, "NOT CHANGED: " + (err == pc::kAccessDenied ? std::string("ACCESS DENIED") : DosErrorText(err)));
+}
+
+bool ChangeDateTimeAttr(uint8_t onlyAsk) {
+  FilePaneList* file = FilePane();
+  if (!file) return false;
+  kit::HideMouse();
+  kit::ShowMouse();
+  std::string spec;
+  if (onlyAsk == 0) {
+    if (file->Current() == 0) return false;
+    AskDateTimeAttr(file->CurrentName(), spec, 0);
+    // Esc, or the values as they were: nothing to ask about.
+    if (spec.empty()) return false;
+  }
+  const int h = kit::ScreenHeight();
+  kit::WriteAt(kit::Center("Changes will appear after all are done...", 80), h, 1, kWaitAttr);
+  bool escaped = false;
+  bool yes = common::AskYesNo(escaped, " Auto change Date, Time & Attr ? " + spec);
+  kit::FullScreenWindow();
+  common::BlankBottomRows();
+  if (escaped) return false;
+  const uint8_t askEach = yes ? 0 : 1;
+  common::FlushKeyboard();
+  if (onlyAsk != 0 || file->MarkedCount() == 0 || spec.empty()) return false;
+  auto next = [file](uint16_t after) {
+    for (uint16_t i = uint16_t(after + 1); i <= file->ItemCount() && i != 0; ++i)
+      if (file->Marked(i)) return i;
+    return uint16_t(file->ItemCount() + 1);
+  };
+  uint16_t i = next(0);
+  file->Redraw();
+  while (i <= file->ItemCount()) {
+    if (kit::KeyOrButtonPressed()) {
+      uint16_t key = kit::ReadKeyOrButton();
+      if (kit::key::IsMouseCode(key)) kit::WaitForButtonRelease();
+      if (key == kit::key::kEsc) break;
+    }
+    file->SetCurrent(i);
+    ShowItemInfo();
+    ApplyDateTimeAttr(file->FullName(i), spec, askEach);
+    file->SetMarked(i, false);
+    i = next(i);
+    file->Redraw();
+  }
+  return true;
+}
+
+}  // namespace kvn::ovr

@@ -1,0 +1,124 @@
+#include "ovr/dir_and_mask.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/bottom_rows.h"
+#include "common/make_dirs.h"
+#include "common/prompt_line.h"
+#include "kit/dos_services.h"
+#include "kit/paths.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "ovr/rename_entry.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/find.h"
+#include "settings/info_panel.h"
+#include "settings/panes.h"
+
+namespace kvn::ovr {
+
+namespace {
+
+constexpr int kNameMaxLen = 64;
+constexpr int kNameWidth = 50;
+constexpr int kMaskMaxLen = 12;
+constexpr size_t kMaxName = 79;
+constexpr uint8_t kHintAttr = 0xE0;
+
+std::string LastMask = "*.*";
+
+}  // namespace
+
+std::string DirectoryToMake(std::string_view typed, std::string_view treeDir) {
+  std::string name = kit::Trim(typed);
+  while (name.size() > 1 && name.back() == '\\' && name[name.size() - 2] != ':') name.pop_back();
+  if (name.empty() || kit::HasWildcards(name)) return {};
+  if (name.size() >= 2 && name[1] == ':') return kit::UpperCase(name);
+  if (name[0] == '\\') return kit::UpperCase(std::string(treeDir.substr(0, 2)) + name);
+  return kit::UpperCase(kit::AddBackslash(treeDir) + name);
+}
+
+bool MakeDirectory() {
+  TreePaneList* tree = TreePane();
+  if (!tree) return false;
+  const int h = kit::ScreenHeight();
+  const std::string base = tree->CurrentPath();
+  common::BlankBottomRows();
+  kit::WriteAt(" In " + kit::CutTo(base, 60) + " or a full path, e.g. C:\\TOOLS\\NEW ", h - 1, 1, kHintAttr);
+  std::string typed;
+  bool accepted = false;
+  common::PromptLine(" Make directory: ", typed, h, 1, kNameMaxLen, kNameWidth, accepted);
+  common::BlankBottomRows();
+  if (!accepted || kit::Trim(typed).empty()) return false;
+  const std::string dir = DirectoryToMake(typed, base);
+  if (dir.empty()) {
+    EntryFailure(" " + kit::Trim(typed) + " IS NOT A DIRECTORY NAME ! ");
+    return false;
+  }
+  if (dir.size() > kMaxName) {
+    EntryFailure(" THE NAME IS LONGER THAN DOS ALLOWS ! ");
+    return false;
+  }
+  if (!kit::DriveValid(dir[0])) {
+    EntryFailure(" DRIVE " + dir.substr(0, 2) + " DOES NOT EXIST ! ");
+    return false;
+  }
+  if (common::DirExists(dir)) {
+    EntryFailure(" " + dir + " EXISTS ALREADY ! ");
+    return false;
+  }
+  common::MakeDirs(dir);
+  uint16_t err = pc::DosError();
+  if (err != 0 || !common::DirExists(dir)) {
+    EntryFailure(" UNABLE TO MAKE " + kit::CutTo(dir, 50) + ": " + DosErrorText(err ? err : pc::kAccessDenied) + " ! ");
+    return false;
+  }
+  // The tree of the drive shown: read again, the bar on the new directory.
+  if (kit::UpCase(dir[0]) == kit::UpCase(base.empty() ? ' ' : base[0])) {
+    tree->Tree().RequestRead();
+    tree->ReadIfDue();
+    for (uint16_t i = 1; i <= tree->ItemCount(); ++i)
+      if (kit::EqualNoCase(tree->Tree().EntryPath(i), dir)) tree->SetCurrent(i);
+    tree->Redraw();
+  }
+  return true;
+}
+
+bool MarkByMask(std::string_view maskText) {
+  FilePaneList* file = FilePane();
+  const std::string mask = kit::UpperCase(kit::Trim(maskText));
+  if (!file || mask.empty() || mask.find_first_of("\\/: ") != std::string::npos) return false;
+  if (std::count(mask.begin(), mask.end(), '.') > 1) return false;
+  std::vector<uint16_t> matching;
+  bool allMarked = true;
+  for (uint16_t i = 1; i <= file->ItemCount(); ++i) {
+    const kit::DirEntry e = file->Entry(i);
+    if (e.IsDrive() || e.IsDirectory() || !pc::MatchesDosPattern(e.Name(), mask)) continue;
+    matching.push_back(i);
+    allMarked = allMarked && file->Marked(i);
+  }
+  for (uint16_t i : matching) file->SetMarked(i, !allMarked);
+  file->Redraw();
+  return true;
+}
+
+void SelectByMask(uint8_t pane) {
+  if (pane != kFilePaneArg || !FilePane()) return;
+  const int h = kit::ScreenHeight();
+  common::BlankBottomRows();
+  kit::WriteAt(" Files to mark, e.g. *.TXT (the same mask again unmarks them) ", h - 1, 1, kHintAttr);
+  std::string mask = LastMask;
+  bool accepted = false;
+  common::PromptLine(" Select: ", mask, h, 1, kMaskMaxLen, kMaskMaxLen + 1, accepted);
+  common::BlankBottomRows();
+  if (!accepted || kit::Trim(mask).empty()) return;
+  if (!MarkByMask(mask)) {
+    EntryFailure(" " + kit::Trim(mask) + " IS NOT A FILE MASK ! ");
+    return;
+  }
+  LastMask = kit::UpperCase(kit::Trim(mask));
+  ShowItemInfo();
+}
+
+}  // namespace kvn::ovr

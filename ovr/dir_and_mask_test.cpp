@@ -1,0 +1,146 @@
+#include "ovr/dir_and_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/main_state.h"
+#include "kit/command_table.h"
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "ovr/panes_fixture_test.h"
+#include "pc/console/headless.h"
+#include "settings/config_block.h"
+#include "settings/config_block_shipped.h"
+#include "settings/panes.h"
+#include "tests/kit/test_pc.h"
+
+namespace kvn::ovr {
+namespace {
+
+using kit::key::kEnter;
+
+TEST(DirectoryToMake, TakesANameBelowTheTreeOrAFullPath) {
+  struct Case {
+    const char* typed;
+    const char* tree;
+    const char* dir;
+  };
+  const Case cases[] = {
+      {"new", "C:\\DOS", "C:\\DOS\\NEW"},
+      {"a\\b\\", "C:\\", "C:\\A\\B"},
+      {"\\top", "C:\\DOS", "C:\\TOP"},
+      {"d:\\x\\y", "C:\\DOS", "D:\\X\\Y"},
+      {"  sub  ", "C:\\", "C:\\SUB"},
+      {"*.x", "C:\\", ""},
+      {"", "C:\\", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DirectoryToMake(c.typed, c.tree), c.dir) << c.typed;
+}
+
+class Panes : public ::testing::Test {
+ protected:
+  Panes() : pc_({.terminalRows = 25}) {
+    Config() = shipped::Build();
+    Main() = MainState{};
+    kit::ResetCommandTables();
+    pc_.MakeHostDir('C', "DOS");
+    for (const char* f : {"A.TXT", "B.TXT", "C.COM"}) pc_.WriteHostFile('C', f, f);
+    pc_.MakeHostDir('C', "D.TXT");
+    fixture::ShowPanesAtRoot();
+    TreePane()->ReadIfDue();
+    FilePane()->SetMask("C:\\*.*", 0x3F);
+    FilePane()->Read();
+  }
+  ~Panes() override {
+    pc::headless::SetWaitHook({});
+    DisposeTreePane();
+    DisposeFilePane();
+    kit::ResetCommandTables();
+  }
+  void Answer(std::vector<uint16_t> keys) {
+    keys_ = std::move(keys);
+    next_ = 0;
+    seen_.clear();
+    pc::headless::SetWaitHook([this] {
+      seen_.push_back(pc_.Row(kit::ScreenHeight() - 1) + "|" + pc_.Row(kit::ScreenHeight()));
+      if (next_ >= keys_.size()) return false;
+      pc_.Key(keys_[next_++]);
+      return true;
+    });
+  }
+  static std::vector<uint16_t> Typed(std::string_view text) {
+    std::vector<uint16_t> keys;
+    for (char ch : text) keys.push_back(testkit::KeyFor(ch));
+    keys.push_back(kEnter);
+    return keys;
+  }
+  bool Seen(const std::string& text) const {
+    for (const auto& s : seen_)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  uint16_t Item(const std::string& name) const {
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+      if (FilePane()->Entry(i).Name() == name) return i;
+    return 0;
+  }
+  testkit::TestPc pc_;
+  std::vector<uint16_t> keys_;
+  size_t next_ = 0;
+  std::vector<std::string> seen_;
+};
+
+TEST_F(Panes, MakesTheDirectoryAndPutsTheTreeBarOnIt) {
+  Answer(Typed("NEW\\DEEP"));
+  EXPECT_TRUE(MakeDirectory());
+  EXPECT_TRUE(Seen(" Make directory: "));
+  EXPECT_TRUE(std::filesystem::is_directory(pc_.HostPath('C', "new/deep")));
+  EXPECT_EQ(TreePane()->CurrentPath(), "C:\\NEW\\DEEP");
+}
+
+TEST_F(Panes, SaysWhyADirectoryCannotBeMade) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"DOS", "C:\\DOS EXISTS ALREADY"},
+      {"X*", "X* IS NOT A DIRECTORY NAME"},
+      {"Q:\\NEW", "DRIVE Q: DOES NOT EXIST"},
+      {"A.TXT\\SUB", "UNABLE TO MAKE C:\\A.TXT\\SUB"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> keys = Typed(c.typed);
+    keys.push_back(kEnter);
+    Answer(keys);
+    EXPECT_FALSE(MakeDirectory()) << c.typed;
+    EXPECT_TRUE(Seen(c.shown)) << c.typed;
+  }
+  EXPECT_EQ(pc_.ReadHostFile('C', "A.TXT"), "A.TXT");
+}
+
+TEST_F(Panes, AMaskMarksItsFilesAndTheSameMaskAgainUnmarksThem) {
+  ASSERT_TRUE(MarkByMask("*.txt"));
+  EXPECT_TRUE(FilePane()->Marked(Item("A.TXT")));
+  EXPECT_TRUE(FilePane()->Marked(Item("B.TXT")));
+  EXPECT_FALSE(FilePane()->Marked(Item("C.COM")));
+  EXPECT_FALSE(FilePane()->Marked(Item("D.TXT")));  // a directory
+  ASSERT_TRUE(MarkByMask("*.TXT"));
+  EXPECT_EQ(FilePane()->MarkedCount(), 0);
+  EXPECT_FALSE(MarkByMask("C:\\*.TXT"));
+  EXPECT_FALSE(MarkByMask("*.*C.*"));
+
+  std::vector<uint16_t> keys(3, kit::key::kBackspace);  // the offered *.*
+  for (uint16_t k : Typed("C.*")) keys.push_back(k);
+  Answer(keys);
+  SelectByMask(kFilePaneArg);
+  EXPECT_TRUE(Seen(" Select: "));
+  EXPECT_TRUE(FilePane()->Marked(Item("C.COM")));
+  EXPECT_EQ(FilePane()->MarkedCount(), 1);
+}
+
+}  // namespace
+}  // namespace kvn::ovr

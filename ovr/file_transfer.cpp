@@ -1,0 +1,313 @@
+#include "ovr/file_transfer.h"
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "common/ask_yes_no.h"
+#include "common/bottom_rows.h"
+#include "common/copy_file.h"
+#include "common/file_info.h"
+#include "kit/dos_services.h"
+#include "kit/paths.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "ovr/rename_entry.h"
+#include "pc/dos/attr.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/file_identity.h"
+#include "pc/dos/files.h"
+#include "pc/dos/replace_file.h"
+#include "pc/video/video.h"
+#include "settings/config_block.h"
+
+namespace kvn::ovr {
+
+namespace {
+
+constexpr size_t kMaxName = 79;
+constexpr size_t kMessageWidth = 80;
+constexpr uint8_t kSourceLineAttr = 0x0E;
+constexpr uint8_t kDestLineAttr = 0x4F;
+constexpr uint8_t kCopyingAttr = 0x0E;
+constexpr uint8_t kToAttr = 0x0F;
+
+// The bell, the file and the reason, a wait for a key or a button, the
+// bottom rows blank again.
+// A name too long for the row is shown by its last part.
+void Failure(std::string_view name, std::string_view why) {
+  pc::Bell();
+  common::BlankBottomRows();
+  std::string text = " " + std::string(name) + ": " + std::string(why) + " ";
+  if (text.size() > kMessageWidth) text = " " + kit::FilePart(name) + ": " + std::string(why) + " ";
+  common::ShowFailureAndWait(text);
+  common::BlankBottomRows();
+}
+
+bool Ask(std::string_view question) {
+  bool escaped = false;
+  bool yes = common::AskYesNo(escaped, question);
+  kit::FullScreenWindow();
+  return yes;
+}
+
+// What the directory search says about one file.
+struct FileFacts {
+  bool found = false;
+  uint8_t attr = 0;
+  uint32_t time = 0;
+  uint32_t size = 0;
+  bool known = false;  // time and size could be read
+  uint16_t error = 0;  // of reading the attributes: 2 for a name not there
+};
+
+// Looked up by name rather than searched for: a search of a directory the
+// copy has just written to would read the whole directory again each time.
+FileFacts Facts(std::string_view name) {
+  FileFacts facts;
+  if (name.empty() || kit::HasWildcards(name)) return facts;
+  const uint16_t pending = pc::PeekDosError();
+  uint8_t attr = 0;
+  facts.error = pc::GetFileAttr(name, attr);
+  if (facts.error == 0) {
+    facts.found = true;
+    facts.attr = attr;
+    uint16_t h = 0;
+    if (!(attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume)) && pc::OpenFile(name, pc::kOpenRead, h) == 0) {
+      uint32_t end = 0;
+      facts.known = pc::GetFileTime(h, facts.time) == 0 && pc::SeekFile(h, 0, pc::kSeekEnd, end) == 0;
+      facts.size = end;
+      pc::CloseFile(h);
+    }
+  }
+  pc::SetDosError(pending);
+  return facts;
+}
+
+// A character device (NUL, PRN, ...), whatever directory it is written in
+// and with whatever extension.
+bool IsDeviceName(std::string_view name) {
+  const std::string base = kit::UpperCase(kit::NamePart(name));
+  for (const char* device :
+       {"NUL", "PRN", "CON", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$", "EMMXXXX0"})
+    if (base == device) return true;
+  return false;
+}
+
+bool OneHostFile(std::string_view a, std::string_view b) {
+  const uint16_t pending = pc::PeekDosError();
+  pc::HostFileId first, second;
+  bool same = pc::GetHostFileId(a, first) == 0 && pc::GetHostFileId(b, second) == 0 && first == second;
+  pc::SetDosError(pending);
+  return same;
+}
+
+bool OnOneHostFileSystem(std::string_view source, std::string_view dest) {
+  pc::HostFileId a, b;
+  const uint16_t pending = pc::PeekDosError();
+  std::string destDir = kit::DirPart(dest);
+  if (destDir.empty()) destDir = ".";
+  bool same = pc::GetHostFileId(source, a) == 0 && pc::GetHostFileId(destDir, b) == 0 && a.device == b.device;
+  pc::SetDosError(pending);
+  return same;
+}
+
+enum class Ready { Go, Skip, Failed };
+
+// The checks before a copy or move: the source a file, the destination a
+// name that may become that file, the questions about an existing one.
+// `clearedReadOnly` tells that the destination's read-only bit was taken
+// away on the user's word (and must come back if the work fails).
+Ready Prepare(std::string_view source, std::string_view dest, bool ask, bool& clearedReadOnly) {
+  clearedReadOnly = false;
+  const FileFacts from = Facts(source);
+  if (!from.found) {
+    Failure(source, "THE FILE IS NO LONGER THERE");
+    return Ready::Failed;
+  }
+  if (from.attr & pc::FileAttr::kDirectory) {
+    Failure(source, "A DIRECTORY, NOT A FILE");
+    return Ready::Failed;
+  }
+  if (dest.empty() || kit::HasWildcards(dest) || kit::FilePart(dest).empty()) {
+    Failure(dest, "NOT A VALID DESTINATION NAME");
+    return Ready::Failed;
+  }
+  if (!kit::DriveValid(kit::UpCase(dest[0])) && dest.size() > 1 && dest[1] == ':') {
+    Failure(dest, "THE DRIVE DOES NOT EXIST");
+    return Ready::Failed;
+  }
+  if (IsDeviceName(dest)) {
+    Failure(dest, "NOT A FILE NAME");
+    return Ready::Failed;
+  }
+  const FileFacts to = Facts(dest);
+  if (!to.found) {
+    if (to.error != pc::kFileNotFound) {
+      Failure(dest, "THE DESTINATION CANNOT BE REACHED");
+      return Ready::Failed;
+    }
+    return Ready::Go;
+  }
+  if (OneHostFile(source, dest)) {
+    Failure(source, "SOURCE AND DESTINATION ARE ONE FILE");
+    return Ready::Failed;
+  }
+  if (to.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume)) {
+    Failure(dest, "A DIRECTORY OF THAT NAME EXISTS");
+    return Ready::Failed;
+  }
+  if (Config().SkipSameFiles != 0 && from.known && to.known && to.size == from.size && to.time == from.time)
+    return Ready::Skip;
+  const int h = kit::ScreenHeight();
+  if (ask) {
+    kit::WriteAt(common::FileInfoLine(source, false), h - 1, 1, kSourceLineAttr);
+    kit::WriteAt(common::FileInfoLine(dest, false) + " * ", h, 1, kDestLineAttr);
+    bool yes = Ask(" * Overwrite file ? ");
+    common::BlankBottomRows();
+    if (!yes) return Ready::Skip;
+  }
+  if (to.attr & pc::FileAttr::kReadOnly) {
+    kit::WriteAt(" " + kit::CutTo(dest, kMaxName) + " * ", h, 1, kDestLineAttr);
+    bool yes = Ask(" * The destination is read-only. Replace it ? ");
+    common::BlankBottomRows();
+    if (!yes) return Ready::Skip;
+    const uint16_t pending = pc::PeekDosError();
+    uint16_t err = pc::SetFileAttr(dest, uint8_t(to.attr & ~pc::FileAttr::kReadOnly & 0x27));
+    pc::SetDosError(pending);
+    if (err != 0) {
+      Failure(dest, "THE READ-ONLY FILE CANNOT BE CHANGED: " + DosErrorText(err));
+      return Ready::Failed;
+    }
+    clearedReadOnly = true;
+  }
+  return Ready::Go;
+}
+
+void GiveBackReadOnly(std::string_view dest, bool cleared) {
+  if (!cleared) return;
+  const uint16_t pending = pc::PeekDosError();
+  uint8_t attr = 0;
+  if (pc::GetFileAttr(dest, attr) == 0) pc::SetFileAttr(dest, uint8_t((attr | pc::FileAttr::kReadOnly) & 0x27));
+  pc::SetDosError(pending);
+}
+
+void ShowCopying(std::string_view verb, std::string_view source, std::string_view dest) {
+  const int h = kit::ScreenHeight();
+  common::BlankBottomRows();
+  kit::WriteAt(std::string(verb) + kit::FilePart(source) + " ", h - 1, 1, kCopyingAttr);
+  kit::WriteAt("          To: " + kit::CutTo(kit::DirPart(dest), kMaxName) + " ", h, 1, kToAttr);
+}
+
+// The copy itself, with the progress mark in the first cell of the last
+// row; a failure is reported. True when the destination is complete.
+bool CopyOne(std::string_view source, std::string_view dest) {
+  // Not cleared first: the copy writes only what it has read into it.
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kTransferBlock]);
+  const int h = kit::ScreenHeight();
+  uint16_t result = common::CopyFile(source, dest, std::span<uint8_t>(buffer.get(), kTransferBlock),
+                                     {.show = true, .col = 1, .row = h, .attr = kToAttr});
+  common::BlankBottomRows();
+  if (result == common::kCopied) return true;
+  pc::Bell();
+  common::ShowFailureAndWait(common::CopyResultText(result, kit::CutTo(source, kMaxName), kit::CutTo(dest, kMaxName)));
+  common::BlankBottomRows();
+  return false;
+}
+
+// The copy of a move between drives or host file systems is only trusted
+// when it has the source's size and time.
+bool CopyMatches(std::string_view source, std::string_view dest) {
+  const FileFacts a = Facts(source), b = Facts(dest);
+  return a.known && b.known && a.size == b.size && a.time == b.time;
+}
+
+// Deletes a file, through its read-only bit if it has one; 0 or the DOS
+// error (the attributes come back when the delete fails).
+uint16_t DeleteThrough(std::string_view name, uint8_t attr) {
+  const uint16_t pending = pc::PeekDosError();
+  if (attr & pc::FileAttr::kReadOnly) pc::SetFileAttr(name, uint8_t(attr & ~pc::FileAttr::kReadOnly & 0x27));
+  uint16_t err = pc::DeleteFile(name);
+  if (err != 0 && (attr & pc::FileAttr::kReadOnly)) pc::SetFileAttr(name, uint8_t(attr & 0x27));
+  pc::SetDosError(pending);
+  return err;
+}
+
+bool Move(std::string_view source, std::string_view dest, bool ask) {
+  bool cleared = false;
+  Ready ready = Prepare(source, dest, ask, cleared);
+  if (ready != Ready::Go) return false;
+  const FileFacts from = Facts(source);
+  const bool replacing = Facts(dest).found;
+  const uint16_t pending = pc::PeekDosError();
+  if (OnOneHostFileSystem(source, dest)) {
+    ShowCopying("Moving: ", source, dest);
+    uint16_t err = replacing ? pc::ReplaceFile(source, dest) : pc::RenameFile(source, dest);
+    pc::SetDosError(pending);
+    common::BlankBottomRows();
+    if (err == 0) return true;
+    if (err != pc::kNotSameDevice) {
+      GiveBackReadOnly(dest, cleared);
+      Failure(source, "CANNOT BE MOVED: " + DosErrorText(err));
+      return false;
+    }
+  }
+  ShowCopying("Moving: ", source, dest);
+  if (!CopyOne(source, dest)) {
+    GiveBackReadOnly(dest, cleared);
+    return false;
+  }
+  if (!CopyMatches(source, dest)) {
+    Failure(dest, "THE COPY DOES NOT MATCH THE SOURCE, WHICH IS KEPT");
+    return false;
+  }
+  uint16_t err = DeleteThrough(source, from.attr);
+  if (err != 0) {
+    Failure(source, "COPIED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(err));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TransferOneFile(uint8_t mode, std::string_view source, std::string_view dest, bool ask) {
+  if (mode == kTransferMove) {
+    Move(source, dest, ask);
+    return;
+  }
+  bool cleared = false;
+  if (Prepare(source, dest, ask, cleared) != Ready::Go) return;
+  ShowCopying("Copying: ", source, dest);
+  if (!CopyOne(source, dest)) GiveBackReadOnly(dest, cleared);
+}
+
+void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {
+  moved = Move(source, dest, ask);
+}
+
+void DeleteOneFile(std::string_view name, bool ask, bool& deleted) {
+  deleted = false;
+  const FileFacts facts = Facts(name);
+  const std::string file = kit::FilePart(name);
+  if (!facts.found) {
+    // Gone already: the list must let it go as well.
+    deleted = true;
+    Failure(name, "THE FILE IS NO LONGER THERE");
+    return;
+  }
+  if (facts.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume)) {
+    Failure(name, "A DIRECTORY, NOT A FILE");
+    return;
+  }
+  if (ask && !Ask("   Delete the file " + file + " ?")) return;
+  if ((facts.attr & pc::FileAttr::kReadOnly) && !Ask("   " + file + " is read-only. Delete it anyway ?")) return;
+  uint16_t err = DeleteThrough(name, facts.attr);
+  if (err != 0) {
+    Failure(name, "CANNOT BE DELETED: " + DosErrorText(err));
+    return;
+  }
+  deleted = true;
+}
+
+}  // namespace kvn::ovr

@@ -1,0 +1,37 @@
+// The work on one file of a copy, move or delete of several: the questions
+// about the one file, the work itself, and a message that names the file
+// and the reason when it fails (on the bottom rows, until a key or a button
+// is pressed). The walk over the marked files goes on afterwards in every
+// case.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kvn::ovr {
+
+// The mode byte of TransferOneFile.
+constexpr uint8_t kTransferCopy = 0;
+constexpr uint8_t kTransferMove = 1;
+
+// Copies (mode 0) or moves (mode 1) the file `source` to the full file name
+// `dest`. With `ask` an existing destination is shown beside the source and
+// " * Overwrite file ? " asked; a read-only destination is always asked
+// about. With SkipSameFiles set, a destination with the same size and time
+// is left as it is.
+void TransferOneFile(uint8_t mode, std::string_view source, std::string_view dest, bool ask);
+
+// The move of TransferOneFile, telling whether the source is gone from its
+// old name. Within one host file system a rename; otherwise a complete copy,
+// checked against the source, and only then the source deleted.
+void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved);
+
+// Deletes the file `name`, after "   Delete the file X ?" when `ask`. A
+// read-only file is asked about on its own (and deleted only on YES).
+// `deleted`: the file is no longer there (also when it had vanished).
+void DeleteOneFile(std::string_view name, bool ask, bool& deleted);
+
+// The block a copy of the file manager moves at a time.
+constexpr size_t kTransferBlock = 1 << 20;
+
+}  // namespace kvn::ovr

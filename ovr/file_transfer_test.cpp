@@ -1,0 +1,353 @@
+#include "ovr/file_transfer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "pc/console/headless.h"
+#include "pc/dos/attr.h"
+#include "pc/dos/dirs.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/files.h"
+#include "settings/config_block.h"
+#include "tests/kit/temp_dir.h"
+#include "tests/kit/test_pc.h"
+
+namespace kvn::ovr {
+namespace {
+
+using kit::key::kEnter;
+constexpr uint16_t kYes = 0x1579, kNo = 0x316E;
+const uint32_t kStamp = pc::PackDosTime({2025, 3, 4, 5, 6, 8});
+
+// Every bottom row seen while the program waits, and the question box's
+// text row; each wait gets the next answer.
+struct Watch {
+  explicit Watch(testkit::TestPc& pc, std::vector<uint16_t> answers) : answers_(std::move(answers)) {
+    pc::headless::SetWaitHook([this, &pc] {
+      const int h = kit::ScreenHeight();
+      question.push_back(pc.Row(h - 8));
+      rows.push_back(pc.Row(h - 1) + "|" + pc.Row(h));
+      if (next_ >= answers_.size()) return false;
+      pc.Key(answers_[next_++]);
+      return true;
+    });
+  }
+  ~Watch() { pc::headless::SetWaitHook({}); }
+  bool AllAnswered() const { return next_ == answers_.size() && rows.size() == answers_.size(); }
+  std::vector<std::string> question, rows;
+
+ private:
+  std::vector<uint16_t> answers_;
+  size_t next_ = 0;
+};
+
+void Stamp(const char* name, uint32_t stamp) {
+  uint16_t h = 0;
+  ASSERT_EQ(pc::OpenFile(name, pc::kOpenRead, h), 0) << name;
+  ASSERT_EQ(pc::SetFileTime(h, stamp), 0);
+  pc::CloseFile(h);
+}
+
+uint32_t StampOf(const char* name) {
+  uint16_t h = 0;
+  uint32_t stamp = 0;
+  if (pc::OpenFile(name, pc::kOpenRead, h) != 0) return 0;
+  pc::GetFileTime(h, stamp);
+  pc::CloseFile(h);
+  return stamp;
+}
+
+bool Exists(const std::string& host) { return std::filesystem::exists(host); }
+
+ino_t Inode(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+struct CopyDrive {
+  testkit::TestPc pc;
+  CopyDrive() {
+    Config().SkipSameFiles = 1;
+    pc.WriteHostFile('C', "SRC.TXT", "new contents");
+    pc.WriteHostFile('C', "OLD.TXT", "old");
+    Stamp("C:\\SRC.TXT", kStamp);
+  }
+};
+
+TEST(TransferOneFile, CopiesAndAsksAboutAnExistingDestinationWhenTold) {
+  struct Case {
+    const char* what;
+    bool ask;
+    std::vector<uint16_t> answers;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"no question asked", false, {}, "new contents"},
+      {"NO keeps the old file", true, {kNo}, "old"},
+      {"ESC keeps the old file", true, {kit::key::kEsc}, "old"},
+      {"YES replaces it", true, {kYes}, "new contents"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CopyDrive d;
+    Watch watch(d.pc, c.answers);
+    TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\OLD.TXT", c.ask);
+    EXPECT_EQ(d.pc.ReadHostFile('C', "OLD.TXT"), c.after);
+    EXPECT_TRUE(watch.AllAnswered());
+    if (c.ask) {
+      EXPECT_NE(watch.question[0].find("Overwrite file ?"), std::string::npos);
+      EXPECT_EQ(watch.rows[0].substr(0, 12), "SRC     .TXT");
+      EXPECT_NE(watch.rows[0].find("|OLD     .TXT"), std::string::npos);
+    }
+    EXPECT_EQ(d.pc.ReadHostFile('C', "SRC.TXT"), "new contents");
+  }
+  // A new file gets the source's stamp.
+  CopyDrive d;
+  TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\NEW.TXT", true);
+  EXPECT_EQ(d.pc.ReadHostFile('C', "new.txt"), "new contents");
+  EXPECT_EQ(StampOf("C:\\NEW.TXT"), kStamp);
+}
+
+TEST(TransferOneFile, LeavesOutASameFileAndAsksAboutAReadOnlyOne) {
+  {
+    CopyDrive d;
+    d.pc.WriteHostFile('C', "SAME.TXT", "NEW CONTENTS");  // same size
+    Stamp("C:\\SAME.TXT", kStamp);
+    Watch watch(d.pc, {});
+    TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\SAME.TXT", true);
+    EXPECT_EQ(d.pc.ReadHostFile('C', "SAME.TXT"), "NEW CONTENTS");
+    EXPECT_TRUE(watch.rows.empty());
+    Config().SkipSameFiles = 0;
+    Watch again(d.pc, {});
+    TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\SAME.TXT", false);
+    EXPECT_EQ(d.pc.ReadHostFile('C', "SAME.TXT"), "new contents");
+  }
+  for (uint16_t answer : {kNo, kYes}) {
+    CopyDrive d;
+    ASSERT_EQ(pc::SetFileAttr("C:\\OLD.TXT", pc::FileAttr::kReadOnly), 0);
+    Watch watch(d.pc, {answer});
+    TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\OLD.TXT", false);
+    EXPECT_TRUE(watch.AllAnswered());
+    EXPECT_NE(watch.question[0].find("read-only"), std::string::npos);
+    EXPECT_EQ(d.pc.ReadHostFile('C', "OLD.TXT"), answer == kYes ? "new contents" : "old");
+    uint8_t attr = 0;
+    pc::GetFileAttr("C:\\OLD.TXT", attr);
+    // The copy has the source's attributes; a file left alone keeps its own.
+    EXPECT_EQ(pc::FileAttr(attr).ReadOnly(), answer == kNo);
+  }
+}
+
+TEST(TransferOneFile, NamesTheFileAndTheReasonForBadInputAndChangesNothing) {
+  CopyDrive d;
+  d.pc.MakeHostDir('C', "DIR");
+  d.pc.MakeHostDir('C', "SUB");
+  ASSERT_EQ(pc::ChangeDir("C:\\SUB"), 0);
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"C:\\SRC.TXT", "C:\\*.TXT", "C:\\*.TXT: NOT A VALID DESTINATION NAME"},
+      {"C:\\SRC.TXT", "C:\\DIR\\", "C:\\DIR\\: NOT A VALID DESTINATION NAME"},
+      {"C:\\SRC.TXT", "C:\\NUL", "C:\\NUL: NOT A FILE NAME"},
+      {"C:\\SRC.TXT", "PRN", "PRN: NOT A FILE NAME"},
+      {"C:\\SRC.TXT", "Q:\\SRC.TXT", "Q:\\SRC.TXT: THE DRIVE DOES NOT EXIST"},
+      {"C:\\SRC.TXT", "..\\SRC.TXT", "C:\\SRC.TXT: SOURCE AND DESTINATION ARE ONE FILE"},
+      {"C:\\SRC.TXT", "C:\\DIR", "C:\\DIR: A DIRECTORY OF THAT NAME EXISTS"},
+      {"C:\\GONE.TXT", "C:\\NEW.TXT", "C:\\GONE.TXT: THE FILE IS NO LONGER THERE"},
+      {"C:\\DIR", "C:\\NEW.TXT", "C:\\DIR: A DIRECTORY, NOT A FILE"},
+      {"C:\\SRC.TXT", "C:\\NODIR\\X.TXT", "C:\\NODIR\\X.TXT: THE DESTINATION CANNOT BE REACHED"},
+      {"C:\\SRC.TXT", "C:\\A\\B\\C\\D\\E\\F\\G\\H\\I\\J\\K\\L\\M\\N\\O\\P\\Q\\R\\S\\T\\U\\V\\W\\X\\Y\\Z\\AA\\BB\\X.TXT",
+       "THE DESTINATION CANNOT BE REACHED"},
+  };
+  const auto before = std::filesystem::directory_iterator(d.pc.HostDir('C'));
+  std::set<std::string> names;
+  for (const auto& e : before) names.insert(e.path().filename().string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    for (uint8_t mode : {kTransferCopy, kTransferMove}) {
+      Watch watch(d.pc, {kit::key::kEnter});
+      TransferOneFile(mode, c.from, c.to, false);
+      ASSERT_TRUE(watch.AllAnswered());
+      EXPECT_NE(watch.rows[0].find(c.shown), std::string::npos) << watch.rows[0];
+      EXPECT_NE(watch.rows[0].find("<press key or mouse>"), std::string::npos);
+      std::set<std::string> now;
+      for (const auto& e : std::filesystem::directory_iterator(d.pc.HostDir('C')))
+        now.insert(e.path().filename().string());
+      EXPECT_EQ(now, names);
+      EXPECT_EQ(d.pc.ReadHostFile('C', "SRC.TXT"), "new contents");
+    }
+  }
+}
+
+TEST(TransferOneFile, KnowsOneFileThroughTwoOverlappingDrives) {
+  // C: is the home folder, D: the folder above it.
+  testkit::TempDir top;
+  testkit::TestPc pc({.drives = {{.letter = 'C', .hostDir = top.Sub("home")}, {.letter = 'D', .hostDir = top.Path()}}});
+  Config().SkipSameFiles = 0;
+  pc.WriteHostFile('C', "A.TXT", "mine");
+  for (uint8_t mode : {kTransferCopy, kTransferMove}) {
+    Watch watch(pc, {kEnter});
+    TransferOneFile(mode, "C:\\A.TXT", "D:\\HOME\\A.TXT", false);
+    ASSERT_TRUE(watch.AllAnswered());
+    EXPECT_NE(watch.rows[0].find("SOURCE AND DESTINATION ARE ONE FILE"), std::string::npos) << watch.rows[0];
+    EXPECT_EQ(pc.ReadHostFile('C', "A.TXT"), "mine");
+  }
+}
+
+TEST(MoveOneTracked, RenamesWithinADriveAndReplacesOnlyAfterYes) {
+  CopyDrive d;
+  d.pc.MakeHostDir('C', "DEST");
+  const ino_t inode = Inode(d.pc.HostPath('C', "SRC.TXT"));
+  bool moved = false;
+  MoveOneTracked("C:\\SRC.TXT", "C:\\DEST\\SRC.TXT", true, moved);
+  EXPECT_TRUE(moved);
+  EXPECT_FALSE(Exists(d.pc.HostPath('C', "SRC.TXT")));
+  EXPECT_EQ(Inode(d.pc.HostPath('C', "DEST/src.txt")), inode);  // a rename, not a copy
+  EXPECT_EQ(StampOf("C:\\DEST\\SRC.TXT"), kStamp);
+
+  d.pc.WriteHostFile('C', "SRC.TXT", "second");
+  {
+    Watch watch(d.pc, {kNo});
+    MoveOneTracked("C:\\SRC.TXT", "C:\\DEST\\SRC.TXT", true, moved);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(d.pc.ReadHostFile('C', "SRC.TXT"), "second");
+  }
+  {
+    Watch watch(d.pc, {kYes});
+    MoveOneTracked("C:\\SRC.TXT", "C:\\DEST\\SRC.TXT", true, moved);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(d.pc.ReadHostFile('C', "DEST/src.txt"), "second");
+    EXPECT_FALSE(Exists(d.pc.HostPath('C', "SRC.TXT")));
+  }
+}
+
+// Two drives: on two folders of one host file system, or C: on another
+// host file system (shared memory) than D:.
+struct TwoDrives {
+  testkit::TempDir one, two;
+  testkit::TestPc pc;
+  TwoDrives(std::string_view secondParent = {})
+      : two(secondParent),
+        pc({.drives = {{.letter = 'C', .hostDir = one.Path()}, {.letter = 'D', .hostDir = two.Path()}}}) {
+    Config().SkipSameFiles = 1;
+  }
+};
+
+TEST(MoveOneTracked, CopiesAcrossDrivesAndHostFileSystemsThenDeletesTheSource) {
+  for (const char* parent : {"", "/dev/shm"}) {
+    SCOPED_TRACE(*parent ? "another host file system" : "another drive");
+    TwoDrives t(parent);
+    if (t.two.Path().empty()) GTEST_SKIP() << "no second file system to move to";
+    t.pc.WriteHostFile('C', "RO.TXT", "read-only contents");
+    Stamp("C:\\RO.TXT", kStamp);
+    ASSERT_EQ(pc::SetFileAttr("C:\\RO.TXT", pc::FileAttr::kReadOnly | pc::FileAttr::kArchive), 0);
+    bool moved = false;
+    MoveOneTracked("C:\\RO.TXT", "D:\\RO.TXT", true, moved);
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(Exists(t.pc.HostPath('C', "RO.TXT")));
+    EXPECT_EQ(t.pc.ReadHostFile('D', "ro.txt"), "read-only contents");
+    EXPECT_EQ(StampOf("D:\\RO.TXT"), kStamp);
+    uint8_t attr = 0;
+    ASSERT_EQ(pc::GetFileAttr("D:\\RO.TXT", attr), 0);
+    EXPECT_TRUE(pc::FileAttr(attr).ReadOnly());
+  }
+}
+
+// A move across drives that meets a full disk (a file size limit).
+void MoveIntoFullDisk() {
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit lim = {1000, 1000};
+  setrlimit(RLIMIT_FSIZE, &lim);
+  pc::headless::SetWaitHook([] { return false; });
+  bool moved = true;
+  MoveOneTracked("C:\\BIG.DAT", "D:\\BIG.DAT", false, moved);
+  exit(moved ? 1 : 0);
+}
+
+TEST(MoveOneTracked, KeepsTheSourceWhenTheCopyFails) {
+  TwoDrives t;
+  const std::string big(5000, 'b');
+  t.pc.WriteHostFile('C', "BIG.DAT", big);
+  t.pc.WriteHostFile('D', "BIG.DAT", "older");
+  Config().SkipSameFiles = 0;
+  EXPECT_EXIT(MoveIntoFullDisk(), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(t.pc.ReadHostFile('C', "BIG.DAT") == big);
+  EXPECT_EQ(t.pc.ReadHostFile('D', "BIG.DAT"), "older");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.two.Path()), {}), 1);
+}
+
+TEST(DeleteOneFile, AsksWhenToldAndAboutAReadOnlyFileOnItsOwn) {
+  struct Case {
+    const char* what;
+    bool readOnly;
+    bool ask;
+    std::vector<uint16_t> answers;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"without a question", false, false, {}, true},
+      {"YES", false, true, {kYes}, true},
+      {"NO", false, true, {kNo}, false},
+      {"ESC", false, true, {kit::key::kEsc}, false},
+      {"read-only, NO", true, false, {kNo}, false},
+      {"read-only, YES", true, false, {kYes}, true},
+      {"read-only, YES and NO", true, true, {kYes, kNo}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TestPc pc;
+    pc.WriteHostFile('C', "F.TXT", "keep me");
+    if (c.readOnly) {
+      ASSERT_EQ(pc::SetFileAttr("C:\\F.TXT", pc::FileAttr::kReadOnly), 0);
+    }
+    Watch watch(pc, c.answers);
+    bool deleted = !c.deleted;
+    DeleteOneFile("C:\\F.TXT", c.ask, deleted);
+    EXPECT_EQ(deleted, c.deleted);
+    EXPECT_EQ(Exists(pc.HostPath('C', "F.TXT")), !c.deleted);
+    EXPECT_TRUE(watch.AllAnswered());
+    if (c.readOnly && !c.deleted) {
+      uint8_t attr = 0;
+      pc::GetFileAttr("C:\\F.TXT", attr);
+      EXPECT_TRUE(pc::FileAttr(attr).ReadOnly());
+    }
+  }
+}
+
+TEST(DeleteOneFile, TellsAboutAVanishedFileAndADirectory) {
+  testkit::TestPc pc;
+  pc.MakeHostDir('C', "DIR");
+  struct Case {
+    const char* name;
+    bool deleted;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"C:\\GONE.TXT", true, "C:\\GONE.TXT: THE FILE IS NO LONGER THERE"},
+      {"C:\\DIR", false, "C:\\DIR: A DIRECTORY, NOT A FILE"},
+  };
+  for (const Case& c : cases) {
+    Watch watch(pc, {kit::key::kEnter});
+    bool deleted = !c.deleted;
+    DeleteOneFile(c.name, false, deleted);
+    EXPECT_EQ(deleted, c.deleted) << c.name;
+    ASSERT_TRUE(watch.AllAnswered());
+    EXPECT_NE(watch.rows[0].find(c.shown), std::string::npos) << watch.rows[0];
+  }
+  EXPECT_TRUE(Exists(pc.HostPath('C', "DIR")));
+}
+
+}  // namespace
+}  // namespace kvn::ovr

@@ -1,0 +1,272 @@
+#include "ovr/marked_files.h"
+
+#include <string>
+
+#include "common/ask_yes_no.h"
+#include "common/bottom_rows.h"
+#include "common/flush_keyboard.h"
+#include "common/make_dirs.h"
+#include "common/prompt_line.h"
+#include "kit/dos_services.h"
+#include "kit/input.h"
+#include "kit/keys.h"
+#include "kit/paths.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "ovr/file_transfer.h"
+#include "ovr/rename_entry.h"
+#include "pc/dos/attr.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/file_identity.h"
+#include "settings/config_block.h"
+#include "settings/info_panel.h"
+#include "settings/panes.h"
+
+namespace kvn::ovr {
+
+namespace {
+
+constexpr int kTargetMaxLen = 50;
+constexpr int kTargetWidth = 40;
+constexpr size_t kMaxName = 79;
+constexpr uint8_t kHintAttr = 0xE0;
+constexpr uint8_t kTargetAttr = 0x4E;
+constexpr uint8_t kCautionAttr = 0x4F;
+constexpr uint8_t kAllEntries = pc::FileAttr::kAnyFile;
+const std::string kCheck = "\xFB";
+
+void BlankBottomRow() { kit::FillCells(kit::ScreenHeight(), 1, kit::ScreenWidth(), ' ', 0x07); }
+
+std::string Target() { return Config().CopyTarget.Get(); }
+void SetTarget(std::string_view text) { Config().CopyTarget.Set(text); }
+
+bool Ask(std::string_view question, bool& escaped) {
+  bool yes = common::AskYesNo(escaped, question);
+  kit::FullScreenWindow();
+  return yes;
+}
+
+// The destination directory: offered from CopyTarget, tested, made on YES.
+// False when the operation ends here. `single` is the way of MoveOneFile
+// and CopyCurrentFile: the bottom rows blanked before the directory is
+// made, and an empty answer ends the operation.
+bool ChooseDestination(std::string_view prompt, std::string_view makeQuestion, bool single) {
+  const int h = kit::ScreenHeight();
+  SetTarget(kit::DirPart(Target()));
+  kit::WriteAt(" Example: C:\\DOS ", h - 1, 1, kHintAttr);
+  std::string text = Target();
+  bool accepted = false;
+  common::PromptLine(prompt, text, h, 1, kTargetMaxLen, kTargetWidth, accepted);
+  common::BlankBottomRows();
+  if (!accepted) return false;
+  SetTarget(text);
+  if (single && text.empty()) return false;
+  if (kit::HasWildcards(text)) {
+    EntryFailure(" " + text + " IS NOT A DIRECTORY NAME ! ");
+    return false;
+  }
+  SetTarget(kit::AddBackslash(Target()));
+  const std::string dir = kit::DirPart(Target());
+  if (dir.size() >= 2 && dir[1] == ':' && !kit::DriveValid(kit::UpCase(dir[0]))) {
+    EntryFailure(" DRIVE " + dir.substr(0, 2) + " DOES NOT EXIST ! ");
+    return false;
+  }
+  if (!common::DirExists(dir)) {
+    kit::WriteAt(" " + dir + " * ", h, 1, kTargetAttr);
+    bool escaped = false;
+    bool yes = Ask(makeQuestion, escaped);
+    if (!yes) {
+      if (single) common::BlankBottomRows();
+      return false;
+    }
+    common::BlankBottomRows();
+    common::MakeDirs(dir);
+    if (uint16_t err = pc::DosError(); err != 0) {
+      common::SoundBell();
+      common::ShowFailureAndWait(" UNABLE TO MAKE " + kit::CutTo(dir, 50) + ": " + DosErrorText(err) + " ! ");
+      common::BlankBottomRows();
+      return false;
+    }
+  }
+  return true;
+}
+
+// The destination directory is the directory the files come from.
+bool IntoItself(const FilePaneList& file) {
+  const uint16_t pending = pc::PeekDosError();
+  pc::HostFileId from, to;
+  bool same = pc::GetHostFileId(file.Directory(), from) == 0 && pc::GetHostFileId(kit::DirPart(Target()), to) == 0 &&
+              from == to;
+  pc::SetDosError(pending);
+  if (!same) return false;
+  EntryFailure(" " + kit::CutTo(kit::DirPart(Target()), 50) + " IS WHERE THE FILES ARE ! ");
+  return true;
+}
+
+uint16_t NextMarked(const FilePaneList& file, uint16_t after) {
+  for (uint16_t i = uint16_t(after + 1); i <= file.ItemCount() && i != 0; ++i)
+    if (file.Marked(i)) return i;
+  return uint16_t(file.ItemCount() + 1);
+}
+
+// A key waiting between files: true for Esc; anything else is dropped with
+// the rest of the type-ahead.
+bool EscapePressed() {
+  if (!kit::KeyOrButtonPressed()) return false;
+  uint16_t key = kit::ReadKeyOrButton();
+  if (kit::key::IsMouseCode(key)) kit::WaitForButtonRelease();
+  if (key == kit::key::kEsc) return true;
+  common::FlushKeyboard();
+  return false;
+}
+
+// The first question of copy and move: YES for no overwrite questions.
+bool AskAuto(std::string_view question, bool& askEach) {
+  bool escaped = false;
+  bool yes = Ask(question, escaped);
+  common::BlankBottomRows();
+  if (escaped) return false;
+  askEach = !yes;
+  return true;
+}
+
+uint8_t Transfer(bool move) {
+  uint8_t result = 0;
+  FilePaneList* file = FilePane();
+  if (!file) return result;
+  bool askEach = true;
+  if (!AskAuto(
+          move ? " Auto overwrite moved files without prompt ? " : " Auto overwrite copied files without prompt ? ",
+          askEach))
+    return result;
+  if (!ChooseDestination(move ? " Move " + kCheck + " to ? " : " Copy " + kCheck + " to ? ", " * Make new directory ? ",
+                         false))
+    return result;
+  result |= kTreeChanged;  // a directory may have been made
+  if (file->MarkedCount() == 0 || IntoItself(*file)) return result;
+  uint16_t i = NextMarked(*file, 0);
+  file->Redraw();
+  while (i <= file->ItemCount()) {
+    if (move && EscapePressed()) break;
+    const std::string name = kit::CutTo(file->FullName(i), kMaxName);
+    SetTarget(kit::AddBackslash(kit::DirPart(Target())) + kit::FilePart(name));
+    file->SetCurrent(i);
+    ShowMarkedTotals();
+    result |= kFilesChanged;
+    if (move) {
+      bool moved = false;
+      MoveOneTracked(name, Target(), askEach, moved);
+      if (moved) {
+        file->RemoveItem(i);
+        --i;
+      } else {
+        file->SetMarked(i, false);
+      }
+    } else {
+      TransferOneFile(kTransferCopy, name, Target(), askEach);
+      if (EscapePressed()) {
+        file->SetMarked(i, false);
+        file->Redraw();
+        break;
+      }
+      file->SetMarked(i, false);
+    }
+    i = NextMarked(*file, i);
+    file->Redraw();
+  }
+  ShowMarkedTotals();
+  return result;
+}
+
+// The one file of MoveOneFile and CopyCurrentFile.
+uint8_t TransferCurrent(bool move) {
+  uint8_t result = 0;
+  FilePaneList* file = FilePane();
+  if (!file) return result;
+  BlankBottomRow();
+  const std::string current = kit::CutTo(file->CurrentName(), kMaxName);
+  if (file->Current() == 0 || !kit::FileExists(current)) return result;
+  const std::string prompt = (move ? " Move " : " Copy ") + kit::FilePart(current) + " to ? ";
+  if (!ChooseDestination(prompt, " Make new directory ? ", true)) return result;
+  result |= kTreeChanged;
+  SetTarget(kit::AddBackslash(Target()) + kit::FilePart(current));
+  result |= kFilesChanged;
+  if (move) {
+    bool moved = false;
+    MoveOneTracked(current, Target(), true, moved);
+    if (moved) file->RemoveItem(file->Current());
+  } else {
+    TransferOneFile(kTransferCopy, current, Target(), true);
+  }
+  file->Redraw();
+  return result;
+}
+
+}  // namespace
+
+uint8_t CopyMarked() { return Transfer(false); }
+uint8_t MoveMarked() { return Transfer(true); }
+uint8_t MoveOneFile() { return TransferCurrent(true); }
+
+uint8_t DeleteMarked() {
+  uint8_t result = 0;
+  FilePaneList* file = FilePane();
+  if (!file) return result;
+  kit::HideMouse();
+  kit::ShowMouse();
+  kit::WriteAt(kit::Center("* * *   C  A  U  T  I  O  N   * * *", 80), kit::ScreenHeight(), 1, kCautionAttr);
+  bool escaped = false;
+  bool yes = Ask(" Auto trash/delete files ? ", escaped);
+  common::BlankBottomRows();
+  if (escaped) return result;
+  const bool askEach = !yes;
+  common::FlushKeyboard();
+  if (file->MarkedCount() == 0) return result;
+  uint16_t i = NextMarked(*file, 0);
+  file->Redraw();
+  while (i <= file->ItemCount()) {
+    if (EscapePressed()) break;
+    file->SetCurrent(i);
+    ShowItemInfo();
+    const std::string name = kit::CutTo(file->FullName(i), kMaxName);
+    bool deleted = false;
+    DeleteOneFile(name, askEach, deleted);
+    if (deleted) {
+      result |= kFilesChanged;
+      file->RemoveItem(i);
+      --i;
+    } else {
+      file->SetMarked(i, false);
+    }
+    i = NextMarked(*file, i);
+    file->Redraw();
+  }
+  ShowItemInfo();
+  return result;
+}
+
+uint8_t CopyMoveDirectory(bool move) {
+  uint8_t result = 0;
+  FilePaneList* file = FilePane();
+  TreePaneList* tree = TreePane();
+  if (!file || !tree) return result;
+  BlankBottomRow();
+  const std::string dir = tree->CurrentPath();
+  const std::string mask = kit::AddBackslash(dir) + Config().FileMask.Get();
+  file->SetMask(kit::CutTo(kit::UpperCase(mask), kMaxName), kAllEntries);
+  file->Read();
+  file->MarkAll(true);
+  if (file->MarkedCount() == 0) return result;
+  file->Redraw();
+  ShowItemInfo();
+  result = move ? MoveMarked() : CopyMarked();
+  tree->Redraw();
+  return result;
+}
+
+uint8_t CopyCurrentFile(uint8_t pane) {
+  if (pane == kTreePaneArg) return CopyMoveDirectory(false);
+  return TransferCurrent(false);
+}
+
+}  // namespace kvn::ovr

@@ -1,0 +1,275 @@
+#include "ovr/marked_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/main_state.h"
+#include "kit/command_table.h"
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "ovr/panes_fixture_test.h"
+#include "pc/bios/keyboard.h"
+#include "pc/console/headless.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/files.h"
+#include "settings/config_block.h"
+#include "settings/config_block_shipped.h"
+#include "settings/panes.h"
+#include "tests/kit/test_pc.h"
+
+namespace kvn::ovr {
+namespace {
+
+using kit::key::kEnter;
+using kit::key::kEsc;
+constexpr uint16_t kYes = 0x1579, kNo = 0x316E;
+
+// The main screen over a root with three files and a directory; the file
+// pane lists the root. Each wait for input is answered with the next key
+// and the bottom rows and question row are kept.
+class Marked : public ::testing::Test {
+ protected:
+  Marked() : pc_({.drives = {{.letter = 'C'}, {.letter = 'D'}}, .terminalRows = 25}) {
+    Config() = shipped::Build();
+    Config().SkipSameFiles = 1;
+    Main() = MainState{};
+    kit::ResetCommandTables();
+    pc_.MakeHostDir('C', "DOS");
+    for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) pc_.WriteHostFile('C', f, std::string("file ") + f);
+    fixture::ShowPanesAtRoot();
+    List("C:\\*.*");
+  }
+  ~Marked() override {
+    pc::headless::SetWaitHook({});
+    DisposeTreePane();
+    DisposeFilePane();
+    kit::ResetCommandTables();
+  }
+  void List(const std::string& mask) {
+    FilePane()->SetMask(mask, 0x3F);
+    FilePane()->Read();
+  }
+  uint16_t Item(const std::string& name) const {
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+      if (FilePane()->Entry(i).Name() == name) return i;
+    return 0;
+  }
+  void Mark(std::initializer_list<const char*> names) {
+    for (const char* n : names) ASSERT_TRUE(FilePane()->SetMarked(Item(n), true)) << n;
+  }
+  // Keys for the waits: the answers, typed text and Enter.
+  void Answer(std::vector<uint16_t> keys) {
+    keys_ = std::move(keys);
+    next_ = 0;
+    questions_.clear();
+    rows_.clear();
+    pc::headless::SetWaitHook([this] {
+      const int h = kit::ScreenHeight();
+      questions_.push_back(pc_.Row(h - 8));
+      rows_.push_back(pc_.Row(h - 1) + "|" + pc_.Row(h));
+      if (next_ >= keys_.size()) return false;
+      pc_.Key(keys_[next_++]);
+      return true;
+    });
+  }
+  static std::vector<uint16_t> Typed(std::string_view text) {
+    std::vector<uint16_t> keys;
+    for (char ch : text) keys.push_back(testkit::KeyFor(ch));
+    return keys;
+  }
+  static std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts) {
+    std::vector<uint16_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  }
+  bool Seen(const std::string& text) const {
+    for (const auto& q : questions_)
+      if (q.find(text) != std::string::npos) return true;
+    for (const auto& r : rows_)
+      if (r.find(text) != std::string::npos) return true;
+    return false;
+  }
+  bool Host(const std::string& relative) const { return std::filesystem::exists(pc_.HostPath('C', relative)); }
+
+  testkit::TestPc pc_;
+  std::vector<uint16_t> keys_;
+  size_t next_ = 0;
+  std::vector<std::string> questions_, rows_;
+};
+
+TEST_F(Marked, CopiesThreeFilesIntoANewDirectoryAndUnmarksThem) {
+  Mark({"A.TXT", "B.TXT", "C.TXT"});
+  Answer(Join({{kYes}, Typed("C:\\NEW\\DEST"), {kEnter, kYes}}));
+  const uint8_t r = CopyMarked();
+  EXPECT_TRUE(r & kFilesChanged);
+  EXPECT_TRUE(Seen("Auto overwrite copied files without prompt ?"));
+  EXPECT_TRUE(Seen(" Example: C:\\DOS "));
+  EXPECT_TRUE(Seen(" Copy \u221A to ? "));
+  EXPECT_TRUE(Seen(" C:\\NEW\\DEST * "));
+  EXPECT_TRUE(Seen("* Make new directory ?"));
+  for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_TRUE(Host(std::string("new/dest/") + f)) << f;
+  EXPECT_EQ(FilePane()->MarkedCount(), 0);
+  EXPECT_EQ(Config().CopyTarget.Get(), "C:\\NEW\\DEST\\C.TXT");
+  EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+  for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_TRUE(Host(f));  // the sources stay
+
+  // The next copy offers the directory alone.
+  Mark({"A.TXT"});
+  Answer({kEsc});
+  CopyMarked();
+  Answer(Join({{kYes}, {kEsc}}));
+  CopyMarked();
+  EXPECT_TRUE(Seen("C:\\NEW\\DEST "));
+  EXPECT_FALSE(Seen("C:\\NEW\\DEST\\C.TXT"));
+  EXPECT_EQ(FilePane()->MarkedCount(), 1);  // Esc before any file
+}
+
+TEST_F(Marked, NoToTheNewDirectoryOrAFailedOneTouchesNoFile) {
+  pc_.WriteHostFile('C', "FILE", "a file");
+  List("C:\\*.*");
+  for (const char* dest : {"C:\\NOPE", "C:\\FILE\\SUB"}) {
+    SCOPED_TRACE(dest);
+    Mark({"A.TXT", "B.TXT"});
+    const int bells = pc::headless::BellCount();
+    const bool make = std::string(dest) != "C:\\NOPE";
+    std::vector<uint16_t> keys = Join({{kYes}, Typed(dest), {kEnter, make ? kYes : kNo}});
+    if (make) keys.push_back(kEnter);  // the message
+    Answer(keys);
+    CopyMarked();
+    if (make) {
+      EXPECT_TRUE(Seen("UNABLE TO MAKE C:\\FILE\\SUB"));
+    }
+    EXPECT_EQ(FilePane()->MarkedCount(), 2);
+    EXPECT_FALSE(Host("nope"));
+    EXPECT_EQ(pc_.ReadHostFile('C', "FILE"), "a file");
+    EXPECT_EQ(pc::headless::BellCount(), bells + (make ? 1 : 0));
+    Config().CopyTarget.Set("");
+  }
+}
+
+TEST_F(Marked, EscBetweenFilesStopsAndLeavesTheRestMarked) {
+  pc_.MakeHostDir('C', "OUT");
+  Mark({"A.TXT", "B.TXT", "C.TXT"});
+  // Esc waits as type-ahead while the first file is copied.
+  Answer(Join({{kYes}, Typed("C:\\OUT"), {kEnter}}));
+  pc::headless::SetWaitHook([this, hook = std::function<bool()>()]() mutable {
+    const int h = kit::ScreenHeight();
+    rows_.push_back(pc_.Row(h - 1) + "|" + pc_.Row(h));
+    if (next_ >= keys_.size()) return false;
+    if (next_ + 1 < keys_.size()) {
+      pc_.Key(keys_[next_++]);
+    } else {
+      // The last key, and an Esc right behind it in the keyboard buffer.
+      pc::StuffKey(keys_[next_++]);
+      pc::StuffKey(kEsc);
+    }
+    return true;
+  });
+  CopyMarked();
+  EXPECT_TRUE(Host("OUT/a.txt"));
+  EXPECT_FALSE(Host("OUT/b.txt"));
+  EXPECT_FALSE(FilePane()->Marked(Item("A.TXT")));
+  EXPECT_TRUE(FilePane()->Marked(Item("B.TXT")));
+  EXPECT_TRUE(FilePane()->Marked(Item("C.TXT")));
+}
+
+TEST_F(Marked, MovedFilesLeaveTheListAndTheOthersStayUnmarked) {
+  pc_.MakeHostDir('C', "OUT");
+  pc_.WriteHostFile('C', "OUT/B.TXT", "an older b");
+  Mark({"A.TXT", "B.TXT", "C.TXT"});
+  // Ask each: NO for B.TXT, whose name is taken.
+  Answer(Join({{kNo}, Typed("C:\\OUT"), {kEnter, kNo}}));
+  const uint8_t r = MoveMarked();
+  EXPECT_TRUE(r & kFilesChanged);
+  EXPECT_TRUE(Seen("Auto overwrite moved files without prompt ?"));
+  EXPECT_EQ(Item("A.TXT"), 0);
+  EXPECT_EQ(Item("C.TXT"), 0);
+  ASSERT_NE(Item("B.TXT"), 0);
+  EXPECT_FALSE(FilePane()->Marked(Item("B.TXT")));
+  EXPECT_TRUE(Host("OUT/a.txt"));
+  EXPECT_TRUE(Host("OUT/c.txt"));
+  EXPECT_EQ(pc_.ReadHostFile('C', "OUT/B.TXT"), "an older b");
+  EXPECT_EQ(pc_.ReadHostFile('C', "B.TXT"), "file B.TXT");
+}
+
+TEST_F(Marked, MovesTheCurrentFileAfterItsOwnPrompt) {
+  FilePane()->SetCurrent(Item("B.TXT"));
+  Answer(Join({Typed("D:"), {kEnter}}));
+  MoveOneFile();
+  EXPECT_TRUE(Seen(" Move B.TXT to ? "));
+  EXPECT_EQ(Config().CopyTarget.Get(), "D:B.TXT");  // a drive alone takes no backslash
+  EXPECT_EQ(Item("B.TXT"), 0);
+  EXPECT_FALSE(Host("B.TXT"));
+  EXPECT_EQ(pc_.ReadHostFile('D', "b.txt"), "file B.TXT");
+
+  // A directory under the bar: nothing asked.
+  FilePane()->SetCurrent(Item("DOS"));
+  Answer({});
+  MoveOneFile();
+  EXPECT_TRUE(rows_.empty() || !Seen(" Move "));
+}
+
+TEST_F(Marked, DeletesTheMarkedFilesAfterTheCaution) {
+  Mark({"A.TXT", "C.TXT"});
+  // Ask each: YES for A, NO for C.
+  Answer({kNo, kYes, kNo});
+  const uint8_t r = DeleteMarked();
+  EXPECT_TRUE(r & kFilesChanged);
+  EXPECT_TRUE(Seen("* * *   C  A  U  T  I  O  N   * * *"));
+  EXPECT_TRUE(Seen("Auto trash/delete files ?"));
+  EXPECT_FALSE(Host("A.TXT"));
+  EXPECT_TRUE(Host("C.TXT"));
+  EXPECT_EQ(Item("A.TXT"), 0);
+  EXPECT_FALSE(FilePane()->Marked(Item("C.TXT")));
+  EXPECT_TRUE(Host("B.TXT"));
+
+  Mark({"B.TXT"});
+  Answer({kEsc});
+  DeleteMarked();
+  EXPECT_TRUE(Host("B.TXT"));
+  EXPECT_TRUE(FilePane()->Marked(Item("B.TXT")));
+}
+
+TEST_F(Marked, RefusesADestinationThatIsTheSourceDirectoryOrNoDirectory) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"C:\\", "IS WHERE THE FILES ARE"},
+      {"C:\\*.*", "IS NOT A DIRECTORY NAME"},
+      {"Q:\\X", "DRIVE Q: DOES NOT EXIST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Mark({"A.TXT"});
+    Answer(Join({{kYes}, Typed(c.typed), {kEnter, kEnter}}));
+    CopyMarked();
+    EXPECT_TRUE(Seen(c.shown));
+    EXPECT_TRUE(FilePane()->Marked(Item("A.TXT")));
+    Config().CopyTarget.Set("");
+  }
+}
+
+TEST_F(Marked, TheTreeCopiesEveryFileOfItsDirectory) {
+  pc_.WriteHostFile('C', "DOS/X.COM", "x");
+  pc_.WriteHostFile('C', "DOS/Y.COM", "y");
+  TreePaneList& tree = *TreePane();
+  tree.ReadIfDue();
+  uint16_t dos = 0;
+  for (uint16_t i = 1; i <= tree.ItemCount(); ++i)
+    if (tree.Tree().EntryPath(i) == "C:\\DOS") dos = i;
+  ASSERT_NE(dos, 0);
+  tree.SetCurrent(dos);
+  Answer(Join({{kYes}, Typed("C:\\COPY"), {kEnter, kYes}}));
+  CopyMoveDirectory(false);
+  EXPECT_EQ(pc_.ReadHostFile('C', "copy/x.com"), "x");
+  EXPECT_EQ(pc_.ReadHostFile('C', "copy/y.com"), "y");
+  EXPECT_EQ(FilePane()->MarkedCount(), 0);
+}
+
+}  // namespace
+}  // namespace kvn::ovr

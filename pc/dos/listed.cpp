@@ -1,0 +1,136 @@
+#include "pc/internal/dos/listed.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <list>
+#include <unordered_map>
+
+#include "pc/dos/errors.h"
+
+namespace pc::dos {
+namespace {
+
+struct Identity {
+  std::string host;  // the host name it was listed under
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  uint64_t born = 0;
+};
+
+struct Listing {
+  std::string hostDir;
+  std::unordered_map<std::string, Identity> names;  // by DOS name
+};
+
+// The directories searched last, the latest first. Beyond either limit the
+// oldest directories are forgotten: their names are then checked no more
+// than names that were never listed. The limits hold several drives' trees
+// (a tree walk lists every directory it shows) in a few megabytes.
+constexpr size_t kMaxDirectories = 4096;
+constexpr size_t kMaxNames = 1 << 17;
+
+struct Listings {
+  std::list<Listing> order;
+  std::unordered_map<std::string, std::list<Listing>::iterator> byDir;
+  size_t names = 0;
+} listings;
+
+Listing* Find(const std::string& hostDir) {
+  if (!listings.order.empty() && listings.order.front().hostDir == hostDir) return &listings.order.front();
+  auto it = listings.byDir.find(hostDir);
+  return it == listings.byDir.end() ? nullptr : &*it->second;
+}
+
+void DropOldest() {
+  Listing& oldest = listings.order.back();
+  listings.names -= oldest.names.size();
+  listings.byDir.erase(oldest.hostDir);
+  listings.order.pop_back();
+}
+
+Listing& Touch(const std::string& hostDir) {
+  // A search hands out its directory's entries one after another.
+  if (!listings.order.empty() && listings.order.front().hostDir == hostDir) return listings.order.front();
+  auto it = listings.byDir.find(hostDir);
+  if (it != listings.byDir.end()) {
+    listings.order.splice(listings.order.begin(), listings.order, it->second);
+    return listings.order.front();
+  }
+  if (listings.order.size() >= kMaxDirectories) DropOldest();
+  listings.order.push_front(Listing{hostDir, {}});
+  listings.byDir[hostDir] = listings.order.begin();
+  return listings.order.front();
+}
+
+std::string Join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
+
+// Whether a path is the listed host file, found the way a search finds it:
+// through a link that stays inside the drive, the link itself otherwise. An
+// inode number the host gave again to a new file is told by the birth time.
+bool IsListedFile(const std::string& path, EntryKind kind, const Identity& listed) {
+  struct statx sx {};
+  unsigned mask = STATX_INO | STATX_BTIME;
+  bool found = kind == EntryKind::Special ? statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0
+                                          : statx(AT_FDCWD, path.c_str(), 0, mask, &sx) == 0 ||
+                                                statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0;
+  if (!found || makedev(sx.stx_dev_major, sx.stx_dev_minor) != listed.dev || sx.stx_ino != listed.ino) return false;
+  uint64_t born = BornNs(sx);
+  return born == 0 || listed.born == 0 || born == listed.born;
+}
+
+}  // namespace
+
+void NoteListed(const std::string& hostDir, const MappedEntry& entry, const EntryInfo& info) {
+  Listing& listing = Touch(hostDir);
+  auto [it, added] = listing.names.try_emplace(entry.dos);
+  Identity& id = it->second;
+  if (id.host != entry.host) id.host = entry.host;
+  id.dev = info.dev;
+  id.ino = info.ino;
+  id.born = info.born;
+  if (added && ++listings.names > kMaxNames && listings.order.size() > 1) {
+    // The directory being listed stays, whatever its size.
+    while (listings.names > kMaxNames && listings.order.size() > 1) DropOldest();
+  }
+}
+
+uint16_t CheckListed(const HostEntry& entry, const std::string& dosName) {
+  if (!entry.exists || entry.parent.empty()) return kDosOk;
+  const Listing* listing = Find(entry.parent);
+  if (!listing) return kDosOk;
+  auto it = listing->names.find(dosName);
+  if (it == listing->names.end()) return kDosOk;
+  const Identity& listed = it->second;
+  if (IsListedFile(entry.path, entry.kind, listed)) return kDosOk;
+  // Another file has the name now; is the listed one still where it was?
+  struct stat st {};
+  if (lstat(Join(entry.parent, listed.host).c_str(), &st) != 0) return kFileNotFound;
+  return kEntryChanged;
+}
+
+void ForgetListed(const std::string& hostDir, const std::string& dosName) {
+  if (Listing* listing = Find(hostDir)) listings.names -= listing->names.erase(dosName);
+}
+
+void ForgetListedBelow(const std::string& hostDir) {
+  const std::string below = hostDir + "/";
+  for (auto it = listings.order.begin(); it != listings.order.end();) {
+    if (it->hostDir == hostDir || it->hostDir.compare(0, below.size(), below) == 0) {
+      listings.names -= it->names.size();
+      listings.byDir.erase(it->hostDir);
+      it = listings.order.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void ResetListed() {
+  listings.order.clear();
+  listings.byDir.clear();
+  listings.names = 0;
+}
+
+}  // namespace pc::dos

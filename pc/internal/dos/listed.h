@@ -1,0 +1,40 @@
+// Which host file each name stood for when a directory search listed it.
+// A name's host file can change under it: another program removes
+// README.TXT beside readme.txt, and README.TXT becomes the short name of
+// readme.txt; or it replaces a file by a new one of the same name. The
+// services that change or remove an entry act only on the host file (device
+// and inode) a name stood for when it was listed, and refuse otherwise.
+// Private to pc/dos.
+#pragma once
+
+#include "pc/internal/inside_pc.h"
+
+#include <cstdint>
+#include <string>
+
+#include "pc/internal/dos/dos_path.h"
+#include "pc/internal/dos/host_attr.h"
+
+namespace pc::dos {
+
+// A search of the host directory `hostDir` listed `entry`, the host file
+// described by `info`. A search for one exact name lists nothing: it looks
+// at what a name stands for now, and the user chose from a listing.
+void NoteListed(const std::string& hostDir, const MappedEntry& entry, const EntryInfo& info);
+// Before a change to the entry the DOS name `dosName` stands for now
+// (`entry`, as ResolveEntry found it): 0 when it is the host file the name
+// was listed for, or the name was not listed (or no longer remembered); 2
+// when that file is gone; 34 (kEntryChanged) when the name stands for
+// another file now. An entry that does not exist is 0: the caller has its
+// own answer for that.
+uint16_t CheckListed(const HostEntry& entry, const std::string& dosName);
+// The PC itself removed, renamed or made the entry: what was listed under
+// the name no longer holds.
+void ForgetListed(const std::string& hostDir, const std::string& dosName);
+// The PC itself renamed or removed the directory `hostDir`: what was listed
+// in it and below it no longer holds, whatever comes to that path later.
+void ForgetListedBelow(const std::string& hostDir);
+// Forgets every directory (the PC's start and end).
+void ResetListed();
+
+}  // namespace pc::dos

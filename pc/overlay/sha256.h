@@ -1,0 +1,32 @@
+// SHA-256 (FIPS 180-2) of a run of bytes, fed in pieces of any size.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+using Sha256Digest = std::array<uint8_t, 32>;
+
+class Sha256 {
+ public:
+  Sha256();
+  void Add(const void* data, size_t size);
+  // The digest of everything added; the object is spent afterwards.
+  Sha256Digest Finish();
+
+ private:
+  void Block(const uint8_t* block);
+  std::array<uint32_t, 8> state_;
+  std::array<uint8_t, 64> buffer_{};
+  size_t buffered_ = 0;
+  uint64_t length_ = 0;  // bytes added
+};
+
+Sha256Digest Sha256Of(const void* data, size_t size);
+// Lower-case hex, 64 characters.
+std::string HexOf(const Sha256Digest& digest);
+
+}  // namespace pc
