@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,6 +152,10 @@ bool RunInFileManager(const fs::path& root, unsigned ems, int runs, int fifo, Fi
     f.toScreen.push_back(Ms(drawn - ended));
   }
   if (!ok) {
+    termios t{};
+    tcgetattr(pty, &t);
+    std::fprintf(stderr, "run_bench: terminal ICRNL %d ICANON %d ECHO %d\n", int((t.c_iflag & ICRNL) != 0),
+                 int((t.c_lflag & ICANON) != 0), int((t.c_lflag & ECHO) != 0));
     // Is the program still answering keys?
     size_t before = screen.size();
     Key(pty, "\t");
