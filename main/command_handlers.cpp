@@ -13,6 +13,8 @@
 #include "main/pane_mouse.h"
 #include "main/pull_down.h"
 #include "pc/dos/attr.h"
+#include "run/app_menu.h"
+#include "run/program_runner.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
@@ -86,7 +88,8 @@ kit::Window* PaneWindow(uint8_t fromPane) {
 // The handlers the registry's rows name. Each runs for the pane the command
 // came from, and only for a pane its row says it is built for.
 
-// The file pane returns Select only for a file.
+// The file pane returns Select only for a file: a program runs, other
+// files are viewed.
 void OnSelect(uint8_t fromPane) {
   if (FromFile(fromPane)) {
     OpenCurrentFile();
@@ -235,12 +238,6 @@ void OnMark(uint8_t) {
   ShowItemInfo();
 }
 
-// The built-in editor while no editor program is set up.
-void OnEdit(uint8_t) {
-  if (!Config().EditorProgram.Get().empty()) return;
-  EditFile(CurrentFile());
-  FilePane()->RequestRead();
-}
 
 void OnBrowse(uint8_t) { Operation231(); }
 // The tree pane prints its tree: the empty name.
@@ -287,6 +284,42 @@ void OnScreenHeight(uint8_t) {
   ShowTreeInfo();
 }
 void OnHelp(uint8_t) { HelpIndex(); }
+
+// A program may have changed the files the pane lists.
+void AfterRun() {
+  if (FilePane()) FilePane()->RequestRead();
+}
+
+void OnRun(uint8_t) {
+  if (FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;
+  RunProgram(CurrentFile(), true);
+  AfterRun();
+}
+
+void OnDosShell(uint8_t) {
+  RunProgram("COMMAND.COM", false);
+  AfterRun();
+}
+
+// The external editor when one is set up, else the built-in one.
+void OnEdit(uint8_t) {
+  const std::string editor = Config().EditorProgram.Get();
+  if (editor.empty()) {
+    EditFile(CurrentFile());
+    FilePane()->RequestRead();
+    return;
+  }
+  if (FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;
+  RunProgram(editor + " " + CurrentFile(), false);
+  AfterRun();
+}
+
+void OnSystemInfo(uint8_t) { Operation233(); }
+
+void OnAppMenu(uint8_t) {
+  ShowAppMenu();
+  AfterRun();
+}
 
 using Handler = void (*)(uint8_t fromPane);
 

@@ -8,6 +8,7 @@
 #include "main/backdrop.h"
 #include "main/command_loop.h"
 #include "pc/bios/keyboard.h"
+#include "run/app_menu.h"
 #include "settings/bottom_message.h"
 #include "settings/config_block.h"
 #include "settings/help_index.h"
@@ -91,8 +92,7 @@ void PrepareMainScreen() {
   common::FlushKeyboard();
 
   ApplyKeyMode();
-  // StartWithAppMenu opens the applications menu here once the program has
-  // one; it comes with its own module.
+  if (Config().StartWithAppMenu) ShowAppMenu();
 }
 
 int RunMainScreen() {
