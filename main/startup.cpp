@@ -5,6 +5,7 @@
 #include "main/startup_steps.h"
 #include "pc/overlay/overlay.h"
 #include "run/swap_engine.h"
+#include "settings/app_search.h"
 #include "settings/config_block.h"
 
 namespace kvn {
@@ -14,6 +15,7 @@ int StartUp() {
   if (int code = OpenOverlayFile(); code != kExitOk) return code;
   InitOverlaidModules();
   InitSwapEngine();
+  UseSearchWindowAsProgramPicker();
 
   if (!CheckDosVersion()) return kExitFailed;
   CompleteArchiverSettings();

@@ -9,6 +9,7 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
 #include "settings/file_pane_lines.h"
 #include "settings/panes.h"
 
@@ -141,6 +142,13 @@ bool AppSearchWindow(std::string& command, std::string& name, uint16_t index) {
   }
   if (index == kPickOnly) return picked;
   return EditAppEntry(command, name, index);
+}
+
+void UseSearchWindowAsProgramPicker() {
+  SetProgramPicker([](std::string& name) {
+    std::string command, title;
+    if (AppSearchWindow(command, title, kPickOnly)) name = command;
+  });
 }
 
 }  // namespace kvn
