@@ -223,8 +223,9 @@ void RunProgram(std::string_view commandLine, bool askEdit) {
   }
   std::string word = FirstWord(line, 1);
   std::string full;
-  // The shell is the one COMSPEC names, wherever it stands.
-  const bool shell = line == kShell && kit::FileExists(kit::GetEnvVar(kit::CurrentEnvironment(), "COMSPEC"));
+  // The shell is the PC's own COMMAND.COM, wherever it stands: the PC finds
+  // it even when COMSPEC names a place no drive holds.
+  const bool shell = line == kShell;
   if (word.empty() || !(shell || kit::FileExists(word) || kit::FindOnPath(word, full))) return;
   std::string dir = kit::DirPart(word);
   if (!dir.empty()) {
