@@ -318,9 +318,9 @@ int64_t SettleNs(int fd, dev_t dev) {
     if (it != known.end()) return it->second;
   }
   // File systems that stamp in nanoseconds from this machine's own clock:
-  // a change is stamped no earlier than the clock's coarse tick it is made
-  // in, so a reading begun a few ticks after the times it saw cannot have
-  // missed one. Every other (FAT's two seconds, a server's clock, a
+  // a change is stamped no earlier than the coarse clock's reading when it
+  // is made, so a reading begun when that clock stood past the times it
+  // saw (by a few ticks, to spare) cannot have missed one. Every other (FAT's two seconds, a server's clock, a
   // user-space file system): two seconds.
   constexpr int64_t kAnyNs = 2'000'000'000;
   int64_t span = kAnyNs;
@@ -356,8 +356,11 @@ bool SettledSince(int64_t readWallNs, int64_t span, int64_t mtimeNs, int64_t cti
 }
 
 int64_t WallNs() {
+  // The coarse clock the host stamps changes with: a machine that stalls
+  // may leave it behind the fine one, and a change stamped by it then looks
+  // older than it is.
   timespec wall;
-  clock_gettime(CLOCK_REALTIME, &wall);
+  clock_gettime(CLOCK_REALTIME_COARSE, &wall);
   return int64_t(wall.tv_sec) * 1000000000 + wall.tv_nsec;
 }
 
