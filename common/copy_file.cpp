@@ -129,6 +129,9 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   if (pc::SetFileTime(out, stamp) != pc::kDosOk) return abandon(kCopyStampSet, true);
   if (pc::CloseFile(out) != pc::kDosOk) return abandon(kCopyCloseFailed, false);
   pc::CloseFile(in);
+  // A new file is no more open to others than its source, as the host's own
+  // copy makes it; a file it replaces lends its own (ReplaceFile).
+  pc::TakeHostPermissions(source, fresh);
   // The attributes before the switch, so the file appears complete. Where
   // the host cannot keep hidden, system or archive, the read-only bit alone.
   if (pc::SetFileAttr(fresh, attr & 0x27) != pc::kDosOk) pc::SetFileAttr(fresh, attr & pc::FileAttr::kReadOnly);

@@ -117,6 +117,25 @@ TEST(CopyFile, OverwritesAnOldFileAndKeepsItsPlaceInTheFolder) {
   EXPECT_EQ(pc.ReadHostFile('C', "SRC.TXT"), "new contents");
 }
 
+// A private file stays private: a new copy is no more open to others than
+// its source; a copy over an old file keeps the old file's own permissions.
+TEST(CopyFile, APrivateFileStaysPrivate) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "SECRET.TXT", "private");
+  chmod(pc.HostPath('C', "SECRET.TXT").c_str(), 0600);
+  auto mode = [&](const char* name) {
+    struct stat st;
+    EXPECT_EQ(stat(pc.HostPath('C', name).c_str(), &st), 0);
+    return st.st_mode & 0777;
+  };
+  EXPECT_EQ(Copy("C:\\SECRET.TXT", "C:\\COPY.TXT"), kCopied);
+  EXPECT_EQ(mode("copy.txt"), 0600u);  // files the PC makes are lower case
+  pc.WriteHostFile('C', "SHARED.TXT", "old");
+  chmod(pc.HostPath('C', "SHARED.TXT").c_str(), 0640);
+  EXPECT_EQ(Copy("C:\\SECRET.TXT", "C:\\SHARED.TXT"), kCopied);
+  EXPECT_EQ(mode("SHARED.TXT"), 0640u);
+}
+
 TEST(CopyFile, RefusesWhatCannotBeReadOrReplacedAndChangesNothing) {
   testkit::TestPc pc;
   pc.WriteHostFile('C', "SRC.TXT", "source");
@@ -182,8 +201,13 @@ TEST(CopyFile, AFullDiskOrAKilledCopyLeavesTheOldDestinationAsItWas) {
 // As an ordinary user: a source the user may not read, a folder the user
 // may not write.
 void CopyAsOrdinaryUser(const char* from, const char* to) {
-  if (geteuid() == 0 && seteuid(kOrdinaryUser) != 0) exit(100);
-  exit(Copy(from, to));
+  const bool root = geteuid() == 0;
+  if (root && seteuid(kOrdinaryUser) != 0) exit(100);
+  const int result = Copy(from, to);
+  // Root again before the exit: a sanitized build's leak check at exit reads
+  // the process's own entries in /proc, which the ordinary user may not.
+  if (root && seteuid(0) != 0) exit(101);
+  exit(result);
 }
 
 TEST(CopyFile, ReportsWhatTheHostForbids) {

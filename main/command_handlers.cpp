@@ -9,6 +9,7 @@
 #include "kit/strings.h"
 #include "core/overlaid.h"
 #include "main/pane_mouse.h"
+#include "pc/dos/attr.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
@@ -19,7 +20,7 @@ namespace kvn {
 
 namespace {
 constexpr size_t kMaxFullName = 79;
-constexpr uint8_t kAllEntries = 0x3F;
+constexpr uint8_t kAllEntries = pc::FileAttr::kAnyFile;
 
 void ClearBottomRow() { kit::FillCells(kit::ScreenHeight(), 1, 80, ' ', 0x07); }
 
@@ -80,10 +81,13 @@ kit::Window* PaneWindow(uint8_t fromPane) {
 // The handlers the registry's rows name. Each runs for the pane the command
 // came from, and only for a pane its row says it is built for.
 
-// The file pane returns Select only for a file; opening files comes with
-// their own modules.
+// The file pane returns Select only for a file.
 void OnSelect(uint8_t fromPane) {
-  if (FromFile(fromPane) || !FilePane() || !TreePane()) return;
+  if (FromFile(fromPane)) {
+    OpenCurrentFile();
+    return;
+  }
+  if (!FilePane() || !TreePane()) return;
   ListInFilePane(kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get());
   SetActivePane(ActivePane::File);
 }
@@ -225,6 +229,19 @@ void OnMark(uint8_t) {
   // The marked total and the entry now under the bar.
   ShowItemInfo();
 }
+
+// The built-in editor while no editor program is set up.
+void OnEdit(uint8_t) {
+  if (!Config().EditorProgram.Get().empty()) return;
+  EditFile(CurrentFile());
+  FilePane()->RequestRead();
+}
+
+void OnBrowse(uint8_t) { Operation231(); }
+// The tree pane prints its tree: the empty name.
+void OnPrint(uint8_t fromPane) { PrintFile(FromFile(fromPane) ? CurrentFile() : std::string()); }
+void OnLineFeed(uint8_t) { PrinterCommand("LINE"); }
+void OnFormFeed(uint8_t) { PrinterCommand("FORM"); }
 
 void OnSwitchPane(uint8_t fromPane) {
   SetActivePane(FromFile(fromPane) ? ActivePane::Tree : ActivePane::File);

@@ -54,8 +54,9 @@ void RunFrameItem(kit::Window& pane, bool filePane, uint8_t code) {
       break;
   }
   if (!filePane) return;
-  // X (run), APP (the applications menu) and V (open) give the commands of
-  // their keys, whose operations come with their own modules.
+  // X (run) and APP (the applications menu) give the commands of their
+  // keys, whose operations come with their own modules.
+  if (code == hotspot::kOpenItem) DispatchFileCommand(command::kSelect);
   if (code == hotspot::kMarkAllItem) DispatchFileCommand(command::kMarkAll);
 }
 }  // namespace

@@ -54,7 +54,7 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
     if (outSt.st_dev == inSt.st_dev && outSt.st_ino == inSt.st_ino) return kDosOk;  // one file already
     dos::EntryInfo info;
     if (!dos::InfoOfPath(out.path, out.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     if (dos::HostFileOpen(outSt.st_dev, outSt.st_ino)) return Fail(kAccessDenied);
     if (outSt.st_dev != inSt.st_dev) return Fail(kNotSameDevice);
     // The old file's group and other bits were the user's choice; only the
@@ -77,6 +77,27 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
   } else {
     dos::NoteCreated(out.parent, dos::HostBaseName(out.path), to.parts.back(), dos::EntryKind::File);
   }
+  return kDosOk;
+}
+
+uint16_t TakeHostPermissions(std::string_view model, std::string_view file) {
+  dos::DosPath from, to;
+  if (uint16_t error = dos::ParseDosPath(model, dos::PathUse::File, from)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(file, dos::PathUse::File, to)) return Fail(error);
+  if (from.parts.empty() || to.parts.empty()) return Fail(kAccessDenied);
+  dos::HostEntry a, b;
+  if (uint16_t error = dos::ResolveEntry(from, a)) return Fail(error);
+  if (uint16_t error = dos::ResolveEntry(to, b)) return Fail(error);
+  if (!a.exists || !b.exists) return Fail(kFileNotFound);
+  struct stat aSt, bSt;
+  if (lstat(a.path.c_str(), &aSt) != 0 || lstat(b.path.c_str(), &bSt) != 0) return Fail(kFileNotFound);
+  if (!S_ISREG(aSt.st_mode) || !S_ISREG(bSt.st_mode)) return Fail(kAccessDenied);
+  mode_t before = bSt.st_mode & 07777;
+  mode_t after = aSt.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
+  after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
+  if (after == before) return kDosOk;
+  dos::NoteHostChange();
+  if (chmod(b.path.c_str(), after) != 0) return Fail(kAccessDenied);
   return kDosOk;
 }
 

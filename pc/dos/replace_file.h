@@ -16,4 +16,11 @@ namespace pc {
 // or another host file system), 19.
 uint16_t ReplaceFile(std::string_view source, std::string_view target);
 
+// Gives the file `file` the host permissions of the file `model` beyond what
+// DOS sees, as ReplaceFile does: a new file that is to take an old one's
+// place (a saved text, with the old one kept under another name) is then no
+// more readable by others than the old one was. The owner's write bit stays
+// `file`'s own (its read-only attribute). Errors: 2, 3, 5 (not files).
+uint16_t TakeHostPermissions(std::string_view model, std::string_view file);
+
 }  // namespace pc

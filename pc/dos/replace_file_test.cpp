@@ -82,9 +82,37 @@ TEST(ReplaceFile, PutsTheNewFileInPlaceOfTheOldInOneStep) {
   ASSERT_EQ(ReplaceFile("C:\\RO.TMP", "C:\\README.TXT"), 0);
   uint8_t attr = 0;
   ASSERT_EQ(GetFileAttr("C:\\README.TXT", attr), 0);
-  EXPECT_TRUE(FileAttr(attr).read_only());
+  EXPECT_TRUE(FileAttr(attr).ReadOnly());
   ASSERT_EQ(ReplaceFile("C:\\README.TXT", "C:\\FRESH.TXT"), 0);
   EXPECT_EQ(pc.Read('C', "fresh.txt"), "r");
+}
+
+TEST(TakeHostPermissions, GivesANewFileTheOldOnesPrivacy) {
+  DosDrives pc;
+  pc.Write('C', "old.txt", "old");
+  pc.Write('C', "new.tmp", "new");
+  pc.Write('C', "open.txt", "open");
+  chmod(pc.HostPath('C', "old.txt").c_str(), 0600);
+  chmod(pc.HostPath('C', "new.tmp").c_str(), 0644);
+  chmod(pc.HostPath('C', "open.txt").c_str(), 0664);
+  auto mode = [&](const char* name) {
+    struct stat st;
+    EXPECT_EQ(stat(pc.HostPath('C', name).c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  ASSERT_EQ(TakeHostPermissions("C:\\OLD.TXT", "C:\\NEW.TMP"), 0);
+  EXPECT_EQ(mode("new.tmp"), 0600u);
+  ASSERT_EQ(TakeHostPermissions("C:\\OPEN.TXT", "C:\\NEW.TMP"), 0);
+  EXPECT_EQ(mode("new.tmp"), 0664u);
+  // The owner's write bit is the file's own read-only attribute.
+  ASSERT_EQ(SetFileAttr("C:\\NEW.TMP", FileAttr::kReadOnly), 0);
+  ASSERT_EQ(TakeHostPermissions("C:\\OLD.TXT", "C:\\NEW.TMP"), 0);
+  EXPECT_EQ(mode("new.tmp"), 0400u);
+
+  EXPECT_EQ(TakeHostPermissions("C:\\NONE.TXT", "C:\\NEW.TMP"), kFileNotFound);
+  EXPECT_EQ(TakeHostPermissions("C:\\OLD.TXT", "C:\\NODIR\\X.TXT"), kPathNotFound);
+  pc.MakeDir('C', "sub");
+  EXPECT_EQ(TakeHostPermissions("C:\\SUB", "C:\\OLD.TXT"), kAccessDenied);
 }
 
 TEST(ReplaceFile, RefusesWhatDosWouldNotOverwrite) {

@@ -1,0 +1,100 @@
+// The file browser: a file shown on the whole screen, as text (tabs every
+// 8 columns, long lines scrolled sideways) or as hex bytes with their
+// code page 437 glyphs, with search forward and back and a jump to a line
+// or an offset. The file is read through DOS in windows of its bytes, so a
+// file of any size opens at once and its end is one key away. F1 goes to
+// the help handler of the browser's command table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/file_window.h"
+
+namespace kit {
+
+namespace cmd {
+// clang-format off
+// The browser's own commands (its table binds them).
+constexpr uint16_t kFind       = 140;   // search forward for a new text
+constexpr uint16_t kFindBack   = 141;   // search backward for a new text
+constexpr uint16_t kFindNext   = 142;   // the last search again, same way
+constexpr uint16_t kGoto       = 143;   // a line, or an offset
+constexpr uint16_t kHexToggle  = 144;   // text or hex
+// clang-format on
+}  // namespace cmd
+
+struct BrowserColors {
+  uint8_t text = 0x1E;
+  uint8_t header = 0x70;
+  uint8_t hint = 0x30;
+  uint8_t found = 0x4F;      // the text a search found
+  uint8_t message = 0x4E;    // "not found" and the like
+};
+
+class Browser {
+ public:
+  Browser() = default;
+  // Opens `dosName`; the DOS error when it cannot be read (0: open).
+  uint16_t Open(std::string_view dosName);
+  // Shows the file until Esc (or the right button), over the whole screen,
+  // and gives the screen back as it was. False, with nothing shown, when the
+  // heap has no room to keep the screen.
+  bool Run(const BrowserColors& colors);
+
+  // The view, for callers that place it before Run and tests.
+  bool Hex() const { return hex_; }
+  uint32_t Top() const { return top_; }
+  uint32_t TopLine() const { return line_; }   // 0 while not known
+  int Sideways() const { return hscroll_; }
+  FileWindow& File() { return file_; }
+  // What one command does to the view (Run's loop; keys through the table).
+  // False when the command ends the browser.
+  bool Do(uint16_t command);
+  void Draw();
+
+ private:
+  int Rows() const;
+  uint32_t LastTop();
+  void LineDown();
+  void LineUp();
+  void GoFirst();
+  void GoLast();
+  void ShowOffset(uint32_t offset);
+  void LearnLine();
+  void Search(bool forward, bool askText);
+  void Goto();
+  bool Ask(std::string_view prompt, std::string& text);
+  void Message(std::string_view text);
+  void Busy(std::string_view what);
+  void DrawTextRow(int row, uint32_t start);
+  void DrawHexRow(int row, uint32_t offset);
+  void DrawHeader();
+
+  FileWindow file_;
+  std::string name_;
+  BrowserColors colors_;
+  bool hex_ = false;
+  uint32_t top_ = 0;
+  uint32_t line_ = 1;
+  int hscroll_ = 0;
+  bool matched_ = false;
+  uint32_t matchAt_ = 0;
+  uint32_t matchLen_ = 0;
+  std::string pattern_;
+  bool forward_ = true;
+  std::string message_;
+};
+
+// Opens and shows `dosName`; the DOS error when it cannot be read, 8 when
+// the screen cannot be kept, 0 after the user has left it.
+uint16_t BrowseFile(std::string_view dosName, const BrowserColors& colors);
+
+// The columns of a browser text row: the bytes of `piece` with tabs
+// expanded to the next multiple of 8; `byteOf` gets each column's byte
+// index in the piece.
+std::string ExpandTabs(std::string_view piece, std::vector<uint32_t>* byteOf = nullptr);
+
+}  // namespace kit

@@ -1,0 +1,323 @@
+#include "kit/editor.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/command_table.h"
+#include "kit/keys.h"
+#include "kit/screen.h"
+#include "pc/console/headless.h"
+#include "pc/dos/errors.h"
+#include "pc/machine/memory.h"
+#include "tests/kit/test_pc.h"
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace key;
+
+std::string AllBytes() {
+  std::string s;
+  for (int b = 0; b < 256; ++b) s.push_back(char(b));
+  return s;
+}
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetCommandTables(); }
+  void TearDown() override { ResetCommandTables(); }
+  // Opens C:\F.TXT holding `contents`, runs the editor on the keys given
+  // and returns the file as it is afterwards.
+  std::string EditWith(const std::string& contents, std::initializer_list<uint16_t> keys) {
+    pc_.WriteHostFile('C', "f.txt", contents);
+    TextEditor editor;
+    EXPECT_EQ(editor.Open("C:\\F.TXT"), 0);
+    pc_.Keys(keys);
+    EXPECT_TRUE(editor.Run(EditorColors{}));
+    EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+    return pc_.ReadHostFile('C', "f.txt");
+  }
+  testkit::TestPc pc_;
+};
+
+// Each edge case comes back byte for byte when saved unchanged, and the old
+// file stays as F.BAK.
+TEST_F(EditorTest, SavesEveryKindOfFileBackExactlyAsItWas) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"empty", ""},
+      {"no final newline", "one\ntwo"},
+      {"LF", "one\ntwo\n"},
+      {"CR LF", "one\r\ntwo\r\n"},
+      {"CR LF with a lone CR and CR CR LF", "a\rb\r\nc\r\r\n"},
+      {"mixed line ends", "a\r\nb\nc\r\n"},
+      {"tabs", "\ta\tb\n\t\t\n"},
+      {"every byte value", AllBytes() + AllBytes()},
+  };
+  for (const auto& [what, contents] : cases) {
+    SCOPED_TRACE(what);
+    pc_.WriteHostFile('C', "f.txt", contents);
+    TextEditor editor;
+    ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+    EXPECT_EQ(editor.Save(), 0) << editor.LastMessage();
+    EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), contents);
+    EXPECT_EQ(pc_.ReadHostFile('C', "f.bak"), contents);
+  }
+}
+
+// A private file stays private when saved: the new file takes the old one's
+// host permissions, and the backup keeps its own.
+TEST_F(EditorTest, ASavedPrivateFileStaysPrivate) {
+  auto mode = [&](const char* name) {
+    struct stat st;
+    EXPECT_EQ(stat(pc_.HostPath('C', name).c_str(), &st), 0);
+    return st.st_mode & 0777;
+  };
+  for (mode_t before : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+    SCOPED_TRACE(before);
+    pc_.WriteHostFile('C', "f.txt", "secret\n");
+    ASSERT_EQ(chmod(pc_.HostPath('C', "f.txt").c_str(), before), 0);
+    TextEditor editor;
+    ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+    EXPECT_EQ(editor.Save(), 0) << editor.LastMessage();
+    EXPECT_EQ(mode("f.txt"), before);
+    EXPECT_EQ(mode("f.bak"), before);
+  }
+}
+
+// What the WordStar keys and the cursor keys do, and that Enter keeps the
+// file's own line ends.
+TEST_F(EditorTest, EditsWithTheCursorAndWordStarKeys) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::vector<uint16_t> keys;
+    std::string after;
+  };
+  const uint16_t kX = 0x2D78;   // x
+  const Case cases[] = {
+      {"typing at the start", "abc\n", {kX}, "xabc\n"},
+      {"^D ^D right, then typing", "abc\n", {Ctrl('D'), Ctrl('D'), kX}, "abxc\n"},
+      {"End and Enter in a CR LF file", "ab\r\ncd\r\n", {kEnd, kEnter, kX}, "ab\r\nx\r\ncd\r\n"},
+      {"End and Enter in an LF file", "ab\ncd\n", {kEnd, kEnter, kX}, "ab\nx\ncd\n"},
+      {"^X down keeps the column", "abc\nd\nefg\n", {kRight, kRight, Ctrl('X'), Ctrl('X'), kX}, "abc\nd\nefxg\n"},
+      {"^Y deletes the line", "one\ntwo\n", {Ctrl('Y')}, "two\n"},
+      {"^T deletes a word", "one two\n", {Ctrl('T')}, "two\n"},
+      {"^Q Y deletes to the end of the line", "one two\n", {kRight, Ctrl('Q'), Ctrl('Y')}, "o\n"},
+      {"Del and Backspace", "abc\n", {kDel, kRight, kBackspace}, "c\n"},
+      {"Ins: overwrite", "abc\n", {kIns, kX, kX}, "xxc\n"},
+      {"overwrite at the line end adds", "a\n", {kIns, kRight, kX}, "ax\n"},
+      {"^QC to the end, ^QR to the start", "ab\ncd", {Ctrl('Q'), Ctrl('C'), kX, Ctrl('Q'), Ctrl('R'), kX}, "xab\ncdx"},
+      {"Tab", "a\n", {kTab}, "\ta\n"},
+      {"^U takes back the word typed", "a\n", {kX, kX, kX, Ctrl('U')}, "a\n"},
+      {"^U twice puts it back", "a\n", {Ctrl('Y'), Ctrl('U'), Ctrl('U')}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc_.WriteHostFile('C', "f.txt", c.before);
+    TextEditor editor;
+    ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+    for (uint16_t k : c.keys) pc_.Key(k);
+    pc_.Keys({Ctrl('K'), Ctrl('D')});   // save and leave
+    ASSERT_TRUE(editor.Run(EditorColors{}));
+    EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
+  }
+  EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+}
+
+// Blocks: marked with ^KB and ^KK, copied, moved and deleted; one undo
+// takes a move back whole; a block goes to a file and comes in from one.
+TEST_F(EditorTest, CopiesMovesDeletesWritesAndReadsBlocks) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    std::string after;
+  };
+  // "ab\ncd\n": the block is "ab\n" (^KB at 0, ^KK after the first line).
+  const std::vector<uint16_t> mark = {Ctrl('K'), Ctrl('B'), kDown, Ctrl('K'), Ctrl('K')};
+  auto with = [&](std::vector<uint16_t> more) {
+    std::vector<uint16_t> k = mark;
+    k.insert(k.end(), more.begin(), more.end());
+    return k;
+  };
+  const Case cases[] = {
+      {"copy at the end", with({Ctrl('Q'), Ctrl('C'), Ctrl('K'), Ctrl('C')}), "ab\ncd\nab\n"},
+      {"move to the end", with({Ctrl('Q'), Ctrl('C'), Ctrl('K'), Ctrl('V')}), "cd\nab\n"},
+      {"move, then undo", with({Ctrl('Q'), Ctrl('C'), Ctrl('K'), Ctrl('V'), Ctrl('U')}), "ab\ncd\n"},
+      {"delete", with({Ctrl('K'), Ctrl('Y')}), "cd\n"},
+      {"no block: nothing", {Ctrl('K'), Ctrl('Y')}, "ab\ncd\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc_.WriteHostFile('C', "f.txt", "ab\ncd\n");
+    TextEditor editor;
+    ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+    for (uint16_t k : c.keys) pc_.Key(k);
+    pc_.Keys({Ctrl('K'), Ctrl('D')});
+    ASSERT_TRUE(editor.Run(EditorColors{}));
+    EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
+  }
+
+  // ^KW writes the block with the file's line ends; ^KR reads it in.
+  pc_.WriteHostFile('C', "f.txt", "ab\r\ncd\r\n");
+  TextEditor editor;
+  ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+  for (uint16_t k : mark) pc_.Key(k);
+  pc_.Keys({Ctrl('K'), Ctrl('W')});
+  pc_.Type("C:\\PART.TXT");
+  pc_.Key(kEnter);
+  pc_.Keys({Ctrl('Q'), Ctrl('C'), Ctrl('K'), Ctrl('R')});
+  pc_.Type("C:\\PART.TXT");
+  pc_.Keys({kEnter, Ctrl('K'), Ctrl('D')});
+  ASSERT_TRUE(editor.Run(EditorColors{}));
+  EXPECT_EQ(pc_.ReadHostFile('C', "part.txt"), "ab\r\n");
+  EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), "ab\r\ncd\r\nab\r\n");
+  EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+}
+
+// ^QF finds (either case with U), ^L finds again, ^QA replaces with a
+// question per match or, with G and N, all at once.
+TEST_F(EditorTest, FindsAndReplaces) {
+  // Find "b" with U, then type at the cursor (just after the match).
+  pc_.WriteHostFile('C', "f.txt", "aBc abc\n");
+  {
+    TextEditor editor;
+    ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+    pc_.Keys({Ctrl('Q'), Ctrl('F')});
+    pc_.Type("b");
+    pc_.Key(kEnter);
+    pc_.Type("u");
+    pc_.Keys({kEnter, 0x2D78, Ctrl('L'), 0x2D78, Ctrl('K'), Ctrl('D')});
+    ASSERT_TRUE(editor.Run(EditorColors{}));
+    EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), "aBxc abxc\n");
+  }
+  struct Case {
+    const char* options;
+    std::vector<uint16_t> answers;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"g", {Letter('y'), Letter('n'), Letter('y')}, "X-a-X\n"},
+      {"gn", {}, "X-X-X\n"},
+      {"", {Letter('y')}, "X-a-a\n"},
+      {"g", {Letter('a')}, "X-X-X\n"},
+      {"g", {kEsc}, "a-a-a\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    pc_.WriteHostFile('C', "f.txt", "a-a-a\n");
+    TextEditor editor;
+    ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+    pc_.Keys({Ctrl('Q'), Ctrl('A'), Ctrl('Y')});
+    pc_.Type("a");
+    pc_.Keys({kEnter, Ctrl('Y')});
+    pc_.Type("X");
+    pc_.Keys({kEnter, Ctrl('Y')});
+    pc_.Type(c.options);
+    pc_.Key(kEnter);
+    for (uint16_t k : c.answers) pc_.Key(k);
+    pc_.Keys({kF2, kEsc});
+    ASSERT_TRUE(editor.Run(EditorColors{}));
+    EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
+  }
+  EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+}
+
+// Leaving with changes asks: N leaves them unsaved, Esc goes on editing,
+// Y saves. The status line shows line, column, mode and the changed mark.
+TEST_F(EditorTest, AsksBeforeLeavingWithChangesAndShowsTheStatus) {
+  EXPECT_EQ(EditWith("abc\n", {0x2D78, kEsc, Letter('n')}), "abc\n");
+  EXPECT_FALSE(fs::exists(pc_.HostPath('C', "f.bak")));
+  EXPECT_EQ(EditWith("abc\n", {0x2D78, kEsc, kEsc, kEsc, Letter('Y')}), "xabc\n");
+  EXPECT_EQ(pc_.ReadHostFile('C', "f.bak"), "abc\n");
+
+  pc_.WriteHostFile('C', "f.txt", "ab\r\n\tcd\r\n");
+  TextEditor editor;
+  ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+  editor.Do(cmd::kDown);
+  editor.Do(cmd::kRight);
+  editor.Do(cmd::kChar, 0x2D78);
+  editor.Draw();
+  EXPECT_EQ(pc_.Row(1).substr(0, 45), " C:\\F.TXT  Line 2  Col 10  Insert  CR LF  *  ");
+  EXPECT_EQ(pc_.Text(3, 1, 12), "        xcd ");
+  EXPECT_EQ(pc_.Attr(1, 1), EditorColors{}.status);
+  EXPECT_EQ(pc_.Attr(3, 9), EditorColors{}.text);
+  EXPECT_EQ(CursorRow(), 3);
+  EXPECT_EQ(CursorCol(), 10);
+  editor.Do(cmd::kInsToggle);
+  editor.Do(cmd::kBlockBegin);
+  editor.Do(cmd::kEnd);
+  editor.Do(cmd::kBlockEnd);
+  editor.Draw();
+  EXPECT_NE(pc_.Row(1).find("Overwrite"), std::string::npos);
+  EXPECT_EQ(pc_.Attrs(3, 9, 4), "1E 71 71 1E");
+}
+
+// A file that does not fit in the heap is refused before anything is taken
+// from it; a read-only file can be edited but is not saved over.
+TEST_F(EditorTest, RefusesAFileTooLargeAndSavingAReadOnlyFile) {
+  const uint32_t before = pc::MemAvail();
+  pc_.WriteHostFile('C', "big.txt", std::string(TextBuffer::LargestFile() + 1, 'x'));
+  TextEditor big;
+  EXPECT_EQ(big.Open("C:\\BIG.TXT"), pc::kNotEnoughMemory);
+  EXPECT_EQ(pc::MemAvail(), before);
+  pc_.WriteHostFile('C', "fits.txt", std::string(TextBuffer::LargestFile(), 'x'));
+  {
+    TextEditor fits;
+    EXPECT_EQ(fits.Open("C:\\FITS.TXT"), 0);
+  }
+  EXPECT_EQ(pc::MemAvail(), before);
+
+  pc_.WriteHostFile('C', "ro.txt", "keep\n");
+  ::chmod(pc_.HostPath('C', "ro.txt").c_str(), 0444);
+  TextEditor ro;
+  ASSERT_EQ(ro.Open("C:\\RO.TXT"), 0);
+  EXPECT_TRUE(ro.ReadOnly());
+  ro.Do(cmd::kChar, 0x2D78);
+  EXPECT_EQ(ro.Save(), pc::kAccessDenied);
+  EXPECT_NE(ro.LastMessage().find("READ-ONLY: NOT SAVED"), std::string::npos);
+  EXPECT_EQ(pc_.ReadHostFile('C', "ro.txt"), "keep\n");
+  EXPECT_FALSE(fs::exists(pc_.HostPath('C', "ro.bak")));
+}
+
+// A save that cannot write the whole new file (here the process may write
+// no file larger than 4 KB) leaves the old file as it was, and no new or
+// half file behind.
+TEST_F(EditorTest, AnInterruptedSaveLeavesTheOldFile) {
+  const std::string old(3000, 'o');
+  pc_.WriteHostFile('C', "f.txt", old);
+  TextEditor editor;
+  ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+  editor.Buffer().Replace(0, 0, std::string(8000, 'n'));
+  struct rlimit kept {};
+  ::getrlimit(RLIMIT_FSIZE, &kept);
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = kept;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  uint16_t err = editor.Save();
+  ::setrlimit(RLIMIT_FSIZE, &kept);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(err, 0);
+  EXPECT_NE(editor.LastMessage().find("NOT SAVED"), std::string::npos) << editor.LastMessage();
+  EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), old);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(pc_.HostDir('C'))) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"f.txt"});
+  // With the limit gone the same text is saved whole; a file removed
+  // meanwhile is written again.
+  EXPECT_EQ(editor.Save(), 0);
+  EXPECT_EQ(pc_.ReadHostFile('C', "f.txt").size(), 11000u);
+  fs::remove(pc_.HostPath('C', "f.txt"));
+  EXPECT_EQ(editor.Save(), 0) << editor.LastMessage();
+  EXPECT_EQ(pc_.ReadHostFile('C', "f.txt").size(), 11000u);
+}
+
+}  // namespace
+}  // namespace kit

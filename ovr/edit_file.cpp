@@ -1,0 +1,42 @@
+#include "ovr/edit_file.h"
+
+#include <string>
+
+#include "kit/colors.h"
+#include "kit/paths.h"
+#include "kit/strings.h"
+#include "ovr/rename_entry.h"
+#include "ovr/view_file.h"
+#include "pc/dos/errors.h"
+#include "settings/config_block.h"
+
+namespace kvn::ovr {
+
+kit::EditorColors EditColors() {
+  kit::EditorColors c;
+  c.text = PairAttr(1);
+  c.status = kit::ColorMono(0x70, 0x70);
+  c.block = kit::ColorMono(0x71, 0x70);
+  c.prompt = kit::ColorMono(0x30, 0x07);
+  c.message = kit::ColorMono(0x4E, 0x70);
+  return c;
+}
+
+void EditFile(std::string_view name) {
+  if (name.empty()) return;
+  kit::TextEditor editor;
+  uint16_t err = editor.Open(name);
+  if (err == pc::kNotEnoughMemory) {
+    EntryFailure(" " + kit::FilePart(name) + " IS TOO LARGE FOR THE EDITOR (ROOM FOR " +
+                 kit::NumberText(kit::TextBuffer::LargestFile()) + " BYTES): IT OPENS IN THE BROWSER ");
+    ViewFile(name);
+    return;
+  }
+  if (err != pc::kDosOk) {
+    EntryFailure(" UNABLE TO EDIT " + kit::FilePart(name) + ": " + DosErrorText(err) + " ! ");
+    return;
+  }
+  if (!editor.Run(EditColors())) EntryFailure(" UNABLE TO EDIT " + kit::FilePart(name) + ": NOT ENOUGH MEMORY ! ");
+}
+
+}  // namespace kvn::ovr

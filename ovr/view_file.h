@@ -1,0 +1,27 @@
+// Viewing a file in the component pack's browser: Enter on a file that is
+// neither a program nor an archive, F7 (command 231) from either pane, and
+// the editor's way out for a file too large for it.
+#pragma once
+
+#include <string_view>
+
+#include "kit/browser.h"
+
+namespace kvn::ovr {
+
+// The browser's colours on this screen.
+kit::BrowserColors ViewColors();
+// Shows `name` in the browser; a file that cannot be opened is reported on
+// the bottom row. True when it was shown.
+bool ViewFile(std::string_view name);
+// The extensions whose files Enter leaves to their own modules.
+bool IsArchiveFile(std::string_view name);
+
+// Enter on the file pane's entry: views it unless it is a program or an
+// archive, which their own modules open.
+void OpenCurrentFile();
+// F7: the file under the file pane's bar; from the tree pane, or with the
+// bar on a directory, the name is asked for first.
+void Operation231();
+
+}  // namespace kvn::ovr

@@ -1,0 +1,67 @@
+// The file manager in a real terminal: a text file viewed with Enter and
+// edited with F2, the change saved with the old file kept as NAME.BAK.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace testkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(FileManagerInTmux, ViewsAFileWithEnterAndEditsItWithF2) {
+  std::string pattern = (fs::temp_directory_path() / "kvn-e2e-view-XXXXXX").string();
+  ASSERT_TRUE(mkdtemp(pattern.data()));
+  const fs::path root = pattern;
+  fs::create_directories(root / "kvndir");
+  for (const char* f : {"KVN.EXE", "KVN.OVR"}) fs::copy_file(fs::path(KVN_DIST_DIR) / f, root / "kvndir" / f);
+  std::ofstream(root / "a.txt", std::ios::binary) << "first\tline\r\nsecond\r\n";
+
+  {
+    SessionSetup setup;
+    setup.program = (root / "kvndir" / "KVN.EXE").string();
+    setup.environment = {"DOSDRIVES=C=" + root.string(), "DOSMOUSE=0", "DOSDISPLAY=vga"};
+    setup.workDir = root.string();
+    TmuxSession kvn(setup);
+    ASSERT_TRUE(kvn.Started());
+    ASSERT_TRUE(kvn.WaitForText("Kestravolin"));
+    kvn.Keys("Enter");   // the tree's root into the file pane
+    ASSERT_TRUE(kvn.WaitForText("A       .TXT"));
+    // The bar starts on the drives; the file is the entry after them.
+    for (int i = 0; i < 5 && kvn.Screen().Row(kvn.Screen().rows.size()).find("A.TXT") == std::string::npos; ++i)
+      kvn.Keys("Right");
+    kvn.Keys("Enter");
+    ASSERT_TRUE(kvn.WaitForText("C:\\A.TXT  20 bytes")) << kvn.Text();
+    EXPECT_EQ(kvn.Screen().Row(2).substr(0, 16), "first   line    ");
+    kvn.Keys("Escape");
+    ASSERT_TRUE(kvn.WaitForText("Written by")) << kvn.Text();
+    kvn.Keys("F2");
+    ASSERT_TRUE(kvn.WaitForText("Insert  CR LF")) << kvn.Text();
+    kvn.Type("new ");
+    ASSERT_TRUE(kvn.WaitForText("Col 5"));
+    kvn.Keys("F2");
+    ASSERT_TRUE(kvn.WaitForText("A.TXT SAVED")) << kvn.Text();
+    kvn.Keys("Escape");
+    ASSERT_TRUE(kvn.WaitForText("A       .BAK")) << kvn.Text();
+  }
+  EXPECT_EQ(Slurp(root / "a.txt"), "new first\tline\r\nsecond\r\n");
+  EXPECT_EQ(Slurp(root / "a.bak"), "first\tline\r\nsecond\r\n");
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
+}  // namespace testkit
