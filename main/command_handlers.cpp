@@ -12,6 +12,7 @@
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
 #include "settings/info_panel.h"
 #include "settings/panes.h"
 
@@ -249,6 +250,9 @@ void OnSwitchPane(uint8_t fromPane) {
 // The dialog rebuilds the tree pane when the capacity changes; the tree
 // reads the drive with the new buffer before it shows it.
 void OnDirectoryCapacity(uint8_t) { DirectoryCapacityDialog(); }
+
+// The dialog stores the settings at its end.
+void OnConfig(uint8_t) { ConfigDialog(); }
 
 using Handler = void (*)(uint8_t fromPane);
 
