@@ -31,7 +31,7 @@ void Walk(const std::string& path, bool sizes, Totals& totals) {
   auto needs = sizes ? pc::SearchNeeds::Everything : pc::SearchNeeds::DirectoryNames;
   for (uint16_t e = pc::FindFirst(base + "*.*", pc::FileAttr::kDirectory, rec, needs); e == 0;
        e = pc::FindNext(rec)) {
-    if (!pc::FileAttr(rec.attr).directory()) {
+    if (!pc::FileAttr(rec.attr).Directory()) {
       if (sizes) own = pc::AddSaturating(own, rec.size);
       continue;
     }

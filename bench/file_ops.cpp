@@ -25,7 +25,7 @@ void Files(const std::string& dir, std::vector<std::string>& files, std::vector<
   pc::SearchRec rec;
   for (uint16_t e = pc::FindFirst(dir + "\\*.*", pc::FileAttr::kDirectory, rec); e == 0; e = pc::FindNext(rec)) {
     if (rec.name[0] == '.') continue;
-    (pc::FileAttr(rec.attr).directory() ? dirs : files).push_back(rec.name);
+    (pc::FileAttr(rec.attr).Directory() ? dirs : files).push_back(rec.name);
   }
 }
 

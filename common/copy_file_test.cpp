@@ -201,8 +201,13 @@ TEST(CopyFile, AFullDiskOrAKilledCopyLeavesTheOldDestinationAsItWas) {
 // As an ordinary user: a source the user may not read, a folder the user
 // may not write.
 void CopyAsOrdinaryUser(const char* from, const char* to) {
-  if (geteuid() == 0 && seteuid(kOrdinaryUser) != 0) exit(100);
-  exit(Copy(from, to));
+  const bool root = geteuid() == 0;
+  if (root && seteuid(kOrdinaryUser) != 0) exit(100);
+  const int result = Copy(from, to);
+  // Root again before the exit: a sanitized build's leak check at exit reads
+  // the process's own entries in /proc, which the ordinary user may not.
+  if (root && seteuid(0) != 0) exit(101);
+  exit(result);
 }
 
 TEST(CopyFile, ReportsWhatTheHostForbids) {

@@ -59,10 +59,10 @@ std::string TwoDigits(uint16_t n) {
 std::string AttrText(uint8_t attr) {
   pc::FileAttr a(attr);
   std::string s;
-  s += a.read_only() ? 'R' : '.';
-  s += a.hidden() ? 'H' : '.';
-  s += a.system() ? 'S' : '.';
-  s += a.archive() ? 'A' : '.';
+  s += a.ReadOnly() ? 'R' : '.';
+  s += a.Hidden() ? 'H' : '.';
+  s += a.System() ? 'S' : '.';
+  s += a.Archive() ? 'A' : '.';
   return s;
 }
 
@@ -83,7 +83,7 @@ std::string FileInfoLine(std::string_view path, bool withDay) {
   pc::FindClose(rec);
   std::string line = kit::PadRight(kit::NamePart(rec.name), 8);
   uint32_t stamp = rec.time;
-  if (pc::FileAttr(rec.attr).directory()) {
+  if (pc::FileAttr(rec.attr).Directory()) {
     line += " \x11 Directory created   ";
   } else {
     uint8_t attr = rec.attr;

@@ -29,7 +29,7 @@ bool DirExists(std::string_view path) {
   uint8_t attr = 0;
   bool exists = false;
   if (pc::GetFileAttr(name, attr) == pc::kDosOk) {
-    exists = pc::FileAttr(attr).directory();
+    exists = pc::FileAttr(attr).Directory();
   } else {
     // DOS answers for a root written C:\. or C:. as well; the PC keeps no
     // attributes for a root, so the full name tells whether it is one.

@@ -143,7 +143,7 @@ void DirTree::ScanDirectory(uint8_t level, std::string_view pathIn) {
   uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec);
   while (error == 0) {
     pc::FileAttr attr(rec.attr);
-    if (!attr.directory()) {
+    if (!attr.Directory()) {
       if (treeOptions_ & kTreeTotals) AddFileSize(parent, rec.size);
     } else if (!rec.name.empty() && rec.name[0] != '.') {
       if (entryCount_ >= capacity_) {

@@ -73,9 +73,10 @@ TEST(DirTree, TotalsCountOnlyADirectorysOwnFiles) {
   ReadTree(tree, kTreeTotals);
   ASSERT_EQ(tree.EntryCount(), 3);
   EXPECT_EQ(tree.Entry(2).name.Get(), "DATA");
-  EXPECT_EQ(tree.Entry(2).sizeTotal, 2100u);
-  EXPECT_EQ(tree.Entry(3).sizeTotal, 5u);
-  EXPECT_EQ(tree.Entry(1).sizeTotal, 0u);
+  // The entries are packed records: their fields are compared as copies.
+  EXPECT_EQ(uint32_t{tree.Entry(2).sizeTotal}, 2100u);
+  EXPECT_EQ(uint32_t{tree.Entry(3).sizeTotal}, 5u);
+  EXPECT_EQ(uint32_t{tree.Entry(1).sizeTotal}, 0u);
   // The totals column starts after TextWidth + 1 characters.
   uint8_t flag;
   std::string line = tree.TreeLine(2, kLineWhole, flag);

@@ -78,7 +78,7 @@ TEST(SortedDirTree, SortsRandomTreesLikeARecursiveSortOfTheirSubtrees) {
     tree.Load(flat);
     // Remember what each entry carried, by its position in the unsorted run.
     std::vector<std::pair<std::string, uint32_t>> carried;
-    for (uint16_t i = 1; i <= flat.size(); ++i) carried.emplace_back(tree.EntryPath(i), tree.Entry(i).sizeTotal);
+    for (uint16_t i = 1; i <= flat.size(); ++i) carried.emplace_back(tree.EntryPath(i), uint32_t{tree.Entry(i).sizeTotal});
 
     if (flat.size() > 1) tree.SortTreeLevel(2, uint16_t(flat.size()), 1);
     SortModel(*root);
@@ -88,7 +88,7 @@ TEST(SortedDirTree, SortsRandomTreesLikeARecursiveSortOfTheirSubtrees) {
     for (uint16_t i = 1; i <= flat.size(); ++i) {
       const TreeEntry& e = tree.Entry(i);
       ASSERT_LT(e.flag, carried.size());
-      EXPECT_EQ(e.sizeTotal, carried[e.flag].second) << "round " << round;
+      EXPECT_EQ(uint32_t{e.sizeTotal}, carried[e.flag].second) << "round " << round;  // a copy: packed
     }
   }
 }

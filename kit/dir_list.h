@@ -33,7 +33,7 @@ struct DirEntry {
   // Cut to 12 characters.
   void SetName(std::string_view text);
   bool IsDrive() const { return attr.bits == kDriveAttr; }
-  bool IsDirectory() const { return !IsDrive() && attr.directory(); }
+  bool IsDirectory() const { return !IsDrive() && attr.Directory(); }
 };
 #pragma pack(pop)
 static_assert(sizeof(DirEntry) == 22);

@@ -37,14 +37,14 @@ bool FileExists(std::string_view name) {
   uint8_t attr = 0;
   if (pc::GetFileAttr(name, attr) != pc::kDosOk) return false;
   pc::FileAttr a(attr);
-  return !a.directory() && !a.volume();
+  return !a.Directory() && !a.Volume();
 }
 
 bool DirectoryExists(std::string_view path) {
   if (path.empty()) return false;
   KeepPendingError keep;
   uint8_t attr = 0;
-  if (pc::GetFileAttr(path, attr) == pc::kDosOk) return pc::FileAttr(attr).directory();
+  if (pc::GetFileAttr(path, attr) == pc::kDosOk) return pc::FileAttr(attr).Directory();
   // DOS gives no attributes for a root; a search inside it tells.
   pc::SearchRec rec;
   uint16_t rc = pc::FindFirst(AddBackslash(path) + "*.*", pc::FileAttr::kDirectory, rec);

@@ -6,49 +6,26 @@
 #include "kit/strings.h"
 #include "pc/dos/errors.h"
 #include "pc/machine/memory.h"
+#include "pc/program/environment.h"
 
 namespace kit {
 
 namespace {
 constexpr uint16_t kEnvSegOffset = 0x2C;
 
-// The parsed contents of a block.
-struct Contents {
-  std::vector<std::string> vars;
-  std::string program;
-  bool hasProgram = false;
-};
+using Contents = pc::DosEnvironment;
 
 uint8_t* Bytes(const EnvRec& env) { return pc::Mem(pc::FarPtr{env.seg, 0}); }
 
-// Pre: a block that ends where its size says, whatever its bytes hold; a
-// string running past the end is cut there.
 Contents Parse(const EnvRec& env) {
-  Contents c;
-  if (env.seg == 0 || env.size == 0) return c;
-  const uint8_t* p = Bytes(env);
-  size_t at = 0, size = env.size;
-  while (at < size && p[at] != 0) {
-    size_t start = at;
-    while (at < size && p[at] != 0) ++at;
-    c.vars.emplace_back(reinterpret_cast<const char*>(p + start), at - start);
-    ++at;
-  }
-  ++at;   // the empty string
-  if (at + 2 <= size && (p[at] | p[at + 1] << 8) >= 1) {
-    at += 2;
-    size_t start = at;
-    while (at < size && p[at] != 0) ++at;
-    c.program.assign(reinterpret_cast<const char*>(p + start), at - start);
-    c.hasProgram = true;
-  }
-  return c;
+  if (env.seg == 0 || env.size == 0) return {};
+  return pc::ParseEnvironment(Bytes(env), env.size);
 }
 
 size_t BytesNeeded(const Contents& c) {
   size_t n = 1;   // the empty string
   for (const std::string& v : c.vars) n += v.size() + 1;
-  if (c.hasProgram) n += 2 + c.program.size() + 1;
+  if (c.hasProgramName) n += 2 + c.programName.size() + 1;
   return std::max<size_t>(n, 2);
 }
 
@@ -62,10 +39,10 @@ bool Store(EnvRec& env, const Contents& c) {
     at += v.size() + 1;
   }
   ++at;
-  if (c.hasProgram) {
+  if (c.hasProgramName) {
     p[at] = 1;
     at += 2;
-    std::memcpy(p + at, c.program.data(), c.program.size());
+    std::memcpy(p + at, c.programName.data(), c.programName.size());
   }
   return true;
 }
@@ -143,13 +120,13 @@ bool SetEnvVar(EnvRec& env, std::string_view name, std::string_view value) {
 
 std::vector<std::string> EnvStrings(const EnvRec& env) { return Parse(env).vars; }
 
-std::string EnvProgramName(const EnvRec& env) { return Parse(env).program; }
+std::string EnvProgramName(const EnvRec& env) { return Parse(env).programName; }
 
 bool SetEnvProgramName(EnvRec& env, std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return false;
   Contents c = Parse(env);
-  c.program = std::string(name);
-  c.hasProgram = true;
+  c.programName = std::string(name);
+  c.hasProgramName = true;
   return Store(env, c);
 }
 

@@ -41,11 +41,4 @@ void DrawFrame(int x1, int y1, int x2, int y2, const FrameChars& f, uint8_t attr
     Put(y1, col + int(i), uint8_t(shown[i]), titleAttr);
 }
 
-void DrawBox(int x1, int y1, int x2, int y2, const FrameChars& chars, uint8_t attr,
-             uint8_t fillAttr) {
-  if (x2 <= x1 || y2 <= y1) return;
-  for (int row = y1 + 1; row < y2; ++row) RowRun(row, x1 + 1, x2 - 1, ' ', fillAttr);
-  DrawFrame(x1, y1, x2, y2, chars, attr);
-}
-
 }  // namespace kit

@@ -28,8 +28,5 @@ constexpr FrameChars kDoubleSideFrame = {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA};
 void DrawFrame(int x1, int y1, int x2, int y2, const FrameChars& chars, uint8_t attr,
                std::string_view title = {}, uint8_t titleAttr = 0);
 
-// A frame with its inside filled with blanks in `fillAttr`.
-void DrawBox(int x1, int y1, int x2, int y2, const FrameChars& chars, uint8_t attr,
-             uint8_t fillAttr);
 
 }  // namespace kit

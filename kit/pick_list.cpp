@@ -52,11 +52,6 @@ void PickList::SetArrangement(Arrangement arrangement) {
   KeepInView();
 }
 
-void PickList::SetCommandTable(CommandTable* table) {
-  table_ = table ? table : &Commands(TableKind::PickList);
-  SetPointerTable(table_);
-}
-
 int PickList::CellWidth() const {
   int mark = marking_ ? int(markText_.size()) : 0;
   if (arrangement_ == Arrangement::SingleColumn) return std::max(Interior().Width(), 1);

@@ -64,7 +64,6 @@ class PickList : public Window {
   int ItemWidth() const { return itemWidth_; }
   void SetArrangement(Arrangement arrangement);
   Arrangement GetArrangement() const { return arrangement_; }
-  void SetCommandTable(CommandTable* table);
   CommandTable& Table() const { return *table_; }
 
   // The current item (0 only in an empty list); the view follows it.

@@ -39,13 +39,6 @@ void WriteAt(std::string_view text, int row, int col, uint8_t attr) {
   }
 }
 
-void WriteCharsAt(std::string_view text, int row, int col) {
-  int at = CellIndex(row, col);
-  if (at < 0) return;
-  int n = std::min<int>(int(text.size()), CellCount() - at);
-  for (int i = 0; i < n; ++i) Cell(at + i)[0] = uint8_t(text[size_t(i)]);
-}
-
 void FillCells(int row, int col, int count, uint8_t ch, uint8_t attr) {
   int at = CellIndex(row, col);
   if (at < 0 || count <= 0) return;

@@ -24,8 +24,6 @@ bool IsColorScreen();
 // video memory the text runs on into the following row; it stops at the
 // last cell of the screen. A start outside the screen writes nothing.
 void WriteAt(std::string_view text, int row, int col, uint8_t attr);
-// The same, keeping the attributes already on the screen.
-void WriteCharsAt(std::string_view text, int row, int col);
 // `count` cells from (row, col), running on as WriteAt does.
 void FillCells(int row, int col, int count, uint8_t ch, uint8_t attr);
 void FillAttrs(int row, int col, int count, uint8_t attr);

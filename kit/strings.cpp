@@ -44,8 +44,6 @@ std::string CutTo(std::string_view text, size_t length) {
   return std::string(text.substr(0, std::min(length, text.size())));
 }
 
-std::string Repeat(char ch, size_t count) { return std::string(count, ch); }
-
 namespace {
 
 // clang-format off

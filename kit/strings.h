@@ -23,7 +23,6 @@ std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 // The first `length` characters (all of a shorter text).
 std::string CutTo(std::string_view text, size_t length);
-std::string Repeat(char ch, size_t count);
 
 // Capitals as DOS makes them: a to z, and the accented small letters of
 // CP437 that have a capital in it.

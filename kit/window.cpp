@@ -30,11 +30,6 @@ CellRect Window::Interior() const { return Framed() ? frame_.Inner() : frame_; }
 
 uint8_t Window::ColorOf(uint8_t which) const { return RoleAttr(colors_, which); }
 
-void Window::SetFrameLines(const FrameLines& lines, uint8_t attr) {
-  lines_ = lines;
-  frameAttr_ = attr;
-}
-
 void Window::SetAltFrame(const FrameLines& lines, uint8_t attr) {
   hasAlt_ = true;
   altLines_ = lines;

@@ -65,7 +65,6 @@ class Window {
 
   // Frame looks: the active frame, and the one drawn while not active (none
   // set: the active one is drawn always).
-  void SetFrameLines(const FrameLines& lines, uint8_t attr);
   void SetAltFrame(const FrameLines& lines, uint8_t attr);
   void SetActive(bool active) { active_ = active; }
   bool Active() const { return active_; }

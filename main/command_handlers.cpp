@@ -9,6 +9,7 @@
 #include "kit/strings.h"
 #include "core/overlaid.h"
 #include "main/pane_mouse.h"
+#include "pc/dos/attr.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
@@ -20,7 +21,7 @@ namespace kvn {
 
 namespace {
 constexpr size_t kMaxFullName = 79;
-constexpr uint8_t kAllEntries = 0x3F;
+constexpr uint8_t kAllEntries = pc::FileAttr::kAnyFile;
 
 void ClearBottomRow() { kit::FillCells(kit::ScreenHeight(), 1, 80, ' ', 0x07); }
 

@@ -96,7 +96,7 @@ TEST_P(CapacityKey, CtrlDOpensTheCapacityDialog) {
   bool asked = false;
   for (const std::string& row : bottom_) asked |= row.rfind("Number of directories for Drive (C:) ?", 0) == 0;
   EXPECT_TRUE(asked);
-  EXPECT_EQ(Config().TreeBufferBytes, 300 * (kShippedTreeBufferBytes / 250));
+  EXPECT_EQ(int32_t{Config().TreeBufferBytes}, 300 * (kShippedTreeBufferBytes / 250));  // a copy: the block is packed
 }
 
 INSTANTIATE_TEST_SUITE_P(SetsAndPanes, CapacityKey, ::testing::Combine(::testing::Bool(), ::testing::Bool()),

@@ -9,12 +9,14 @@
 #include "kit/command_table.h"
 #include "kit/input.h"
 #include "kit/keys.h"
+#include "kit/picture.h"
 #include "kit/screen.h"
 #include "main/backdrop.h"
 #include "main/command_loop.h"
 #include "main/startup_steps.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
+#include "pc/machine/memory.h"
 #include "pc/mouse/mouse.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
@@ -50,6 +52,7 @@ class StartupScreen : public ::testing::Test {
     int waits = 0;
     pc::headless::SetWaitHook([this, &waits] {
       if (waits++ == 0) {
+        memAvail_ = pc::MemAvail();
         for (int r = 1; r <= kit::ScreenHeight(); ++r) {
           rows_.push_back(pc_.Row(r));
           attrs_.push_back(pc_.Attrs(r, 1, 80));
@@ -73,6 +76,7 @@ class StartupScreen : public ::testing::Test {
 
   testkit::TestPc pc_;
   std::vector<std::string> rows_, attrs_;
+  uint32_t memAvail_ = 0;   // the heap's free bytes as the first screen was drawn
 };
 
 std::string StartupScreen::KeptText(int row, int col, int length) const {
@@ -88,59 +92,110 @@ std::string StartupScreen::KeptText(int row, int col, int length) const {
   return s.substr(at, end - at);
 }
 
-// The first complete main screen on 80 x 25, colour, shipped settings: the
-// info panel on rows 1, 2 and 25, the tree pane active in 2,4-33,22 with
-// the root under its bar, the file pane beside it, the backdrop around.
-TEST_F(StartupScreen, FirstMainScreenRowByRowWithAttributes) {
+// A drive of known figures, so that every cell of the first screen is known.
+class StartupScreenOfAKnownDrive : public StartupScreen {
+ protected:
+  StartupScreenOfAKnownDrive()
+      : StartupScreen({.drives = {{.letter = 'C', .freeBytes = 12'345'678, .sizeBytes = 98'765'432}},
+                       .terminalRows = 25}) {}
+
+  // The kept attributes of a row, one letter a cell; '?' for an attribute
+  // the table does not name.
+  std::string AttrLetters(int row) const {
+    // clang-format off
+    static constexpr struct { uint8_t attr; char letter; } kLetters[] = {
+      {0xF1, 'T'}, {0x1E, 'b'}, {0x07, '7'}, {0xF0, 'W'}, {0x7F, 'B'}, {0x1F, 'f'},
+    };
+    // clang-format on
+    std::string out;
+    for (int col = 1; col <= 80; ++col) {
+      char letter = '?';
+      for (const auto& l : kLetters)
+        if (l.attr == KeptAttr(row, col)) letter = l.letter;
+      out += letter;
+    }
+    return out;
+  }
+};
+
+// The first complete main screen on 80 x 25, colour, shipped settings: row 1
+// the drive's figures column by column, row 2 the banner, the tree pane
+// active in 2,4-33,22 with the root under its bar, the file pane beside it in
+// 34,4-79,22 with its own frame in single lines, the backdrop around with the
+// product line under the file pane, row 25 the tree's current directory.
+TEST_F(StartupScreenOfAKnownDrive, FirstMainScreenCellByCell) {
   ASSERT_EQ(RunToFirstScreen(), 0);
   ASSERT_EQ(rows_.size(), 25u);
-  if (::testing::GTEST_FLAG(also_run_disabled_tests))
-    for (const std::string& r : rows_) std::printf("|%s|\n", r.c_str());
-
-  // Row 1, pair 14 (F1): the key mode, the drive and its missing label.
-  EXPECT_EQ(KeptText(1, 1, 20), "▌ALT▐ C: NO VOLUME  ");
-  for (int col = 1; col <= 80; ++col) EXPECT_EQ(KeptAttr(1, col), 0xF1) << "row 1 column " << col;
-  EXPECT_EQ(KeptText(1, 33, 6), " bytes");
-  EXPECT_EQ(KeptText(1, 51, 7), " free▐ ");
-  EXPECT_EQ(KeptText(1, 69, 12), " free ram  ▐");
-
-  // Row 2, pair 3 (1E): blanks and the banner from column 22.
-  EXPECT_EQ(KeptText(2, 1, 21), std::string(21, ' '));
-  EXPECT_EQ(KeptText(2, 22, 41), std::string(shipped::kBanner));
-  for (int col = 1; col <= 62; ++col) EXPECT_EQ(KeptAttr(2, col), 0x1E) << "row 2 column " << col;
-
-  // The tree pane: close item, zoom item and resize corner in pair 14, the
-  // root and the directories sorted below it.
-  EXPECT_EQ(KeptText(4, 2, 1), "-");
-  EXPECT_EQ(KeptText(4, 32, 1), "↑");
-  EXPECT_EQ(KeptText(22, 33, 1), "≡");
-  for (auto [row, col] : {std::pair{4, 2}, {4, 32}, {22, 33}})
-    EXPECT_EQ(KeptAttr(row, col), 0xF1) << "item at row " << row << " column " << col;
-  EXPECT_NE(rows_[4].find("C:\\"), std::string::npos) << rows_[4];
-  EXPECT_NE(rows_[5].find("DOS"), std::string::npos) << rows_[5];
-  EXPECT_NE(rows_[6].find("GAMES"), std::string::npos) << rows_[6];
-  EXPECT_NE(rows_[7].find("CHESS"), std::string::npos) << rows_[7];
-
-  // The file pane, not active: its alternate frame in single lines, 07.
-  EXPECT_EQ(KeptText(4, 40, 1), "─");
-  EXPECT_EQ(KeptAttr(4, 40), 0x07);
-  std::string files;
-  for (int row = 5; row <= 21; ++row) files += KeptText(row, 35, 44) + "\n";
-  for (const char* name : {"C:", "DOS", "GAMES", "AUTOEXEC.BAT"})
-    EXPECT_NE(files.find(name), std::string::npos) << name << " not in\n" << files;
-
-  // Around the panes the backdrop of pair 2 (1E) shows, the product lines in
-  // F0 below the file pane.
-  for (int row = 3; row <= 23; ++row) EXPECT_EQ(KeptAttr(row, 1), 0x1E) << "row " << row;
-  for (int col = 1; col <= 80; ++col) EXPECT_EQ(KeptAttr(3, col), 0x1E) << "row 3 column " << col;
-  EXPECT_EQ(KeptText(23, 41, 39), std::string(ProductLine(3)));
-  EXPECT_EQ(KeptAttr(23, 41), 0xF0);
-
-  // Row 24 blank, row 25 the tree's current directory in pair 3.
-  EXPECT_EQ(KeptText(24, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(KeptAttr(24, 1), 0x07);
-  EXPECT_EQ(KeptText(25, 1, 4), "C:\\ ");
-  EXPECT_EQ(KeptAttr(25, 1), 0x1E);
+  // clang-format off
+  const char* const kText[25] = {
+    "▌ALT▐ C: NO VOLUME    98,765,432 bytes  12,345,678 free▐ ###,###,### free ram  ▐",
+    "                       Kestravolin V1.00 - DOS File Manager                     ",
+    "             ∙                    ·                                             ",
+    " -═════════════════════════════↑╗┌────────────────────────────────────────────┐ ",
+    " ║┬─C:\\             11          ▲│   C:             DOS                       │ ",
+    " ║├───DOS            0          ■│   GAMES          AUTOEXEC.BAT              │ ",
+    " ║└─┬─GAMES          0          ▒│                                            │ ",
+    " ║  └───CHESS        0          ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▒│                                            │ ",
+    " ║                              ▼│                                            │ ",
+    " ╚══════════════════════════════≡└────────────────────────────────────────────┘ ",
+    "                                   ∙     Written by the Kestravolin team        ",
+    "                                                                                ",
+    "C:\\                                                                             ",
+  };
+  // Attributes: T F1 (pair 14), b 1E (pairs 2 and 3), 7 07, W F0 (the scroll
+  // bar, the product line), B 7F (the bars), f 1F (the directories beside the
+  // file pane's bar).
+  const char* const kAttrs[25] = {
+    "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT",
+    "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+    "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+    "bTbbbbbbbbbbbbbbbbbbbbbbbbbbbbbTb7777777777777777777777777777777777777777777777b",
+    "bbBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBW7BBBBBBBBBBBBBBBfffffffffffffff777777777777777b",
+    "bb777777777777777777777777777777W7fffffffffffffff777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bb777777777777777777777777777777W7777777777777777777777777777777777777777777777b",
+    "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbT7777777777777777777777777777777777777777777777b",
+    "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWb",
+    "77777777777777777777777777777777777777777777777777777777777777777777777777777777",
+    "bbb77777777777777777777777777777777777777777777777777777777777777777777777777777",
+  };
+  // clang-format on
+  // The free memory depends on the length of the drive's host folder, which
+  // the environment holds: columns 58-68 show the figure the PC had.
+  std::string first = kText[0];
+  first.replace(first.find("###,###,###"), 11, kit::FormatPicture(memAvail_, "###,###,###"));
+  EXPECT_GT(memAvail_, 300'000u);
+  std::string screen;
+  for (const std::string& row : rows_) screen += row + "\n";
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(rows_[size_t(row - 1)], row == 1 ? first : kText[row - 1]) << "row " << row << " of\n" << screen;
+    EXPECT_EQ(AttrLetters(row), kAttrs[row - 1]) << "row " << row << ": " << attrs_[size_t(row - 1)];
+  }
 }
 
 TEST_F(StartupScreen, WindowsAreFittedToTheScreenRows) {

@@ -27,12 +27,12 @@ bool DeleteEntry(uint8_t pane, std::string_view name) {
   const pc::FileAttr attr(bits);
   bool escaped = false;
   const std::string question =
-      attr.directory() ? "   Delete the directory " + file + " ?" : "   Delete the file " + file + " ?";
+      attr.Directory() ? "   Delete the directory " + file + " ?" : "   Delete the file " + file + " ?";
   bool yes = common::AskYesNo(escaped, question);
   kit::FullScreenWindow();
   if (!yes) return false;
 
-  if (attr.directory()) {
+  if (attr.Directory()) {
     err = pc::RemoveDir(name);
     pc::DosError();
     // DOS gives 5 for a directory that still holds entries.
@@ -41,7 +41,7 @@ bool DeleteEntry(uint8_t pane, std::string_view name) {
       return false;
     }
   } else {
-    if (attr.read_only()) {
+    if (attr.ReadOnly()) {
       EntryFailure(" UNABLE TO DELETE " + file + ": THE FILE IS READ-ONLY ! ");
       return false;
     }

@@ -143,7 +143,7 @@ TEST(TransferOneFile, LeavesOutASameFileAndAsksAboutAReadOnlyOne) {
     uint8_t attr = 0;
     pc::GetFileAttr("C:\\OLD.TXT", attr);
     // The copy has the source's attributes; a file left alone keeps its own.
-    EXPECT_EQ(pc::FileAttr(attr).read_only(), answer == kNo);
+    EXPECT_EQ(pc::FileAttr(attr).ReadOnly(), answer == kNo);
   }
 }
 
@@ -261,7 +261,7 @@ TEST(MoveOneTracked, CopiesAcrossDrivesAndHostFileSystemsThenDeletesTheSource) {
     EXPECT_EQ(StampOf("D:\\RO.TXT"), kStamp);
     uint8_t attr = 0;
     ASSERT_EQ(pc::GetFileAttr("D:\\RO.TXT", attr), 0);
-    EXPECT_TRUE(pc::FileAttr(attr).read_only());
+    EXPECT_TRUE(pc::FileAttr(attr).ReadOnly());
   }
 }
 
@@ -321,7 +321,7 @@ TEST(DeleteOneFile, AsksWhenToldAndAboutAReadOnlyFileOnItsOwn) {
     if (c.readOnly && !c.deleted) {
       uint8_t attr = 0;
       pc::GetFileAttr("C:\\F.TXT", attr);
-      EXPECT_TRUE(pc::FileAttr(attr).read_only());
+      EXPECT_TRUE(pc::FileAttr(attr).ReadOnly());
     }
   }
 }

@@ -3,6 +3,7 @@
 #include "core/command_registry.h"
 #include "kit/command_table.h"
 #include "kit/keys.h"
+#include "kit/strings.h"
 
 namespace kvn::ovr {
 
@@ -15,7 +16,7 @@ void ForEachCase(uint16_t key, Each each) {
   each(key);
   const char ch = char(CharOf(key));
   if (LetterIndex(ch) >= 0 && key == Letter(ch)) {
-    const char other = ch >= 'a' ? char(ch - 'a' + 'A') : char(ch - 'A' + 'a');
+    const char other = ch >= 'a' ? kit::UpCase(ch) : kit::LoCase(ch);
     each(Letter(other));
   }
 }

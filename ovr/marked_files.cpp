@@ -32,7 +32,7 @@ constexpr size_t kMaxName = 79;
 constexpr uint8_t kHintAttr = 0xE0;
 constexpr uint8_t kTargetAttr = 0x4E;
 constexpr uint8_t kCautionAttr = 0x4F;
-constexpr uint8_t kAllEntries = 0x3F;
+constexpr uint8_t kAllEntries = pc::FileAttr::kAnyFile;
 const std::string kCheck = "\xFB";
 
 void BlankBottomRow() { kit::FillCells(kit::ScreenHeight(), 1, kit::ScreenWidth(), ' ', 0x07); }

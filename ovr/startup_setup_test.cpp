@@ -66,7 +66,7 @@ TEST(StartupSetup, ATreeBufferOfNoBytesGetsTheShippedSize) {
     SavedConfig saved;
     Config().TreeBufferBytes = c[0];
     StartupSetup();
-    EXPECT_EQ(Config().TreeBufferBytes, c[1]) << c[0];
+    EXPECT_EQ(int32_t{Config().TreeBufferBytes}, c[1]) << c[0];  // a copy: the block is packed
   }
 }
 

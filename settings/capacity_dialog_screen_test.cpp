@@ -82,7 +82,7 @@ TEST_F(CapacityDialogTest, AnswersSetRestoreOrKeepTheCapacity) {
     TreePane()->Tree().Entry(1).flag = 7;
     uint16_t capacityBefore = TreePane()->Tree().Capacity();
     Answer(c.answer);
-    EXPECT_EQ(Config().TreeBufferBytes, c.bytes) << c.answer;
+    EXPECT_EQ(int32_t{Config().TreeBufferBytes}, c.bytes) << c.answer;  // a copy: the block is packed
     EXPECT_EQ(TreePane()->Tree().Entry(1).flag != 7, c.rebuilt) << c.answer;
     EXPECT_EQ(TreePane()->Tree().EntryCount(), 2) << c.answer;
     EXPECT_EQ(TreePane()->Tree().Capacity(), c.rebuilt ? c.bytes / 19 : capacityBefore) << c.answer;

@@ -22,7 +22,7 @@ void Visit(const std::string& dir, int32_t& count) {
   // DOS (error 3) simply has nothing below it.
   uint16_t error = pc::FindFirst(prefix + "*.*", pc::FileAttr::kDirectory, rec, pc::SearchNeeds::DirectoryNames);
   while (error == pc::kDosOk) {
-    if (pc::FileAttr(rec.attr).directory() && !rec.name.empty() && rec.name[0] != '.') Visit(prefix + rec.name, count);
+    if (pc::FileAttr(rec.attr).Directory() && !rec.name.empty() && rec.name[0] != '.') Visit(prefix + rec.name, count);
     Mark(0xDB);
     error = pc::FindNext(rec);
     Mark(0xFE);

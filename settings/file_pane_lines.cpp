@@ -4,6 +4,7 @@
 #include "kit/paths.h"
 #include "kit/picture.h"
 #include "kit/strings.h"
+#include "pc/dos/attr.h"
 
 namespace kvn {
 namespace {
@@ -13,7 +14,7 @@ const std::string kDirMark("\0\x11", 2);
 
 
 bool IsDriveEntry(const FileLineEntry& entry) { return entry.attr == kDriveEntryAttr; }
-bool IsDirectoryEntry(const FileLineEntry& entry) { return entry.attr & 0x10; }
+bool IsDirectoryEntry(const FileLineEntry& entry) { return pc::FileAttr(entry.attr).Directory(); }
 
 std::string NameDotExt(std::string_view name) {
   return kit::PadRight(kit::NamePart(name), 8) + "." + kit::PadRight(kit::ExtPart(name), 3);
@@ -22,7 +23,7 @@ std::string NameDotExt(std::string_view name) {
 }  // namespace
 
 std::string ApplyFileCase(std::string_view text, uint8_t attr, bool upperCaseNames) {
-  if (upperCaseNames || attr == 0x20) return kit::UpperCase(text);
+  if (upperCaseNames || attr == pc::FileAttr::kArchive) return kit::UpperCase(text);
   return kit::LowerCase(text);
 }
 

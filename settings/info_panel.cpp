@@ -11,6 +11,7 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "pc/bios/keyboard.h"
+#include "pc/dos/attr.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/disk.h"
 #include "pc/dos/errors.h"
@@ -25,8 +26,8 @@ namespace {
 
 constexpr uint8_t kPlainAttr = 0x07;
 constexpr uint8_t kHintAttr = 0xE0;
-// Read-only, hidden, system, directory and archive: every entry but the label.
-constexpr uint8_t kDescribeMask = 0x37;
+// Every entry but the volume label.
+constexpr uint8_t kDescribeMask = pc::FileAttr::kAnyFile & ~pc::FileAttr::kVolume;
 
 uint8_t TitleColorByte() { return PairColorByte(kTitlePair); }
 

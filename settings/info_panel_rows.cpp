@@ -4,6 +4,7 @@
 #include "kit/paths.h"
 #include "kit/picture.h"
 #include "kit/strings.h"
+#include "pc/dos/attr.h"
 
 namespace kvn {
 namespace {
@@ -55,8 +56,10 @@ std::string MarkedTotalText(uint32_t markedTotal) {
 std::string ListTotalText(uint32_t listTotal) { return Number(listTotal) + " bytes "; }
 
 EntryKind KindOfEntry(uint8_t attr) {
-  if (attr == 0x10) return EntryKind::Directory;
-  if (attr <= 0x07 || (attr >= 0x20 && attr <= 0x27)) return EntryKind::File;
+  using pc::FileAttr;
+  if (attr == FileAttr::kDirectory) return EntryKind::Directory;
+  constexpr uint8_t kFileBits = FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive;
+  if ((attr & ~kFileBits) == 0) return EntryKind::File;
   return EntryKind::Other;
 }
 

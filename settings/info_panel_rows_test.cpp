@@ -10,7 +10,8 @@ namespace {
 // 28 March 1994, 14:05:08.
 constexpr uint32_t kStamp = 0x1C7C70A4;
 
-// A row laid out from the design's column table: each text at its column.
+// An expected row built field by field: each text from its first column (1-based)
+// on a row of blanks, so a test reads as the list of columns the row must have.
 class Columns {
  public:
   explicit Columns(size_t width) : row_(width, ' ') {}

@@ -73,7 +73,7 @@ StoreResult WriteConfigBlock() {
     return StoreResult::NotFound;
   }
   uint8_t attr = 0;
-  if (pc::GetFileAttr(name, attr) != pc::kDosOk || pc::FileAttr(attr).read_only()) {
+  if (pc::GetFileAttr(name, attr) != pc::kDosOk || pc::FileAttr(attr).ReadOnly()) {
     pc::DosError();
     return StoreResult::CannotModify;
   }

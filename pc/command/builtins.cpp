@@ -9,6 +9,7 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/machine/boot.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
@@ -16,6 +17,10 @@
 #include "pc/command/output.h"
 
 namespace pc::command {
+
+// Command words and DOS names compare in upper case, ASCII letters only.
+using internal::UpperAscii;
+
 namespace {
 
 std::string_view TrimLeft(std::string_view s) {
@@ -33,7 +38,7 @@ void Cd(Session& session, std::string_view args) {
   args = Trim(args);
   std::string dir;
   if (args.empty() || (args.size() == 2 && args[1] == ':')) {
-    uint8_t drive = args.empty() ? 0 : uint8_t((Upper(args)[0]) - 'A' + 1);
+    uint8_t drive = args.empty() ? 0 : uint8_t((UpperAscii(args)[0]) - 'A' + 1);
     if (GetCurrentDir(drive, dir) != kDosOk) {
       session.out("Invalid drive specification\r\n");
       return;
@@ -50,7 +55,7 @@ void Echo(Session& session, std::string_view args, bool dot) {
     return;
   }
   std::string_view text = TrimLeft(args);
-  std::string word = Upper(Trim(text));
+  std::string word = UpperAscii(Trim(text));
   if (word.empty()) session.out(session.echo ? "ECHO is on\r\n" : "ECHO is off\r\n");
   else if (word == "OFF") session.echo = false;
   else if (word == "ON") session.echo = true;
@@ -79,7 +84,7 @@ void Type(Session& session, std::string_view args) {
   }
   uint16_t handle = 0;
   if (OpenFile(name, kOpenRead, handle) != kDosOk) {
-    session.out("File not found - " + Upper(name) + "\r\n");
+    session.out("File not found - " + UpperAscii(name) + "\r\n");
     return;
   }
   char buffer[4096];
@@ -106,10 +111,10 @@ void If(Session& session, std::string_view args) {
   };
   std::string_view rest = args;
   std::string_view first = word(rest);
-  bool negate = Upper(first) == "NOT";
+  bool negate = UpperAscii(first) == "NOT";
   if (negate) first = word(rest);
   bool holds = false;
-  std::string key = Upper(first);
+  std::string key = UpperAscii(first);
   if (key == "ERRORLEVEL") {
     std::string n(word(rest));
     if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) {
@@ -156,11 +161,11 @@ bool IsBuiltinName(std::string_view upperName) {
 }
 
 bool SetVariable(std::string_view rawName, std::string_view value) {
-  std::string name = Upper(rawName);
+  std::string name = UpperAscii(rawName);
   if (name.empty() || name.find('\0') != std::string::npos) return false;
   DosEnvironment env = ReadEnvironment();
   auto same = std::find_if(env.vars.begin(), env.vars.end(),
-                           [&](const std::string& v) { return Upper(v.substr(0, v.find('='))) == name; });
+                           [&](const std::string& v) { return UpperAscii(v.substr(0, v.find('='))) == name; });
   if (value.empty()) {
     if (same != env.vars.end()) env.vars.erase(same);
   } else if (same != env.vars.end()) {
@@ -181,7 +186,7 @@ bool SetVariable(std::string_view rawName, std::string_view value) {
 }
 
 bool RunBuiltin(Session& session, std::string_view line) {
-  std::string upper = Upper(line);
+  std::string upper = UpperAscii(line);
   // A drive change: "D:" alone.
   if (upper.size() == 2 && upper[1] == ':' && upper[0] >= 'A' && upper[0] <= 'Z') {
     uint8_t drive = uint8_t(upper[0] - 'A');

@@ -12,8 +12,13 @@
 #include "pc/dos/find.h"
 #include "pc/dos/paths.h"
 #include "pc/command/output.h"
+#include "pc/internal/ascii_case.h"
 
 namespace pc::command {
+
+// Command words and DOS names compare in upper case, ASCII letters only.
+using internal::UpperAscii;
+
 namespace {
 
 void SplitName(const std::string& name, std::string& base, std::string& ext) {
@@ -53,7 +58,7 @@ void Target(std::string_view arg, std::string& pattern, std::string& dirPath) {
   } else if (char last = path.back(); last == '\\' || last == '/' || last == ':') {
     pattern = path + "*.*";
   } else if (dotName() || (path.find_first_of("*?") == std::string::npos && GetFileAttr(path, attr) == kDosOk &&
-                           FileAttr(attr).directory())) {
+                           FileAttr(attr).Directory())) {
     pattern = path + "\\*.*";
   } else {
     pattern = path;
@@ -63,7 +68,7 @@ void Target(std::string_view arg, std::string& pattern, std::string& dirPath) {
   if (dir.empty() || dir.back() == ':') dir += '.';
   bool root = dir == "\\" || (dir.size() == 3 && dir[1] == ':' && dir[2] == '\\');
   if (!root && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-  if (FullDosPath(dir, dirPath) != kDosOk) dirPath = Upper(dir);
+  if (FullDosPath(dir, dirPath) != kDosOk) dirPath = UpperAscii(dir);
 }
 
 }  // namespace
@@ -94,7 +99,7 @@ bool DirCommand(std::string_view args, const Writer& out) {
     size_t start = at;
     if (at < args.size() && args[at] == '/') ++at;
     while (at < args.size() && args[at] != ' ' && args[at] != '\t' && args[at] != '/') ++at;
-    std::string word = Upper(args.substr(start, at - start));
+    std::string word = UpperAscii(args.substr(start, at - start));
     if (word.empty()) continue;
     if (word == "/W") wide = true;
     else if (word[0] != '/' && path.empty()) path = word;
@@ -126,7 +131,7 @@ bool DirCommand(std::string_view args, const Writer& out) {
   std::string row;
   int column = 0;
   for (; rc == kDosOk; rc = FindNext(rec)) {
-    DirEntryLine entry{rec.name, FileAttr(rec.attr).directory(), rec.size, rec.time};
+    DirEntryLine entry{rec.name, FileAttr(rec.attr).Directory(), rec.size, rec.time};
     ++files;
     if (!entry.directory) bytes += entry.size;
     if (wide) {

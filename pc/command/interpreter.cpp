@@ -8,11 +8,16 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/paths.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/program/environment.h"
 #include "pc/program/exec.h"
 #include "pc/command/output.h"
 
 namespace pc::command {
+
+// Command words and DOS names compare in upper case, ASCII letters only.
+using internal::UpperAscii;
+
 namespace {
 
 constexpr size_t kMaxBatchLine = 127;
@@ -21,7 +26,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsFile(const std::string& name) {
   uint8_t attr = 0;
-  return GetFileAttr(name, attr) == kDosOk && !FileAttr(attr).directory() && !FileAttr(attr).volume();
+  return GetFileAttr(name, attr) == kDosOk && !FileAttr(attr).Directory() && !FileAttr(attr).Volume();
 }
 
 std::string AddBackslash(std::string path) {
@@ -79,7 +84,7 @@ std::string ExecErrorText(uint16_t error) {
 }
 
 std::string FindProgram(std::string_view word) {
-  std::string name = Upper(word);
+  std::string name = UpperAscii(word);
   size_t cut = name.find_last_of("\\/:");
   std::string dir = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
   std::string base = name.substr(dir.size());
@@ -176,7 +181,7 @@ void RunBatch(Session& session, const std::string& dosName, std::string_view nam
     bool quiet = raw[lead] == '@';
     std::string expanded = Expand(raw, name, args, shift);
     if (session.echo && !quiet) session.out(RenderPrompt(GetEnv("PROMPT")) + expanded + "\r\n");
-    std::string word = Upper(expanded.substr(expanded.find_first_not_of(" \t@") == std::string::npos
+    std::string word = UpperAscii(expanded.substr(expanded.find_first_not_of(" \t@") == std::string::npos
                                                  ? expanded.size()
                                                  : expanded.find_first_not_of(" \t@")));
     if (word == "SHIFT" || word.rfind("SHIFT ", 0) == 0) {
@@ -189,7 +194,7 @@ void RunBatch(Session& session, const std::string& dosName, std::string_view nam
       label = label.substr(0, label.find_first_of(" \t"));
       size_t target = lines.size();
       for (size_t j = 0; j < lines.size(); ++j) {
-        std::string l = Upper(lines[j]);
+        std::string l = UpperAscii(lines[j]);
         size_t s = l.find_first_not_of(" \t");
         if (s != std::string::npos && l[s] == ':' && l.substr(s + 1, label.size()) == label &&
             (l.size() == s + 1 + label.size() || IsBlank(l[s + 1 + label.size()]))) {

@@ -20,11 +20,4 @@ std::string WithSeparators(uint64_t value) {
   return out;
 }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
-
 }  // namespace pc::command

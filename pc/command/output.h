@@ -13,10 +13,6 @@ using Writer = std::function<void(std::string_view)>;
 // Standard output through DOS handle 1.
 Writer StdoutWriter();
 
-// Command words and DOS names compare in upper case (ASCII letters only, as
-// the command line is typed).
-std::string Upper(std::string_view s);
-
 // Numbers as DOS 6 prints them: 1,234,567.
 std::string WithSeparators(uint64_t value);
 

@@ -12,6 +12,7 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/paths.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/devices.h"
 #include "pc/machine/boot.h"
 #include "pc/program/environment.h"
@@ -53,8 +54,7 @@ std::string RenderPrompt(std::string_view prompt) {
       out += prompt[i];
       continue;
     }
-    char code = prompt[++i];
-    if (code >= 'a' && code <= 'z') code = char(code - 'a' + 'A');
+    char code = internal::UpperAscii(prompt[++i]);
     switch (code) {
       case '_': out += "\r\n"; break;
       case 'E': out += '\x1B'; break;

@@ -90,6 +90,25 @@ TEST(HeadlessConsole, GivesEscWhenTheScriptRunsDryAndCountsIt) {
   EXPECT_EQ(headless::StarvedWaits(), 3);
 }
 
+TEST(HeadlessConsole, AHookThatReplacesItselfRunsToItsEnd) {
+  testkit::TestPc pc;
+  // What the hook holds lives on the heap with it: a hook that set the next
+  // one while the wait still ran the first would read it after it was freed.
+  const std::string keys(64, 'k');
+  int second = 0;
+  headless::SetWaitHook([&pc, &second, keys] {
+    headless::SetWaitHook([&second] {
+      ++second;
+      return false;
+    });
+    for (char ch : keys) pc.Key(uint16_t(0x2500 | uint8_t(ch)));
+    return true;
+  });
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(ReadKey(), 0x256B) << i;
+  EXPECT_EQ(ReadKey(), 0x011B) << "the second hook has nothing more";
+  EXPECT_EQ(second, 1);
+}
+
 TEST(HeadlessConsole, SurvivesSuspendAndResumeAroundAChild) {
   testkit::TestPc pc;
   SetVideoMode(3);

@@ -69,7 +69,12 @@ class HeadlessConsole final : public Console {
         script.idleMs = 0;
         return true;
       }
-      bool more = script.hook && script.hook();
+      bool more = false;
+      if (script.hook) {
+        // A copy runs: the hook may set another one, or none, while it runs.
+        headless::WaitHook hook = script.hook;
+        more = hook();
+      }
       if (!script.items.empty()) continue;
       if (more && timeoutMs >= 0) {
         internal::AdvanceVirtualClock(uint64_t(timeoutMs));

@@ -20,17 +20,17 @@ struct FileAttr {
   constexpr FileAttr() = default;
   constexpr explicit FileAttr(uint8_t b) : bits(b) {}
 
-  constexpr bool read_only() const { return bits & kReadOnly; }
-  constexpr bool hidden() const { return bits & kHidden; }
-  constexpr bool system() const { return bits & kSystem; }
-  constexpr bool volume() const { return bits & kVolume; }
-  constexpr bool directory() const { return bits & kDirectory; }
-  constexpr bool archive() const { return bits & kArchive; }
+  constexpr bool ReadOnly() const { return bits & kReadOnly; }
+  constexpr bool Hidden() const { return bits & kHidden; }
+  constexpr bool System() const { return bits & kSystem; }
+  constexpr bool Volume() const { return bits & kVolume; }
+  constexpr bool Directory() const { return bits & kDirectory; }
+  constexpr bool Archive() const { return bits & kArchive; }
 
-  constexpr void set_read_only(bool on) { Set(kReadOnly, on); }
-  constexpr void set_hidden(bool on) { Set(kHidden, on); }
-  constexpr void set_system(bool on) { Set(kSystem, on); }
-  constexpr void set_archive(bool on) { Set(kArchive, on); }
+  constexpr void SetReadOnly(bool on) { Set(kReadOnly, on); }
+  constexpr void SetHidden(bool on) { Set(kHidden, on); }
+  constexpr void SetSystem(bool on) { Set(kSystem, on); }
+  constexpr void SetArchive(bool on) { Set(kArchive, on); }
 
   friend constexpr bool operator==(FileAttr, FileAttr) = default;
 

@@ -17,6 +17,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
@@ -492,12 +493,7 @@ std::unordered_map<std::string, NameIndex>& Indexes() {
 constexpr size_t kIndexLimit = 64;
 constexpr size_t kIndexNameLimit = 100000;
 
-std::string UpperAscii(std::string_view name) {
-  std::string up(name);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return up;
-}
+using internal::UpperAscii;
 
 // The index of the open directory `fd`, read again unless it is known and
 // the directory has not changed since; null when it cannot be read.

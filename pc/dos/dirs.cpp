@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/host_attr.h"
@@ -45,7 +46,7 @@ uint16_t RemoveDir(std::string_view path) {
   if (entry.kind != dos::EntryKind::Dir || entry.link) return Fail(kAccessDenied);
   dos::EntryInfo info;
   if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kPathNotFound);
-  if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+  if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
   if (rmdir(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::ForgetListed(entry.parent, parsed.parts.back());
@@ -87,7 +88,7 @@ uint8_t SetCurrentDrive(uint8_t drive) {
 }
 
 bool DriveReady(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+  letter = internal::UpperAscii(letter);
   const dos::Drive* d = dos::DriveAt(letter - 'A');
   struct stat st;
   return d && stat(d->root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -1,6 +1,7 @@
 #include "pc/internal/dos/dos_path.h"
 
 #include "pc/dos/errors.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/names.h"
 #include "pc/dos/paths.h"
 
@@ -16,13 +17,6 @@ std::string DosPath::Full() const {
   return full;
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 std::string HostBaseName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
 
 uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out) {
@@ -33,7 +27,7 @@ uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out) {
   if (path.size() > st.fullNameLimit) return kPathNotFound;
   if (path.size() >= 2 && path[1] == ':') {
     char letter = path[0];
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    letter = internal::UpperAscii(letter);
     if (letter < 'A' || letter > 'Z' || !st.drives[letter - 'A'].present) return kInvalidDrive;
     out.drive = letter - 'A';
     path.remove_prefix(2);
@@ -113,7 +107,7 @@ uint16_t ResolveEntry(const DosPath& path, HostEntry& out) {
     out.link = e->link;
   } else {
     // Names the PC creates are lower case, as Linux shows short FAT names.
-    out.path = prefix + LowerAscii(path.parts.back());
+    out.path = prefix + internal::LowerAscii(path.parts.back());
   }
   return kDosOk;
 }

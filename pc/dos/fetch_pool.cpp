@@ -93,6 +93,7 @@ class Pool {
     for (unsigned i = 0; i < count; ++i) {
       try {
         threads_.emplace_back([this] { Work(); });
+        pthread_setname_np(threads_.back().native_handle(), kFactsWorkerName);
       } catch (const std::system_error&) {
         break;  // fewer workers then; the searches do the rest
       }

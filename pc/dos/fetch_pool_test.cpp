@@ -187,15 +187,20 @@ TEST_F(Crowded, SearchSeesWhatThePcChangedWhileItRuns) {
   EXPECT_TRUE(sawGrown);
 }
 
-// Whether each thread of the process but `known` blocks the resize and
-// interrupt signals.
-std::map<std::string, bool> BlocksResizeAndInterrupt(const std::map<std::string, bool>& known = {}) {
+// Whether each of the pool's workers blocks the resize and interrupt
+// signals. Threads the process has besides (a sanitizer's among them) are
+// told from the workers by their name.
+std::map<std::string, bool> WorkersBlockResizeAndInterrupt() {
   std::map<std::string, bool> out;
   DIR* d = opendir("/proc/self/task");
   if (!d) return out;
   while (dirent* t = readdir(d)) {
-    if (t->d_name[0] == '.' || known.count(t->d_name)) continue;
-    std::ifstream status(std::string("/proc/self/task/") + t->d_name + "/status");
+    if (t->d_name[0] == '.') continue;
+    const std::string task = std::string("/proc/self/task/") + t->d_name;
+    std::string name;
+    std::getline(std::ifstream(task + "/comm"), name);
+    if (name != dos::kFactsWorkerName) continue;
+    std::ifstream status(task + "/status");
     for (std::string line; std::getline(status, line);) {
       if (!line.starts_with("SigBlk:")) continue;
       unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
@@ -208,15 +213,15 @@ std::map<std::string, bool> BlocksResizeAndInterrupt(const std::map<std::string,
 
 TEST_F(Crowded, WorkersLeaveTheProcesssSignalsToThePcsThread) {
   dos::SetFactsWorkers(2);
-  const auto before = BlocksResizeAndInterrupt();
+  dos::StopFactsPool();  // the count starts from none
   EXPECT_FALSE(Search("C:\\DIR\\*.*", 0x16).empty());
-  auto workers = BlocksResizeAndInterrupt(before);
+  auto workers = WorkersBlockResizeAndInterrupt();
   ASSERT_EQ(workers.size(), 2u) << "two workers run";
   for (const auto& [tid, blocked] : workers) EXPECT_TRUE(blocked) << "thread " << tid;
   dos::StopFactsPool();
   // A joined thread's entry may linger in /proc a moment after it exits.
   bool gone = false;
-  for (int look = 0; look < 10000 && !(gone = BlocksResizeAndInterrupt(before).empty()); ++look) sched_yield();
+  for (int look = 0; look < 10000 && !(gone = WorkersBlockResizeAndInterrupt().empty()); ++look) sched_yield();
   EXPECT_TRUE(gone) << "the workers are joined";
 }
 
@@ -274,7 +279,7 @@ class Tree : public ::testing::Test {
     for (uint16_t e = FindFirst(dir + "\\*.*", FileAttr::kDirectory, rec); e == 0; e = FindNext(rec)) {
       out += dir + "\\" + rec.name + "/" + std::to_string(rec.attr) + "/" + std::to_string(rec.size) + "/" +
              std::to_string(rec.time) + "\n";
-      if (FileAttr(rec.attr).directory() && rec.name[0] != '.') subs.push_back(dir + "\\" + rec.name);
+      if (FileAttr(rec.attr).Directory() && rec.name[0] != '.') subs.push_back(dir + "\\" + rec.name);
     }
     for (const auto& sub : subs) Walk(sub, out);
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
@@ -62,7 +63,7 @@ uint16_t DeleteFile(std::string_view name) {
     if (entry.kind != dos::EntryKind::File) return Fail(kAccessDenied);
     dos::EntryInfo info;
     if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     if (OpenHere(entry.path)) return Fail(kAccessDenied);
   }
   if (unlink(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kFileNotFound : kAccessDenied);
@@ -75,7 +76,7 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   dos::DosPath from, to;
   if (uint16_t error = dos::ParseDosPath(oldName, dos::PathUse::File, from)) return Fail(error);
   if (newName.size() >= 2 && newName[1] == ':') {
-    char letter = newName[0] >= 'a' && newName[0] <= 'z' ? char(newName[0] - 'a' + 'A') : newName[0];
+    char letter = internal::UpperAscii(newName[0]);
     if (letter != char('A' + from.drive)) return Fail(kNotSameDevice);
   }
   if (uint16_t error = dos::ParseDosPath(newName, dos::PathUse::File, to)) {

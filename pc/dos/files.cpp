@@ -141,7 +141,7 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
     if (uint16_t error = CheckListed(entry, path.parts.back())) return Fail(error);
     EntryInfo info;
     if (!InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     struct stat st;
     if (stat(entry.path.c_str(), &st) == 0 && ShareConflict(st.st_dev, st.st_ino, kOpenReadWrite, 0))
       return Fail(kSharingViolation);
@@ -226,7 +226,7 @@ uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
     if (uint16_t error = dos::CheckListed(entry, path.parts.back())) return Fail(error);
     dos::EntryInfo info;
     if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
   }
   int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
   if (uint16_t error = dos::OpenHost(entry, path.drive, flags, access, share, handle)) return Fail(error);
@@ -325,12 +325,6 @@ uint16_t SeekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& pos
 uint16_t DupHandle(uint16_t handle, uint16_t& newHandle) {
   if (!dos::Get(handle)) return Fail(kInvalidHandle);
   return Fail(dos::Install(dos::handles[handle], newHandle));
-}
-
-uint16_t ForceDupHandle(uint16_t handle, uint16_t target) {
-  if (!dos::Get(handle) || target >= kMaxHandles) return Fail(kInvalidHandle);
-  if (handle != target) dos::handles[target] = dos::handles[handle];
-  return kDosOk;
 }
 
 uint16_t CloseFile(uint16_t handle) {

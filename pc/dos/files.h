@@ -62,9 +62,8 @@ uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done)
 uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t& done);
 // 42h: the new position from the start.
 uint16_t SeekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
-// 45h and 46h.
+// 45h.
 uint16_t DupHandle(uint16_t handle, uint16_t& newHandle);
-uint16_t ForceDupHandle(uint16_t handle, uint16_t target);
 // 3Eh.
 uint16_t CloseFile(uint16_t handle);
 // 68h: data written so far reaches the disk.

@@ -130,14 +130,14 @@ TEST(Find, CountingSearchGivesTheSubdirectoriesAnyWalkFindsAndNothingElse) {
       std::vector<std::string> walked;
       for (const std::string& n : Names("C:\\TOP\\*.*", mask)) {
         SearchRec one;
-        if (n[0] != '.' && FindFirst("C:\\TOP\\" + n, mask, one) == 0 && FileAttr(one.attr).directory())
+        if (n[0] != '.' && FindFirst("C:\\TOP\\" + n, mask, one) == 0 && FileAttr(one.attr).Directory())
           walked.push_back(n);
       }
       std::vector<std::string> counted;
       SearchRec rec;
       for (uint16_t e = FindFirst("C:\\TOP\\*.*", mask, rec, SearchNeeds::DirectoryNames); e == 0; e = FindNext(rec)) {
         counted.push_back(rec.name);
-        EXPECT_TRUE(FileAttr(rec.attr).directory()) << rec.name;
+        EXPECT_TRUE(FileAttr(rec.attr).Directory()) << rec.name;
       }
       EXPECT_EQ(Joined(counted), Joined(walked)) << "mask " << int(mask) << ", " << many << " files";
     }
@@ -168,7 +168,7 @@ void WalkDirs(const std::string& dir, std::vector<std::string>& out, SearchNeeds
   SearchRec rec;
   std::vector<std::string> subs;
   for (uint16_t e = FindFirst(dir + "\\*.*", 0x10, rec, needs); e == 0; e = FindNext(rec))
-    if (FileAttr(rec.attr).directory() && rec.name[0] != '.') subs.push_back(rec.name);
+    if (FileAttr(rec.attr).Directory() && rec.name[0] != '.') subs.push_back(rec.name);
   for (const std::string& n : subs) {
     out.push_back(dir + "\\" + n);
     WalkDirs(dir + "\\" + n, out, needs);

@@ -107,17 +107,17 @@ bool WriteDosAttrib(const std::string& hostPath, uint8_t value) {
 uint8_t DosAttrOf(EntryKind kind, uint32_t mode, bool dotName, std::optional<uint32_t> xattr) {
   FileAttr a;
   if (kind == EntryKind::Special) {
-    a.set_system(true);
+    a.SetSystem(true);
   } else {
     if (kind == EntryKind::Dir) a.bits |= FileAttr::kDirectory;
     if (xattr) {
       a.bits |= uint8_t(*xattr & (FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive));
     } else if (kind == EntryKind::File) {
-      a.set_archive(true);
+      a.SetArchive(true);
     }
-    if (!(mode & S_IWUSR)) a.set_read_only(true);
+    if (!(mode & S_IWUSR)) a.SetReadOnly(true);
   }
-  if (dotName) a.set_hidden(true);
+  if (dotName) a.SetHidden(true);
   return a.bits;
 }
 

@@ -26,7 +26,7 @@ std::map<std::string, std::string> Listing(const DosDrives& pc) {
   std::map<std::string, std::string> shown;
   SearchRec rec;
   for (uint16_t error = FindFirst("C:\\*.*", FileAttr::kAnyFile, rec); error == 0; error = FindNext(rec)) {
-    if (FileAttr(rec.attr).directory()) {
+    if (FileAttr(rec.attr).Directory()) {
       shown[rec.name] = "<dir>";
       continue;
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pc/internal/ascii_case.h"
+
 namespace pc::dos {
 
 namespace {
@@ -14,7 +16,7 @@ bool IsMangleChar(unsigned char c) {
          c == '~' || c == '-';
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+using internal::UpperAscii;
 
 char Base36(uint32_t v) { return "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v % 36]; }
 

@@ -54,7 +54,7 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
     if (outSt.st_dev == inSt.st_dev && outSt.st_ino == inSt.st_ino) return kDosOk;  // one file already
     dos::EntryInfo info;
     if (!dos::InfoOfPath(out.path, out.kind, info)) return Fail(kFileNotFound);
-    if (FileAttr(info.attr).read_only()) return Fail(kAccessDenied);
+    if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     if (dos::HostFileOpen(outSt.st_dev, outSt.st_ino)) return Fail(kAccessDenied);
     if (outSt.st_dev != inSt.st_dev) return Fail(kNotSameDevice);
     // The old file's group and other bits were the user's choice; only the

@@ -82,7 +82,7 @@ TEST(ReplaceFile, PutsTheNewFileInPlaceOfTheOldInOneStep) {
   ASSERT_EQ(ReplaceFile("C:\\RO.TMP", "C:\\README.TXT"), 0);
   uint8_t attr = 0;
   ASSERT_EQ(GetFileAttr("C:\\README.TXT", attr), 0);
-  EXPECT_TRUE(FileAttr(attr).read_only());
+  EXPECT_TRUE(FileAttr(attr).ReadOnly());
   ASSERT_EQ(ReplaceFile("C:\\README.TXT", "C:\\FRESH.TXT"), 0);
   EXPECT_EQ(pc.Read('C', "fresh.txt"), "r");
 }

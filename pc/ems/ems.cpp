@@ -79,8 +79,6 @@ Handle* Find(uint16_t handle) {
 
 bool EmsPresent() { return ems.present; }
 
-uint8_t EmsStatus() { return ems.present ? kEmsOk : kEmsNoManager; }
-
 uint8_t EmsPageFrame(uint16_t& segment) {
   segment = 0;
   if (!ems.present) return kEmsNoManager;
@@ -139,13 +137,6 @@ uint8_t EmsFree(uint16_t handle) {
   return kEmsOk;
 }
 
-uint8_t EmsVersion(uint8_t& version) {
-  version = 0;
-  if (!ems.present) return kEmsNoManager;
-  version = 0x40;
-  return kEmsOk;
-}
-
 uint8_t EmsSavePageMap(uint16_t handle) {
   if (!ems.present) return kEmsNoManager;
   Handle* h = Find(handle);
@@ -175,15 +166,6 @@ uint8_t EmsHandleCount(uint16_t& handles) {
   handles = 0;
   if (!ems.present) return kEmsNoManager;
   handles = uint16_t(ems.handles.size());
-  return kEmsOk;
-}
-
-uint8_t EmsHandlePages(uint16_t handle, uint16_t& pages) {
-  pages = 0;
-  if (!ems.present) return kEmsNoManager;
-  Handle* h = Find(handle);
-  if (!h) return kEmsInvalidHandle;
-  pages = h->Pages();
   return kEmsOk;
 }
 

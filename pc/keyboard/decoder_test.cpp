@@ -51,6 +51,7 @@ TEST(KeyDecoder, DecodesTheKeysOfTheTerminalIntoPcCodes) {
     {"\x1b[1;5H",     "7700"},  {"\x1b[1;5F",  "7500"},  {"\x1b[1;2A",  "4800"},
     {"\xc3\xa9",      "0082"},  {"\xe2\x94\x80", "00C4"},
     {"\x1b[97;5u",    "1E01"},  {"\x1b[27u",   "011B"},  {"\x1b[120;3u", "2D00"},
+    {"\x1b[9;2u",     "0F00"},  {"\x1b[9u",    "0F09"},
   };
   // clang-format on
   for (const auto& c : kCases) EXPECT_EQ(KeysOf(c.bytes), c.keys) << "input " << testing::PrintToString(std::string(c.bytes));

@@ -1,17 +1,15 @@
 #include "pc/machine/machine.h"
 
+#include "pc/internal/ascii_case.h"
+
 #include <cstdlib>
 #include <string>
 
 namespace pc {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+using internal::LowerAscii;
+using internal::UpperAscii;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -86,7 +84,7 @@ constexpr std::string_view kLabelForbidden = "*?\"/\\|.,;:+=[]<>";
 
 bool ParseDriveOption(std::string_view option, DriveSpec& drive, std::string& why) {
   size_t eq = option.find('=');
-  std::string key = Lower(Trim(option.substr(0, eq)));
+  std::string key = LowerAscii(Trim(option.substr(0, eq)));
   std::string_view value = eq == std::string_view::npos ? std::string_view() : Trim(option.substr(eq + 1));
   if (key == "readonly" && eq == std::string_view::npos) {
     drive.readOnly = true;
@@ -116,9 +114,9 @@ bool ParseDriveOption(std::string_view option, DriveSpec& drive, std::string& wh
     return true;
   }
   if (key == "type") {
-    std::string word = Lower(value);
+    std::string word = LowerAscii(value);
     if (word.size() == 7 && word.starts_with("subst:")) {
-      char target = char(word[6] - 'a' + 'A');
+      char target = UpperAscii(word[6]);
       if (target < 'A' || target > 'Z') {
         why = "subst: needs a drive letter";
         return false;
@@ -165,7 +163,7 @@ bool ParseDrives(std::string_view text, std::vector<DriveSpec>& drives, std::str
     }
     DriveSpec drive;
     char letter = entry[0];
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    letter = UpperAscii(letter);
     if (letter < 'A' || letter > 'Z') {
       why = "\"" + std::string(1, entry[0]) + "\" is not a drive letter";
       return false;
@@ -272,7 +270,7 @@ bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescri
     machine.emsPages = unsigned(pages);
   }
   if (auto display = lookup("DOSDISPLAY", context)) {
-    std::string word = Lower(Trim(*display));
+    std::string word = LowerAscii(Trim(*display));
     for (const auto& d : kDisplays)
       if (d.word == word) machine.display = d.display;
     if (!machine.display) return fail("DOSDISPLAY", *display, "not one of mono, cga, mcga, ega, vga");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/internal/devices.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
 #include "pc/internal/machine/vectors_internal.h"
@@ -41,9 +42,7 @@ uint32_t EnvironmentReserve(const BootOptions& options) {
 std::string McbName(const std::string& programPath) {
   std::string base = programPath.substr(programPath.find_last_of('/') + 1);
   base = base.substr(0, base.find('.'));
-  for (char& c : base)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return base.substr(0, 8);
+  return internal::UpperAscii(base.substr(0, 8));
 }
 
 void WriteMcb(uint16_t seg, uint8_t kind, uint16_t owner, uint16_t paragraphs, const std::string& name) {
@@ -73,9 +72,7 @@ void PokeW(uint16_t seg, uint16_t off, uint16_t value) {
 }
 
 uint16_t PrefixSeg() { return block.psp; }
-FarPtr ImageOrg() { return {uint16_t(block.psp + layout::kPspParas), 0}; }
 FarPtr GetDta() { return block.dta; }
-void SetDta(FarPtr p) { block.dta = p; }
 
 namespace layout {
 Mcb& McbAt(uint16_t mcbSeg) { return *reinterpret_cast<Mcb*>(Mem({mcbSeg, 0})); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/dos/paths.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
 #include "pc/internal/program/environment_internal.h"
@@ -12,12 +13,7 @@ namespace {
 
 std::string programHostPath;
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
+using internal::UpperAscii;
 
 std::string_view NameOf(std::string_view var) { return var.substr(0, var.find('=')); }
 
@@ -67,7 +63,7 @@ bool OnDosPath(std::string_view dosPath, char letter) {
   std::string root = std::string(1, letter) + ":";
   while (true) {
     size_t semi = dosPath.find(';');
-    std::string entry = Upper(dosPath.substr(0, semi));
+    std::string entry = UpperAscii(dosPath.substr(0, semi));
     if (entry == root || entry == root + "\\") return true;
     if (semi == std::string_view::npos) return false;
     dosPath = dosPath.substr(semi + 1);
@@ -88,30 +84,38 @@ DosEnvironment ReadEnvironment(uint16_t envSeg) {
   uint8_t kind = PeekB(uint16_t(envSeg - 1), 0);
   if (kind == layout::kMcbMiddle || kind == layout::kMcbLast)
     limit = std::min<uint32_t>(limit, uint32_t(PeekW(uint16_t(envSeg - 1), 3)) * 16);
-  const uint8_t* bytes = Mem({envSeg, 0});
-  uint32_t at = 0;
-  while (at < limit && bytes[at] != 0) {
-    uint32_t start = at;
-    while (at < limit && bytes[at] != 0) ++at;
-    if (at >= limit) return env;  // a string cut off by the end of the block
+  return ParseEnvironment(Mem({envSeg, 0}), limit);
+}
+
+// Pre: `bytes` hold `size` bytes of a block, whatever they are.
+DosEnvironment ParseEnvironment(const uint8_t* bytes, size_t size) {
+  DosEnvironment env;
+  size_t at = 0;
+  while (at < size && bytes[at] != 0) {
+    size_t start = at;
+    while (at < size && bytes[at] != 0) ++at;
+    if (at >= size) return env;  // a string cut off by the end of the block
     env.vars.emplace_back(reinterpret_cast<const char*>(bytes + start), at - start);
     ++at;
   }
   at += 1;  // the empty string
-  if (at + 2 <= limit && (bytes[at] | bytes[at + 1] << 8) >= 1) {
+  if (at + 2 <= size && (bytes[at] | bytes[at + 1] << 8) >= 1) {
     at += 2;
-    uint32_t start = at;
-    while (at < limit && bytes[at] != 0) ++at;
-    if (at < limit) env.programName.assign(reinterpret_cast<const char*>(bytes + start), at - start);
+    size_t start = at;
+    while (at < size && bytes[at] != 0) ++at;
+    if (at < size) {
+      env.programName.assign(reinterpret_cast<const char*>(bytes + start), at - start);
+      env.hasProgramName = true;
+    }
   }
   return env;
 }
 
 std::string GetEnv(std::string_view name) {
-  std::string wanted = Upper(name);
+  std::string wanted = UpperAscii(name);
   for (const auto& var : ReadEnvironment().vars) {
     if (var.find('=') == std::string::npos) continue;
-    if (Upper(NameOf(var)) == wanted) return var.substr(var.find('=') + 1);
+    if (UpperAscii(NameOf(var)) == wanted) return var.substr(var.find('=') + 1);
   }
   return {};
 }
@@ -121,7 +125,7 @@ std::vector<std::string> HostFormEnvironment(uint16_t envSeg) {
   for (const auto& var : ReadEnvironment(envSeg).vars) {
     size_t eq = var.find('=');
     if (eq == std::string::npos || eq == 0) continue;
-    if (Upper(NameOf(var)) == "PATH") host.push_back(var.substr(0, eq + 1) + DosPathToHost(var.substr(eq + 1)));
+    if (UpperAscii(NameOf(var)) == "PATH") host.push_back(var.substr(0, eq + 1) + DosPathToHost(var.substr(eq + 1)));
     else host.push_back(var);
   }
   return host;
@@ -146,8 +150,8 @@ DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironmen
     size_t eq = var.find('=');
     if (eq == std::string::npos || eq == 0) continue;
     std::string_view name = NameOf(var);
-    if (Upper(name) == "COMSPEC") continue;
-    std::string dosVar = Upper(name) == "PATH" ? var.substr(0, eq + 1) + HostPathToDos(var.substr(eq + 1)) : var;
+    if (UpperAscii(name) == "COMSPEC") continue;
+    std::string dosVar = UpperAscii(name) == "PATH" ? var.substr(0, eq + 1) + HostPathToDos(var.substr(eq + 1)) : var;
     // A name given twice keeps its first place and its last value, as a
     // shell's later assignment wins.
     auto same = std::find_if(env.vars.begin(), env.vars.end(),
@@ -159,7 +163,7 @@ DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironmen
   if (char letter = ProgramDriveLetter()) {
     std::string root = std::string(1, letter) + ":\\";
     auto path = std::find_if(env.vars.begin(), env.vars.end(),
-                             [](const std::string& v) { return Upper(NameOf(v)) == "PATH"; });
+                             [](const std::string& v) { return UpperAscii(NameOf(v)) == "PATH"; });
     if (path == env.vars.end()) {
       env.vars.push_back("PATH=" + root);
     } else if (!OnDosPath(path->substr(path->find('=') + 1), letter)) {
@@ -168,7 +172,7 @@ DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironmen
     }
   }
   if (!HostToDos(programPath, env.programName)) {
-    env.programName = Upper(programPath.substr(programPath.find_last_of('/') + 1));
+    env.programName = UpperAscii(programPath.substr(programPath.find_last_of('/') + 1));
   }
   return env;
 }

@@ -13,11 +13,15 @@ namespace pc {
 struct DosEnvironment {
   std::vector<std::string> vars;   // "NAME=value", in the block's order
   std::string programName;         // empty when the block has none
+  bool hasProgramName = false;     // the count word and a complete name follow the strings
 };
 
+// The `size` bytes of a block taken apart. A string that the end of the
+// block cuts off ends it: the strings before it are kept, it and the
+// program name are not.
+DosEnvironment ParseEnvironment(const uint8_t* bytes, size_t size);
 // The block at `envSeg` (0: the current one), read no further than its
-// memory block reaches; a block without its closing empty string gives the
-// strings that were complete.
+// memory block reaches.
 DosEnvironment ReadEnvironment(uint16_t envSeg = 0);
 uint16_t EnvironmentSeg();   // the word at PSP:2Ch
 

@@ -9,6 +9,7 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/paths.h"
+#include "pc/internal/ascii_case.h"
 #include "pc/internal/devices.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
@@ -25,12 +26,7 @@ uint16_t lastExit = 0;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
+using internal::UpperAscii;
 
 std::string_view FilePart(std::string_view path) {
   size_t cut = path.find_last_of("\\/:");
@@ -66,7 +62,7 @@ uint16_t ResolveProgram(std::string_view program, std::string& host) {
     error = kFileNotFound;
   }
   // COMSPEC may name a place no drive holds: COMMAND.COM is the PC's own.
-  if (Upper(FilePart(program)) == "COMMAND.COM") {
+  if (UpperAscii(FilePart(program)) == "COMMAND.COM") {
     host = CommandInterpreterHostPath();
     return kDosOk;
   }
@@ -115,7 +111,7 @@ uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t e
   SetDosError(saved);
 
   std::vector<std::string> argv{host};
-  if (Upper(FilePart(host)) == "COMMAND.COM") {
+  if (UpperAscii(FilePart(host)) == "COMMAND.COM") {
     // The PC's own interpreter reads its tail as DOS gives it, DOS paths and
     // blanks as they stand.
     std::string_view tail = commandTail.substr(0, commandTail.find('\r'));

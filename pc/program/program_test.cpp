@@ -97,6 +97,27 @@ TEST(Environment, TheHostEnvironmentInDosForm) {
   fs::remove_all(c);
 }
 
+TEST(Environment, ABlockIsTakenApartUpToWhatItsEndCutsOff) {
+  using namespace std::string_literals;
+  // clang-format off
+  const struct { std::string bytes; std::vector<std::string> vars; const char* name; bool hasName; } kCases[] = {
+    {"A=1\0B=2\0\0\x01\0C:\\KVN.EXE\0"s, {"A=1", "B=2"}, "C:\\KVN.EXE", true},
+    {"A=1\0\0"s,                           {"A=1"},        "",            false},  // no count word
+    {"A=1\0\0\0\0X\0"s,                    {"A=1"},        "",            false},  // a count of 0
+    {"\0\x01\0C:\\P.EXE\0"s,               {},             "C:\\P.EXE",   true},   // no strings
+    {"A=1\0B=2"s,                           {"A=1"},        "",            false},  // the last string cut off
+    {"A=1\0\0\x01\0C:\\KV"s,               {"A=1"},        "",            false},  // the name cut off
+    {""s,                                   {},             "",            false},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    pc::DosEnvironment env = pc::ParseEnvironment(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(env.vars, c.vars) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(env.programName, c.name) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(env.hasProgramName, c.hasName) << testing::PrintToString(c.bytes);
+  }
+}
+
 TEST(Environment, AProgramFolderOnNoDriveIsADriveOfItsOwnOnPath) {
   Folder c("kvn-c"), dist("kvn-dist"), other("kvn-other");
   for (const char* name : {"KVN.EXE", "KVN.OVR", "COMMAND.COM"}) std::ofstream(dist.Path() + "/" + name) << "x";

@@ -78,31 +78,4 @@ bool UnicodeToCp437(char32_t ch, uint8_t& code) {
   return true;
 }
 
-std::string Utf8ToCp437(std::string_view s, uint8_t unknown) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    char32_t ch;
-    int len;
-    if (c < 0x80) { ch = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { ch = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { ch = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { ch = c & 0x07; len = 4; }
-    else { out += char(unknown); ++i; continue; }
-    if (i + len > s.size()) { out += char(unknown); break; }
-    bool ok = true;
-    for (int k = 1; k < len; ++k) {
-      unsigned char cc = s[i + k];
-      if ((cc & 0xC0) != 0x80) { ok = false; break; }
-      ch = (ch << 6) | (cc & 0x3F);
-    }
-    if (!ok) { out += char(unknown); ++i; continue; }
-    i += len;
-    uint8_t code;
-    if (ch < 0x20 || ch == 0x7F) out += char(ch);   // control bytes pass as themselves
-    else out += char(UnicodeToCp437(ch, code) ? code : unknown);
-  }
-  return out;
-}
-
 }  // namespace pc

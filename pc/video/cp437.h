@@ -12,7 +12,6 @@ char32_t Cp437ToUnicode(uint8_t code);
 std::string Cp437ToUtf8(std::string_view cp437);
 // The code of a Unicode character; false when CP437 has no such glyph.
 bool UnicodeToCp437(char32_t ch, uint8_t& code);
-std::string Utf8ToCp437(std::string_view utf8, uint8_t unknown = '?');
 void AppendUtf8(std::string& out, char32_t ch);
 
 }  // namespace pc

@@ -35,8 +35,6 @@ bool IsSymbol(uint8_t ch) { return (ch >= 0x01 && ch <= 0x1F) || ch == 0x7F; }
 
 }  // namespace
 
-uint32_t VgaColor(int index) { return kVga[index & 15]; }
-
 void Renderer::SetCaps(const TerminalCaps& caps) {
   caps_ = caps;
   valid_ = false;

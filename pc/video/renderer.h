@@ -19,9 +19,6 @@ struct TerminalCaps {
   bool scrollRegion = false;  // scroll regions (DECSTBM) with line insert and delete
 };
 
-// The VGA palette, index 0 to 15, as 0xRRGGBB.
-uint32_t VgaColor(int index);
-
 class Renderer {
  public:
   void SetCaps(const TerminalCaps& caps);
@@ -48,7 +45,6 @@ class Renderer {
   void SetPen(const Pen& pen, std::string& out);
   void MoveTo(int row, int col, std::string& out);
   void AppendColor(bool background, int pcColor, std::string& out) const;
-  void Repaint(const ScreenFrame& frame, std::string& out);
   // Moves rows of the terminal with its scroll region where that saves
   // writing cells; true when it did.
   bool ScrollOnce(const std::vector<uint16_t>& next, int rows, int cols, std::string& out);

@@ -25,7 +25,7 @@ class TempDir {
 
 TEST(CommandComInTmux, EchoesBoxCharactersOfABatchFileAsTheirGlyphs) {
   const std::string command = std::string(KVN_DIST_DIR) + "/COMMAND.COM";
-  if (!fs::exists(command)) GTEST_SKIP() << "COMMAND.COM is not built";
+  ASSERT_TRUE(fs::exists(command)) << "no COMMAND.COM in the distribution folder " << KVN_DIST_DIR;
   TempDir dir;
   ASSERT_FALSE(dir.Path().empty());
   {

@@ -4,7 +4,8 @@
 //                       .dosVersion = "3.20", .emsPages = 0});
 //
 // Every drive whose hostDir is empty gets a fresh temporary directory, removed
-// again with the PC. The screen is read back 1-based, as the design counts.
+// again with the PC. The screen is read back 1-based (row 1, column 1 the top
+// left cell), as the component pack's screen calls count.
 #pragma once
 
 #include <cstdint>

@@ -44,7 +44,6 @@ uint16_t ResolveEntry(const DosPath& path, HostEntry& out);
 // The DOS name a host directory shows for a host name of it, or "".
 std::string DosNameIn(const Drive& drive, const std::string& hostDir, std::string_view hostName);
 
-std::string LowerAscii(std::string_view text);
 // The last component of a host path.
 std::string HostBaseName(const std::string& hostPath);
 

@@ -87,6 +87,8 @@ void StopFactsPool();
 // for its entries itself. Takes effect from the next batch on.
 unsigned FactsWorkers();
 void SetFactsWorkers(unsigned count);
+// The workers' thread name, as ps and /proc show it.
+inline constexpr char kFactsWorkerName[] = "dos fetch";
 // Work the workers do when no search is waiting for facts, newest first.
 // Run at most once, on a worker; dropped unrun when the pool stops.
 class PoolTask {

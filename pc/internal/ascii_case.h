@@ -1,0 +1,27 @@
+// The case of ASCII letters, the one way the PC changes it: 8.3 names, drive
+// letters, variable names and keywords. Every other byte stays as it is.
+#pragma once
+
+#include "pc/internal/inside_pc.h"
+
+#include <string>
+#include <string_view>
+
+namespace pc::internal {
+
+constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+inline std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+inline std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+}  // namespace pc::internal
