@@ -1,5 +1,6 @@
-// The configuration dialog in a real terminal: Ctrl+Z through every step,
-// and the answers found again after a restart.
+// The configuration dialog in a real terminal: Ctrl+Z through every step
+// (a missing editor skipped, F7 into the search window), and the answers
+// found again after a restart.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -100,7 +101,10 @@ TEST(FileManagerInTmux, TheConfigurationDialogStoresWhatASecondStartFinds) {
   ASSERT_TRUE(session.WaitForText("KVNDIR")) << session.Text();
   session.Keys("C-z");
   ASSERT_TRUE(session.WaitForText(" Editor:")) << session.Text();
-  session.Keys("Enter");
+  // F7 opens the search window; Esc there keeps the (empty) editor.
+  session.Keys("F7");
+  ASSERT_TRUE(session.WaitForText(" Application Search Window ")) << session.Text();
+  session.Keys("Escape");
   ASSERT_TRUE(session.WaitForText(" UNZIP PROGRAM: C:\\TOOLS\\PKUNZIP.EXE")) << session.Text();
   session.Keys("Enter");
   ASSERT_TRUE(session.WaitForText(" ZIP PROGRAM:")) << session.Text();
