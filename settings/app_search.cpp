@@ -144,11 +144,11 @@ bool AppSearchWindow(std::string& command, std::string& name, uint16_t index) {
   return EditAppEntry(command, name, index);
 }
 
-void UseSearchWindowAsProgramPicker() {
-  SetProgramPicker([](std::string& name) {
-    std::string command, title;
-    if (AppSearchWindow(command, title, kPickOnly)) name = command;
-  });
+void PickProgram(std::string& program) {
+  std::string command = program, title;
+  if (AppSearchWindow(command, title, kPickOnly)) program = command;
 }
+
+void UseSearchWindowAsProgramPicker() { SetProgramPicker(PickProgram); }
 
 }  // namespace kvn
