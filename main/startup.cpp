@@ -4,7 +4,10 @@
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/overlay/overlay.h"
+#include "run/swap_engine.h"
+#include "settings/app_search.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
 
 namespace kvn {
 
@@ -12,6 +15,9 @@ int StartUp() {
   // The overlay file first: any module after it may be overlaid.
   if (int code = OpenOverlayFile(); code != kExitOk) return code;
   InitOverlaidModules();
+  InitSwapEngine();
+  // F7 at the settings prompts picks in the application search window.
+  UseSearchWindowAsProgramPicker();
 
   if (!CheckDosVersion()) return kExitFailed;
   CompleteArchiverSettings();

@@ -14,6 +14,7 @@
 #include "kit/strings.h"
 #include "ovr/rename_entry.h"
 #include "pc/dos/errors.h"
+#include "run/program_runner.h"
 #include "settings/config_block.h"
 #include "settings/panes.h"
 
@@ -64,9 +65,16 @@ bool IsArchiveFile(std::string_view name) {
 
 void OpenCurrentFile() {
   std::string name = CurrentFileEntry();
-  if (name.empty() || common::IsProgramFile(name)) return;
+  if (name.empty()) return;
   if (IsArchiveFile(name)) {
     ShowArchiveContents(name);
+    return;
+  }
+  // A program runs at once, without the edit prompt.
+  const std::string ext = kit::UpperCase(kit::ExtPart(name));
+  if (ext == "COM" || ext == "EXE" || ext == "BAT") {
+    RunProgram(name, false);
+    if (FilePane()) FilePane()->RequestRead();
     return;
   }
   ViewFile(name);

@@ -8,7 +8,10 @@
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/ems/ems.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/machine/boot.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
@@ -95,6 +98,50 @@ TEST(Environment, TheHostEnvironmentInDosForm) {
   EXPECT_EQ(pc::HostFormEnvironment()[1], "PATH=" + c + "/Long Folder:" + c + "/usr/bin");
   pc::Shutdown();
   fs::remove_all(c);
+}
+
+TEST(Environment, ACopyWithoutItsOwnInterpreterNamesThePcsOwn) {
+  // KVN.EXE installed in C:\KVNDIR, no COMMAND.COM beside it.
+  struct Case {
+    const char* what;
+    const char* interpreter;   // where the PC's COMMAND.COM stands, under the drive
+    bool onPath, comspec;      // found along the host PATH, or named by COMSPEC
+    const char* dosName;
+  };
+  const Case cases[] = {
+      {"named by the parent PC", "dist/COMMAND.COM", false, true, "C:\\DIST\\COMMAND.COM"},
+      {"along the host PATH", "dist/COMMAND.COM", true, false, "C:\\DIST\\COMMAND.COM"},
+      {"at the system drive's root", "COMMAND.COM", false, false, "C:\\COMMAND.COM"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    testkit::TestPc probe;
+    std::string c = probe.HostDir('C');
+    probe.WriteHostFile('C', "kvndir/KVN.EXE", "");
+    probe.MakeHostDir('C', "work");
+    WriteScript(c + "/" + k.interpreter, "#!/bin/sh\necho \"$*\" > '" + c + "/work/ran.txt'\n");
+    pc::Shutdown();
+
+    pc::BootOptions options;
+    options.machine.drives = {{.letter = 'C', .hostDir = c}};
+    options.console = pc::MakeHeadlessConsole();
+    options.programPath = c + "/kvndir/KVN.EXE";
+    options.hostCwd = c + "/work";
+    options.hostEnvironment = {"PATH=/usr/bin:/bin" + std::string(k.onPath ? ":" + c + "/dist/" : "")};
+    if (k.comspec) options.hostEnvironment.push_back("COMSPEC=" + c + "/dist/COMMAND.COM");
+    std::string error;
+    ASSERT_TRUE(pc::Boot(std::move(options), error)) << error;
+    EXPECT_EQ(pc::GetEnv("COMSPEC"), k.dosName);
+    EXPECT_EQ(pc::CommandInterpreterHostPath(), c + "/" + k.interpreter);
+    std::vector<std::string> host = pc::HostFormEnvironment();
+    EXPECT_NE(std::find(host.begin(), host.end(), "COMSPEC=" + c + "/" + k.interpreter), host.end())
+        << "a child that is a program of the PC finds it the same way";
+    LeaveRoomForChildren();
+    EXPECT_EQ(pc::Exec(pc::GetEnv("COMSPEC"), " /C DIR"), 0);
+    EXPECT_EQ(ReadAll(c + "/work/ran.txt"), "/C DIR\n");
+    pc::Shutdown();
+    fs::remove_all(c);
+  }
 }
 
 TEST(Environment, ABlockIsTakenApartUpToWhatItsEndCutsOff) {
@@ -220,6 +267,48 @@ TEST(Exec, TheChildGetsHostPathsTheCurrentDirectoryAndItsExitCode) {
   uint16_t seg = 0, largest = 0;
   pc::DosAllocate(0xFFFF, seg, largest);
   EXPECT_GE(largest, pc::kChildParagraphs) << "the child's memory came back";
+}
+
+TEST(Exec, AChildOfThePcGetsTheMemoryItsParentLeftFree) {
+  testkit::TestPc pc({.emsPages = 40});
+  std::string out = pc.HostPath('C', "env.txt");
+  WriteScript(pc.HostPath('C', "show.exe"),
+              "#!/bin/sh\necho \"$DOSMEMORYFROM $DOSEMSHELD\" > " + out + "\n");
+  LeaveRoomForChildren();
+  uint16_t handle = 0;
+  ASSERT_EQ(pc::EmsAllocate(6, handle), pc::kEmsOk);
+  uint16_t seg = 0, largest = 0;
+  pc::DosAllocate(0xFFFF, seg, largest);
+  pc::DosError();
+  ASSERT_EQ(pc::Exec("C:\\SHOW.EXE", ""), 0);
+  // The child's block starts at the first free paragraph; its header is
+  // the paragraph below.
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%04X 6\n", unsigned(pc::layout::ProgramEndSeg()));
+  EXPECT_EQ(ReadAll(out), expected);
+  pc::EmsFree(handle);
+}
+
+TEST(Memory, AChildStartsWhereItsParentsFreeMemoryStartedAndWithoutItsEmsPages) {
+  uint32_t first = 0;
+  uint16_t freeFirst = 0, total = 0;
+  {
+    testkit::TestPc pc({.emsPages = 40});
+    first = pc::MemAvail();
+    pc::EmsPageCounts(freeFirst, total);
+  }
+  testkit::TestPc child({.emsPages = 40, .firstMcbSeg = 0x2400, .emsHeld = 15});
+  EXPECT_EQ(pc::MemAvail(), first - (0x2400 - 0x0400) * 16) << "less free memory than the first one";
+  uint16_t freeChild = 0;
+  pc::EmsPageCounts(freeChild, total);
+  EXPECT_EQ(freeChild, freeFirst - 15);
+  EXPECT_EQ(total, 40);
+  // Its own blocks come and go on a chain that starts there.
+  uint16_t seg = 0, largest = 0;
+  ASSERT_EQ(pc::DosResizeBlock(pc::PrefixSeg(), 0x2000, largest), 0);
+  ASSERT_EQ(pc::DosAllocate(0x100, seg, largest), 0);
+  EXPECT_GT(seg, 0x2400);
+  EXPECT_EQ(pc::DosFreeBlock(seg), 0);
 }
 
 void PutKeys(std::initializer_list<uint16_t> keys) {
