@@ -278,7 +278,19 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
   std::string spec;
   if (onlyAsk == 0) {
     if (file->Current() == 0) return false;
-    AskDateTimeAttr(file->CurrentName(), spec, 0);
+    // The values start from the file under the bar; with the bar on a drive
+    // or a directory (after a select by mask it stays at the top), from the
+    // first marked file.
+    uint16_t from = file->Current();
+    const kit::DirEntry current = file->Entry(from);
+    if (current.IsDrive() || current.IsDirectory()) {
+      for (uint16_t i = 1; i <= file->ItemCount(); ++i)
+        if (file->Marked(i)) {
+          from = i;
+          break;
+        }
+    }
+    AskDateTimeAttr(file->FullName(from), spec, 0);
     // Esc, or the values as they were: nothing to ask about.
     if (spec.empty()) return false;
   }

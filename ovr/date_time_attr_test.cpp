@@ -212,5 +212,31 @@ TEST_F(DateAttr, MarkedFilesAreChangedWithOrWithoutAQuestionEach) {
   }
 }
 
+TEST_F(DateAttr, WithTheBarOnADriveOrADirectoryTheValuesStartFromTheFirstMarkedFile) {
+  pc_.MakeHostDir('C', "SUB");
+  FilePane()->Read();
+  for (bool onDrive : {true, false}) {
+    SCOPED_TRACE(onDrive ? "bar on a drive" : "bar on a directory");
+    for (const char* f : {"A.TXT", "B.TXT"}) ASSERT_TRUE(FilePane()->SetMarked(Item(f), true));
+    uint16_t bar = 0;
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+      if (onDrive ? FilePane()->Entry(i).IsDrive() : FilePane()->Entry(i).Name() == "SUB") bar = i;
+    ASSERT_NE(bar, 0);
+    FilePane()->SetCurrent(bar);
+    std::vector<uint16_t> keys = Fields(onDrive ? "12-24-2026 10:30:00 .H.A" : "12-24-2026 10:30:00 R..A");
+    keys.push_back(kYes);
+    Answer(keys);
+    EXPECT_TRUE(ChangeDateTimeAttr(0));
+    EXPECT_TRUE(Seen("12-24-2026 10:30:00 ...A")) << "the values of A.TXT first";
+    EXPECT_FALSE(Seen("PATH NOT FOUND") || Seen("NOT A FILE"));
+    EXPECT_EQ(FilePane()->MarkedCount(), 0);
+    for (const char* f : {"C:\\A.TXT", "C:\\B.TXT"}) EXPECT_EQ(AttrOf(f), onDrive ? 0x22 : 0x21) << f;
+    EXPECT_EQ(AttrOf("C:\\C.TXT"), 0x20);
+    if (onDrive) {
+      for (const char* f : {"C:\\A.TXT", "C:\\B.TXT"}) pc::SetFileAttr(f, pc::FileAttr::kArchive);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kvn::ovr
