@@ -101,15 +101,28 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
     return finish(result);
   };
 
+  // A block at a time, as the host copies it without it passing through
+  // the buffer; where it cannot (or fails part-way), the rest of the block
+  // goes through the buffer, which tells a read error from a full disk.
+  bool direct = true;
   for (int pass = 0;; ++pass) {
+    const uint32_t block = uint32_t(buffer.size());
+    uint32_t moved = 0;
+    if (direct && pc::CopyFileData(in, out, block, moved) == pc::kDosOk) {
+      if (moved == 0) break;
+      ShowMark(progress, pass);
+      if (moved < block) break;
+      continue;
+    }
+    direct = moved > 0;  // one that got nothing across is not tried again
     uint32_t got = 0;
-    if (pc::ReadFile(in, buffer.data(), uint32_t(buffer.size()), got) != pc::kDosOk)
-      return abandon(kCopyReadFailed, true);
-    if (got == 0) break;
+    if (pc::ReadFile(in, buffer.data(), block - moved, got) != pc::kDosOk) return abandon(kCopyReadFailed, true);
+    if (moved + got == 0) break;
     ShowMark(progress, pass);
     uint32_t put = 0;
-    if (pc::WriteFile(out, buffer.data(), got, put) != pc::kDosOk || put != got) return abandon(kCopyWriteFailed, true);
-    if (got < buffer.size()) break;
+    if (got > 0 && (pc::WriteFile(out, buffer.data(), got, put) != pc::kDosOk || put != got))
+      return abandon(kCopyWriteFailed, true);
+    if (moved + got < block) break;
   }
   uint32_t stamp = 0;
   if (pc::GetFileTime(in, stamp) != pc::kDosOk) return abandon(kCopyStampRead, true);

@@ -7,6 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "kit/colors.h"
+
+namespace kit {
+class Menu;
+class HelpLine;
+}  // namespace kit
+
 namespace kvn {
 
 constexpr int kMaxOverlaidModules = 8;

@@ -4,15 +4,22 @@
 
 #include "core/command_registry.h"
 #include "core/main_state.h"
+#include "kit/input.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "core/overlaid.h"
+#include "main/backdrop.h"
 #include "main/pane_mouse.h"
+#include "main/pull_down.h"
 #include "pc/dos/attr.h"
+#include "run/app_menu.h"
+#include "run/program_runner.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
+#include "settings/help_index.h"
 #include "settings/info_panel.h"
 #include "settings/panes.h"
 
@@ -81,7 +88,8 @@ kit::Window* PaneWindow(uint8_t fromPane) {
 // The handlers the registry's rows name. Each runs for the pane the command
 // came from, and only for a pane its row says it is built for.
 
-// The file pane returns Select only for a file.
+// The file pane returns Select only for a file: a program runs, other
+// files are viewed.
 void OnSelect(uint8_t fromPane) {
   if (FromFile(fromPane)) {
     OpenCurrentFile();
@@ -230,12 +238,6 @@ void OnMark(uint8_t) {
   ShowItemInfo();
 }
 
-// The built-in editor while no editor program is set up.
-void OnEdit(uint8_t) {
-  if (!Config().EditorProgram.Get().empty()) return;
-  EditFile(CurrentFile());
-  FilePane()->RequestRead();
-}
 
 void OnBrowse(uint8_t) { Operation231(); }
 // The tree pane prints its tree: the empty name.
@@ -250,6 +252,74 @@ void OnSwitchPane(uint8_t fromPane) {
 // The dialog rebuilds the tree pane when the capacity changes; the tree
 // reads the drive with the new buffer before it shows it.
 void OnDirectoryCapacity(uint8_t) { DirectoryCapacityDialog(); }
+
+void OnMenu(uint8_t) { ShowPullDownMenu(); }
+void OnConfig(uint8_t) { ConfigDialog(); }
+
+// A file found is shown in the file pane, which becomes the active one.
+void OnFindFile(uint8_t fromPane) {
+  const std::string listed = Main().FileSpec;
+  Operation207(PaneArg(fromPane));
+  if (Main().FileSpec != listed) SetActivePane(ActivePane::File);
+}
+
+void OnFileMask(uint8_t fromPane) { Operation214(PaneArg(fromPane)); }
+void OnKeyMode(uint8_t) { Operation226(); }
+
+// The mode switch cleared the screen: the backdrop, both panes at the new
+// height and the info panel are drawn again.
+void OnScreenHeight(uint8_t) {
+  const int rows = kit::ScreenHeight();
+  Operation218();
+  if (kit::ScreenHeight() == rows) return;
+  kit::SetBlink(false);
+  kit::HideMouse();
+  DrawBackdrop();
+  for (kit::Window* pane : {static_cast<kit::Window*>(FilePane()), static_cast<kit::Window*>(TreePane())}) {
+    if (!pane) continue;
+    pane->AdaptToScreen();
+    pane->Draw();
+  }
+  kit::ShowMouse();
+  ShowTreeInfo();
+}
+void OnHelp(uint8_t) { HelpIndex(); }
+
+// A program may have changed the files the pane lists.
+void AfterRun() {
+  if (FilePane()) FilePane()->RequestRead();
+}
+
+void OnRun(uint8_t) {
+  if (FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;
+  RunProgram(CurrentFile(), true);
+  AfterRun();
+}
+
+void OnDosShell(uint8_t) {
+  RunProgram("COMMAND.COM", false);
+  AfterRun();
+}
+
+// The external editor when one is set up, else the built-in one.
+void OnEdit(uint8_t) {
+  const std::string editor = Config().EditorProgram.Get();
+  if (editor.empty()) {
+    EditFile(CurrentFile());
+    FilePane()->RequestRead();
+    return;
+  }
+  if (FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;
+  RunProgram(editor + " " + CurrentFile(), false);
+  AfterRun();
+}
+
+void OnSystemInfo(uint8_t) { Operation233(); }
+
+void OnAppMenu(uint8_t) {
+  ShowAppMenu();
+  AfterRun();
+}
 
 using Handler = void (*)(uint8_t fromPane);
 

@@ -4,6 +4,7 @@
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/overlay/overlay.h"
+#include "run/swap_engine.h"
 #include "settings/config_block.h"
 
 namespace kvn {
@@ -12,6 +13,7 @@ int StartUp() {
   // The overlay file first: any module after it may be overlaid.
   if (int code = OpenOverlayFile(); code != kExitOk) return code;
   InitOverlaidModules();
+  InitSwapEngine();
 
   if (!CheckDosVersion()) return kExitFailed;
   CompleteArchiverSettings();

@@ -8,8 +8,10 @@
 #include "main/backdrop.h"
 #include "main/command_loop.h"
 #include "pc/bios/keyboard.h"
+#include "run/app_menu.h"
 #include "settings/bottom_message.h"
 #include "settings/config_block.h"
+#include "settings/help_index.h"
 #include "settings/panes.h"
 
 namespace kvn {
@@ -48,9 +50,7 @@ void SetUpMouse() {
 }
 
 void AttachHelpHook() {
-  // The help index comes with its own module; until then F1 and both
-  // buttons are still taken here, so they never reach a pane as keys.
-  kit::CommandTable::HelpHandler handler = [] {};
+  kit::CommandTable::HelpHandler handler = [] { HelpHook(); };
   for (kit::TableKind kind : {kit::TableKind::PickList, kit::TableKind::Menu, kit::TableKind::Editor,
                               kit::TableKind::Browser})
     kit::Commands(kind).SetHelpHandler(handler);
@@ -92,8 +92,7 @@ void PrepareMainScreen() {
   common::FlushKeyboard();
 
   ApplyKeyMode();
-  // StartWithAppMenu opens the applications menu here once the program has
-  // one; it comes with its own module.
+  if (Config().StartWithAppMenu) ShowAppMenu();
 }
 
 int RunMainScreen() {

@@ -78,7 +78,9 @@ TEST_F(ViewEditPrint, CommandsCallTheirRoutinesWithTheEntryUnderTheBar) {
     {false, c::kBrowse,    "", {"browse"},             false},
     {true,  c::kEdit,      "", {"edit C:\\B.TXT"},     true},
     {true,  c::kEditToo,   "", {"edit C:\\B.TXT"},     true},
-    {true,  c::kEdit,      "C:\\ED.EXE", {},           false},
+    // With an editor program the editor runs instead (as a program: not
+    // through the built-in editor), and the pane is read again all the same.
+    {true,  c::kEdit,      "C:\\ED.EXE", {},           true},
     {true,  c::kPrint,     "", {"print C:\\B.TXT"},    false},
     {false, c::kPrint,     "", {"print "},             false},
     {true,  c::kLineFeed,  "", {"printer LINE"},       false},

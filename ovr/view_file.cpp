@@ -12,6 +12,7 @@
 #include "kit/strings.h"
 #include "ovr/rename_entry.h"
 #include "pc/dos/errors.h"
+#include "run/program_runner.h"
 #include "settings/config_block.h"
 #include "settings/panes.h"
 
@@ -62,7 +63,14 @@ bool IsArchiveFile(std::string_view name) {
 
 void OpenCurrentFile() {
   std::string name = CurrentFileEntry();
-  if (name.empty() || common::IsProgramFile(name) || IsArchiveFile(name)) return;
+  if (name.empty() || IsArchiveFile(name)) return;
+  // A program runs at once, without the edit prompt.
+  const std::string ext = kit::UpperCase(kit::ExtPart(name));
+  if (ext == "COM" || ext == "EXE" || ext == "BAT") {
+    RunProgram(name, false);
+    if (FilePane()) FilePane()->RequestRead();
+    return;
+  }
   ViewFile(name);
 }
 

@@ -35,6 +35,7 @@ uint16_t FilePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& co
   UseBriefLines(briefList);
   zoomItem_ = AddCommonPaneFrame(*this);
   noticeHeader_ = AddHeader("", kit::HeaderPlace::TopCenter);
+  maskHeader_ = AddHeader("", kit::HeaderPlace::TopLeft, PairAttr(kTitlePair));
   uint8_t itemAttr = PairAttr(kHotSpotPair);
   // clang-format off
   //              corner                     offset text              click   code
@@ -46,7 +47,19 @@ uint16_t FilePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& co
   return 0;
 }
 
+// Drawn with the active frame, so the mask shown is the one listed.
+void FilePaneList::UpdateScrollBars() {
+  kit::DirList::UpdateScrollBars();
+  ShowMask();
+}
+
+void FilePaneList::ShowMask() {
+  const std::string mask = Mask();
+  SetHeaderText(maskHeader_, mask == "*.*" || mask.empty() ? std::string() : " " + mask + " ");
+}
+
 void FilePaneList::ShowListNotice() {
+  ShowMask();
   if (Truncated() == noticeShown_) return;
   noticeShown_ = Truncated();
   SetHeaderText(noticeHeader_, noticeShown_ ? kIncompleteNotice : "");

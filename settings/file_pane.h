@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "kit/dir_list.h"
 #include "settings/file_pane_lines.h"
@@ -31,14 +32,20 @@ class FilePaneList : public kit::DirList {
 
   // A directory with more entries than the buffer holds shows only the
   // first ones; the top of the frame says so until a complete list is read.
-  // Called whenever the current entry changes, so after every read.
+  // A mask other than *.* is shown at the top left of the frame. Called
+  // whenever the current entry changes, so after every read.
   void ShowListNotice();
+  void ShowMask();
+
+ protected:
+  void UpdateScrollBars() override;
 
  private:
   std::function<bool()> upperCaseNames_;
   bool brief_ = true;
   int zoomItem_ = 0;
   int noticeHeader_ = 0;
+  int maskHeader_ = 0;
   bool noticeShown_ = false;
 };
 

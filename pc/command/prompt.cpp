@@ -1,5 +1,7 @@
 #include "pc/command/prompt.h"
 
+#include "pc/video/cp437.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "pc/internal/devices.h"
 #include "pc/machine/boot.h"
 #include "pc/program/environment.h"
+#include "pc/video/cp437.h"
 #include "pc/internal/program/spawn.h"
 
 namespace pc::command {
@@ -123,7 +126,11 @@ int RunHostShell() {
     if (!(rendered[i] == '\r' && i + 1 < rendered.size() && rendered[i + 1] == '\n')) text += rendered[i];
   std::erase_if(env, [](const std::string& v) { return v.rfind("PS1=", 0) == 0 || v.rfind("DOS_PROMPT=", 0) == 0; });
   env.push_back("PS1=" + prompt.ps1);
-  env.push_back(std::string(kPromptVar) + "=" + text);
+  // The prompt's own characters (the box and block glyphs) in the
+  // terminal's character set; its escape sequences as they stand.
+  std::string host;
+  for (char c : text) host += uint8_t(c) < 0x80 ? std::string(1, c) : Cp437ToUtf8(std::string_view(&c, 1));
+  env.push_back(std::string(kPromptVar) + "=" + host);
 
   std::vector<std::string> argv{shell};
   std::string rcDir;

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -309,6 +310,61 @@ void ReadDelay() {
 
 }  // namespace
 
+int64_t SettleNs(int fd, dev_t dev) {
+  static std::mutex mu;
+  static std::unordered_map<dev_t, int64_t> known;
+  {
+    std::lock_guard lock(mu);
+    auto it = known.find(dev);
+    if (it != known.end()) return it->second;
+  }
+  // File systems that stamp in nanoseconds from this machine's own clock:
+  // a change is stamped no earlier than the coarse clock's reading when it
+  // is made, so a reading begun when that clock stood past the times it
+  // saw (by a few ticks, to spare) cannot have missed one. Every other (FAT's two seconds, a server's clock, a
+  // user-space file system): two seconds.
+  constexpr int64_t kAnyNs = 2'000'000'000;
+  int64_t span = kAnyNs;
+  struct statfs fs;
+  if (fstatfs(fd, &fs) == 0) {
+    switch (static_cast<unsigned long>(fs.f_type)) {
+      case 0xEF53:      // ext2, ext3, ext4
+      case 0x01021994:  // tmpfs
+      case 0x58465342:  // xfs
+      case 0x9123683E:  // btrfs
+      case 0xF2F52010:  // f2fs
+      {
+        timespec res{};
+        clock_getres(CLOCK_REALTIME_COARSE, &res);
+        int64_t tick = int64_t(res.tv_sec) * 1000000000 + res.tv_nsec;
+        span = std::max<int64_t>(20'000'000, 4 * tick);
+        if (span > kAnyNs) span = kAnyNs;
+        break;
+      }
+      default: break;
+    }
+  } else {
+    return kAnyNs;  // asked again next time
+  }
+  std::lock_guard lock(mu);
+  if (known.size() > 256) known.clear();
+  known[dev] = span;
+  return span;
+}
+
+bool SettledSince(int64_t readWallNs, int64_t span, int64_t mtimeNs, int64_t ctimeNs) {
+  return readWallNs - mtimeNs > span && readWallNs - ctimeNs > span;
+}
+
+int64_t WallNs() {
+  // The coarse clock the host stamps changes with: a machine that stalls
+  // may leave it behind the fine one, and a change stamped by it then looks
+  // older than it is.
+  timespec wall;
+  clock_gettime(CLOCK_REALTIME_COARSE, &wall);
+  return int64_t(wall.tv_sec) * 1000000000 + wall.tv_nsec;
+}
+
 EntryKind KindOfLinkTarget(const std::string& hostPath, const std::string& realRoot) {
   mode_t mode;
   return KindOfLinkAt(AT_FDCWD, hostPath.c_str(), hostPath, realRoot, mode);
@@ -411,6 +467,9 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   }
   DirKey key;
   int fd = -1;
+  // The clock before the look at the directory's times: what a reading
+  // may have missed is judged from there.
+  const int64_t lookedAt = WallNs();
   if (dirFd || it == cache.end()) {
     fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // One look gives the cache key and, for a search, the time of ".".
@@ -465,9 +524,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     return nullptr;
   }
   std::shared_ptr<DirMap> map = ReadDirectoryFd(fd, hostDir, realRoot);
-  timespec wall;
-  clock_gettime(CLOCK_REALTIME, &wall);
-  bool settled = Ns(wall) - key.mtimeNs > 2'000'000'000LL && Ns(wall) - key.ctimeNs > 2'000'000'000LL;
+  bool settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs);
   Store(hostDir, key, map, now, settled);
   return done(map);
 }
@@ -498,6 +555,7 @@ using internal::UpperAscii;
 // The index of the open directory `fd`, read again unless it is known and
 // the directory has not changed since; null when it cannot be read.
 const NameIndex* IndexOf(int fd, const std::string& hostDir) {
+  const int64_t lookedAt = WallNs();
   struct statx sx;
   if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return nullptr;
   DirKey key = KeyOf(sx);
@@ -520,9 +578,7 @@ const NameIndex* IndexOf(int fd, const std::string& hostDir) {
       ++index.names;
     }
   }
-  timespec wall;
-  clock_gettime(CLOCK_REALTIME, &wall);
-  index.settled = Ns(wall) - key.mtimeNs > 2'000'000'000LL && Ns(wall) - key.ctimeNs > 2'000'000'000LL;
+  index.settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs);
   size_t names = index.names;
   for (const auto& [dir, known] : indexes) names += known.names;
   if (indexes.size() >= kIndexLimit || names > kIndexNameLimit) indexes.clear();

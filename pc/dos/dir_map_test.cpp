@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,64 @@ TEST(DirMap, SeesWhatTheHostDoesBesideThePc) {
   std::filesystem::remove(pc.HostPath('C', "mine.txt"));
   EXPECT_EQ(OpenFile("C:\\MINE.TXT", 0, h), kFileNotFound);
   EXPECT_EQ(Listing("C:\\*.*"), (std::set<std::string>{"THEIRS.TXT"}));
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+// A directory is trusted as read once a few ticks of the host's clock have
+// passed since its last change; until then, and whatever the PC itself
+// did to it, a change the host makes behind its back in the same tick as
+// the PC's last look must still be seen by the next search and look-up.
+TEST(DirMap, SeesTheHostsChangeMadeInTheTickOfTheLastLook) {
+  DosDrives pc;
+  pc.MakeDir('C', "busy");
+  const std::string dir = pc.HostPath('C', "busy");
+  uint16_t h = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "h" + std::to_string(i) + ".dat";
+    const std::string dos = "C:\\BUSY\\H" + std::to_string(i) + ".DAT";
+    if (i % 3 == 1) {
+      // The PC's own change first, so its mapping is the one kept up to date.
+      ASSERT_EQ(CreateFile("C:\\BUSY\\P" + std::to_string(i) + ".DAT", 0, h), 0) << i;
+      CloseFile(h);
+    }
+    ASSERT_EQ(Listing("C:\\BUSY\\*.*").count("H" + std::to_string(i) + ".DAT"), 0u) << i;
+    pc.Write('C', "busy/" + name, "x");
+    ASSERT_EQ(Listing("C:\\BUSY\\*.*").count("H" + std::to_string(i) + ".DAT"), 1u) << i;
+    ASSERT_EQ(OpenFile(dos, 0, h), 0) << i;
+    CloseFile(h);
+    if (i % 3 == 2) {
+      ASSERT_EQ(unlink((dir + "/" + name).c_str()), 0);
+      EXPECT_EQ(Listing("C:\\BUSY\\*.*").count("H" + std::to_string(i) + ".DAT"), 0u) << i;
+      EXPECT_EQ(OpenFile(dos, 0, h), kFileNotFound) << i;
+    }
+  }
+  // Left alone past the span, the directory is trusted, and still follows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(Listing("C:\\BUSY\\*.*").count("LATE.DAT"), 0u);
+  pc.Write('C', "busy/late.dat", "x");
+  EXPECT_EQ(Listing("C:\\BUSY\\*.*").count("LATE.DAT"), 1u);
+}
+
+// The span itself: short on a local file system with fine stamps, never
+// longer than two seconds.
+TEST(DirMap, SettleSpanOfTheTestsFileSystem) {
+  DosDrives pc;
+  const std::string dir = pc.HostPath('C', "");
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  int64_t span = dos::SettleNs(fd, st.st_dev);
+  close(fd);
+  EXPECT_GE(span, 20'000'000);
+  EXPECT_LE(span, 2'000'000'000);
+  EXPECT_TRUE(dos::SettledSince(10'000'000'000, span, 10'000'000'000 - span - 1, 0));
+  EXPECT_FALSE(dos::SettledSince(10'000'000'000, span, 10'000'000'000 - span, 0));
 }
 
 }  // namespace

@@ -258,6 +258,29 @@ uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done)
   return kDosOk;
 }
 
+uint16_t CopyFileData(uint16_t from, uint16_t to, uint32_t count, uint32_t& done) {
+  done = 0;
+  dos::OpenFile* in = dos::Get(from);
+  dos::OpenFile* out = dos::Get(to);
+  if (!in || !out) return Fail(kInvalidHandle);
+  if (in->access == kOpenWrite || out->access == kOpenRead || in->device != dos::Device::None ||
+      out->device != dos::Device::None || count == 0)
+    return Fail(kInvalidFunction);
+  dos::NoteHostChange();
+  if (!out->written) {
+    out->written = true;
+    dos::MarkArchive(out->hostPath);
+  }
+  while (done < count) {
+    ssize_t n = copy_file_range(in->fd, nullptr, out->fd, nullptr, count - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(kInvalidFunction);
+    if (n == 0) break;
+    done += uint32_t(n);
+  }
+  return kDosOk;
+}
+
 uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
   dos::OpenFile* f = dos::Get(handle);

@@ -60,6 +60,13 @@ uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done)
 // 40h: `done` < count on a full disk. Count 0 sets the file's length to the
 // current position. Errors: 5 (not open for writing), 6, 21 (printer absent).
 uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t& done);
+// The PC's own: up to `count` bytes from the position of `from` to that of
+// `to`, both files of a drive, moved by the host without passing through
+// memory; both positions advance by `done`. `done` < count at the end of
+// `from`. Any failure (a device, a host that cannot, a read error, a full
+// disk) is error 1 with `done` what got across: ReadFile and WriteFile
+// then carry on from there and tell what went wrong.
+uint16_t CopyFileData(uint16_t from, uint16_t to, uint32_t count, uint32_t& done);
 // 42h: the new position from the start.
 uint16_t SeekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
 // 45h.

@@ -58,6 +58,45 @@ TEST(Files, WritesReadsAndSeeksThroughHandles) {
   EXPECT_EQ(pc.Read('C', "new.txt"), "hello ") << "created in lower case";
 }
 
+// The host's own copy between two handles: from each position on, both
+// positions moved on, short at the end; what it cannot do is error 1 with
+// nothing moved, so the caller reads and writes instead.
+TEST(Files, CopiesFileDataHostToHost) {
+  DosDrives pc;
+  pc.Write('C', "src.dat", "0123456789abcdef");
+  uint16_t in = 0, out = 0, con = 0, ro = 0;
+  ASSERT_EQ(OpenFile("C:\\SRC.DAT", kOpenRead, in), 0);
+  ASSERT_EQ(CreateFile("C:\\DST.DAT", 0, out), 0);
+  ASSERT_EQ(Put(out, "<"), 0);
+  uint32_t pos = 0, done = 0;
+  ASSERT_EQ(SeekFile(in, 4, kSeekStart, pos), 0);
+  ASSERT_EQ(CopyFileData(in, out, 6, done), 0);
+  EXPECT_EQ(done, 6u);
+  ASSERT_EQ(CopyFileData(in, out, 100, done), 0);
+  EXPECT_EQ(done, 6u) << "short at the end of the source";
+  ASSERT_EQ(CopyFileData(in, out, 100, done), 0);
+  EXPECT_EQ(done, 0u);
+  ASSERT_EQ(SeekFile(out, 0, kSeekCurrent, pos), 0);
+  EXPECT_EQ(pos, 13u);
+  ASSERT_EQ(OpenFile("CON", kOpenReadWrite, con), 0);
+  ASSERT_EQ(OpenFile("C:\\SRC.DAT", kOpenRead, ro), 0);
+  // clang-format off
+  const struct { uint16_t from, to; uint16_t error; const char* what; } kRefused[] = {
+    {in,  con, kInvalidFunction, "to a device"},
+    {con, out, kInvalidFunction, "from a device"},
+    {in,  ro,  kInvalidFunction, "to a file open for reading"},
+    {in,  99,  kInvalidHandle,   "to no handle"},
+  };
+  // clang-format on
+  for (const auto& c : kRefused) {
+    done = 7;
+    EXPECT_EQ(CopyFileData(c.from, c.to, 4, done), c.error) << c.what;
+    EXPECT_EQ(done, 0u) << c.what;
+  }
+  for (uint16_t h : {in, out, con, ro}) CloseFile(h);
+  EXPECT_EQ(pc.Read('C', "dst.dat"), "<456789abcdef");
+}
+
 TEST(Files, RefusesBadRequestsWithTheirDosCodes) {
   DosDrives pc;
   pc.Write('C', "a.txt", "keep");

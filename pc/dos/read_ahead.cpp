@@ -1,8 +1,10 @@
 #include "pc/internal/dos/read_ahead.h"
 
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <list>
@@ -86,17 +88,17 @@ class Job final : public PoolTask {
     fd_ = open(hostDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) return;
     if (!Enterable(hostDir_)) return;  // the search itself says why
+    const int64_t wallNs = WallNs();
     if (statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx_) != 0) return;
     std::shared_ptr<DirMap> map = ReadDirectoryFd(fd_, hostDir_, realRoot_);
-    timespec wall;
-    clock_gettime(CLOCK_REALTIME, &wall);
     // A directory changed within the last moments could change again in
     // the same tick of the host's clock unseen: the search reads it afresh.
-    int64_t wallNs = int64_t(wall.tv_sec) * 1000000000 + wall.tv_nsec, settle = settleNs.load();
+    const int64_t fsSpan = SettleNs(fd_, makedev(sx_.stx_dev_major, sx_.stx_dev_minor));
+    const int64_t settle = std::min(settleNs.load(), fsSpan);
     auto ns = [](const statx_timestamp& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
     auto stood = [&](int64_t span) { return wallNs - ns(sx_.stx_mtime) > span && wallNs - ns(sx_.stx_ctime) > span; };
     if (!stood(settle)) return;
-    settled_ = stood(2'000'000'000);  // as the cache judges its own readings
+    settled_ = stood(fsSpan);  // as the cache judges its own readings
     std::vector<uint32_t> indices;
     indices.reserve(map->entries.size() + 1);
     indices.push_back(FactsBatch::kParent);

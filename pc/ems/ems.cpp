@@ -174,7 +174,9 @@ namespace internal {
 bool InitEms(const BootOptions& options, std::string&) {
   ems = {};
   ems.present = options.machine.emsPages > 0;
-  ems.totalPages = ems.freePages = uint16_t(options.machine.emsPages);
+  ems.totalPages = uint16_t(options.machine.emsPages);
+  // The pages the programs that started this one hold are not free here.
+  ems.freePages = uint16_t(ems.totalPages - std::min<unsigned>(options.machine.emsHeld, ems.totalPages));
   if (ems.present) ems.handles[0];  // the system handle, with no pages
   return true;
 }

@@ -269,6 +269,26 @@ bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescri
       return fail("DOSEMS", *ems, "not a number of 16 KB pages from 0 to 2048");
     machine.emsPages = unsigned(pages);
   }
+  if (auto from = lookup("DOSMEMORYFROM", context)) {
+    // Four hex digits, as DOS writes a segment; room for a program above it.
+    std::string_view text = Trim(*from);
+    uint32_t seg = 0;
+    bool ok = text.size() == 4;
+    for (char c : text) {
+      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (digit < 0) ok = false;
+      seg = seg * 16 + uint32_t(digit < 0 ? 0 : digit);
+    }
+    if (!ok || seg < 0x0400 || seg >= machine.memoryKB * 64)
+      return fail("DOSMEMORYFROM", *from, "not a segment of four hex digits inside conventional memory");
+    machine.firstMcbSeg = uint16_t(seg);
+  }
+  if (auto held = lookup("DOSEMSHELD", context)) {
+    uint64_t pages = 0;
+    if (!ParseUnsigned(Trim(*held), 2048, pages))
+      return fail("DOSEMSHELD", *held, "not a number of 16 KB pages from 0 to 2048");
+    machine.emsHeld = unsigned(pages);
+  }
   if (auto display = lookup("DOSDISPLAY", context)) {
     std::string word = LowerAscii(Trim(*display));
     for (const auto& d : kDisplays)

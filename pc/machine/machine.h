@@ -34,6 +34,11 @@ struct MachineDescription {
   uint8_t dosMajor = 6, dosMinor = 22;
   unsigned memoryKB = 640;
   unsigned emsPages = 256;                // 0: no expanded-memory manager
+  // For a program another program of the PC started: where the memory its
+  // parent left free begins (the first memory control block's segment; 0:
+  // DOS's own start), and the EMS pages its parents hold.
+  uint16_t firstMcbSeg = 0;
+  unsigned emsHeld = 0;
   std::optional<DisplayClass> display;    // unset: vga on colour terminals, mono otherwise
   std::optional<bool> mouse;              // unset: present when the terminal reports mouse events
 };
@@ -42,7 +47,8 @@ struct MachineDescription {
 // process environment. Returns nullopt for an unset variable.
 using VariableLookup = std::optional<std::string> (*)(std::string_view name, void* context);
 
-// Parses DOSDRIVES, DOSVERSION, DOSMEMORY, DOSEMS, DOSDISPLAY and DOSMOUSE.
+// Parses DOSDRIVES, DOSVERSION, DOSMEMORY, DOSEMS, DOSDISPLAY and DOSMOUSE,
+// and DOSMEMORYFROM and DOSEMSHELD, which the PC sets for its children.
 // On a bad value returns false and sets `error` to one line naming the variable.
 bool ParseMachineDescription(VariableLookup lookup, void* context,
                              MachineDescription& out, std::string& error);

@@ -84,6 +84,10 @@ TEST(MachineDescription, ValuesAtTheirLimitsAreTaken) {
   ASSERT_TRUE(Parse({{"DOSVERSION", "1.0"}}, m, error)) << error;
   EXPECT_EQ(m.dosMajor, 1);
   EXPECT_EQ(m.dosMinor, 0);
+  // What a parent PC hands its child.
+  ASSERT_TRUE(Parse({{"DOSMEMORYFROM", "3a2F"}, {"DOSEMSHELD", "14"}}, m, error)) << error;
+  EXPECT_EQ(m.firstMcbSeg, 0x3A2F);
+  EXPECT_EQ(m.emsHeld, 14u);
 }
 
 TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
@@ -119,6 +123,11 @@ TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
       {"DOSEMS", "-1"},
       {"DOSEMS", "2049"},
       {"DOSEMS", "99999999999999999999999"},
+      {"DOSMEMORYFROM", "12"},
+      {"DOSMEMORYFROM", "03FF"},
+      {"DOSMEMORYFROM", "A000"},
+      {"DOSMEMORYFROM", "4G00"},
+      {"DOSEMSHELD", "-1"},
       {"DOSDISPLAY", "hercules"},
       {"DOSMOUSE", "yes"},
       {"DOSDRIVES", "C=/a,\nlabel=X"},

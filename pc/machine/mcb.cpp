@@ -25,7 +25,7 @@ template <typename Visit>
 bool Walk(Visit visit) {
   uint16_t top = layout::TopSeg();
   if (top == 0) return false;
-  uint16_t seg = layout::kFirstMcbSeg;
+  uint16_t seg = layout::FirstMcbSeg();
   for (int guard = 0; guard < 0x10000; ++guard) {
     Mcb& m = McbAt(seg);
     if (!ValidKind(m) || uint32_t(seg) + 1 + m.paragraphs > top) return false;

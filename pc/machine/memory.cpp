@@ -22,6 +22,7 @@ struct ProgramBlock {
   uint16_t envSeg = 0;
   uint16_t psp = 0;
   uint16_t topSeg = 0;
+  uint16_t firstMcb = 0;
   FarPtr dta;
 } block;
 
@@ -72,12 +73,15 @@ void PokeW(uint16_t seg, uint16_t off, uint16_t value) {
 }
 
 uint16_t PrefixSeg() { return block.psp; }
+FarPtr ImageOrg() { return {uint16_t(block.psp + layout::kPspParas), 0}; }
 FarPtr GetDta() { return block.dta; }
+void SetDta(FarPtr p) { block.dta = p; }
 
 namespace layout {
 Mcb& McbAt(uint16_t mcbSeg) { return *reinterpret_cast<Mcb*>(Mem({mcbSeg, 0})); }
 uint16_t EnvSeg() { return block.envSeg; }
 uint16_t TopSeg() { return block.topSeg; }
+uint16_t FirstMcbSeg() { return block.firstMcb ? block.firstMcb : kFirstMcbSeg; }
 uint16_t ProgramEndSeg() {
   if (block.psp == 0) return 0;
   return uint16_t(block.psp + McbAt(uint16_t(block.psp - 1)).paragraphs);
@@ -109,7 +113,10 @@ bool InitMemory(const BootOptions& options, std::string& error) {
   // The run-time's interrupt slots open the image, so it is never smaller.
   uint32_t imageParas = std::max<uint32_t>((options.imageBytes + 15) / 16,
                                            layout::kHandlerSlots * layout::kHandlerSlotBytes / 16);
-  uint16_t envMcb = layout::kFirstMcbSeg;
+  // A child of another program of the PC starts where its parent's free
+  // memory starts, as under DOS.
+  uint16_t envMcb = machine.firstMcbSeg ? machine.firstMcbSeg : layout::kFirstMcbSeg;
+  block.firstMcb = envMcb;
   uint16_t psp = uint16_t(envMcb + 1 + envParas + 1);
   uint32_t programEnd = uint32_t(psp) + layout::kPspParas + imageParas;
   uint32_t neededParas = programEnd + 64;  // at least 1 KB of heap

@@ -45,6 +45,7 @@ uint16_t PrefixSeg();
 // its first kRuntimeCodeBytes hold the run-time's interrupt code (the slots
 // AddInterruptHandler hands out), the rest is the program's own.
 constexpr uint32_t kRuntimeCodeBytes = 128;
+FarPtr ImageOrg();
 
 // The heap's bounds (as the run-time's HeapOrg/HeapPtr/HeapEnd give them).
 // HeapPtr is the first byte above the highest block in use.
@@ -61,7 +62,8 @@ uint16_t DosResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t& largest
 // There is no extended memory manager on this PC (INT 2Fh 4300h answers no).
 bool XmsPresent();
 
-// The disk transfer address (DOS 2Fh).
+// The disk transfer address (DOS 2Fh, 1Ah).
 FarPtr GetDta();
+void SetDta(FarPtr p);
 
 }  // namespace pc

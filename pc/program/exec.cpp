@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/paths.h"
+#include "pc/ems/ems.h"
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/devices.h"
 #include "pc/machine/memory.h"
@@ -124,8 +126,20 @@ uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t e
   uint16_t error = 0;
   if (GetCurrentDir(0, dosDir) != kDosOk || !DosToHost(dosDir, cwd, error)) cwd.clear();
 
+  // A child that is a program of the PC starts with the memory its parent
+  // left free and without the EMS pages the parent holds.
+  std::vector<std::string> env = HostFormEnvironment(envSeg);
+  std::erase_if(env, [](const std::string& v) {
+    return v.rfind("DOSMEMORYFROM=", 0) == 0 || v.rfind("DOSEMSHELD=", 0) == 0;
+  });
+  char from[32];
+  std::snprintf(from, sizeof from, "DOSMEMORYFROM=%04X", unsigned(childSeg - 1));
+  env.emplace_back(from);
+  uint16_t emsFree = 0, emsTotal = 0;
+  if (EmsPageCounts(emsFree, emsTotal) == kEmsOk) env.push_back("DOSEMSHELD=" + std::to_string(emsTotal - emsFree));
+
   internal::SuspendConsole();
-  internal::SpawnResult result = internal::SpawnAndWait(host, argv, HostFormEnvironment(envSeg), cwd);
+  internal::SpawnResult result = internal::SpawnAndWait(host, argv, env, cwd);
   internal::ResumeConsole();
   DosFreeBlock(childSeg);
   SetDosError(saved);

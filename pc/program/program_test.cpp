@@ -8,7 +8,10 @@
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/ems/ems.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/machine/boot.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
@@ -220,6 +223,48 @@ TEST(Exec, TheChildGetsHostPathsTheCurrentDirectoryAndItsExitCode) {
   uint16_t seg = 0, largest = 0;
   pc::DosAllocate(0xFFFF, seg, largest);
   EXPECT_GE(largest, pc::kChildParagraphs) << "the child's memory came back";
+}
+
+TEST(Exec, AChildOfThePcGetsTheMemoryItsParentLeftFree) {
+  testkit::TestPc pc({.emsPages = 40});
+  std::string out = pc.HostPath('C', "env.txt");
+  WriteScript(pc.HostPath('C', "show.exe"),
+              "#!/bin/sh\necho \"$DOSMEMORYFROM $DOSEMSHELD\" > " + out + "\n");
+  LeaveRoomForChildren();
+  uint16_t handle = 0;
+  ASSERT_EQ(pc::EmsAllocate(6, handle), pc::kEmsOk);
+  uint16_t seg = 0, largest = 0;
+  pc::DosAllocate(0xFFFF, seg, largest);
+  pc::DosError();
+  ASSERT_EQ(pc::Exec("C:\\SHOW.EXE", ""), 0);
+  // The child's block starts at the first free paragraph; its header is
+  // the paragraph below.
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%04X 6\n", unsigned(pc::layout::ProgramEndSeg()));
+  EXPECT_EQ(ReadAll(out), expected);
+  pc::EmsFree(handle);
+}
+
+TEST(Memory, AChildStartsWhereItsParentsFreeMemoryStartedAndWithoutItsEmsPages) {
+  uint32_t first = 0;
+  uint16_t freeFirst = 0, total = 0;
+  {
+    testkit::TestPc pc({.emsPages = 40});
+    first = pc::MemAvail();
+    pc::EmsPageCounts(freeFirst, total);
+  }
+  testkit::TestPc child({.emsPages = 40, .firstMcbSeg = 0x2400, .emsHeld = 15});
+  EXPECT_EQ(pc::MemAvail(), first - (0x2400 - 0x0400) * 16) << "less free memory than the first one";
+  uint16_t freeChild = 0;
+  pc::EmsPageCounts(freeChild, total);
+  EXPECT_EQ(freeChild, freeFirst - 15);
+  EXPECT_EQ(total, 40);
+  // Its own blocks come and go on a chain that starts there.
+  uint16_t seg = 0, largest = 0;
+  ASSERT_EQ(pc::DosResizeBlock(pc::PrefixSeg(), 0x2000, largest), 0);
+  ASSERT_EQ(pc::DosAllocate(0x100, seg, largest), 0);
+  EXPECT_GT(seg, 0x2400);
+  EXPECT_EQ(pc::DosFreeBlock(seg), 0);
 }
 
 void PutKeys(std::initializer_list<uint16_t> keys) {

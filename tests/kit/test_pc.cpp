@@ -59,6 +59,8 @@ TestPc::TestPc(PcSetup setup) : setup_(std::move(setup)) {
     ADD_FAILURE() << "machine description: " << error;
   }
   machine.drives = setup_.drives;
+  machine.firstMcbSeg = setup_.firstMcbSeg;
+  machine.emsHeld = setup_.emsHeld;
 
   pc::BootOptions options;
   options.machine = machine;

@@ -31,6 +31,9 @@ struct PcSetup {
   std::string startDir;
   std::vector<std::string> environment; // extra NAME=value for the DOS environment
   uint32_t imageBytes = 200 * 1024;
+  // As a program another program of the PC started (DOSMEMORYFROM, DOSEMSHELD).
+  uint16_t firstMcbSeg = 0;
+  unsigned emsHeld = 0;
 };
 
 class TestPc {

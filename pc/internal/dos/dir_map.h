@@ -84,6 +84,17 @@ void InvalidateDirectory(const std::string& hostDir);
 void NoteCreated(const std::string& hostDir, const std::string& hostName, const std::string& dosName, EntryKind kind);
 void NoteRemoved(const std::string& hostDir, const std::string& hostName);
 
+// How long after a directory's last change its unchanged times prove that
+// nothing changed since: a few clock ticks on a local file system with
+// fine stamps, two seconds elsewhere. `fd` is open on the file system of
+// `dev`. Safe on any thread.
+int64_t SettleNs(int fd, dev_t dev);
+// Whether a reading whose look at the times began at `readWallNs` (WallNs)
+// was made long enough after the times it saw.
+bool SettledSince(int64_t readWallNs, int64_t span, int64_t mtimeNs, int64_t ctimeNs);
+// The host's wall clock as it stamps changes (its coarse reading).
+int64_t WallNs();
+
 // Whether a host path stays inside the drive once its links are followed,
 // and what it is then.
 EntryKind KindOfLinkTarget(const std::string& hostPath, const std::string& realRoot);

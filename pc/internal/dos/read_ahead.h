@@ -47,8 +47,9 @@ void ClearReadAhead();
 void SetReadAheadLimit(size_t limit);
 constexpr size_t kDefaultReadAhead = 64;
 // How long a directory must have stood unchanged for what was read of it
-// ahead to be trusted: 2 s by default, for hosts whose clocks tick in
-// seconds. Tests shorten it for directories they have just made.
+// ahead to be trusted, at most: the file system's own span (SettleNs) when
+// that is shorter, 2 s by default. Tests shorten it for directories they
+// have just made.
 void SetReadAheadSettleNs(int64_t ns);
 
 }  // namespace pc::dos

@@ -54,6 +54,7 @@ Mcb& McbAt(uint16_t mcbSeg);
 // The program's own block, as Boot left it.
 uint16_t EnvSeg();          // its environment block
 uint16_t TopSeg();          // first paragraph above conventional memory
+uint16_t FirstMcbSeg();     // where the chain of memory control blocks starts
 uint16_t ProgramEndSeg();   // first paragraph above the program's block now
 
 // The first bytes of the program image hold the run-time's interrupt code:

@@ -1,0 +1,211 @@
+#include "run/app_menu.h"
+
+#include <cstring>
+
+#include "common/ask_yes_no.h"
+#include "common/prompt_line.h"
+#include "core/overlaid.h"
+#include "kit/dos_services.h"
+#include "kit/input.h"
+#include "kit/pick_list.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/files.h"
+#include "pc/video/video.h"
+#include "run/program_runner.h"
+#include "settings/app_search.h"
+#include "settings/config_block.h"
+
+namespace kvn {
+
+namespace {
+
+// The commands the menu answers to (the shared pick-list keys).
+constexpr uint16_t kStoreList = 200;
+constexpr uint16_t kRetrieveList = 204;
+constexpr uint16_t kCopyEntry = 205;
+constexpr uint16_t kDosShell = 219;
+constexpr uint16_t kBrowseEntry = 231;
+constexpr uint16_t kEditEntry = 236;
+constexpr uint16_t kSystemInfo = 233;
+
+constexpr std::string_view kListPrompt = " ie: C:\\KVNDIR\\APPS.LST ";
+
+void BlankRow(int row) { kit::FillCells(row, 1, kit::ScreenWidth(), ' ', 0x07); }
+
+void AskListName(std::string_view hint, std::string& name) {
+  const int rows = kit::ScreenHeight();
+  kit::WriteAt(hint, rows - 1, 1, 0x07);
+  name = Config().AppListFile.Get();
+  bool accepted = false;
+  common::PromptLine(kListPrompt, name, rows, 1, 80, 39, accepted);
+  Config().AppListFile.Set(name);
+  BlankRow(rows - 1);
+}
+
+// The store failed: said on the bottom row until a key comes.
+void ReportUnwritable(const std::string& name) {
+  const int rows = kit::ScreenHeight();
+  BlankRow(rows);
+  kit::WriteAt(" Unable to write " + name, rows, 1, 0x4E);
+  kit::ReadKeyOrButton();
+  kit::WaitForButtonRelease();
+  kit::FlushMouseQueue();
+  BlankRow(rows);
+}
+
+bool WriteListFile(const std::string& name) {
+  const std::string bytes = AppListBytes();
+  uint16_t handle = 0;
+  if (pc::CreateFile(name, 0, handle) != pc::kDosOk) return false;
+  uint32_t done = 0;
+  bool ok = pc::WriteFile(handle, bytes.data(), uint32_t(bytes.size()), done) == pc::kDosOk && done == bytes.size();
+  ok = pc::CloseFile(handle) == pc::kDosOk && ok;
+  return ok;
+}
+
+class AppList : public kit::PickList {
+ protected:
+  uint8_t ItemString(uint16_t item, kit::ItemPart, std::string& text) override {
+    AppItemText(item, text);
+    text = kit::PadRight(" " + text, ItemWidth());
+    return kit::itemflag::kNormal;
+  }
+};
+
+// Copy: the user moves the bar to the target and presses Enter.
+void CopyEntry(AppList& list) {
+  const uint16_t from = list.Current();
+  const std::string command = Config().App(from).AppCommand.Get();
+  const std::string title = Config().App(from).AppName.Get();
+  const int rows = kit::ScreenHeight();
+  kit::WriteAt("Copy " + title + " to? (Select & Press Enter, ESC to abort) ", rows, 1, PairColorByte(kTitlePair));
+  uint16_t code = list.Process();
+  BlankRow(rows);
+  if (code != kit::cmd::kSelect) return;
+  AppEntry& to = Config().App(list.Current());
+  to.AppCommand.Set(command);
+  to.AppName.Set(title);
+}
+
+void EditEntry(uint16_t k, bool browse) {
+  AppEntry& entry = Config().App(k);
+  std::string command = entry.AppCommand.Get(), name = entry.AppName.Get();
+  if (browse ? AppSearchWindow(command, name, k) : EditAppEntry(command, name, k)) {
+    entry.AppCommand.Set(command);
+    entry.AppName.Set(name);
+  }
+  const int rows = kit::ScreenHeight();
+  kit::FillCells(rows - 1, 1, 2 * kit::ScreenWidth(), ' ', 0x07);
+}
+
+}  // namespace
+
+void AppItemText(uint16_t item, std::string& text) {
+  if (item >= 1 && item <= kAppEntries) text = Config().App(item).AppName.Get();
+}
+
+std::string AppListBytes() {
+  std::string bytes;
+  bytes.reserve(kAppListBytes);
+  for (int k = 1; k <= kAppEntries; ++k) {
+    bytes += kit::PadRight(Config().App(k).AppCommand.Get(), kAppCommandWidth).substr(0, kAppCommandWidth);
+    bytes += kit::PadRight(Config().App(k).AppName.Get(), kAppNameWidth).substr(0, kAppNameWidth);
+  }
+  return bytes;
+}
+
+void TakeAppList(std::string_view bytes) {
+  size_t at = 0;
+  bool stopped = false;
+  auto field = [&](size_t width) {
+    std::string out;
+    while (!stopped && out.size() < width && at < bytes.size()) {
+      char c = bytes[at];
+      if (c == '\r') {
+        stopped = true;   // reading never passes a carriage return
+        break;
+      }
+      if (c == 0x1A) break;
+      out += c;
+      ++at;
+    }
+    return out;
+  };
+  for (int k = 1; k <= kAppEntries; ++k) {
+    std::string command = field(kAppCommandWidth);
+    std::string name = field(kAppNameWidth);
+    Config().App(k).AppCommand.Set(command);
+    Config().App(k).AppName.Set(name);
+  }
+}
+
+void SaveAppList() {
+  std::string name;
+  AskListName(" Name of file to store current list of applications.", name);
+  if (name.empty()) return;
+  if (kit::FileExists(name)) {
+    bool escaped = false;
+    if (!common::AskYesNo(escaped, " Overwrite " + name + " ?")) return;
+  }
+  if (!WriteListFile(name)) {
+    pc::DosError();
+    ReportUnwritable(name);
+  }
+}
+
+void RetrieveAppList() {
+  std::string name;
+  AskListName(" Name of file to retrieve list of applications.", name);
+  if (!kit::FileExists(name)) return;
+  uint16_t handle = 0;
+  if (pc::OpenFile(name, pc::kOpenRead, handle) != pc::kDosOk) {
+    pc::DosError();
+    return;
+  }
+  // Only the first 2200 bytes can matter; a longer file is read no further.
+  std::string bytes(kAppListBytes, '\0');
+  uint32_t done = 0;
+  if (pc::ReadFile(handle, bytes.data(), kAppListBytes, done) != pc::kDosOk) done = 0;
+  pc::CloseFile(handle);
+  pc::DosError();
+  bytes.resize(done);
+  TakeAppList(bytes);
+}
+
+void ShowAppMenu() {
+  const int rows = kit::ScreenHeight();
+  kit::HideMouse();
+  kit::SavedArea screen;
+  const bool saved = screen.Save(1, 1, 80, rows);
+  kit::ShowMouse();
+  if (!saved) return;
+
+  AppList list;
+  list.Init(kit::PickList::FrameAround({19, 3, 62, rows - 2}), Config().Colors, kit::winopt::kFramed, 22,
+            kAppEntries);
+  list.AddHeader(" User Applications ", kit::HeaderPlace::TopCenter);
+  list.AddHeader(" F2-Edit   F5-Dos   F7-Browse ", kit::HeaderPlace::BottomCenter);
+  list.AddHeaderAt("S-Save Apps   R-Retrieve Apps   C-Copy", -17, -1, 80, PairAttr(kTitlePair));
+  for (;;) {
+    uint16_t code = list.Process();
+    const uint16_t k = list.Current();
+    if (code == kit::cmd::kQuit) break;
+    switch (code) {
+      case kit::cmd::kSelect: RunProgram(Config().App(k).AppCommand.Get(), false); break;
+      case kEditEntry: BlankRow(rows); EditEntry(k, false); break;
+      case kBrowseEntry: BlankRow(rows); EditEntry(k, true); break;
+      case kDosShell: RunProgram("COMMAND.COM", false); break;
+      case kStoreList: SaveAppList(); break;
+      case kRetrieveList: RetrieveAppList(); break;
+      case kCopyEntry: CopyEntry(list); break;
+      case kSystemInfo: Operation233(); break;
+      default: break;
+    }
+  }
+  list.Erase();
+  screen.Restore();
+}
+
+}  // namespace kvn
