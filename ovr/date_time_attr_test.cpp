@@ -33,18 +33,22 @@ TEST(ChangeText, ReadsBackWhatItWrites) {
     bool valid;
   };
   const Case cases[] = {
-      {"date 12-24-2026 time 10:30:00 +R -H", true},
+      {"12-24-2026 10:30:00 +R -H", true},
+      {"12-24-2026 10:30:00 +RH -SA", true},  // the longest change
       {"", true},
       {"+A", true},
-      {"-S -A", true},
-      {"date 02-29-2024", true},
-      {"date 02-30-2026", false},
-      {"date 13-01-2026", false},
-      {"date 01-01-1979", false},
-      {"time 24:00:00", false},
-      {"time 10:61:00", false},
+      {"-SA", true},
+      {"02-29-2024", true},
+      {"02-30-2026", false},
+      {"13-01-2026", false},
+      {"01-01-1979", false},
+      {"24:00:00", false},
+      {"10:61:00", false},
       {"+X", false},
       {"+R -R", false},
+      {"+RR", false},
+      {"+", false},
+      {"01-01-2020 01-02-2020", false},
       {"date", false},
   };
   for (const Case& c : cases) {
@@ -169,7 +173,7 @@ TEST_F(DateAttr, TheDialogStartsFromTheFileAndAppliesOnlyWhatChanged) {
   std::string spec;
   AskDateTimeAttr("C:\\A.TXT", spec, 1);
   EXPECT_TRUE(Seen("12-24-2026 10:30:00 ...A"));  // the file's own values first
-  EXPECT_EQ(spec, "date 01-02-2027 +R +H");
+  EXPECT_EQ(spec, "01-02-2027 +RH");
   EXPECT_EQ(StampOf("C:\\A.TXT"), pc::PackDosTime({2027, 1, 2, 10, 30, 0}));
   EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x23);
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -210,6 +214,23 @@ TEST_F(DateAttr, MarkedFilesAreChangedWithOrWithoutAQuestionEach) {
       EXPECT_EQ(AttrOf("C:\\C.TXT"), 0x01);
     }
   }
+}
+
+// The question about the marked files shows the whole change, also the
+// longest one.
+TEST_F(DateAttr, TheQuestionShowsTheWholeChange) {
+  for (const char* f : {"A.TXT", "B.TXT"}) ASSERT_TRUE(FilePane()->SetMarked(Item(f), true));
+  pc::SetFileAttr("C:\\A.TXT", pc::FileAttr::kSystem | pc::FileAttr::kArchive);
+  FilePane()->SetCurrent(Item("A.TXT"));
+  std::vector<uint16_t> keys = Fields("01-02-2027 11:45:00 RH..");
+  keys.push_back(kEsc);
+  Answer(keys);
+  ChangeDateTimeAttr(0);
+  bool shown = false;
+  for (const auto& s : seen_)
+    if (s.find("Auto change Date, Time & Attr ? 01-02-2027 11:45:00 +RH -SA") != std::string::npos) shown = true;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x24);  // Esc: nothing changed
 }
 
 TEST_F(DateAttr, WithTheBarOnADriveOrADirectoryTheValuesStartFromTheFirstMarkedFile) {
