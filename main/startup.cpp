@@ -5,7 +5,9 @@
 #include "main/startup_steps.h"
 #include "pc/overlay/overlay.h"
 #include "run/swap_engine.h"
+#include "settings/app_search.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
 
 namespace kvn {
 
@@ -14,6 +16,8 @@ int StartUp() {
   if (int code = OpenOverlayFile(); code != kExitOk) return code;
   InitOverlaidModules();
   InitSwapEngine();
+  // F7 at the settings prompts picks in the application search window.
+  UseSearchWindowAsProgramPicker();
 
   if (!CheckDosVersion()) return kExitFailed;
   CompleteArchiverSettings();

@@ -16,6 +16,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/machine/memory.h"
+#include "pc/program/exec.h"
 #include "pc/mouse/mouse.h"
 #include "pc/video/video.h"
 #include "settings/config_block.h"
@@ -106,6 +107,9 @@ void OnRunEvent(RunEvent event) {
   switch (event) {
     case RunEvent::BeforeRun:
       SaveScreen();
+      // The terminal shows its own screen from here to the end of the run:
+      // the swap lines, the child's output and the pause one below the other.
+      pc::LendTerminal();
       WriteLine(SwapLine("", "to"));
       MakeChildEnvironment();
       kit::NormalCursor();
@@ -179,6 +183,7 @@ void RunCommandLine(std::string_view commandLine) {
     kit::ReadKeyOnly();
     common::FlushKeyboard();
   }
+  pc::ReturnTerminal();
 
   if (Config().TallScreen == 1 && int(kit::CurrentDisplay()) >= int(pc::DisplayClass::Ega)) kit::SelectFont8x8(true);
   pc::SetVideoMode(mode);
@@ -218,8 +223,9 @@ void RunProgram(std::string_view commandLine, bool askEdit) {
   }
   std::string word = FirstWord(line, 1);
   std::string full;
-  // The shell is the one COMSPEC names, wherever it stands.
-  const bool shell = line == kShell && kit::FileExists(kit::GetEnvVar(kit::CurrentEnvironment(), "COMSPEC"));
+  // The shell is the PC's own COMMAND.COM, wherever it stands: the PC finds
+  // it even when COMSPEC names a place no drive holds.
+  const bool shell = line == kShell;
   if (word.empty() || !(shell || kit::FileExists(word) || kit::FindOnPath(word, full))) return;
   std::string dir = kit::DirPart(word);
   if (!dir.empty()) {

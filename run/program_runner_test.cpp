@@ -141,15 +141,20 @@ TEST(RunProgram, SwapMessagesThePauseAndTheShellPromptForTheChild) {
     Config().PauseAfterRun = 1;
     r.WatchWaits();
     kit::EnvRec before = kit::CurrentEnvironment();
+    const size_t hostBefore = pc::headless::HostOutput().size();
     RunProgram("C:\\TOOL.EXE", false);
     ASSERT_EQ(r.waits.size(), 1u) << ems;
     const std::string where = ems ? "EMS" : "Disk";
     const std::string bytes = std::to_string(BytesToSwap());
-    EXPECT_EQ(r.waits[0].find("Swap " + bytes + " bytes, Kestravolin to " + where + "...\n"), 0u) << r.waits[0];
-    EXPECT_NE(r.waits[0].find("\n Returning to Kestravolin...\n Swap " + bytes + " bytes, Kestravolin from " +
-                              where + "...\n Press key to return to Kestravolin...\n"),
-              std::string::npos)
-        << r.waits[0];
+    // The lines go to the terminal's own screen, where the child wrote, and
+    // stay there while the key is awaited; the PC's screen shows none.
+    const std::string host = pc::headless::HostOutput().substr(hostBefore);
+    EXPECT_EQ(host, "Swap " + bytes + " bytes, Kestravolin to " + where + "...\n Returning to Kestravolin... \n Swap " +
+                        bytes + " bytes, Kestravolin from " + where +
+                        "... \n Press key to return to Kestravolin... \n")
+        << ems;
+    EXPECT_EQ(r.waits[0].find("Kestravolin"), std::string::npos) << r.waits[0];
+    EXPECT_EQ(r.pc.Row(3).substr(4, 11), "main screen") << "the file manager's screen is back";
     EXPECT_NE(r.Ran().find("Type \"EXIT\" for Kestravolin$_$P$G"), std::string::npos) << r.Ran();
     EXPECT_EQ(r.Ran().rfind("$_$e[0;41m$e[1m", 0), 0u) << r.Ran();
     EXPECT_EQ(kit::CurrentEnvironment().seg, before.seg) << "the program's own environment again";
@@ -171,18 +176,22 @@ TEST(RunCommandLine, ReportsWhatStoppedTheRun) {
     testkit::PcSetup setup;
     const char* line;
     const char* message;
+    bool onTerminal;   // below the swap line on the terminal's own screen, else on the PC's
   };
   Case cases[] = {
-      {"no interpreter behind COMSPEC", {}, "C:\\NONE.BAT", "DOS error! 2"},
+      {"no interpreter behind COMSPEC", {}, "C:\\NONE.BAT", "DOS error! 2", true},
       {"no store", {.drives = {{.letter = 'C', .readOnly = true}}, .emsPages = 0}, "C:\\TOOL.EXE",
-       "Unable to allocate EMS or Disk space!"},
+       "Unable to allocate EMS or Disk space!", false},
   };
   for (Case& c : cases) {
     RunnerPc r(c.setup);
     r.WatchWaits();
+    const size_t hostBefore = pc::headless::HostOutput().size();
     RunCommandLine(c.line);
     ASSERT_EQ(r.waits.size(), 1u) << c.what << ": the message waits for a key";
-    EXPECT_NE(r.waits[0].find(std::string(c.message) + "\n"), std::string::npos) << c.what << "\n" << r.waits[0];
+    const std::string shown = c.onTerminal ? pc::headless::HostOutput().substr(hostBefore) : r.waits[0];
+    EXPECT_NE(shown.find(std::string(c.message) + (c.onTerminal ? "\n Press key" : "\n")), std::string::npos)
+        << c.what << "\n" << shown;
     EXPECT_FALSE(kit::BlinkOn()) << c.what;
   }
 }

@@ -9,6 +9,7 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
 #include "settings/file_pane_lines.h"
 #include "settings/panes.h"
 
@@ -142,5 +143,12 @@ bool AppSearchWindow(std::string& command, std::string& name, uint16_t index) {
   if (index == kPickOnly) return picked;
   return EditAppEntry(command, name, index);
 }
+
+void PickProgram(std::string& program) {
+  std::string command = program, title;
+  if (AppSearchWindow(command, title, kPickOnly)) program = command;
+}
+
+void UseSearchWindowAsProgramPicker() { SetProgramPicker(PickProgram); }
 
 }  // namespace kvn

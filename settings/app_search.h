@@ -18,6 +18,14 @@ constexpr uint16_t kPickOnly = 999;
 // 1 to 20 the entry is then edited as EditAppEntry does. True when a
 // program was picked (999) or the entry completed.
 bool AppSearchWindow(std::string& command, std::string& name, uint16_t index);
+// The browser as the program picker of the settings prompts' F7: on a pick
+// `program` becomes the program's full name, on a cancel it stays.
+void PickProgram(std::string& program);
+// F7 in the program prompts (the configuration dialog): the browser picks
+// a program and writes its full name into the field; Esc leaves it.
+// Registered at start-up.
+void UseSearchWindowAsProgramPicker();
+
 // The command line (its program must exist), then the menu text. True when
 // both were accepted; the command comes back padded to 80 characters and
 // the text to 20.

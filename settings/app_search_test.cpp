@@ -12,6 +12,7 @@
 #include "kit/strings.h"
 #include "pc/console/headless.h"
 #include "settings/config_block.h"
+#include "settings/config_dialog.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn {
@@ -160,6 +161,31 @@ TEST(AppSearchWindow, PicksAProgramAndGoesOnToTheEntry) {
   ASSERT_TRUE(AppSearchWindow(command, name, 5));
   EXPECT_EQ(kit::Trim(command), "C:\\A.EXE");
   EXPECT_EQ(kit::Trim(name), "A");
+}
+
+
+// F7 at a settings prompt: the browser picks the program, Esc keeps the text.
+TEST(AppSearchWindow, PicksTheProgramOfASettingsPrompt) {
+  SearchPc s;
+  s.pc.WriteHostFile('C', "a.exe", "x");
+  s.pc.MakeHostDir('C', "tools");
+  const ConfigBlock saved = Config();
+  SetProgramPicker(PickProgram);
+  Config().UnzipProgram.Set("");
+  // The prompt: F7; the browser: End is the program.
+  s.Answer({{kit::key::kF7}, {kit::key::kEnd, kEnter}});
+  AskConfigStep(ConfigStep::Unzip);
+  EXPECT_EQ(Config().UnzipProgram.Get(), "C:\\A.EXE");
+  ASSERT_GE(s.screens.size(), 2u);
+  EXPECT_NE(s.screens[1].find(" Application Search Window "), std::string::npos) << s.screens[1];
+  // A cancel keeps the text, which is then checked as typed.
+  s.step = 0;
+  s.screens.clear();
+  s.Answer({{kit::key::kF7}, {kEsc}});
+  AskConfigStep(ConfigStep::Unzip);
+  EXPECT_EQ(Config().UnzipProgram.Get(), "C:\\A.EXE");
+  SetProgramPicker(nullptr);
+  Config() = saved;
 }
 
 }  // namespace

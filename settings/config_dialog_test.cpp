@@ -11,6 +11,7 @@
 #include "kit/screen.h"
 #include "pc/console/headless.h"
 #include "settings/config_block.h"
+#include "settings/app_search.h"
 #include "settings/config_block_shipped.h"
 #include "tests/kit/test_pc.h"
 
@@ -140,6 +141,39 @@ TEST_F(ConfigDialogTest, F7OpensThePickerAndACancelKeepsTheText) {
   Script({[&] { pc_.Key(kF7); }});
   AskConfigStep(ConfigStep::Zip);
   EXPECT_EQ(Config().ZipProgram.Get(), "C:\\EDIT.COM");
+}
+
+TEST_F(ConfigDialogTest, F7InTheProgramPromptsPicksWithTheApplicationSearchWindow) {
+  UseSearchWindowAsProgramPicker();
+  // The browser shows drives, TOOLS, EDIT.COM, PKUNZIP.EXE: End is the last program.
+  struct Case {
+    ConfigStep step;
+    ShortString<255> ConfigBlock::*field;
+    uint16_t inBrowser;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {ConfigStep::Editor, &ConfigBlock::EditorProgram, kEnd, "C:\\PKUNZIP.EXE"},
+      {ConfigStep::Zip, &ConfigBlock::ZipProgram, kEnd, "C:\\PKUNZIP.EXE"},
+      {ConfigStep::Lharc, &ConfigBlock::LharcProgram, kEsc, ""},
+      {ConfigStep::Editor, &ConfigBlock::EditorProgram, kEsc, "C:\\PKUNZIP.EXE"},
+  };
+  for (const Case& c : cases) {
+    next_ = 0;
+    seen_.clear();
+    bool browserShown = false;
+    Script({[&] { pc_.Key(kF7); },
+            [&] {
+              browserShown = pc_.Screen().find(" Application Search Window ") != std::string::npos;
+              pc_.Key(c.inBrowser);
+              if (c.inBrowser != kEsc) pc_.Key(kEnter);
+            },
+            [&] { pc_.Key(kEnter); }});
+    AskConfigStep(c.step);
+    EXPECT_TRUE(browserShown) << c.expected;
+    EXPECT_EQ((Config().*c.field).Get(), c.expected);
+    EXPECT_FALSE(Seen("not available")) << c.expected;
+  }
 }
 
 TEST_F(ConfigDialogTest, TheSingleQuestionsSetTheirFieldAndUseTheMenusWording) {

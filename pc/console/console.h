@@ -58,6 +58,9 @@ class Console {
   // A child program gets the terminal in its normal state and gives it back.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // After Suspend: keys are read again (raw) while the terminal keeps its
+  // normal screen; Resume takes the screen back as well.
+  virtual void ResumeInput() {}
 };
 
 }  // namespace pc

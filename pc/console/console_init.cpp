@@ -8,6 +8,7 @@
 #include "pc/internal/devices.h"
 #include "pc/internal/mouse/mouse_state.h"
 #include "pc/internal/video/screen_state.h"
+#include "pc/program/exec.h"
 #include "pc/video/video.h"
 
 namespace pc {
@@ -17,6 +18,7 @@ struct ConsoleState {
   std::unique_ptr<Console> console;
   internal::HostText hostText[2];   // standard output, standard error
   std::string partingLines;         // CP437, as the program wrote them
+  bool lent = false;                // the terminal shows its normal screen (LendTerminal)
 };
 
 ConsoleState state;
@@ -87,7 +89,7 @@ void ShutdownConsole() {
 
 void WriteStdStream(int handle, const uint8_t* data, size_t size) {
   if (!state.console || !data || size == 0 || (handle != 1 && handle != 2)) return;
-  if (!ScreenInUse()) {
+  if (!ScreenInUse() || state.lent) {
     ToHost(handle, std::string_view(reinterpret_cast<const char*>(data), size));
     return;
   }
@@ -100,15 +102,33 @@ void WriteStdStream(int handle, const uint8_t* data, size_t size) {
 
 void SuspendConsole() {
   if (!state.console) return;
-  FlushScreen();
+  if (!state.lent) FlushScreen();
   state.console->Suspend();
 }
 
 void ResumeConsole() {
   if (!state.console) return;
+  if (state.lent) {
+    state.console->ResumeInput();
+    return;
+  }
   state.console->Resume();
   InvalidateScreen();
 }
 
 }  // namespace internal
+
+void LendTerminal() {
+  if (!state.console || state.lent) return;
+  internal::SuspendConsole();
+  state.console->ResumeInput();
+  state.lent = true;
+}
+
+void ReturnTerminal() {
+  if (!state.console || !state.lent) return;
+  state.lent = false;
+  internal::ResumeConsole();
+}
+
 }  // namespace pc

@@ -98,6 +98,8 @@ class TerminalConsole final : public Console {
       SetRestoreSequence();
     }
     started_ = true;
+    suspended_ = false;
+    inputRaw_ = true;
     return true;
   }
 
@@ -185,18 +187,28 @@ class TerminalConsole final : public Console {
   }
 
   void Suspend() override {
-    if (suspended_) return;
-    suspended_ = true;
-    if (outTty_ && inScreen_) WriteAll(out_, kLeaveScreen);
-    if (KeysFromTerminal()) WriteAll(out_, kKeysOff);
-    if (haveSaved_) tcsetattr(in_, TCSADRAIN, &saved_);
+    if (!suspended_) {
+      suspended_ = true;
+      if (outTty_ && inScreen_) WriteAll(out_, kLeaveScreen);
+    }
+    if (inputRaw_) {
+      inputRaw_ = false;
+      if (KeysFromTerminal()) WriteAll(out_, kKeysOff);
+      if (haveSaved_) tcsetattr(in_, TCSADRAIN, &saved_);
+    }
+  }
+
+  void ResumeInput() override {
+    if (inputRaw_) return;
+    inputRaw_ = true;
+    Raw();
+    if (KeysFromTerminal()) WriteAll(out_, kKeysOn);
   }
 
   void Resume() override {
+    ResumeInput();
     if (!suspended_) return;
     suspended_ = false;
-    Raw();
-    if (KeysFromTerminal()) WriteAll(out_, kKeysOn);
     if (outTty_ && inScreen_) {
       WriteAll(out_, kEnterScreen);
       if (HasMouse()) WriteAll(out_, kMouseOn);
@@ -248,9 +260,9 @@ class TerminalConsole final : public Console {
 
   void HandleResize() {
     if (!internal::TakeResize()) return;
-    if (internal::TakeContinue() && !suspended_) {
+    if (internal::TakeContinue() && inputRaw_) {
       Raw();
-      if (outTty_ && inScreen_) {
+      if (outTty_ && inScreen_ && !suspended_) {
         WriteAll(out_, kEnterScreen);
         if (HasMouse()) WriteAll(out_, kMouseOn);
       }
@@ -326,6 +338,7 @@ class TerminalConsole final : public Console {
   int in_ = 0, out_ = 1;
   bool inTty_ = false, outTty_ = false, linuxConsole_ = false;
   bool started_ = false, inScreen_ = false, suspended_ = false;
+  bool inputRaw_ = true;   // keys are read raw (not while a child has the terminal)
   bool haveSaved_ = false;
   struct termios saved_ {};
   internal::ProbedTerminal probed_;

@@ -22,6 +22,7 @@
 #include "pc/dos/files.h"
 #include "pc/internal/devices.h"
 #include "pc/machine/boot.h"
+#include "pc/program/exec.h"
 #include "pc/mouse/mouse.h"
 #include "pc/video/video.h"
 
@@ -188,6 +189,45 @@ TEST(TerminalConsole, HandsTheTerminalToAChildInItsNormalStateAndRedrawsAfter) {
   ASSERT_TRUE(child.WaitFor("CHILD RUNS COOKED")) << child.Output();
   ASSERT_TRUE(child.WaitFor("\x1b[?1049h")) << child.Output();
   ASSERT_TRUE(child.WaitFor("PARENT")) << "a full redraw after the child";
+  child.Send("x");
+  EXPECT_TRUE(WIFEXITED(child.Status()));
+}
+
+TEST(TerminalConsole, ALentTerminalShowsLinesBelowTheChildAndReadsKeysThere) {
+  PtyChild child("xterm", [] {
+    SetVideoMode(3);
+    Put(5, 5, "PARENT", 0x1F);
+    ReadKey();
+    LendTerminal();
+    internal::SuspendConsole();
+    std::printf("CHILD OUTPUT\n");
+    std::fflush(stdout);
+    internal::ResumeConsole();
+    struct termios t {};
+    tcgetattr(0, &t);
+    std::string line = std::string("PRESS KEY ") + ((t.c_lflag & ICANON) ? "COOKED" : "RAW") + "\r\n";
+    uint32_t done = 0;
+    WriteFile(1, line.data(), uint32_t(line.size()), done);
+    uint16_t key = ReadKey();
+    ReturnTerminal();
+    char got[16];
+    std::snprintf(got, sizeof got, "GOT %04X", key);
+    Put(6, 5, got, 0x1F);
+    ReadKey();
+  });
+  ASSERT_TRUE(child.WaitFor("PARENT")) << child.Output();
+  child.Send("x");
+  ASSERT_TRUE(child.WaitFor("PRESS KEY RAW")) << child.Output();
+  const std::string& out = child.Output();
+  size_t left = out.find("\x1b[?1049l"), shown = out.find("CHILD OUTPUT"), press = out.find("PRESS KEY RAW");
+  ASSERT_NE(left, std::string::npos) << out;
+  EXPECT_LT(left, shown) << "the child writes on the normal screen";
+  EXPECT_LT(shown, press) << "the line comes below the child's output";
+  EXPECT_EQ(out.find("\x1b[?1049h", left), std::string::npos) << "the PC's screen is not back yet";
+  child.Send("y");
+  ASSERT_TRUE(child.WaitFor("GOT 1579")) << child.Output();
+  EXPECT_NE(child.Output().find("\x1b[?1049h", press), std::string::npos);
+  EXPECT_NE(child.Output().find("PARENT", press), std::string::npos) << "a full redraw afterwards";
   child.Send("x");
   EXPECT_TRUE(WIFEXITED(child.Status()));
 }

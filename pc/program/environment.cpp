@@ -1,5 +1,7 @@
 #include "pc/program/environment.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "pc/dos/paths.h"
@@ -12,6 +14,7 @@ namespace pc {
 namespace {
 
 std::string programHostPath;
+std::string interpreterHostPath;   // the PC's own COMMAND.COM, found at start
 
 using internal::UpperAscii;
 
@@ -21,6 +24,16 @@ std::string DirOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && path.front() == '/' && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool NamesCommandCom(std::string_view path) {
+  size_t cut = path.find_last_of("\\/:");
+  return UpperAscii(cut == std::string_view::npos ? path : path.substr(cut + 1)) == "COMMAND.COM";
 }
 
 std::string HostPathToDos(std::string_view hostPath) {
@@ -125,23 +138,63 @@ std::vector<std::string> HostFormEnvironment(uint16_t envSeg) {
   for (const auto& var : ReadEnvironment(envSeg).vars) {
     size_t eq = var.find('=');
     if (eq == std::string::npos || eq == 0) continue;
-    if (UpperAscii(NameOf(var)) == "PATH") host.push_back(var.substr(0, eq + 1) + DosPathToHost(var.substr(eq + 1)));
-    else host.push_back(var);
+    std::string name = UpperAscii(NameOf(var));
+    if (name == "PATH") {
+      host.push_back(var.substr(0, eq + 1) + DosPathToHost(var.substr(eq + 1)));
+    } else if (name == "COMSPEC" && NamesCommandCom(var.substr(eq + 1))) {
+      // A child that is a program of the PC finds its interpreter by it.
+      std::string file;
+      uint16_t error = 0;
+      if (!DosToHost(var.substr(eq + 1), file, error) || !IsFile(file)) file = CommandInterpreterHostPath();
+      host.push_back(var.substr(0, eq + 1) + file);
+    } else {
+      host.push_back(var);
+    }
   }
   return host;
 }
 
-std::string CommandInterpreterHostPath() { return DirOf(programHostPath) + "/COMMAND.COM"; }
+std::string CommandInterpreterHostPath() {
+  return interpreterHostPath.empty() ? DirOf(programHostPath) + "/COMMAND.COM" : interpreterHostPath;
+}
 
 namespace internal {
 
 void SetProgramHostPath(const std::string& path) { programHostPath = path; }
+void SetCommandInterpreterHostPath(const std::string& path) { interpreterHostPath = path; }
+
+std::string FindCommandInterpreter(const std::vector<std::string>& hostEnvironment, const std::string& programPath) {
+  std::string beside = DirOf(programPath) + "/COMMAND.COM";
+  if (IsFile(beside)) return beside;
+  std::string comspec, path;
+  for (const auto& var : hostEnvironment) {
+    std::string name = UpperAscii(NameOf(var));
+    if (name == "COMSPEC") comspec = var.substr(var.find('=') + 1);
+    else if (name == "PATH") path = var.substr(var.find('=') + 1);
+  }
+  // The PC that started this one names its own (a copy installed elsewhere
+  // has none beside it), else the host's PATH leads to one, else the root
+  // of the system drive holds it.
+  if (NamesCommandCom(comspec) && IsFile(comspec)) return comspec;
+  for (size_t at = 0; at <= path.size();) {
+    size_t colon = std::min(path.find(':', at), path.size());
+    std::string dir = path.substr(at, colon - at);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    std::string file = dir + (dir == "/" ? "" : "/") + "COMMAND.COM";
+    if (!dir.empty() && IsFile(file)) return file;
+    at = colon + 1;
+  }
+  std::string root;
+  uint16_t error = 0;
+  if (DosToHost("C:\\COMMAND.COM", root, error) && IsFile(root)) return root;
+  return beside;
+}
 const std::string& ProgramHostPath() { return programHostPath; }
 
 DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironment, const std::string& programPath) {
   DosEnvironment env;
   std::string comspec;
-  if (!HostToDos(DirOf(programPath) + "/COMMAND.COM", comspec)) {
+  if (!HostToDos(FindCommandInterpreter(hostEnvironment, programPath), comspec)) {
     // Outside every drive: the name alone, which Exec knows as the PC's own.
     comspec = "C:\\COMMAND.COM";
   }

@@ -100,6 +100,50 @@ TEST(Environment, TheHostEnvironmentInDosForm) {
   fs::remove_all(c);
 }
 
+TEST(Environment, ACopyWithoutItsOwnInterpreterNamesThePcsOwn) {
+  // KVN.EXE installed in C:\KVNDIR, no COMMAND.COM beside it.
+  struct Case {
+    const char* what;
+    const char* interpreter;   // where the PC's COMMAND.COM stands, under the drive
+    bool onPath, comspec;      // found along the host PATH, or named by COMSPEC
+    const char* dosName;
+  };
+  const Case cases[] = {
+      {"named by the parent PC", "dist/COMMAND.COM", false, true, "C:\\DIST\\COMMAND.COM"},
+      {"along the host PATH", "dist/COMMAND.COM", true, false, "C:\\DIST\\COMMAND.COM"},
+      {"at the system drive's root", "COMMAND.COM", false, false, "C:\\COMMAND.COM"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    testkit::TestPc probe;
+    std::string c = probe.HostDir('C');
+    probe.WriteHostFile('C', "kvndir/KVN.EXE", "");
+    probe.MakeHostDir('C', "work");
+    WriteScript(c + "/" + k.interpreter, "#!/bin/sh\necho \"$*\" > '" + c + "/work/ran.txt'\n");
+    pc::Shutdown();
+
+    pc::BootOptions options;
+    options.machine.drives = {{.letter = 'C', .hostDir = c}};
+    options.console = pc::MakeHeadlessConsole();
+    options.programPath = c + "/kvndir/KVN.EXE";
+    options.hostCwd = c + "/work";
+    options.hostEnvironment = {"PATH=/usr/bin:/bin" + std::string(k.onPath ? ":" + c + "/dist/" : "")};
+    if (k.comspec) options.hostEnvironment.push_back("COMSPEC=" + c + "/dist/COMMAND.COM");
+    std::string error;
+    ASSERT_TRUE(pc::Boot(std::move(options), error)) << error;
+    EXPECT_EQ(pc::GetEnv("COMSPEC"), k.dosName);
+    EXPECT_EQ(pc::CommandInterpreterHostPath(), c + "/" + k.interpreter);
+    std::vector<std::string> host = pc::HostFormEnvironment();
+    EXPECT_NE(std::find(host.begin(), host.end(), "COMSPEC=" + c + "/" + k.interpreter), host.end())
+        << "a child that is a program of the PC finds it the same way";
+    LeaveRoomForChildren();
+    EXPECT_EQ(pc::Exec(pc::GetEnv("COMSPEC"), " /C DIR"), 0);
+    EXPECT_EQ(ReadAll(c + "/work/ran.txt"), "/C DIR\n");
+    pc::Shutdown();
+    fs::remove_all(c);
+  }
+}
+
 TEST(Environment, ABlockIsTakenApartUpToWhatItsEndCutsOff) {
   using namespace std::string_literals;
   // clang-format off

@@ -10,8 +10,16 @@
 
 namespace pc::internal {
 
+// The host file of the PC's own COMMAND.COM: the one beside `programPath`,
+// else the one the environment's COMSPEC names in host form (as a parent
+// PC passes it), else the first along the host PATH, else C:\COMMAND.COM;
+// failing all, the name beside the program.
+std::string FindCommandInterpreter(const std::vector<std::string>& hostEnvironment,
+                                   const std::string& programPath);
+void SetCommandInterpreterHostPath(const std::string& path);
+
 // The host environment in DOS form: COMSPEC first (the DOS name of
-// COMMAND.COM beside `programPath`), PATH in DOS form, the rest as it is.
+// FindCommandInterpreter's file), PATH in DOS form, the rest as it is.
 DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironment,
                                   const std::string& programPath);
 // Writes the block into `capacity` bytes at `seg`; variables that do not fit

@@ -1,0 +1,121 @@
+// The configuration dialog in a real terminal: Ctrl+Z through every step
+// (a missing editor skipped, F7 into the search window), and the answers
+// found again after a restart.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace testkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drive C with an unzip program and the program's own directory (copies of
+// KVN.EXE and KVN.OVR, so the store rewrites the copy).
+class ConfigDrive {
+ public:
+  ConfigDrive() {
+    std::string pattern = (fs::temp_directory_path() / "kvn-e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    fs::create_directories(root_ / "tools");
+    fs::create_directories(root_ / "kvndir");
+    std::ofstream(root_ / "tools" / "pkunzip.exe") << "MZ";
+    for (const char* f : {"KVN.EXE", "KVN.OVR"})
+      fs::copy_file(fs::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
+  }
+  ~ConfigDrive() {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+  bool Ready() const { return fs::exists(root_ / "kvndir" / "KVN.EXE"); }
+  SessionSetup Setup() const {
+    SessionSetup setup;
+    setup.program = (root_ / "kvndir" / "KVN.EXE").string();
+    setup.environment = {"DOSDRIVES=C=" + root_.string(), "DOSMOUSE=1", "DOSDISPLAY=vga"};
+    setup.workDir = (root_ / "kvndir").string();
+    return setup;
+  }
+
+ private:
+  fs::path root_;
+};
+
+// The PC's keyboard buffer holds 15 keys: a long name goes in by parts.
+void TypeInParts(TmuxSession& session, const std::string& text) {
+  for (size_t at = 0; at < text.size(); at += 8) {
+    session.Type(text.substr(at, 8));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+// Answers the four questions: pause yes, the quit question no, the rest no.
+void AnswerQuestions(TmuxSession& session) {
+  const char* questions[] = {"Pause after running programs?", "Prompt when exiting Kestravolin?",
+                             "Skip copying or moving if same name, size & time?",
+                             "Start up Kestravolin with Application Menu?"};
+  const char* answers[] = {"y", "n", "n", "n"};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(session.WaitForText(questions[i])) << session.Text();
+    session.Type(answers[i]);
+  }
+}
+
+TEST(FileManagerInTmux, TheConfigurationDialogStoresWhatASecondStartFinds) {
+  ConfigDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  {
+    TmuxSession session(drive.Setup());
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.WaitForText("KVNDIR")) << session.Text();
+    session.Keys("C-z");
+    ASSERT_TRUE(session.WaitForText("[Blank line for Kestravolin editor]")) << session.Text();
+    ASSERT_TRUE(session.WaitForText(" Editor:")) << session.Text();
+    session.Type("c:\\nope.exe");
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitForText("DOES NOT EXIST !  press any key... <ESC TO SKIP>")) << session.Text();
+    EXPECT_NE(session.Text().find("C:\\NOPE.EXE"), std::string::npos) << session.Text();
+    session.Keys("Escape");
+    ASSERT_TRUE(session.WaitForText(" UNZIP PROGRAM:")) << session.Text();
+    TypeInParts(session, "  c:\\tools\\pkunzip.exe");
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitForText(" ZIP PROGRAM:")) << session.Text();
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitForText(" LHARC PROGRAM:")) << session.Text();
+    session.Keys("Enter");
+    AnswerQuestions(session);
+    ASSERT_TRUE(session.WaitForText("KVNDIR")) << session.Text();
+    // The quit question is off at once.
+    session.Keys("Escape");
+    EXPECT_EQ(session.WaitForExit(), 0) << session.Text();
+  }
+  TmuxSession session(drive.Setup());
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("KVNDIR")) << session.Text();
+  session.Keys("C-z");
+  ASSERT_TRUE(session.WaitForText(" Editor:")) << session.Text();
+  // F7 opens the search window; Esc there keeps the (empty) editor.
+  session.Keys("F7");
+  ASSERT_TRUE(session.WaitForText(" Application Search Window ")) << session.Text();
+  session.Keys("Escape");
+  ASSERT_TRUE(session.WaitForText(" UNZIP PROGRAM: C:\\TOOLS\\PKUNZIP.EXE")) << session.Text();
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitForText(" ZIP PROGRAM:")) << session.Text();
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitForText(" LHARC PROGRAM:")) << session.Text();
+  session.Keys("Enter");
+  AnswerQuestions(session);
+  ASSERT_TRUE(session.WaitForText("KVNDIR")) << session.Text();
+  session.Keys("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Text();
+}
+
+}  // namespace
+}  // namespace testkit
