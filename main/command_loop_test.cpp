@@ -321,12 +321,12 @@ TEST_F(Loop, EntryOperationsGetTheEntryUnderTheBarAndTheirPaneIsReadAgain) {
   };
   // clang-format off
   const Case cases[] = {
-    {true,  c::kRename,    true,  "rename C:\\B.TXT",   true,  false},
+    {true,  c::kRename,    true,  "rename C:\\B.TXT",   false, false},   // read at once, the bar on the new name
     {true,  c::kRename,    false, "rename C:\\B.TXT",   false, false},
     {true,  c::kDelete,    true,  "delete 0 C:\\B.TXT", true,  false},
     {true,  c::kDeleteOne, true,  "delete 0 C:\\B.TXT", true,  false},
     {false, c::kRename,    true,  "rename C:\\DOS",     false, true},
-    {false, c::kDelete,    true,  "delete 2 C:\\DOS",   false, true},
+    {false, c::kDelete,    true,  "delete 2 C:\\DOS",   true,  false},   // tree read at once, file pane to its bar
     {false, c::kDeleteOne, false, "delete 2 C:\\DOS",   false, false},
     {true,  c::kDrive,     true,  "drive C",            true,  false},   // lists D:'s root
   };
@@ -402,7 +402,7 @@ TEST_F(Loop, FileOperationKeysReachTheMarkedOrTheSingleFormAndTheirPanesAreReadA
     bool marked;
     uint16_t code;
     const char* call;
-    bool treeReRead;
+    bool treeReRead;   // at once: a directory made meanwhile shows in it
   };
   // clang-format off
   const Case cases[] = {
@@ -420,6 +420,7 @@ TEST_F(Loop, FileOperationKeysReachTheMarkedOrTheSingleFormAndTheirPanesAreReadA
     {false, false, c::kMakeDirectory, "make directory",    false},
   };
   // clang-format on
+  int made = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.call);
     file.Read();
@@ -427,11 +428,15 @@ TEST_F(Loop, FileOperationKeysReachTheMarkedOrTheSingleFormAndTheirPanesAreReadA
     file.ClearMarks();
     file.SetCurrent(FileItem("B.TXT"));
     if (k.marked) file.SetMarked(FileItem("A.TXT"), true);
+    const std::string dir = "NEW" + std::to_string(++made);
+    pc_.MakeHostDir('C', dir);
     FileOps::log.clear();
     k.filePane ? DispatchFileCommand(k.code) : DispatchTreeCommand(k.code);
     ASSERT_EQ(FileOps::log.size(), 1u);
     EXPECT_EQ(FileOps::log[0], k.call);
-    EXPECT_EQ(bool(tree.Tree().TreeOptions() & kTreeReadDue), k.treeReRead);
+    bool shown = false;
+    for (uint16_t i = 1; i <= tree.ItemCount(); ++i) shown |= tree.Tree().EntryPath(i) == "C:\\" + dir;
+    EXPECT_EQ(shown, k.treeReRead);
   }
 }
 
