@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "common/make_dirs.h"
 #include "core/command_registry.h"
 #include "core/main_state.h"
+#include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
@@ -199,9 +201,23 @@ void OnChooseDrive(uint8_t fromPane) {
     ListInFilePane(std::string(1, chosen) + ":\\" + Config().FileMask.Get());
 }
 
+// Whether an entry a rename or delete was asked for is still there under
+// its name: the operation was refused (the entry had changed since it was
+// listed), and the panes are only marked for reading.
+bool StillThere(const std::string& name, bool directory) {
+  const uint16_t pending = pc::PeekDosError();
+  const bool there = directory ? common::DirExists(name) : kit::FileExists(name);
+  pc::SetDosError(pending);
+  return there;
+}
+
 // A directory deleted from the tree: the tree is read again with its bar on
 // the deleted directory's parent, and the file pane lists that directory.
 void AfterTreeDelete(const std::string& dir) {
+  if (StillThere(dir, true)) {
+    AfterTreeEntryChange(dir);
+    return;
+  }
   ReadTreeNow(kit::DirPart(dir));
   if (FilePane()) ListInFilePane(kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get());
 }
@@ -212,10 +228,11 @@ void DeleteOrRename(uint8_t fromPane, bool rename) {
     bool dir = IsDirectoryEntry(file);
     const std::vector<std::string> before = rename ? ListedNames(file) : std::vector<std::string>{};
     const uint16_t was = file.Current();
-    bool changed = rename ? RenameEntry(CurrentFile()) : DeleteEntry(kFilePaneArg, CurrentFile());
+    const std::string name = CurrentFile();
+    bool changed = rename ? RenameEntry(name) : DeleteEntry(kFilePaneArg, name);
     if (!changed) return;
     ReReadAfterFileEntryChange(dir);
-    if (rename) FollowRename(before, was);
+    if (rename && !StillThere(name, dir)) FollowRename(before, was);
     return;
   }
   const std::string dir = CurrentDirectory();

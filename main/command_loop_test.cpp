@@ -321,12 +321,12 @@ TEST_F(Loop, EntryOperationsGetTheEntryUnderTheBarAndTheirPaneIsReadAgain) {
   };
   // clang-format off
   const Case cases[] = {
-    {true,  c::kRename,    true,  "rename C:\\B.TXT",   false, false},   // read at once, the bar on the new name
+    {true,  c::kRename,    true,  "rename C:\\B.TXT",   true,  false},
     {true,  c::kRename,    false, "rename C:\\B.TXT",   false, false},
     {true,  c::kDelete,    true,  "delete 0 C:\\B.TXT", true,  false},
     {true,  c::kDeleteOne, true,  "delete 0 C:\\B.TXT", true,  false},
     {false, c::kRename,    true,  "rename C:\\DOS",     false, true},
-    {false, c::kDelete,    true,  "delete 2 C:\\DOS",   true,  false},   // tree read at once, file pane to its bar
+    {false, c::kDelete,    true,  "delete 2 C:\\DOS",   false, true},
     {false, c::kDeleteOne, false, "delete 2 C:\\DOS",   false, false},
     {true,  c::kDrive,     true,  "drive C",            true,  false},   // lists D:'s root
   };
