@@ -135,6 +135,16 @@ void DirTree::AddFileSize(uint16_t parent, uint32_t size) {
   Entries()[parent - 1].sizeTotal = uint32_t(std::min<uint64_t>(total, 0xFFFFFFFFu));
 }
 
+void DirTree::RecountTotal(uint16_t index) {
+  if (!(treeOptions_ & kTreeTotals) || index == 0 || index > entryCount_ || !Entries()) return;
+  Entries()[index - 1].sizeTotal = 0;
+  pc::SearchRec rec;
+  const std::string dir = Cut(kit::AddBackslash(EntryPath(index)), kMaxPath);
+  for (uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec); error == 0;
+       error = pc::FindNext(rec))
+    if (!pc::FileAttr(rec.attr).Directory()) AddFileSize(index, rec.size);
+}
+
 void DirTree::ScanDirectory(uint8_t level, std::string_view pathIn) {
   std::string path = Cut(std::string(pathIn), kMaxPath);
   const uint16_t parent = entryCount_;

@@ -99,6 +99,10 @@ class DirTree {
   TreeEntry& Entry(uint16_t index);
   const TreeEntry& Entry(uint16_t index) const;
 
+  // Adds up again the sizes of the files of entry `index`'s directory, for
+  // when files changed there without a read of the whole drive.
+  void RecountTotal(uint16_t index);
+
   // The entry under the bar (0 when there are none).
   uint16_t Selected() const { return selected_; }
   void Select(uint16_t index);

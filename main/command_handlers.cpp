@@ -1,9 +1,13 @@
 #include "main/command_handlers.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "common/make_dirs.h"
 #include "core/command_registry.h"
 #include "core/main_state.h"
+#include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
@@ -13,6 +17,7 @@
 #include "main/pane_mouse.h"
 #include "main/pull_down.h"
 #include "pc/dos/attr.h"
+#include "pc/dos/errors.h"
 #include "run/app_menu.h"
 #include "run/archive_front_end.h"
 #include "run/program_runner.h"
@@ -49,11 +54,81 @@ bool IsDirectoryEntry(const FilePaneList& file) {
   return file.Current() != 0 && file.Entry(file.Current()).IsDirectory();
 }
 
+// The tree's entry for `dir`, or for the nearest of its parents the tree
+// still holds; 0 when not even the drive's root is there.
+uint16_t TreeEntryOf(const TreePaneList& tree, std::string dir) {
+  for (;;) {
+    for (uint16_t i = 1; i <= tree.ItemCount(); ++i)
+      if (kit::EqualNoCase(tree.Tree().EntryPath(i), dir)) return i;
+    const std::string parent = kit::DirPart(dir);
+    if (parent.empty() || kit::EqualNoCase(parent, dir)) return 0;
+    dir = parent;
+  }
+}
+
+// The tree read again now, whichever pane is active, so that directories
+// made or removed show at once; its bar stays on `keep` (or on the nearest
+// parent of it that is still there) rather than going back to DOS's
+// current directory.
+void ReadTreeNow(const std::string& keep) {
+  TreePaneList* tree = TreePane();
+  if (!tree) return;
+  ShowScanning();
+  tree->Tree().RequestRead();
+  tree->ReadIfDue();
+  if (uint16_t at = TreeEntryOf(*tree, keep)) {
+    tree->SetCurrent(at);
+    tree->Tree().Select(at);
+  }
+  tree->Redraw();
+  ClearBottomRow();
+}
+
+// Files of the tree's current directory, or of the one the file pane
+// lists, may have changed (an edit, a program run): their totals are added
+// up again without reading the whole drive.
+void RecountTreeTotals() {
+  TreePaneList* tree = TreePane();
+  if (!tree) return;
+  const uint16_t pending = pc::PeekDosError();
+  std::vector<uint16_t> entries = {tree->Current()};
+  if (FilePane()) {
+    std::string listed = FilePane()->Directory();
+    while (listed.size() > 3 && listed.back() == '\\') listed.pop_back();
+    for (uint16_t i = 1; i <= tree->ItemCount(); ++i)
+      if (kit::EqualNoCase(tree->Tree().EntryPath(i), listed) && i != tree->Current()) entries.push_back(i);
+  }
+  for (uint16_t i : entries) tree->Tree().RecountTotal(i);
+  pc::SetDosError(pending);
+  tree->Redraw();
+}
+
+// The names the file pane lists, to find a renamed entry by its new name.
+std::vector<std::string> ListedNames(const FilePaneList& file) {
+  std::vector<std::string> names;
+  for (uint16_t i = 1; i <= file.ItemCount(); ++i) names.push_back(kit::UpperCase(file.Entry(i).Name()));
+  return names;
+}
+
+// After a rename from the file pane the list is read at once and the bar
+// stays on the renamed entry, under its new name wherever that sorts: the
+// one name the list did not hold before.
+void FollowRename(const std::vector<std::string>& before, uint16_t was) {
+  FilePaneList& file = *FilePane();
+  file.Read();
+  uint16_t at = 0;
+  for (uint16_t i = 1; i <= file.ItemCount() && at == 0; ++i)
+    if (std::find(before.begin(), before.end(), kit::UpperCase(file.Entry(i).Name())) == before.end()) at = i;
+  if (at == 0) at = std::min<uint16_t>(was, file.ItemCount());
+  if (at != 0) file.SetCurrent(at);
+  file.Redraw();
+}
+
 // After a rename or delete from the file pane: a directory changed the
 // tree as well.
 void ReReadAfterFileEntryChange(bool wasDirectory) {
   if (FilePane()) FilePane()->RequestRead();
-  if (wasDirectory && TreePane()) TreePane()->Tree().RequestRead();
+  if (wasDirectory && TreePane()) ReadTreeNow(TreePane()->CurrentPath());
 }
 
 // The file pane lists `pathAndMask` from its next read on.
@@ -126,23 +201,56 @@ void OnChooseDrive(uint8_t fromPane) {
     ListInFilePane(std::string(1, chosen) + ":\\" + Config().FileMask.Get());
 }
 
+// Whether an entry a rename or delete was asked for is still there under
+// its name: the operation was refused (the entry had changed since it was
+// listed), and the panes are only marked for reading.
+bool StillThere(const std::string& name, bool directory) {
+  const uint16_t pending = pc::PeekDosError();
+  const bool there = directory ? common::DirExists(name) : kit::FileExists(name);
+  pc::SetDosError(pending);
+  return there;
+}
+
+// A directory deleted from the tree: the tree is read again with its bar on
+// the deleted directory's parent, and the file pane lists that directory.
+void AfterTreeDelete(const std::string& dir) {
+  if (StillThere(dir, true)) {
+    AfterTreeEntryChange(dir);
+    return;
+  }
+  ReadTreeNow(kit::DirPart(dir));
+  if (FilePane()) ListInFilePane(kit::AddBackslash(CurrentDirectory()) + Config().FileMask.Get());
+}
+
 void DeleteOrRename(uint8_t fromPane, bool rename) {
   if (FromFile(fromPane)) {
-    bool dir = IsDirectoryEntry(*FilePane());
-    bool changed = rename ? RenameEntry(CurrentFile()) : DeleteEntry(kFilePaneArg, CurrentFile());
-    if (changed) ReReadAfterFileEntryChange(dir);
+    FilePaneList& file = *FilePane();
+    bool dir = IsDirectoryEntry(file);
+    const std::vector<std::string> before = rename ? ListedNames(file) : std::vector<std::string>{};
+    const uint16_t was = file.Current();
+    const std::string name = CurrentFile();
+    bool changed = rename ? RenameEntry(name) : DeleteEntry(kFilePaneArg, name);
+    if (!changed) return;
+    ReReadAfterFileEntryChange(dir);
+    if (rename && !StillThere(name, dir)) FollowRename(before, was);
     return;
   }
   const std::string dir = CurrentDirectory();
   bool changed = rename ? RenameEntry(dir) : DeleteEntry(kTreePaneArg, dir);
-  if (changed) AfterTreeEntryChange(dir);
+  if (!changed) return;
+  if (rename) {
+    AfterTreeEntryChange(dir);
+  } else {
+    AfterTreeDelete(dir);
+  }
 }
 
 // After a file operation: the file pane always (sizes, names, what came or
-// went), the tree when its totals or directories may have changed.
+// went), the tree at once when its totals or directories may have changed
+// (a directory made for the destination shows in it straight away).
 void ReReadAfterFileOperation(uint8_t changed) {
   if (FilePane()) FilePane()->RequestRead();
-  if ((changed & (kFilesChanged | kTreeChanged)) && TreePane()) TreePane()->Tree().RequestRead();
+  if ((changed & (kFilesChanged | kTreeChanged)) && TreePane()) ReadTreeNow(TreePane()->CurrentPath());
 }
 
 // With marked files the delete key deletes them all; otherwise the entry
@@ -304,9 +412,11 @@ void OnScreenHeight(uint8_t) {
 }
 void OnHelp(uint8_t) { HelpIndex(); }
 
-// A program may have changed the files the pane lists.
+// A program may have changed the files the pane lists, and so the totals
+// the tree shows for them.
 void AfterRun() {
   if (FilePane()) FilePane()->RequestRead();
+  RecountTreeTotals();
 }
 
 void OnRun(uint8_t) {
@@ -326,6 +436,7 @@ void OnEdit(uint8_t) {
   if (editor.empty()) {
     EditFile(CurrentFile());
     FilePane()->RequestRead();
+    RecountTreeTotals();
     return;
   }
   if (FilePane()->Current() == 0 || IsDirectoryEntry(*FilePane())) return;

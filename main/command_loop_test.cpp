@@ -402,7 +402,7 @@ TEST_F(Loop, FileOperationKeysReachTheMarkedOrTheSingleFormAndTheirPanesAreReadA
     bool marked;
     uint16_t code;
     const char* call;
-    bool treeReRead;
+    bool treeReRead;   // at once: a directory made meanwhile shows in it
   };
   // clang-format off
   const Case cases[] = {
@@ -420,6 +420,7 @@ TEST_F(Loop, FileOperationKeysReachTheMarkedOrTheSingleFormAndTheirPanesAreReadA
     {false, false, c::kMakeDirectory, "make directory",    false},
   };
   // clang-format on
+  int made = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.call);
     file.Read();
@@ -427,11 +428,15 @@ TEST_F(Loop, FileOperationKeysReachTheMarkedOrTheSingleFormAndTheirPanesAreReadA
     file.ClearMarks();
     file.SetCurrent(FileItem("B.TXT"));
     if (k.marked) file.SetMarked(FileItem("A.TXT"), true);
+    const std::string dir = "NEW" + std::to_string(++made);
+    pc_.MakeHostDir('C', dir);
     FileOps::log.clear();
     k.filePane ? DispatchFileCommand(k.code) : DispatchTreeCommand(k.code);
     ASSERT_EQ(FileOps::log.size(), 1u);
     EXPECT_EQ(FileOps::log[0], k.call);
-    EXPECT_EQ(bool(tree.Tree().TreeOptions() & kTreeReadDue), k.treeReRead);
+    bool shown = false;
+    for (uint16_t i = 1; i <= tree.ItemCount(); ++i) shown |= tree.Tree().EntryPath(i) == "C:\\" + dir;
+    EXPECT_EQ(shown, k.treeReRead);
   }
 }
 

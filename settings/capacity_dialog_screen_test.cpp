@@ -85,8 +85,31 @@ TEST_F(CapacityDialogTest, AnswersSetRestoreOrKeepTheCapacity) {
     EXPECT_EQ(int32_t{Config().TreeBufferBytes}, c.bytes) << c.answer;  // a copy: the block is packed
     EXPECT_EQ(TreePane()->Tree().Entry(1).flag != 7, c.rebuilt) << c.answer;
     EXPECT_EQ(TreePane()->Tree().EntryCount(), 2) << c.answer;
-    EXPECT_EQ(TreePane()->Tree().Capacity(), c.rebuilt ? c.bytes / 19 : capacityBefore) << c.answer;
+    // The capacity counts the directories below the root; the root has an entry of its own.
+    EXPECT_EQ(TreePane()->Tree().Capacity(), c.rebuilt ? c.bytes / 19 + 1 : capacityBefore) << c.answer;
     EXPECT_EQ(Offered(), c.offeredNext) << c.answer;
+  }
+}
+
+// The count the dialog shows, entered as the capacity, shows every
+// directory of the drive; one less leaves one out and the frame says so.
+TEST_F(CapacityDialogTest, TheCountShownEnteredMakesEveryDirectoryFit) {
+  for (const char* d : {"a/b/c", "d", "e/f"}) pc_.MakeHostDir('C', d);
+  ShowPanes();
+  Offered();
+  ASSERT_EQ(countRow_.substr(0, 26), "Drive (C:) =6 directories.");
+  struct Case {
+    const char* answer;
+    bool full;
+  };
+  for (const Case& c : {Case{"6", false}, Case{"5", true}}) {
+    SCOPED_TRACE(c.answer);
+    Answer(c.answer);
+    TreePane()->ReadIfDue();
+    TreePane()->Draw();
+    EXPECT_EQ(TreePane()->Tree().EntryCount(), c.full ? 6 : 7);
+    const std::string top = pc_.Text(4, 2, 32);
+    EXPECT_EQ(top.find(" Only 5 directories shown ") != std::string::npos, c.full) << top;
   }
 }
 

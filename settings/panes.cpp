@@ -72,7 +72,11 @@ FilePaneList* FilePane() { return filePane.get(); }
 
 void CreateTreePane() {
   auto pane = std::make_unique<TreePaneList>();
-  if (pane->Build(RectOf(Config().TreeWindow), PaneColors(), Config().TreeBufferBytes) != 0) {
+  // The capacity counts the directories below the root, as the capacity
+  // dialog counts a drive's: the root takes one entry more, so that the
+  // count the dialog shows, entered, makes every directory fit.
+  const int32_t bytes = Config().TreeBufferBytes > 0 ? Config().TreeBufferBytes + int32_t{sizeof(TreeEntry)} : 0;
+  if (pane->Build(RectOf(Config().TreeWindow), PaneColors(), bytes) != 0) {
     WriteLine("Kestravolin failed (NewPath)...");
     EndProgram(kExitOk);
   }

@@ -105,10 +105,10 @@ TEST_F(PanesTest, AFullTreeSaysSoOnItsFrameAndTheBottomRow) {
   // clang-format off
   const Case cases[] = {
     {4750,   0,                    nullptr,                      nullptr},
-    {5 * 19, kit::key::Alt('Y'),   nullptr,                      nullptr},   // exactly full
-    {3 * 19, 0,                    " Only 2 directories shown ", " Tree full "},
-    {3 * 19, kit::key::Alt('Y'),   " Only 2 directories shown ", " Tree full: Alt+Y sets the capacity "},
-    {4 * 19, kit::key::Ctrl('D'),  " Only 3 directories shown ", " Tree full: Ctrl+D sets the capacity "},
+    {4 * 19, kit::key::Alt('Y'),   nullptr,                      nullptr},   // exactly full: the four below the root
+    {2 * 19, 0,                    " Only 2 directories shown ", " Tree full "},
+    {2 * 19, kit::key::Alt('Y'),   " Only 2 directories shown ", " Tree full: Alt+Y sets the capacity "},
+    {3 * 19, kit::key::Ctrl('D'),  " Only 3 directories shown ", " Tree full: Ctrl+D sets the capacity "},
   };
   // clang-format on
   for (const Case& c : cases) {
