@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,8 +42,10 @@ struct CopyProgress {
 // result but 0 the destination is as it was before (there, or not there)
 // and no new file is left. A destination that is read-only, a directory or
 // a device gives 2 and is not touched. No DOS error is left pending.
+// `sourceAttr` is the source's attributes where the caller has just read
+// them (and found a file), so that they are not read again.
 uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint8_t> buffer,
-                  const CopyProgress& progress = {});
+                  const CopyProgress& progress = {}, std::optional<uint8_t> sourceAttr = {});
 
 // The block the installer copies with.
 constexpr size_t kPromptCopyBlock = 5120;
