@@ -153,7 +153,10 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, Prepared
     Failure(dest, "NOT A VALID DESTINATION NAME");
     return Ready::Failed;
   }
-  if (!kit::DriveValid(kit::UpCase(dest[0])) && dest.size() > 1 && dest[1] == ':') {
+  const bool destDrive = dest.size() > 1 && dest[1] == ':';
+  // The drive the source was just found on is there.
+  const bool sourceDrive = source.size() > 1 && source[1] == ':' && kit::UpCase(source[0]) == kit::UpCase(dest[0]);
+  if (destDrive && !sourceDrive && !kit::DriveValid(kit::UpCase(dest[0]))) {
     Failure(dest, "THE DRIVE DOES NOT EXIST");
     return Ready::Failed;
   }
@@ -226,12 +229,12 @@ void ShowCopying(std::string_view verb, std::string_view source, std::string_vie
 
 // The copy itself, with the progress mark in the first cell of the last
 // row; a failure is reported. True when the destination is complete.
-bool CopyOne(std::string_view source, std::string_view dest, std::optional<uint8_t> sourceAttr) {
+bool CopyOne(std::string_view source, std::string_view dest, const common::CopyKnown& known) {
   // Not cleared first: the copy writes only what it has read into it.
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[kTransferBlock]);
   const int h = kit::ScreenHeight();
   uint16_t result = common::CopyFile(source, dest, std::span<uint8_t>(buffer.get(), kTransferBlock),
-                                     {.show = true, .col = 1, .row = h, .attr = kToAttr}, sourceAttr);
+                                     {.show = true, .col = 1, .row = h, .attr = kToAttr}, known);
   common::BlankBottomRows();
   if (result == common::kCopied) return true;
   pc::Bell();
@@ -280,7 +283,7 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
     }
   }
   ShowCopying("Moving: ", source, dest);
-  if (!CopyOne(source, dest, std::nullopt)) {
+  if (!CopyOne(source, dest, {})) {
     GiveBackReadOnly(dest, cleared);
     return false;
   }
@@ -306,9 +309,10 @@ void TransferOneFile(uint8_t mode, std::string_view source, std::string_view des
   Prepared prepared;
   if (Prepare(source, dest, ask, prepared) != Ready::Go) return;
   ShowCopying("Copying: ", source, dest);
-  std::optional<uint8_t> attr;
-  if (!prepared.waited) attr = prepared.source.attr;
-  if (!CopyOne(source, dest, attr)) GiveBackReadOnly(dest, prepared.clearedReadOnly);
+  // Just looked at, unless a question let time pass.
+  common::CopyKnown known;
+  if (!prepared.waited) known = {.sourceAttr = prepared.source.attr, .destReplaceable = true};
+  if (!CopyOne(source, dest, known)) GiveBackReadOnly(dest, prepared.clearedReadOnly);
 }
 
 void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {
