@@ -119,36 +119,46 @@ uint16_t ReadFacts(std::string_view name, uint32_t& stamp, uint8_t& attr) {
 }  // namespace
 
 std::string ChangeText(const DateTimeAttrChange& c) {
+  // Short enough that the question about the marked files shows all of it:
+  // "12-24-2026 10:30:00 +RH -SA" at the longest.
   std::string text;
   auto add = [&text](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
-  if (c.date) add("date " + DateText(*c.date));
-  if (c.time) add("time " + TimeText(*c.time));
-  for (int i = 0; i < 4; ++i) {
-    if (c.set & kBits[i]) add(std::string("+") + kLetters[i]);
-    if (c.clear & kBits[i]) add(std::string("-") + kLetters[i]);
+  if (c.date) add(DateText(*c.date));
+  if (c.time) add(TimeText(*c.time));
+  for (char sign : {'+', '-'}) {
+    std::string group(1, sign);
+    for (int i = 0; i < 4; ++i)
+      if ((sign == '+' ? c.set : c.clear) & kBits[i]) group += kLetters[i];
+    if (group.size() > 1) add(group);
   }
   return text;
 }
 
 bool ParseChange(std::string_view text, DateTimeAttrChange& change) {
   change = {};
-  const std::vector<std::string> words = Words(text);
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (w == "date" || w == "time") {
-      if (i + 1 >= words.size()) return false;
-      uint16_t v = 0;
-      if (w == "date" ? !ParseDate(words[i + 1], v) : !ParseTime(words[i + 1], v)) return false;
-      (w == "date" ? change.date : change.time) = v;
-      ++i;
+  for (const std::string& w : Words(text)) {
+    if (w[0] == '+' || w[0] == '-') {
+      if (w.size() < 2) return false;
+      uint8_t& bits = w[0] == '+' ? change.set : change.clear;
+      for (size_t k = 1; k < w.size(); ++k) {
+        int bit = -1;
+        for (int b = 0; b < 4; ++b)
+          if (kit::UpCase(w[k]) == kLetters[b]) bit = b;
+        if (bit < 0 || (bits & kBits[bit])) return false;
+        bits |= kBits[bit];
+      }
       continue;
     }
-    if (w.size() != 2 || (w[0] != '+' && w[0] != '-')) return false;
-    int bit = -1;
-    for (int k = 0; k < 4; ++k)
-      if (kit::UpCase(w[1]) == kLetters[k]) bit = k;
-    if (bit < 0) return false;
-    (w[0] == '+' ? change.set : change.clear) |= kBits[bit];
+    uint16_t v = 0;
+    if (w.find('-') != std::string::npos) {
+      if (change.date || !ParseDate(w, v)) return false;
+      change.date = v;
+    } else if (w.find(':') != std::string::npos) {
+      if (change.time || !ParseTime(w, v)) return false;
+      change.time = v;
+    } else {
+      return false;
+    }
   }
   return (change.set & change.clear) == 0;
 }
@@ -278,7 +288,19 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
   std::string spec;
   if (onlyAsk == 0) {
     if (file->Current() == 0) return false;
-    AskDateTimeAttr(file->CurrentName(), spec, 0);
+    // The values start from the file under the bar; with the bar on a drive
+    // or a directory (after a select by mask it stays at the top), from the
+    // first marked file.
+    uint16_t from = file->Current();
+    const kit::DirEntry current = file->Entry(from);
+    if (current.IsDrive() || current.IsDirectory()) {
+      for (uint16_t i = 1; i <= file->ItemCount(); ++i)
+        if (file->Marked(i)) {
+          from = i;
+          break;
+        }
+    }
+    AskDateTimeAttr(file->FullName(from), spec, 0);
     // Esc, or the values as they were: nothing to ask about.
     if (spec.empty()) return false;
   }

@@ -1,7 +1,7 @@
 // Changing the date, the time and the attributes (R, H, S, A) of files.
 //
 // The change is carried as text, the same the user reads in the question:
-// only what changes, e.g. "date 12-24-2026 time 10:30:00 +R -H". An empty
+// only what changes, e.g. "12-24-2026 10:30:00 +R -H". An empty
 // text changes nothing.
 #pragma once
 

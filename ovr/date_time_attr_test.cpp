@@ -33,18 +33,22 @@ TEST(ChangeText, ReadsBackWhatItWrites) {
     bool valid;
   };
   const Case cases[] = {
-      {"date 12-24-2026 time 10:30:00 +R -H", true},
+      {"12-24-2026 10:30:00 +R -H", true},
+      {"12-24-2026 10:30:00 +RH -SA", true},  // the longest change
       {"", true},
       {"+A", true},
-      {"-S -A", true},
-      {"date 02-29-2024", true},
-      {"date 02-30-2026", false},
-      {"date 13-01-2026", false},
-      {"date 01-01-1979", false},
-      {"time 24:00:00", false},
-      {"time 10:61:00", false},
+      {"-SA", true},
+      {"02-29-2024", true},
+      {"02-30-2026", false},
+      {"13-01-2026", false},
+      {"01-01-1979", false},
+      {"24:00:00", false},
+      {"10:61:00", false},
       {"+X", false},
       {"+R -R", false},
+      {"+RR", false},
+      {"+", false},
+      {"01-01-2020 01-02-2020", false},
       {"date", false},
   };
   for (const Case& c : cases) {
@@ -169,7 +173,7 @@ TEST_F(DateAttr, TheDialogStartsFromTheFileAndAppliesOnlyWhatChanged) {
   std::string spec;
   AskDateTimeAttr("C:\\A.TXT", spec, 1);
   EXPECT_TRUE(Seen("12-24-2026 10:30:00 ...A"));  // the file's own values first
-  EXPECT_EQ(spec, "date 01-02-2027 +R +H");
+  EXPECT_EQ(spec, "01-02-2027 +RH");
   EXPECT_EQ(StampOf("C:\\A.TXT"), pc::PackDosTime({2027, 1, 2, 10, 30, 0}));
   EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x23);
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -208,6 +212,49 @@ TEST_F(DateAttr, MarkedFilesAreChangedWithOrWithoutAQuestionEach) {
       EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x01);
       EXPECT_EQ(AttrOf("C:\\B.TXT"), 0x21);
       EXPECT_EQ(AttrOf("C:\\C.TXT"), 0x01);
+    }
+  }
+}
+
+// The question about the marked files shows the whole change, also the
+// longest one.
+TEST_F(DateAttr, TheQuestionShowsTheWholeChange) {
+  for (const char* f : {"A.TXT", "B.TXT"}) ASSERT_TRUE(FilePane()->SetMarked(Item(f), true));
+  pc::SetFileAttr("C:\\A.TXT", pc::FileAttr::kSystem | pc::FileAttr::kArchive);
+  FilePane()->SetCurrent(Item("A.TXT"));
+  std::vector<uint16_t> keys = Fields("01-02-2027 11:45:00 RH..");
+  keys.push_back(kEsc);
+  Answer(keys);
+  ChangeDateTimeAttr(0);
+  bool shown = false;
+  for (const auto& s : seen_)
+    if (s.find("Auto change Date, Time & Attr ? 01-02-2027 11:45:00 +RH -SA") != std::string::npos) shown = true;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x24);  // Esc: nothing changed
+}
+
+TEST_F(DateAttr, WithTheBarOnADriveOrADirectoryTheValuesStartFromTheFirstMarkedFile) {
+  pc_.MakeHostDir('C', "SUB");
+  FilePane()->Read();
+  for (bool onDrive : {true, false}) {
+    SCOPED_TRACE(onDrive ? "bar on a drive" : "bar on a directory");
+    for (const char* f : {"A.TXT", "B.TXT"}) ASSERT_TRUE(FilePane()->SetMarked(Item(f), true));
+    uint16_t bar = 0;
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+      if (onDrive ? FilePane()->Entry(i).IsDrive() : FilePane()->Entry(i).Name() == "SUB") bar = i;
+    ASSERT_NE(bar, 0);
+    FilePane()->SetCurrent(bar);
+    std::vector<uint16_t> keys = Fields(onDrive ? "12-24-2026 10:30:00 .H.A" : "12-24-2026 10:30:00 R..A");
+    keys.push_back(kYes);
+    Answer(keys);
+    EXPECT_TRUE(ChangeDateTimeAttr(0));
+    EXPECT_TRUE(Seen("12-24-2026 10:30:00 ...A")) << "the values of A.TXT first";
+    EXPECT_FALSE(Seen("PATH NOT FOUND") || Seen("NOT A FILE"));
+    EXPECT_EQ(FilePane()->MarkedCount(), 0);
+    for (const char* f : {"C:\\A.TXT", "C:\\B.TXT"}) EXPECT_EQ(AttrOf(f), onDrive ? 0x22 : 0x21) << f;
+    EXPECT_EQ(AttrOf("C:\\C.TXT"), 0x20);
+    if (onDrive) {
+      for (const char* f : {"C:\\A.TXT", "C:\\B.TXT"}) pc::SetFileAttr(f, pc::FileAttr::kArchive);
     }
   }
 }

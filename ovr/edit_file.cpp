@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/colors.h"
+#include "kit/dos_services.h"
 #include "kit/paths.h"
 #include "kit/strings.h"
 #include "ovr/rename_entry.h"
@@ -24,6 +25,11 @@ kit::EditorColors EditColors() {
 
 void EditFile(std::string_view name) {
   if (name.empty()) return;
+  // The bar on "..", a directory or a drive: nothing to edit.
+  if (!kit::FileExists(name)) {
+    EntryFailure(" " + kit::CutTo(name, 60) + " IS NOT A FILE ! ");
+    return;
+  }
   kit::TextEditor editor;
   uint16_t err = editor.Open(name);
   if (err == pc::kNotEnoughMemory) {

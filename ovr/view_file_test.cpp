@@ -112,5 +112,17 @@ TEST_F(ViewFileTest, AFileTooLargeForTheEditorOpensInTheBrowser) {
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
 }
 
+// F2 with the bar on "..", a directory or a drive names it and edits nothing.
+TEST_F(ViewFileTest, EditingADirectoryOrADriveSaysItIsNotAFile) {
+  pc_.MakeHostDir('C', "SUB");
+  for (const char* name : {"C:\\SUB", "C:\\"}) {
+    SCOPED_TRACE(name);
+    Screens screens(pc_, {kEnter, kEsc});
+    EditFile(name);
+    EXPECT_TRUE(Screens::Any(screens.bottom, std::string(name) + " IS NOT A FILE !"));
+    EXPECT_FALSE(Screens::Any(screens.bottom, "PATH NOT FOUND"));
+  }
+}
+
 }  // namespace
 }  // namespace kvn::ovr

@@ -99,6 +99,8 @@ TEST(FileOperationsInTmux, CopyIntoANewDirectoryMoveBackAndDelete) {
   s.Keys("Enter");
   ASSERT_TRUE(s.WaitForText("B       .TXT")) << s.Text();
   s.Keys("C-a");
+  // The loop drops what is typed before its next turn: the marks first.
+  ASSERT_TRUE(s.WaitForText("bytes \u221A")) << s.Text();
   s.Keys("M-c");
   ASSERT_TRUE(s.WaitForText("Auto overwrite copied files without prompt ?")) << s.Text();
   s.Type("y");
@@ -121,6 +123,8 @@ TEST(FileOperationsInTmux, CopyIntoANewDirectoryMoveBackAndDelete) {
   // The originals deleted in one go.
   ASSERT_TRUE(s.WaitForText("C       .TXT          18")) << s.Text();
   s.Keys("C-a");
+  // The loop drops what is typed before its next turn: the marks first.
+  ASSERT_TRUE(s.WaitForText("bytes \u221A")) << s.Text();
   s.Keys("M-d");
   ASSERT_TRUE(s.WaitForText("Auto trash/delete files ?")) << s.Text();
   s.Type("y");
@@ -157,6 +161,8 @@ TEST(FileOperationsInTmux, CopyIntoANewDirectoryMoveBackAndDelete) {
   s.Keys("Enter");
   ASSERT_TRUE(s.WaitForText("B       .TXT")) << s.Text();
   s.Keys("C-a");
+  // The loop drops what is typed before its next turn: the marks first.
+  ASSERT_TRUE(s.WaitForText("bytes \u221A")) << s.Text();
   s.Keys("M-d");
   ASSERT_TRUE(s.WaitForText("Auto trash/delete files ?")) << s.Text();
   s.Type("n");
