@@ -53,6 +53,21 @@ TEST_F(PromptLineTest, EditsTheTrimmedTextInCapitalsAndBlanksTheRowAfterwards) {
   }
 }
 
+// A paste reaches the prompt all at once, far more than the keyboard
+// buffer holds: every character and the Enter after them arrive.
+TEST_F(PromptLineTest, TakesAPasteLongerThanTheKeyboardBuffer) {
+  testkit::TestPc pc;
+  std::string paste;
+  for (int i = 0; i < 200; ++i) paste += char('A' + i % 26);
+  pc::headless::PushTerminalBytes("\x19" + paste + "\r");   // Ctrl+Y blanks the field first
+  std::string text = "old";
+  bool accepted = false;
+  PromptLine(" Text: ", text, 24, 1, 254, 60, accepted);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(text, paste);
+  EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+}
+
 TEST_F(PromptLineTest, DrawsPromptAndFieldInTheirPairs) {
   struct Case {
     const char* display;

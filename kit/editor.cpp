@@ -99,7 +99,7 @@ bool TextEditor::Edit(uint32_t pos, uint32_t count, std::string_view text, bool 
     undo_.removed += removed;
     undo_.inserted += uint32_t(text.size());
   } else {
-    undo_ = {true, typing, pos, removed, uint32_t(text.size()), pos_};
+    undo_ = {true, typing, pos, removed, uint32_t(text.size()), pos_, changed_};
   }
   auto adjust = [&](uint32_t& m) {
     if (m <= pos) return;
@@ -251,6 +251,7 @@ uint16_t TextEditor::Save() {
     pc::SetFileAttr(name_, uint8_t(attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem)) | pc::FileAttr::kArchive);
   pc::DosError();
   changed_ = false;
+  undo_.changedBefore = true;  // an undo now leaves the saved text
   Message(" " + FilePart(name_) + " SAVED ");
   return pc::kDosOk;
 }
@@ -500,7 +501,10 @@ bool TextEditor::Do(uint16_t command, uint16_t key) {
         break;
       }
       Change last = undo_;
-      if (Edit(last.pos, last.inserted, last.removed)) pos_ = std::min(last.cursorBefore, text_.Length());
+      if (Edit(last.pos, last.inserted, last.removed)) {
+        pos_ = std::min(last.cursorBefore, text_.Length());
+        changed_ = last.changedBefore;  // back to the saved text: nothing to save
+      }
       break;
     }
     case cmd::kBlockBegin: case cmd::kBlockEnd: case cmd::kBlockCopy: case cmd::kBlockMove:

@@ -70,6 +70,7 @@ class TextEditor {
     std::string removed;
     uint32_t inserted = 0;
     uint32_t cursorBefore = 0;
+    bool changedBefore = false;  // the changed mark before the change: an undo puts it back
   };
 
   int Rows() const;

@@ -71,6 +71,34 @@ TEST_F(EditorTest, SavesEveryKindOfFileBackExactlyAsItWas) {
   }
 }
 
+// The changed mark follows the text: an undo back to the saved text clears
+// it, a redo sets it again, and after a save an undo sets it.
+TEST_F(EditorTest, TheChangedMarkFollowsUndoAndSave) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    bool changed;
+  };
+  const Case cases[] = {
+      // Leaving asks only about a changed text; the N is left unread otherwise.
+      {"typed, undone", {'x', Ctrl('U')}, false},
+      {"typed, undone, redone", {'x', Ctrl('U'), Ctrl('U')}, true},
+      {"typed, saved, undone", {'x', kF2, Ctrl('U')}, true},
+      {"typed, saved", {'x', kF2}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc_.WriteHostFile('C', "f.txt", "abc\n");
+    TextEditor editor;
+    ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+    std::vector<uint16_t> keys = c.keys;
+    for (uint16_t k : {uint16_t(Ctrl('K')), uint16_t(Ctrl('Q')), uint16_t('N')}) keys.push_back(k);
+    for (uint16_t k : keys) pc_.Keys({k});
+    editor.Run(EditorColors{});
+    EXPECT_EQ(editor.Changed(), c.changed);
+  }
+}
+
 // A private file stays private when saved: the new file takes the old one's
 // host permissions, and the backup keeps its own.
 TEST_F(EditorTest, ASavedPrivateFileStaysPrivate) {

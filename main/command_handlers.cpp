@@ -14,6 +14,7 @@
 #include "main/pull_down.h"
 #include "pc/dos/attr.h"
 #include "run/app_menu.h"
+#include "run/archive_front_end.h"
 #include "run/program_runner.h"
 #include "settings/bottom_message.h"
 #include "settings/capacity_dialog.h"
@@ -187,6 +188,24 @@ void OnAttributes(uint8_t) {
 // The tree is read again by the operation itself, its bar on the new one.
 void OnMakeDirectory(uint8_t fromPane) {
   if (MakeDirectory() && FromFile(fromPane)) FilePane()->RequestRead();
+}
+
+// Z packs the file under the bar, or with two or more marked files every
+// file of the directory; U unpacks the archive under the bar. The lines
+// run through the program runner.
+void OnCompress(uint8_t) {
+  FilePaneList* file = FilePane();
+  if (!file || file->Current() == 0 || IsDirectoryEntry(*file)) return;
+  std::string spec = file->MarkedCount() >= 2 ? kit::AddBackslash(file->Directory()) + "*.*" : CurrentFile();
+  CompressFiles(spec, [](std::string_view line, bool askEdit) { RunProgram(line, askEdit); });
+  file->RequestRead();
+}
+
+void OnUncompress(uint8_t) {
+  FilePaneList* file = FilePane();
+  if (!file || file->Current() == 0 || IsDirectoryEntry(*file)) return;
+  UncompressArchive(CurrentFile(), [](std::string_view line, bool askEdit) { RunProgram(line, askEdit); });
+  file->RequestRead();
 }
 
 void OnSelectByMask(uint8_t) { SelectByMask(kFilePaneArg); }

@@ -1,5 +1,7 @@
 #include "ovr/view_file.h"
 
+#include "ovr/archive_contents.h"
+
 #include <string>
 
 #include "common/bottom_rows.h"
@@ -63,7 +65,11 @@ bool IsArchiveFile(std::string_view name) {
 
 void OpenCurrentFile() {
   std::string name = CurrentFileEntry();
-  if (name.empty() || IsArchiveFile(name)) return;
+  if (name.empty()) return;
+  if (IsArchiveFile(name)) {
+    ShowArchiveContents(name);
+    return;
+  }
   // A program runs at once, without the edit prompt.
   const std::string ext = kit::UpperCase(kit::ExtPart(name));
   if (ext == "COM" || ext == "EXE" || ext == "BAT") {

@@ -31,6 +31,7 @@ if ! cmp -s "$lib/KVN.OVR" "$data/KVN.OVR" 2>/dev/null || [ ! -f "$data/KVN.EXE"
   chmod 0755 "$data/KVN.EXE" "$data/COMMAND.COM"
   chmod 0644 "$data/KVN.OVR"
 fi
-export PATH="$data:$PATH"
+# The archivers are found along the PATH, beside the shipped programs.
+export PATH="$data:$lib:$PATH"
 cd "$HOME"
 exec "$data/KVN.EXE" "$@"

@@ -15,7 +15,7 @@ chmod +x "$work/bin/dpkg-query" "$work/bin/id"
 out=$(PATH="$work/bin" "$(command -v bash)" "$setup" 2>&1 </dev/null)
 status=$?
 fail=0
-want="Missing packages: cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libvterm-dev tmux attr; install them as root with: apt-get install -y cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libvterm-dev tmux attr"
+want="Missing packages: cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libvterm-dev tmux attr libzip-dev libarchive-dev liblhasa-dev lhasa zip unzip; install them as root with: apt-get install -y cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libvterm-dev tmux attr libzip-dev libarchive-dev liblhasa-dev lhasa zip unzip"
 if [ "$status" -ne 2 ]; then echo "exit code $status, not 2"; fail=1; fi
 if [ "$out" != "$want" ]; then printf 'said:\n%s\nnot:\n%s\n' "$out" "$want"; fail=1; fi
 exit $fail

@@ -2,6 +2,7 @@
 
 #include "pc/internal/bios/keyboard_state.h"
 #include "pc/internal/console/active.h"
+#include "pc/internal/console/input.h"
 #include "pc/machine/memory.h"
 #include "pc/internal/mouse/mouse_state.h"
 #include "pc/video/video.h"
@@ -34,6 +35,7 @@ void Pointers(uint16_t& head, uint16_t& tail) {
 
 bool Take(uint16_t& code, bool remove) {
   if (!booted) return false;
+  internal::MoveWaitingKeys();
   uint16_t head, tail;
   Pointers(head, tail);
   if (head == tail) return false;
@@ -48,6 +50,7 @@ namespace internal {
 
 void InitKeyboard() {
   booted = true;
+  DropWaitingKeys();
   PokeW(kBiosSeg, kKbdHead, kKbdBufferStart);
   PokeW(kBiosSeg, kKbdTail, kKbdBufferStart);
   PokeB(kBiosSeg, kShiftFlags, 0);
@@ -106,15 +109,21 @@ void SetShiftFlags(uint8_t flags) {
 
 bool WaitForInput(int timeoutMs) {
   FlushScreen();
+  internal::MoveWaitingKeys();
   if (internal::KeysBuffered() > 0 || internal::MouseEventsQueued() > 0) return true;
   Console* console = internal::ActiveConsole();
   if (!console) return false;
-  return console->Wait(timeoutMs) ||
+  bool got = console->Wait(timeoutMs);
+  internal::MoveWaitingKeys();
+  return got ||
          internal::KeysBuffered() > 0 || internal::MouseEventsQueued() > 0;
 }
 
 void PollInput() {
   if (Console* console = internal::ActiveConsole()) console->Poll();
+  internal::MoveWaitingKeys();
 }
+
+void DropWaitingKeys() { internal::DropWaitingKeys(); }
 
 }  // namespace pc

@@ -27,6 +27,10 @@ bool PeekKey(uint16_t& code);
 bool KeyPressed();
 // INT 16h 05h: puts a code at the tail; false when the buffer is full.
 bool StuffKey(uint16_t code);
+// Keys typed faster than the program reads them wait for room in the
+// buffer and move in as it drains. A program that throws type-ahead away
+// (moving the head to the tail) drops these as well with this call.
+void DropWaitingKeys();
 // INT 16h 02h.
 uint8_t ShiftFlags();
 void SetShiftFlags(uint8_t flags);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/console/headless.h"
+#include "pc/internal/bios/keyboard_state.h"
+#include "pc/internal/console/input.h"
 #include "pc/machine/clock.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"
@@ -97,16 +99,61 @@ TEST(BiosKeyboard, TimedWaitsLetVirtualTimePassAndTheHookFeedsMore) {
   EXPECT_EQ(headless::StarvedWaits(), 0);
 }
 
-TEST(BiosKeyboard, TerminalBytesGoThroughTheDecoderAndAFloodFillsTheBuffer) {
+TEST(BiosKeyboard, TerminalBytesGoThroughTheDecoderAndAFloodWaitsForRoom) {
   testkit::TestPc pc;
   headless::PushTerminalBytes("\x1b[A\x1b");
   EXPECT_TRUE(WaitForInput(-1));
   EXPECT_EQ(ReadKey(), 0x4800);
   EXPECT_EQ(ReadKey(), 0x011B) << "the lone Esc at the end timed out";
-  headless::PushTerminalBytes(std::string(100, 'x') + "\x1b[999;999;999z\xff\xfe");
+  // A paste far larger than the buffer: the buffer holds 15 of it at most,
+  // the rest comes in order as the buffer drains, nothing is lost.
+  std::string paste;
+  for (int i = 0; i < 200; ++i) paste += char('a' + i % 26);
+  headless::PushTerminalBytes(paste + "\x1b[999;999;999z\xff\xfe\r");
   EXPECT_TRUE(WaitForInput(-1));
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(ReadKey(), 0x2D78) << i;
+  EXPECT_EQ(internal::KeysBuffered(), 15);
+  EXPECT_EQ(Tail(), Head() == 0x001E ? 0x003C : Head() - 2);
+  std::string got;
+  for (uint16_t code = 0; PeekKey(code);) {
+    ASSERT_LE(internal::KeysBuffered(), 15);
+    code = ReadKey();
+    got += char(code);
+  }
+  EXPECT_EQ(got, paste + "\r") << "the garbage sequences are dropped";
+  EXPECT_EQ(headless::StarvedWaits(), 0);
+}
+
+TEST(BiosKeyboard, AFlushDropsTheBufferAndTheKeysWaitingBehindIt) {
+  testkit::TestPc pc;
+  headless::PushTerminalBytes(std::string(40, 'x'));
+  headless::PushTerminalBytes("y");
+  EXPECT_TRUE(WaitForInput(-1));
+  ASSERT_EQ(internal::KeysBuffered(), 15);
+  ASSERT_EQ(internal::KeysWaiting(), 25u);
+  PokeB(kBiosSeg, kKbdHead, PeekB(kBiosSeg, kKbdTail));
+  DropWaitingKeys();
+  EXPECT_EQ(internal::KeysWaiting(), 0u);
   EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 0x1579) << "what is typed after the flush comes";
+  // Past the limit the keyboard drops what it cannot hold.
+  headless::PushTerminalBytes(std::string(internal::kWaitingKeysLimit + 100, 'x'));
+  EXPECT_TRUE(WaitForInput(-1));
+  EXPECT_EQ(internal::KeysBuffered(), 15);
+  EXPECT_EQ(internal::KeysWaiting(), internal::kWaitingKeysLimit);
+}
+
+TEST(BiosKeyboard, WaitingKeysKeepTheirShiftAndLockStates) {
+  testkit::TestPc pc;
+  // 15 plain keys fill the buffer; Alt+x (ESC x), then Caps Lock
+  // (Shift+F12), then a last key wait behind them.
+  headless::PushTerminalBytes(std::string(15, 'a') + "\x1bx" + "\x1b[24;2~" + "b");
+  EXPECT_TRUE(WaitForInput(-1));
+  EXPECT_EQ(ShiftFlags() & (shift::kAlt | shift::kCapsLock), 0) << "not yet: those keys still wait";
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(ReadKey(), 0x1E61) << i;
+  EXPECT_EQ(ReadKey(), 0x2D00);
+  EXPECT_TRUE(ShiftFlags() & shift::kCapsLock) << "Caps Lock came after Alt+X, before b";
+  EXPECT_EQ(ReadKey(), 0x3062);
+  EXPECT_FALSE(ShiftFlags() & shift::kAlt);
 }
 
 TEST(BiosKeyboard, LockKeysToggleTheShiftFlagsAndInsTogglesInsert) {

@@ -36,6 +36,12 @@ constexpr const char kKeysOff[]      = "\x1b[<u";
 // clang-format on
 
 constexpr int kEofLimit = 1000;
+// A program that gets no SIGWINCH (started without a terminal of its own,
+// outside the terminal's foreground process group) learns of a resize by
+// looking: often while the notice asks for a larger terminal, now and then
+// otherwise.
+constexpr int kSizeLookNoticeMs = 250;
+constexpr int kSizeLookMs = 1000;
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -141,7 +147,7 @@ class TerminalConsole final : public Console {
   bool Wait(int timeoutMs) override {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-      HandleResize();
+      HandleResize(true);
       if (inputClosed_) return EndOfInput();
       int wait = -1;
       auto now = Clock::now();
@@ -153,6 +159,10 @@ class TerminalConsole final : public Console {
       }
       if (wait < -1) wait = 0;
       if (timeoutMs >= 0 && wait < 0) wait = 0;
+      if (outTty_ && inScreen_ && !suspended_) {
+        int look = renderer_.ShowingNotice() ? kSizeLookNoticeMs : kSizeLookMs;
+        wait = wait < 0 ? look : std::min(wait, look);
+      }
       pollfd fds[2] = {{in_, POLLIN, 0}, {internal::TerminalWakeFd(), POLLIN, 0}};
       int n = poll(fds, 2, wait);
       if (n < 0 && errno != EINTR) return false;
@@ -258,8 +268,18 @@ class TerminalConsole final : public Console {
     renderer_.SetCaps(caps);
   }
 
-  void HandleResize() {
-    if (!internal::TakeResize()) return;
+  // The terminal's size now, when it differs from the one the screen is
+  // drawn for.
+  bool SizeChanged() const {
+    struct winsize ws {};
+    return ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+           (ws.ws_row != rows_ || ws.ws_col != cols_);
+  }
+
+  // On SIGWINCH or SIGCONT; with `look`, also when the size changed
+  // without a signal.
+  void HandleResize(bool look = false) {
+    if (!internal::TakeResize() && !(look && outTty_ && inScreen_ && !suspended_ && SizeChanged())) return;
     if (internal::TakeContinue() && inputRaw_) {
       Raw();
       if (outTty_ && inScreen_ && !suspended_) {

@@ -312,6 +312,34 @@ TEST(TerminalConsole, ShowsANoticeWhileTooSmallAndRedrawsWhenEnlarged) {
   EXPECT_TRUE(WIFEXITED(child.Status()));
 }
 
+// Started without a terminal of its own (su -c, outside the terminal's
+// foreground process group) the program gets no SIGWINCH: it still finds
+// the new size by itself, with no key typed, both ways.
+TEST(TerminalConsole, FindsAResizeWithoutSigwinch) {
+  PtyChild child(
+      "xterm",
+      [] {
+        SetVideoMode(3);
+        Put(24, 70, "BOTTOM", 0x70);
+        while (ReadKey() != 0x1071) {
+        }
+      },
+      [] {
+        sigset_t winch;
+        sigemptyset(&winch);
+        sigaddset(&winch, SIGWINCH);
+        sigprocmask(SIG_BLOCK, &winch, nullptr);
+      });
+  ASSERT_TRUE(child.WaitFor("BOTTOM")) << child.Output();
+  child.Resize(20, 80);
+  ASSERT_TRUE(child.WaitFor("Please enlarge")) << child.Output();
+  child.Resize(25, 80);
+  ASSERT_TRUE(child.WaitFor("BOTTOM")) << child.Output();
+  child.Send("q");
+  int status = child.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // Keys typed while only the notice is up would act on a screen nobody sees
 // (a delete key, then Y to its unseen question): they are thrown away.
 TEST(TerminalConsole, KeysTypedWhileTheNoticeIsUpNeverReachTheProgram) {

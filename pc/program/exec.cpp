@@ -96,6 +96,13 @@ std::vector<std::string> HostArguments(std::string_view tail) {
   return args;
 }
 
+// The programs of the distribution that run on the PC themselves: the
+// command interpreter and the archivers.
+static bool IsPcProgram(const std::string& host) {
+  std::string name = UpperAscii(FilePart(host));
+  return name == "COMMAND.COM" || name == "PKZIP.EXE" || name == "PKUNZIP.EXE" || name == "LHARC.EXE";
+}
+
 uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t envSeg) {
   std::string host;
   if (uint16_t error = ResolveProgram(program, host)) return Fail(error);
@@ -113,8 +120,8 @@ uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t e
   SetDosError(saved);
 
   std::vector<std::string> argv{host};
-  if (UpperAscii(FilePart(host)) == "COMMAND.COM") {
-    // The PC's own interpreter reads its tail as DOS gives it, DOS paths and
+  if (IsPcProgram(host)) {
+    // The PC's own programs read their tail as DOS gives it, DOS paths and
     // blanks as they stand.
     std::string_view tail = commandTail.substr(0, commandTail.find('\r'));
     while (!tail.empty() && IsBlank(tail.front())) tail.remove_prefix(1);

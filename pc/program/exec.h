@@ -21,7 +21,8 @@ constexpr uint16_t kChildParagraphs = 0x0800;
 // Returns 0 when the child ran, else 2 not found, 3 path not found, 5 not
 // executable (a directory, no execute permission), 8 not enough memory,
 // 11 bad format (not a program the host can start). The PC's own
-// COMMAND.COM gets the tail unchanged, as one argument.
+// programs (COMMAND.COM, PKZIP.EXE, PKUNZIP.EXE, LHARC.EXE) get the tail
+// unchanged, as one argument.
 uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t envSeg = 0);
 
 // The terminal shows its normal screen from LendTerminal to ReturnTerminal,

@@ -190,5 +190,40 @@ TEST(ConfigInTmux, CtrlZStoresTheEditorAndTheNextStartHasIt) {
   }
 }
 
+// A prompt answered by a paste: Ctrl+Y, the path and Enter reach the
+// terminal as one write, longer than the keyboard buffer, and all of it
+// arrives (the Enter too, which moves on to the next prompt).
+TEST(ConfigInTmux, APastedEditorPathArrivesWholeWithItsEnter) {
+  MenuDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  fs::create_directories(drive.Root() / "docs" / "longer");
+  std::ofstream(drive.Root() / "docs" / "longer" / "readme.txt") << "hello\n";
+  {
+    TmuxSession session(drive.Setup());
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(Ready(session)) << session.Text();
+    session.Keys("C-z");
+    ASSERT_TRUE(session.WaitForText(" Editor:")) << session.Text();
+    session.Bytes("\x19" "c:\\docs\\longer\\readme.txt\r");
+    for (const char* prompt : {" UNZIP PROGRAM:", " ZIP PROGRAM:", " LHARC PROGRAM:"}) {
+      ASSERT_TRUE(session.WaitForText(prompt)) << session.Text();
+      session.Bytes("\x19\r");
+    }
+    for (const char* question :
+         {"Pause after running programs?", "Prompt when exiting Kestravolin?",
+          "Skip copying or moving if same name, size & time?", "Start up Kestravolin with Application Menu?"}) {
+      ASSERT_TRUE(session.WaitForText(question)) << session.Text();
+      session.Type(std::string(question).rfind("Prompt", 0) == 0 ? "y" : "n");
+    }
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Application Menu?"); })) << session.Text();
+    Leave(session);
+  }
+  TmuxSession session(drive.Setup());
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(Ready(session)) << session.Text();
+  session.Keys("C-z");
+  EXPECT_TRUE(session.WaitForText(" Editor: C:\\DOCS\\LONGER\\README.TXT")) << session.Text();
+}
+
 }  // namespace
 }  // namespace testkit

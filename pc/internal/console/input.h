@@ -4,6 +4,7 @@
 
 #include "pc/internal/inside_pc.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,16 @@ constexpr uint16_t kScrollLockKey = 0x8C00;   // Alt+F12
 // Ctrl+\ stands for Ctrl+Break, which terminals do not send.
 constexpr uint16_t kBreakKey = 0x2B1C;
 
+// Keys that do not fit in the BIOS buffer wait, in order, and move in as
+// the buffer makes room (each read or poll of the keyboard); past
+// kWaitingKeysLimit waiting keys are dropped. Lock reports wait in line with
+// the keys, so each key meets the lock states it was typed with.
+constexpr size_t kWaitingKeysLimit = 4096;
 void DeliverInput(const InputEvent& event);
 void DeliverInput(const std::vector<InputEvent>& events);
+void MoveWaitingKeys();
+size_t KeysWaiting();
+// Type-ahead thrown away: the waiting keys go too.
+void DropWaitingKeys();
 
 }  // namespace pc::internal

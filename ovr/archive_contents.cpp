@@ -1,0 +1,189 @@
+#include "ovr/archive_contents.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kit/browser.h"
+#include "kit/environment.h"
+#include "kit/input.h"
+#include "kit/keys.h"
+#include "kit/paths.h"
+#include "kit/pick_list.h"
+#include "kit/screen.h"
+#include "kit/strings.h"
+#include "pc/archivers/dos_io.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/files.h"
+#include "ovr/view_file.h"
+#include "settings/config_block.h"
+
+namespace kvn::ovr {
+
+using pc::archivers::ArchiveMember;
+
+namespace {
+
+constexpr uint8_t kErrorAttr = 0x4E;
+constexpr int kNameWidth = 20;
+
+// Control bytes of a name are shown as "?", so no name moves the screen.
+std::string Printable(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) out += c < 0x20 || c == 0x7F ? '?' : char(c);
+  return out;
+}
+
+int Ratio(uint64_t size, uint64_t packed) {
+  if (size == 0) return 0;
+  if (packed >= size) return 0;
+  return int((size - packed) * 100 / size);
+}
+
+std::string Number(uint64_t n) { return kit::PadLeft(pc::archivers::WithSeparators(n), 12); }
+
+void ShowError(std::string_view text) {
+  const int h = kit::ScreenHeight(), w = kit::ScreenWidth();
+  kit::FillCells(h, 1, w, ' ', 0x07);
+  kit::WriteAt(kit::CutTo(" " + std::string(text) + "  press a key ", size_t(w)), h, 1, kErrorAttr);
+  kit::ReadKeyOrButton();
+  kit::WaitForButtonRelease();
+  kit::FillCells(h, 1, w, ' ', 0x07);
+}
+
+// A list of lines: the members, or the text of one member.
+class LinesWindow : public kit::PickList {
+ public:
+  explicit LinesWindow(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  void Open(std::string_view title, std::string_view bottom) {
+    const int w = kit::ScreenWidth(), h = kit::ScreenHeight();
+    const int rows = std::clamp(int(lines_.size()), 1, std::max(1, h - 8));
+    const int y1 = std::max(3, (h - rows - 2) / 2 + 1);
+    Init({2, y1, w - 1, y1 + rows + 1}, Config().Colors, kit::winopt::kFramed | kit::winopt::kSaveUnder, w - 4,
+         uint16_t(std::min<size_t>(lines_.size(), 65535)));
+    AddHeader(title, kit::HeaderPlace::TopCenter);
+    if (!bottom.empty()) AddHeader(bottom, kit::HeaderPlace::BottomCenter);
+  }
+  // Process until Enter (true) or Esc, the right button, a click outside.
+  bool Run() {
+    for (;;) {
+      uint16_t command = Process();
+      if (command == kit::cmd::kSelect) return true;
+      if (command == kit::cmd::kQuit) return false;
+      if (command == kit::cmd::kMouseCommand) {
+        if (PlaceOf(kit::MouseCol(), kit::MouseRow()) != kit::Window::Place::Frame) {
+          kit::WaitForButtonRelease();
+          return false;
+        }
+        EvaluateMouse();
+      }
+    }
+  }
+
+ protected:
+  uint8_t ItemString(uint16_t item, kit::ItemPart, std::string& text) override {
+    text = item >= 1 && item <= lines_.size() ? lines_[item - 1] : "";
+    return kit::itemflag::kNormal;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// A member is unpacked into a temporary file (in TEMP or TMP, else beside
+// the archive) and shown in the browser; the file goes afterwards.
+void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m) {
+  kit::EnvRec env = kit::CurrentEnvironment();
+  std::vector<std::string> dirs;
+  for (const char* var : {"TEMP", "TMP"}) {
+    std::string dir = kit::GetEnvVar(env, var);
+    if (!dir.empty()) dirs.push_back(dir);
+  }
+  dirs.push_back(kit::DirPart(archive));
+  std::string temp;
+  for (const std::string& dir : dirs) {
+    uint16_t handle = 0;
+    std::string name;
+    if (pc::CreateTempFile(kit::AddBackslash(dir), 0, name, handle) == 0) {
+      pc::CloseFile(handle);
+      temp = name;
+      break;
+    }
+  }
+  if (temp.empty()) {
+    ShowError(Printable(m.name) + ": no place for a temporary file (set TEMP)");
+    return;
+  }
+  std::string error = pc::archivers::ExtractMember(archive, index, temp);
+  if (error.empty()) {
+    uint16_t err = kit::BrowseFile(temp, ViewColors());
+    if (err != 0) error = "cannot be shown (DOS error " + std::to_string(err) + ")";
+  }
+  pc::DeleteFile(temp);
+  if (!error.empty()) ShowError(Printable(m.name) + ": " + error);
+}
+
+}  // namespace
+
+bool IsArchiveName(std::string_view name) {
+  std::string ext = kit::UpperCase(kit::ExtPart(name));
+  return ext == "ZIP" || ext == "LZH";
+}
+
+std::string ColumnsLine() {
+  return " " + kit::PadRight("Name", kNameWidth) + "        Size      Packed Ratio Method   Date     Time";
+}
+
+std::string MemberLine(const ArchiveMember& m) {
+  pc::DosStamp s(m.stamp);
+  char when[32];
+  std::snprintf(when, sizeof when, "%02u-%02u-%02u %02u:%02u", s.month(), s.day(), s.year() % 100, s.hour(), s.minute());
+  std::string name = Printable(m.name);
+  if (name.size() > size_t(kNameWidth)) name = "..." + name.substr(name.size() - (kNameWidth - 3));
+  char ratio[8];
+  std::snprintf(ratio, sizeof ratio, "%4d%%", Ratio(m.size, m.packed));
+  return " " + kit::PadRight(name, kNameWidth) + Number(m.size) + Number(m.packed) + ratio + " " +
+         kit::PadRight(m.method, 8) + " " + when;
+}
+
+std::string TotalsLine(const std::vector<ArchiveMember>& members) {
+  uint64_t size = 0, packed = 0;
+  size_t files = 0;
+  for (const ArchiveMember& m : members) {
+    if (m.directory) continue;
+    size += m.size;
+    packed += m.packed;
+    ++files;
+  }
+  char ratio[8];
+  std::snprintf(ratio, sizeof ratio, "%4d%%", Ratio(size, packed));
+  return " " + pc::archivers::WithSeparators(files) + (files == 1 ? " file  " : " files  ") +
+         pc::archivers::WithSeparators(size) + " bytes, packed " + pc::archivers::WithSeparators(packed) + "  " +
+         ratio + " ";
+}
+
+void ShowArchiveContents(std::string_view name) {
+  std::string archive(name);
+  std::vector<ArchiveMember> members;
+  std::string error;
+  if (!pc::archivers::ReadMembers(archive, members, error)) {
+    ShowError(kit::FilePart(archive) + ": " + error);
+    return;
+  }
+  std::vector<std::string> lines;
+  lines.reserve(members.size() + 1);
+  lines.push_back(ColumnsLine());
+  for (const ArchiveMember& m : members) lines.push_back(MemberLine(m));
+  if (members.empty()) lines.push_back(" (no members)");
+  LinesWindow window(std::move(lines));
+  window.Open(" " + kit::FilePart(archive) + " ", TotalsLine(members));
+  if (!members.empty()) window.SetCurrent(2);
+  while (window.Run()) {
+    // The first line is the heading of the columns.
+    uint16_t item = window.Current();
+    if (item < 2 || size_t(item - 1) > members.size() || members[item - 2].directory) continue;
+    ShowMember(archive, item - 2, members[item - 2]);
+  }
+  window.Erase();
+}
+
+}  // namespace kvn::ovr

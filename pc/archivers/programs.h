@@ -1,0 +1,21 @@
+// The three archivers of the distribution, each run with its command line
+// split into words; they return the program's exit code.
+//
+// PKZIP [-a|-u|-f|-d|-v|-m] [-r] [-p] [-e0|-ex] archive[.ZIP] [files...]
+// PKUNZIP [-v|-t] [-o] [-n] [-d] archive[.ZIP] [target\] [members...]
+// LHARC a|u|m|x|e|l|v|t|d [/r] [/x] [/o] archive[.LZH] [target\] [files...]
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pc::archivers {
+
+int RunPkzip(const std::vector<std::string>& args);
+int RunPkunzip(const std::vector<std::string>& args);
+int RunLharc(const std::vector<std::string>& args);
+
+// What main does for each: boots the PC, runs, ends the program.
+int ProgramMain(int argc, char** argv, int (*run)(const std::vector<std::string>&));
+
+}  // namespace pc::archivers

@@ -1,0 +1,18 @@
+// libzip sources whose bytes go through the PC's DOS file handles: the
+// archive itself (read, and written through a temporary file of its
+// directory that replaces it only when complete), and a file to add.
+#pragma once
+
+#include <zip.h>
+
+#include <cstdint>
+#include <string>
+
+namespace pc::archivers {
+
+// The archive `path` (full DOS name); may not exist yet.
+zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error);
+// A file to add: its size and stamp as DOS lists them.
+zip_source_t* MemberSource(zip_t* archive, const std::string& path, uint32_t size, uint32_t stamp);
+
+}  // namespace pc::archivers
