@@ -57,13 +57,32 @@ bool Drain(int fd, std::string& out) {
   }
 }
 
+// What the terminal was sent, and when each piece of it was read: a wait
+// for the FIFO reads the terminal too (the program must not block on a full
+// terminal), so a marker may be in hand before the wait for it starts.
+struct Screen {
+  std::string bytes;
+  std::vector<std::pair<size_t, Clock::time_point>> arrived;   // end offset of each read, its time
+
+  void Read(int pty) {
+    if (Drain(pty, bytes)) arrived.emplace_back(bytes.size(), Clock::now());
+  }
+  // When the byte at `offset` was read.
+  Clock::time_point At(size_t offset) const {
+    for (const auto& [end, time] : arrived)
+      if (offset < end) return time;
+    return Clock::now();
+  }
+  Clock::time_point LastRead() const { return arrived.empty() ? Clock::now() : arrived.back().second; }
+};
+
 // Lines from the FIFO, each with the time it was read.
 std::string fifoLines;
 Clock::time_point fifoReadAt;
 
 // Waits until `fd` gives a line (or one is left from the last read); the
 // time it came.
-bool WaitLine(int fd, int pty, std::string& screen, Clock::time_point& at, int timeoutMs = 10000) {
+bool WaitLine(int fd, int pty, Screen& screen, Clock::time_point& at, int timeoutMs = 10000) {
   auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     size_t nl = fifoLines.find('\n');
@@ -75,28 +94,35 @@ bool WaitLine(int fd, int pty, std::string& screen, Clock::time_point& at, int t
     if (Clock::now() >= end) return false;
     pollfd p[2] = {{fd, POLLIN, 0}, {pty, POLLIN, 0}};
     poll(p, pty >= 0 ? 2 : 1, 50);
-    if (pty >= 0 && (p[1].revents & POLLIN)) Drain(pty, screen);
+    // The FIFO first: a line and the screen drawn after it, ready at once,
+    // keep their order.
     if ((p[0].revents & POLLIN) && Drain(fd, fifoLines)) fifoReadAt = Clock::now();
+    if (pty >= 0 && (p[1].revents & POLLIN)) screen.Read(pty);
   }
 }
 
-// Waits until the terminal output holds `marker` after offset `from`, then
-// for `quietMs` without output; the time the marker came.
-bool WaitScreen(int pty, std::string& screen, size_t from, const std::string& marker, Clock::time_point& at,
+// Waits until the terminal output holds `marker` after offset `from` (it
+// may have come already), then for `quietMs` without output; the time the
+// marker came.
+bool WaitScreen(int pty, Screen& screen, size_t from, const std::string& marker, Clock::time_point& at,
                 int quietMs, int timeoutMs = 10000) {
   auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   bool seen = false;
-  auto last = Clock::now();
+  auto last = screen.LastRead();
+  auto look = [&] {
+    size_t found = screen.bytes.find(marker, from);
+    if (seen || found == std::string::npos) return;
+    seen = true;
+    at = screen.At(found + (marker.empty() ? 0 : marker.size() - 1));
+  };
+  look();
   while (Clock::now() < end) {
     pollfd p{pty, POLLIN, 0};
     poll(&p, 1, 5);
     if (p.revents & POLLIN) {
-      Drain(pty, screen);
-      last = Clock::now();
-      if (!seen && screen.find(marker, from) != std::string::npos) {
-        seen = true;
-        at = last;
-      }
+      screen.Read(pty);
+      last = screen.LastRead();
+      look();
     }
     if (seen && Ms(Clock::now() - last) >= quietMs) return true;
   }
@@ -122,31 +148,36 @@ bool RunInFileManager(const fs::path& root, unsigned ems, int runs, int fifo, Fi
     _exit(127);
   }
   fcntl(pty, F_SETFL, O_NONBLOCK);
-  std::string screen;
+  Screen screen;
   Clock::time_point at;
   bool ok = WaitScreen(pty, screen, 0, "free ram", at, 500);
   // The tree's last directory (TOOLS) into the file pane, the bar on CHILD.
   if (ok) {
     Key(pty, "\x1b[F");
-    WaitScreen(pty, screen, screen.size(), "TOOLS", at, 300);
+    WaitScreen(pty, screen, screen.bytes.size(), "TOOLS", at, 300);
     Key(pty, "\r");
-    WaitScreen(pty, screen, screen.size(), "CHILD", at, 300);
+    WaitScreen(pty, screen, screen.bytes.size(), "CHILD", at, 300);
     Key(pty, "C");
-    WaitScreen(pty, screen, screen.size(), "CHILD", at, 300, 600);
+    WaitScreen(pty, screen, screen.bytes.size(), "CHILD", at, 300, 600);
   }
+  const char* failed = ok ? "" : "the main screen did not come up";
   for (int i = 0; ok && i < runs; ++i) {
     Clock::time_point started, first, ended, drawn;
-    // A key that comes while the loop throws type-ahead away is lost: the
-    // run is started again and that try not counted.
+    // A key that comes while the file manager throws type-ahead away (as it
+    // does before every command) is lost: the run is started again and that
+    // try not counted. The main screen is looked for from the key on: it
+    // can be read in the same moment as the child's last line.
     ok = false;
+    size_t from = 0;
     for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
+      from = screen.bytes.size();
       started = Clock::now();
       Key(pty, "\r");
       ok = WaitLine(fifo, pty, screen, first, 2000);
     }
-    ok = ok && WaitLine(fifo, pty, screen, ended);
-    size_t from = screen.size();
-    ok = ok && WaitScreen(pty, screen, from, "free ram", drawn, 300);
+    if (!ok) failed = "the child did not start";
+    if (ok && !(ok = WaitLine(fifo, pty, screen, ended))) failed = "the child did not end";
+    if (ok && !(ok = WaitScreen(pty, screen, from, "free ram", drawn, 300))) failed = "the main screen did not come back";
     if (!ok) break;
     f.toOutput.push_back(Ms(first - started));
     f.toScreen.push_back(Ms(drawn - ended));
@@ -157,15 +188,18 @@ bool RunInFileManager(const fs::path& root, unsigned ems, int runs, int fifo, Fi
     std::fprintf(stderr, "run_bench: terminal ICRNL %d ICANON %d ECHO %d\n", int((t.c_iflag & ICRNL) != 0),
                  int((t.c_lflag & ICANON) != 0), int((t.c_lflag & ECHO) != 0));
     // Is the program still answering keys?
-    size_t before = screen.size();
+    size_t before = screen.bytes.size();
     Key(pty, "\t");
     WaitScreen(pty, screen, before, "", at, 300, 1500);
-    std::fprintf(stderr, "run_bench: after Tab %zu more bytes; Unable %d, DOS error %d, Swap %d\n", screen.size() - before,
-                 int(screen.find("Unable") != std::string::npos), int(screen.find("DOS error") != std::string::npos),
-                 int(screen.find("Swap ") != std::string::npos));
+    const std::string& out = screen.bytes;
+    std::fprintf(stderr, "run_bench: after Tab %zu more bytes; Unable %d, DOS error %d, Swap %d\n", out.size() - before,
+                 int(out.find("Unable") != std::string::npos), int(out.find("DOS error") != std::string::npos),
+                 int(out.find("Swap ") != std::string::npos));
   }
-  if (!ok) std::fprintf(stderr, "run_bench: DOSEMS=%u: %zu runs, the terminal's last output: %s\n", ems,
-                        f.toOutput.size(), screen.substr(screen.size() > 3000 ? screen.size() - 3000 : 0).c_str());
+  if (!ok)
+    std::fprintf(stderr, "run_bench: DOSEMS=%u: %zu runs, then %s; the terminal's last output: %s\n", ems,
+                 f.toOutput.size(), failed,
+                 screen.bytes.substr(screen.bytes.size() > 3000 ? screen.bytes.size() - 3000 : 0).c_str());
   Key(pty, "\x1b");
   usleep(200000);
   Key(pty, "\x1b");
@@ -186,7 +220,7 @@ bool RunDirectly(const fs::path& child, int runs, int fifo, Figures& f) {
       execl("/bin/sh", "sh", "-c", child.c_str(), nullptr);
       _exit(127);
     }
-    std::string none;
+    Screen none;
     if (!WaitLine(fifo, -1, none, first) || !WaitLine(fifo, -1, none, ended)) return false;
     waitpid(pid, nullptr, 0);
     Clock::time_point back = Clock::now();

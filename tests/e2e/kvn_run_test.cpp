@@ -290,16 +290,25 @@ TEST(RunInTmux, StartedAgainFromItsOwnDosShellItHasLessMemory) {
 TEST(RunInTmux, AMissingProgramAndCtrlCInAChildLeaveTheFileManagerRunning) {
   RunDrive drive;
   ASSERT_TRUE(drive.Ready());
-  // A link whose program has gone: the pane lists it (GONE.EXE), DOS
-  // cannot start it.
+  // Links whose program has gone, relative, absolute into the drive and
+  // absolute out of it: the file manager starts with them on the drive, the
+  // pane lists them (GONE.EXE ...), DOS cannot start them.
   fs::create_symlink("nowhere", drive.Root() / "tools" / "gone.exe");
+  fs::create_symlink(drive.Root() / "tools" / "nowhere", drive.Root() / "tools" / "lost.exe");
+  fs::create_symlink("/nonexistent-kvn-e2e/prog", drive.Root() / "tools" / "far.exe");
+  fs::create_symlink("/nonexistent-kvn-e2e/dir", drive.Root() / "farlink");
   TmuxSession session(drive.Setup(256));
   ASSERT_TRUE(session.Started());
   OpenTools(session, "GONE");
-  session.Keys("Enter");
-  ASSERT_TRUE(session.WaitForText("DOS error! 2")) << session.Text();
-  session.Keys("Space");
-  ASSERT_TRUE(WaitFor(session, MainScreen)) << session.Text();
+  for (const char* name : {"GONE", "LOST", "FAR"}) {
+    session.Type(std::string(1, name[0]));
+    ASSERT_TRUE(WaitFor(session, [&](const TermScreen& s) { return s.Row(25).find(name) != std::string::npos; }))
+        << name << "\n" << session.Text();
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitForText("DOS error! 2")) << name << "\n" << session.Text();
+    session.Keys("Space");
+    ASSERT_TRUE(WaitFor(session, MainScreen)) << name << "\n" << session.Text();
+  }
 
   // Enter on a program runs it at once; Ctrl+C ends the child alone.
   session.Type("W");
