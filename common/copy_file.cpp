@@ -73,18 +73,18 @@ void ShowMark(const CopyProgress& progress, int pass) {
 }  // namespace
 
 uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint8_t> buffer,
-                  const CopyProgress& progress) {
+                  const CopyProgress& progress, const CopyKnown& known) {
   const uint16_t pending = pc::PeekDosError();
   auto finish = [pending](uint16_t result) {
     pc::SetDosError(pending);
     return result;
   };
 
-  uint8_t attr = 0;
-  if (pc::GetFileAttr(source, attr) != pc::kDosOk) return finish(kCopySourceFailed);
+  uint8_t attr = known.sourceAttr.value_or(0);
+  if (!known.sourceAttr && pc::GetFileAttr(source, attr) != pc::kDosOk) return finish(kCopySourceFailed);
   uint16_t in = 0;
   if (pc::OpenFile(source, pc::kOpenRead, in) != pc::kDosOk) return finish(kCopySourceFailed);
-  if (buffer.empty() || dest.empty() || kit::HasWildcards(dest) || RefusesReplace(dest)) {
+  if (buffer.empty() || dest.empty() || kit::HasWildcards(dest) || (!known.destReplaceable && RefusesReplace(dest))) {
     pc::CloseFile(in);
     return finish(kCopyCreateFailed);
   }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,8 +42,15 @@ struct CopyProgress {
 // result but 0 the destination is as it was before (there, or not there)
 // and no new file is left. A destination that is read-only, a directory or
 // a device gives 2 and is not touched. No DOS error is left pending.
+// What the caller has just found out and need not be looked at again.
+struct CopyKnown {
+  std::optional<uint8_t> sourceAttr;  // the source's attributes (a file was found)
+  bool destReplaceable = false;       // the destination is not there, or a file that may be replaced
+};
+
+// `known` is what the caller has just found out, so that it is not read again.
 uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint8_t> buffer,
-                  const CopyProgress& progress = {});
+                  const CopyProgress& progress = {}, const CopyKnown& known = {});
 
 // The block the installer copies with.
 constexpr size_t kPromptCopyBlock = 5120;

@@ -1,6 +1,7 @@
 #include "ovr/file_transfer.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -61,9 +62,25 @@ struct FileFacts {
   uint16_t error = 0;  // of reading the attributes: 2 for a name not there
 };
 
+// The time and size of a file found by Facts, through a handle of its own.
+void ReadTimeAndSize(std::string_view name, FileFacts& facts) {
+  if (!facts.found || facts.known || (facts.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume))) return;
+  const uint16_t pending = pc::PeekDosError();
+  uint16_t h = 0;
+  if (pc::OpenFile(name, pc::kOpenRead, h) == 0) {
+    uint32_t end = 0;
+    facts.known = pc::GetFileTime(h, facts.time) == 0 && pc::SeekFile(h, 0, pc::kSeekEnd, end) == 0;
+    facts.size = end;
+    pc::CloseFile(h);
+  }
+  pc::SetDosError(pending);
+}
+
 // Looked up by name rather than searched for: a search of a directory the
 // copy has just written to would read the whole directory again each time.
-FileFacts Facts(std::string_view name) {
+// The time and size only when asked for: most checks need the attributes
+// alone.
+FileFacts Facts(std::string_view name, bool timeAndSize = true) {
   FileFacts facts;
   if (name.empty() || kit::HasWildcards(name)) return facts;
   const uint16_t pending = pc::PeekDosError();
@@ -72,15 +89,9 @@ FileFacts Facts(std::string_view name) {
   if (facts.error == 0) {
     facts.found = true;
     facts.attr = attr;
-    uint16_t h = 0;
-    if (!(attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume)) && pc::OpenFile(name, pc::kOpenRead, h) == 0) {
-      uint32_t end = 0;
-      facts.known = pc::GetFileTime(h, facts.time) == 0 && pc::SeekFile(h, 0, pc::kSeekEnd, end) == 0;
-      facts.size = end;
-      pc::CloseFile(h);
-    }
   }
   pc::SetDosError(pending);
+  if (timeAndSize) ReadTimeAndSize(name, facts);
   return facts;
 }
 
@@ -114,13 +125,22 @@ bool OnOneHostFileSystem(std::string_view source, std::string_view dest) {
 
 enum class Ready { Go, Skip, Failed };
 
+// What Prepare found, for the work after it while no question has let time
+// pass since.
+struct Prepared {
+  bool clearedReadOnly = false;  // the destination's, on the user's word (it comes back if the work fails)
+  bool waited = false;           // a question was asked: what was found may be old
+  FileFacts source;
+  bool destFound = false;
+};
+
 // The checks before a copy or move: the source a file, the destination a
 // name that may become that file, the questions about an existing one.
-// `clearedReadOnly` tells that the destination's read-only bit was taken
-// away on the user's word (and must come back if the work fails).
-Ready Prepare(std::string_view source, std::string_view dest, bool ask, bool& clearedReadOnly) {
+Ready Prepare(std::string_view source, std::string_view dest, bool ask, Prepared& prepared) {
+  bool& clearedReadOnly = prepared.clearedReadOnly;
   clearedReadOnly = false;
-  const FileFacts from = Facts(source);
+  FileFacts& from = prepared.source;
+  from = Facts(source, false);
   if (!from.found) {
     Failure(source, "THE FILE IS NO LONGER THERE");
     return Ready::Failed;
@@ -133,7 +153,10 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, bool& cl
     Failure(dest, "NOT A VALID DESTINATION NAME");
     return Ready::Failed;
   }
-  if (!kit::DriveValid(kit::UpCase(dest[0])) && dest.size() > 1 && dest[1] == ':') {
+  const bool destDrive = dest.size() > 1 && dest[1] == ':';
+  // The drive the source was just found on is there.
+  const bool sourceDrive = source.size() > 1 && source[1] == ':' && kit::UpCase(source[0]) == kit::UpCase(dest[0]);
+  if (destDrive && !sourceDrive && !kit::DriveValid(kit::UpCase(dest[0]))) {
     Failure(dest, "THE DRIVE DOES NOT EXIST");
     return Ready::Failed;
   }
@@ -141,7 +164,8 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, bool& cl
     Failure(dest, "NOT A FILE NAME");
     return Ready::Failed;
   }
-  const FileFacts to = Facts(dest);
+  FileFacts to = Facts(dest, false);
+  prepared.destFound = to.found;
   if (!to.found) {
     if (to.error != pc::kFileNotFound) {
       Failure(dest, "THE DESTINATION CANNOT BE REACHED");
@@ -157,9 +181,13 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, bool& cl
     Failure(dest, "A DIRECTORY OF THAT NAME EXISTS");
     return Ready::Failed;
   }
-  if (Config().SkipSameFiles != 0 && from.known && to.known && to.size == from.size && to.time == from.time)
-    return Ready::Skip;
+  if (Config().SkipSameFiles != 0) {
+    ReadTimeAndSize(source, from);
+    ReadTimeAndSize(dest, to);
+    if (from.known && to.known && to.size == from.size && to.time == from.time) return Ready::Skip;
+  }
   const int h = kit::ScreenHeight();
+  if (ask || (to.attr & pc::FileAttr::kReadOnly)) prepared.waited = true;
   if (ask) {
     kit::WriteAt(common::FileInfoLine(source, false), h - 1, 1, kSourceLineAttr);
     kit::WriteAt(common::FileInfoLine(dest, false) + " * ", h, 1, kDestLineAttr);
@@ -201,12 +229,12 @@ void ShowCopying(std::string_view verb, std::string_view source, std::string_vie
 
 // The copy itself, with the progress mark in the first cell of the last
 // row; a failure is reported. True when the destination is complete.
-bool CopyOne(std::string_view source, std::string_view dest) {
+bool CopyOne(std::string_view source, std::string_view dest, const common::CopyKnown& known) {
   // Not cleared first: the copy writes only what it has read into it.
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[kTransferBlock]);
   const int h = kit::ScreenHeight();
   uint16_t result = common::CopyFile(source, dest, std::span<uint8_t>(buffer.get(), kTransferBlock),
-                                     {.show = true, .col = 1, .row = h, .attr = kToAttr});
+                                     {.show = true, .col = 1, .row = h, .attr = kToAttr}, known);
   common::BlankBottomRows();
   if (result == common::kCopied) return true;
   pc::Bell();
@@ -234,11 +262,13 @@ uint16_t DeleteThrough(std::string_view name, uint8_t attr) {
 }
 
 bool Move(std::string_view source, std::string_view dest, bool ask) {
-  bool cleared = false;
-  Ready ready = Prepare(source, dest, ask, cleared);
+  Prepared prepared;
+  Ready ready = Prepare(source, dest, ask, prepared);
   if (ready != Ready::Go) return false;
-  const FileFacts from = Facts(source);
-  const bool replacing = Facts(dest).found;
+  const bool cleared = prepared.clearedReadOnly;
+  // Looked at again where a question let time pass.
+  const FileFacts from = prepared.waited ? Facts(source, false) : prepared.source;
+  const bool replacing = prepared.waited ? Facts(dest, false).found : prepared.destFound;
   const uint16_t pending = pc::PeekDosError();
   if (OnOneHostFileSystem(source, dest)) {
     ShowCopying("Moving: ", source, dest);
@@ -253,7 +283,7 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
     }
   }
   ShowCopying("Moving: ", source, dest);
-  if (!CopyOne(source, dest)) {
+  if (!CopyOne(source, dest, {})) {
     GiveBackReadOnly(dest, cleared);
     return false;
   }
@@ -276,10 +306,13 @@ void TransferOneFile(uint8_t mode, std::string_view source, std::string_view des
     Move(source, dest, ask);
     return;
   }
-  bool cleared = false;
-  if (Prepare(source, dest, ask, cleared) != Ready::Go) return;
+  Prepared prepared;
+  if (Prepare(source, dest, ask, prepared) != Ready::Go) return;
   ShowCopying("Copying: ", source, dest);
-  if (!CopyOne(source, dest)) GiveBackReadOnly(dest, cleared);
+  // Just looked at, unless a question let time pass.
+  common::CopyKnown known;
+  if (!prepared.waited) known = {.sourceAttr = prepared.source.attr, .destReplaceable = true};
+  if (!CopyOne(source, dest, known)) GiveBackReadOnly(dest, prepared.clearedReadOnly);
 }
 
 void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {
@@ -288,7 +321,7 @@ void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bo
 
 void DeleteOneFile(std::string_view name, bool ask, bool& deleted) {
   deleted = false;
-  const FileFacts facts = Facts(name);
+  const FileFacts facts = Facts(name, false);
   const std::string file = kit::FilePart(name);
   if (!facts.found) {
     // Gone already: the list must let it go as well.

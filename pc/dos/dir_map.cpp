@@ -710,15 +710,38 @@ CachedDir* Changing(const std::string& hostDir) {
   return &it->second;
 }
 
+// The directory last brought up to date and the count of the PC's changes
+// then: a second note about it with no change of the PC's between (a
+// rename within one directory) needs no second look.
+struct LastRestamp {
+  std::string hostDir;
+  uint64_t changes = 0;
+  DirKey key;
+};
+LastRestamp& Last() {
+  static LastRestamp last;
+  return last;
+}
+
 void Restamp(const std::string& hostDir, CachedDir& dir) {
+  LastRestamp& last = Last();
+  // The note that called this counted one change of its own.
+  if (HostChangeCount() == last.changes + 1 && last.hostDir == hostDir && dir.key == last.key) {
+    last.changes = HostChangeCount();
+    dir.checkedAt = MonotonicNs();
+    dir.ours = true;
+    return;
+  }
   struct stat st;
   if (stat(hostDir.c_str(), &st) != 0) {
     Cache().erase(hostDir);
+    last.hostDir.clear();
     return;
   }
   dir.key = KeyOf(st);
   dir.checkedAt = MonotonicNs();
   dir.ours = true;
+  last = {hostDir, HostChangeCount(), dir.key};
 }
 
 }  // namespace

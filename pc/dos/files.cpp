@@ -176,7 +176,7 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
 
 OpenFile::~OpenFile() {
   if (fd >= 0) {
-    if (stampSet) {
+    if (stampSet && writtenSinceStamp) {
       struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(*stampSet), 0}};
       dos::NoteHostChange();
       futimens(fd, times);
@@ -267,6 +267,7 @@ uint16_t CopyFileData(uint16_t from, uint16_t to, uint32_t count, uint32_t& done
       out->device != dos::Device::None || count == 0)
     return Fail(kInvalidFunction);
   dos::NoteHostChange();
+  out->writtenSinceStamp = true;
   if (!out->written) {
     out->written = true;
     dos::MarkArchive(out->hostPath);
@@ -307,6 +308,7 @@ uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t
       return kDosOk;
   }
   dos::NoteHostChange();
+  f->writtenSinceStamp = true;
   if (!f->written) {
     f->written = true;
     dos::MarkArchive(f->hostPath);
@@ -386,8 +388,9 @@ uint16_t SetFileTime(uint16_t handle, uint32_t stamp) {
   struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
   dos::NoteHostChange();
   if (futimens(f->fd, times) != 0) return Fail(kAccessDenied);
-  // Writes after this would move it again; the close puts it back.
+  // Writes after this would move it again; the close then puts it back.
   f->stampSet = seconds;
+  f->writtenSinceStamp = false;
   return kDosOk;
 }
 

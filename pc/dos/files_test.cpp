@@ -355,6 +355,36 @@ TEST(Files, SetsTheTimeOfAnOpenFileForGood) {
   CloseFile(h);
 }
 
+// The stamp a handle was given is the file's after the close, whether the
+// last write came before it, after it, or was a copy of another file's data.
+TEST(Files, TheStampSetLastHoldsAfterTheCloseWhateverCameAfterIt) {
+  DosDrives pc;
+  pc.Write('C', "src.dat", "some data to copy");
+  const uint32_t stamp = PackDosTime({1999, 12, 31, 23, 59, 58});
+  enum class Then { Nothing, Write, Copy };
+  for (Then then : {Then::Nothing, Then::Write, Then::Copy}) {
+    uint16_t h = 0, in = 0;
+    ASSERT_EQ(CreateFile("C:\\T.TXT", 0, h), 0);
+    ASSERT_EQ(Put(h, "first"), 0);
+    ASSERT_EQ(SetFileTime(h, stamp), 0);
+    if (then == Then::Write) {
+      ASSERT_EQ(Put(h, " and later"), 0);
+    }
+    if (then == Then::Copy) {
+      ASSERT_EQ(OpenFile("C:\\SRC.DAT", kOpenRead, in), 0);
+      uint32_t moved = 0;
+      ASSERT_EQ(CopyFileData(in, h, 64, moved), 0);
+      CloseFile(in);
+    }
+    ASSERT_EQ(CloseFile(h), 0);
+    ASSERT_EQ(OpenFile("C:\\T.TXT", kOpenRead, h), 0);
+    uint32_t read = 0;
+    ASSERT_EQ(GetFileTime(h, read), 0);
+    EXPECT_EQ(read, stamp) << int(then);
+    CloseFile(h);
+  }
+}
+
 // A file size limit stands for the full disk: the host stops the write the
 // same way, with a partial write and then an error.
 // The PC itself keeps the limit's signal from ending the program.

@@ -151,5 +151,23 @@ TEST(ReplaceFile, RefusesWhatDosWouldNotOverwrite) {
   EXPECT_EQ(pc.Read('E', "e.txt"), "e");
 }
 
+// A new file put into place within one directory: what the host does in
+// that directory right after is seen.
+TEST(ReplaceFile, TheHostsChangeRightAfterASwitchInOneDirectoryIsSeen) {
+  DosDrives pc;
+  pc.Write('C', "old.txt", "old");
+  for (const char* target : {"C:\\OLD.TXT", "C:\\NEW.TXT"}) {
+    pc.Write('C', "fresh.tmp", "fresh");
+    uint8_t attr = 0;
+    ASSERT_EQ(GetFileAttr("C:\\FRESH.TMP", attr), 0);
+    ASSERT_EQ(ReplaceFile("C:\\FRESH.TMP", target), 0) << target;
+    pc.Write('C', "late.txt", "made by the host");
+    EXPECT_EQ(GetFileAttr("C:\\LATE.TXT", attr), 0) << target;
+    ASSERT_EQ(unlink(pc.HostPath('C', "late.txt").c_str()), 0);
+    EXPECT_EQ(GetFileAttr("C:\\LATE.TXT", attr), kFileNotFound) << target;
+    EXPECT_EQ(GetFileAttr("C:\\FRESH.TMP", attr), kFileNotFound) << target;
+  }
+}
+
 }  // namespace
 }  // namespace pc

@@ -27,6 +27,7 @@ struct OpenFile {
   int drive = 0;
   bool written = false;
   std::optional<int64_t> stampSet;  // host seconds a SetFileTime asked for
+  bool writtenSinceStamp = false;   // a write moved the time after SetFileTime
   std::unique_ptr<internal::PrintJob> job;
 
   OpenFile() = default;
