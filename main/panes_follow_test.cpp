@@ -210,7 +210,8 @@ TEST_F(PanesFollow, AnEditLeavesTheTreeTotalOfItsDirectoryRight) {
   EXPECT_NE(pc_.Text(root, 3, 30).find(" 15 "), std::string::npos);
   Disk::appended = std::string(4000, 'x');
   DispatchFileCommand(c::kEdit);
-  EXPECT_EQ(TreePane()->Tree().Entry(1).sizeTotal, 4010u);
+  const uint32_t total = TreePane()->Tree().Entry(1).sizeTotal;  // a packed field: read as a copy
+  EXPECT_EQ(total, 4010u);
   EXPECT_NE(pc_.Text(root, 3, 30).find(" 4010 "), std::string::npos) << pc_.Text(root, 3, 30);
 }
 

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/tmux_session.h"
@@ -129,6 +131,21 @@ TEST(InstallerInTmux, InstallsFromTheDiskAndStartsTheFileManagerThere) {
   EXPECT_TRUE(Contents(m.Root() / "a" / "KVN.EXE") == Contents(fs::path(KVN_DISK1_DIR) / "KVN.EXE"));
 }
 
+// True once the file manager's screen is gone and the last line that is not
+// blank ends with `prompt` (within ten seconds).
+bool WaitForPromptLast(const TmuxSession& s, std::string_view prompt) {
+  for (int waited = 0; waited < 10000; waited += 50) {
+    std::string text = s.Text();
+    size_t end = text.find_last_not_of(" \n");
+    if (end != std::string::npos && text.find("DOS File Manager") == std::string::npos) {
+      std::string_view upto(text.data(), end + 1);
+      if (upto.size() >= prompt.size() && upto.substr(upto.size() - prompt.size()) == prompt) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // From the interactive command interpreter (the user's shell with the DOS
 // prompt): the keystrokes the installer leaves start the file manager, and
 // the shell is back once it ends.
@@ -149,7 +166,9 @@ TEST(InstallerInTmux, StartsTheFileManagerFromAnInteractiveShell) {
   s.Keys("Escape");
   ASSERT_TRUE(s.WaitForText("QUIT Kestravolin ?")) << s.Text();
   s.Type("y");
-  ASSERT_TRUE(s.WaitForText("A:\\>")) << s.Text();
+  // The prompt of before the install is on the screen too: wait for the
+  // file manager's screen to go and a new prompt to stand on the last line.
+  ASSERT_TRUE(WaitForPromptLast(s, "A:\\>")) << s.Text();
   s.Type("exit");
   s.Keys("Enter");
   EXPECT_EQ(s.WaitForExit(), 0) << s.Text();
