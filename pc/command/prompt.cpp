@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -107,8 +108,12 @@ ShellPrompt PromptForShell(std::string_view shellPath, const std::string& render
     return p;
   }
   p.ps1 = std::string("${") + kPromptVar + "}";
+  // DOS takes its commands in any case; the prompt says to type EXIT.
+  const std::string exitAliases = "alias EXIT=exit Exit=exit\n";
   if (name == "bash") {
-    p.rcfile = "[ -f ~/.bashrc ] && . ~/.bashrc\nPS1=" + SingleQuoted(p.ps1) + "\n";
+    p.rcfile = "[ -f ~/.bashrc ] && . ~/.bashrc\nPS1=" + SingleQuoted(p.ps1) + "\n" + exitAliases;
+  } else {
+    p.envfile = exitAliases;
   }
   return p;
 }
@@ -134,13 +139,24 @@ int RunHostShell() {
 
   std::vector<std::string> argv{shell};
   std::string rcDir;
-  if (!prompt.rcfile.empty()) {
+  if (!prompt.rcfile.empty() || !prompt.envfile.empty()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kvn-shell-XXXXXX").string();
-    if (mkdtemp(pattern.data())) {
-      rcDir = pattern;
-      std::ofstream(rcDir + "/rc") << prompt.rcfile;
-      argv = {shell, "--rcfile", rcDir + "/rc", "-i"};
+    if (mkdtemp(pattern.data())) rcDir = pattern;
+  }
+  if (!rcDir.empty() && !prompt.rcfile.empty()) {
+    std::ofstream(rcDir + "/rc") << prompt.rcfile;
+    argv = {shell, "--rcfile", rcDir + "/rc", "-i"};
+  }
+  if (!rcDir.empty() && !prompt.envfile.empty()) {
+    // The user's own ENV file is read first, as the shell would have.
+    std::string lines;
+    auto own = std::find_if(env.begin(), env.end(), [](const std::string& v) { return v.rfind("ENV=", 0) == 0; });
+    if (own != env.end()) {
+      if (own->size() > 4) lines = ". " + SingleQuoted(own->substr(4)) + "\n";
+      env.erase(own);
     }
+    std::ofstream(rcDir + "/env") << lines << prompt.envfile;
+    env.push_back("ENV=" + rcDir + "/env");
   }
   std::string dosDir, cwd;
   uint16_t error = 0;

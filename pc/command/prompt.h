@@ -14,10 +14,13 @@ std::string RenderPrompt(std::string_view prompt);
 
 // How the rendered prompt reaches a host shell, by the shell's name: the
 // text for its PS1 (`ps1`), or, for bash, which reads its own start-up file
-// and would set PS1 again, the lines of a start-up file (`rcfile`).
+// and would set PS1 again, the lines of a start-up file (`rcfile`). A
+// POSIX shell gets the lines of a file for ENV (`envfile`). Both files make
+// EXIT (as the DOS prompt asks) and Exit leave the shell as exit does.
 struct ShellPrompt {
   std::string ps1;
   std::string rcfile;
+  std::string envfile;
 };
 ShellPrompt PromptForShell(std::string_view shellPath, const std::string& rendered);
 

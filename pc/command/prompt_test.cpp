@@ -41,8 +41,10 @@ TEST(Prompt, TheShellGetsTheTextWithoutExpandingIt) {
   pc::command::ShellPrompt sh = pc::command::PromptForShell("/bin/sh", text);
   EXPECT_EQ(sh.ps1, "${DOS_PROMPT}") << "the text itself is never in PS1";
   EXPECT_TRUE(sh.rcfile.empty());
+  EXPECT_EQ(sh.envfile, "alias EXIT=exit Exit=exit\n");  // the prompt asks for EXIT
   pc::command::ShellPrompt bash = pc::command::PromptForShell("/usr/bin/bash", text);
-  EXPECT_NE(bash.rcfile.find(". ~/.bashrc\nPS1='${DOS_PROMPT}'\n"), std::string::npos) << bash.rcfile;
+  EXPECT_NE(bash.rcfile.find(". ~/.bashrc\nPS1='${DOS_PROMPT}'\nalias EXIT=exit Exit=exit\n"), std::string::npos)
+      << bash.rcfile;
   pc::command::ShellPrompt zsh = pc::command::PromptForShell("/bin/zsh", "a\r\n50%>");
   EXPECT_EQ(zsh.ps1, "a\n50%%>");
 }

@@ -177,7 +177,7 @@ TEST(RunInTmux, TheDosShellShowsTheShellPromptAndExitComesBack) {
   EXPECT_EQ(shell.Row(row + 1).rfind("▌▌▌▌ Type \"EXIT\" for Kestravolin", 0), 0u) << shell.Row(row + 1);
   EXPECT_EQ(shell.Row(row + 2).rfind("C:\\", 0), 0u) << shell.Row(row + 2);
   EXPECT_NE(shell.Row(row + 2).find(">"), std::string::npos) << shell.Row(row + 2);
-  session.Type("exit");
+  session.Type("EXIT");  // as the prompt says, in capitals
   session.Keys("Enter");
   ASSERT_TRUE(WaitFor(session, MainScreen)) << session.Text();
   Leave(session, false);
