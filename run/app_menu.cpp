@@ -44,11 +44,11 @@ void AskListName(std::string_view hint, std::string& name) {
   BlankRow(rows - 1);
 }
 
-// The store failed: said on the bottom row until a key comes.
-void ReportUnwritable(const std::string& name) {
+// The store or the retrieve failed: said on the bottom row until a key comes.
+void ReportFailure(const std::string& what, const std::string& name) {
   const int rows = kit::ScreenHeight();
   BlankRow(rows);
-  kit::WriteAt(" Unable to write " + name, rows, 1, 0x4E);
+  kit::WriteAt(what + name, rows, 1, 0x4E);
   kit::ReadKeyOrButton();
   kit::WaitForButtonRelease();
   kit::FlushMouseQueue();
@@ -151,17 +151,20 @@ void SaveAppList() {
   }
   if (!WriteListFile(name)) {
     pc::DosError();
-    ReportUnwritable(name);
+    ReportFailure(" Unable to write ", name);
   }
 }
 
 void RetrieveAppList() {
   std::string name;
   AskListName(" Name of file to retrieve list of applications.", name);
-  if (!kit::FileExists(name)) return;
+  // A name that names no list file is said, as a store that fails is; the
+  // entries stay as they were.
+  if (kit::Trim(name).empty()) return;
   uint16_t handle = 0;
-  if (pc::OpenFile(name, pc::kOpenRead, handle) != pc::kDosOk) {
+  if (!kit::FileExists(name) || pc::OpenFile(name, pc::kOpenRead, handle) != pc::kDosOk) {
     pc::DosError();
+    ReportFailure(" Unable to read ", name);
     return;
   }
   // Only the first 2200 bytes can matter; a longer file is read no further.

@@ -169,6 +169,23 @@ TEST(AppList, StoreAsksBeforeOverwritingAndSaysWhenItCannotWrite) {
   EXPECT_EQ(kit::ReadChars(kit::ScreenHeight(), 1, 17), std::string(17, ' '));
 }
 
+// A retrieve from a file that is not there (or cannot be read) says so on
+// the bottom row until a key, and the entries stay as they were.
+TEST(AppList, RetrieveSaysWhenTheFileCannotBeRead) {
+  MenuPc m;
+  SetEntry(1, "C:\\A.EXE", "A");
+  m.pc.MakeHostDir('C', "dir.lst");
+  for (const char* name : {"C:\\NOPE.LST", "C:\\DIR.LST"}) {
+    SCOPED_TRACE(name);
+    m.Answer({{0x1519}, m.Typed(name), {kEnter}});
+    RetrieveAppList();
+    ASSERT_GE(m.seen.size(), 2u);
+    EXPECT_EQ(m.seen.back().rfind(std::string(" Unable to read ") + name, 0), 0u) << m.screens.back();
+    EXPECT_EQ(m.attrs.back(), 0x4E);
+    EXPECT_EQ(Config().App(1).AppCommand.Get(), "C:\\A.EXE") << "the entries stay as they were";
+  }
+}
+
 TEST(AppMenu, ListsTheTitlesRunsCopiesAndLeaves) {
   MenuPc m;
   std::string out = m.pc.HostPath('C', "ran.txt");
