@@ -394,9 +394,10 @@ bool Browser::Run(const BrowserColors& colors) {
   return true;
 }
 
-uint16_t BrowseFile(std::string_view dosName, const BrowserColors& colors) {
+uint16_t BrowseFile(std::string_view dosName, const BrowserColors& colors, std::string_view title) {
   Browser browser;
   if (uint16_t err = browser.Open(dosName)) return err;
+  if (!title.empty()) browser.SetTitle(title);
   return browser.Run(colors) ? pc::kDosOk : pc::kNotEnoughMemory;
 }
 

@@ -39,6 +39,9 @@ class Browser {
   Browser() = default;
   // Opens `dosName`; the DOS error when it cannot be read (0: open).
   uint16_t Open(std::string_view dosName);
+  // The name the header shows in place of the file's own (a member of an
+  // archive, read from a temporary file).
+  void SetTitle(std::string_view title) { name_ = title; }
   // Shows the file until Esc (or the right button), over the whole screen,
   // and gives the screen back as it was. False, with nothing shown, when the
   // heap has no room to keep the screen.
@@ -88,9 +91,10 @@ class Browser {
   std::string message_;
 };
 
-// Opens and shows `dosName`; the DOS error when it cannot be read, 8 when
-// the screen cannot be kept, 0 after the user has left it.
-uint16_t BrowseFile(std::string_view dosName, const BrowserColors& colors);
+// Opens and shows `dosName` (under `title` when one is given); the DOS error
+// when it cannot be read, 8 when the screen cannot be kept, 0 after the user
+// has left it.
+uint16_t BrowseFile(std::string_view dosName, const BrowserColors& colors, std::string_view title = {});
 
 // The columns of a browser text row: the bytes of `piece` with tabs
 // expanded to the next multiple of 8; `byteOf` gets each column's byte

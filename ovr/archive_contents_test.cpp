@@ -73,6 +73,10 @@ TEST_F(ArchiveContents, EnterOnAMemberShowsItsText) {
         s.find("last line") != std::string::npos)
       shown = true;
   EXPECT_TRUE(shown) << screens.back();
+  // The header names the member in its archive, not the temporary file.
+  bool titled = false;  // e.g. " DOCS.LZH:A.TXT  60 bytes"
+  for (const std::string& s : screens) titled = titled || s.find(" DOCS.LZH:") != std::string::npos;
+  EXPECT_TRUE(titled) << screens.back();
   // The member's temporary file is gone again.
   size_t files = 0;
   for (auto& e : std::filesystem::recursive_directory_iterator(pc_.HostDir('C'))) files += e.is_regular_file();
