@@ -36,6 +36,7 @@ void BlankRow(int row) { kit::FillCells(row, 1, kit::ScreenWidth(), ' ', 0x07); 
 
 void AskListName(std::string_view hint, std::string& name) {
   const int rows = kit::ScreenHeight();
+  BlankRow(rows - 1);  // no piece of the window's frame stays beside the hint
   kit::WriteAt(hint, rows - 1, 1, 0x07);
   name = Config().AppListFile.Get();
   bool accepted = false;

@@ -177,9 +177,12 @@ TEST(AppList, RetrieveSaysWhenTheFileCannotBeRead) {
   m.pc.MakeHostDir('C', "dir.lst");
   for (const char* name : {"C:\\NOPE.LST", "C:\\DIR.LST"}) {
     SCOPED_TRACE(name);
+    kit::WriteAt(std::string(80, '='), kit::ScreenHeight() - 1, 1, 0x1F);  // a window's frame there
     m.Answer({{0x1519}, m.Typed(name), {kEnter}});
     RetrieveAppList();
     ASSERT_GE(m.seen.size(), 2u);
+    EXPECT_EQ(m.screens.front().find('='), std::string::npos) << "the hint's row is blank beside it\n"
+                                                              << m.screens.front();
     EXPECT_EQ(m.seen.back().rfind(std::string(" Unable to read ") + name, 0), 0u) << m.screens.back();
     EXPECT_EQ(m.attrs.back(), 0x4E);
     EXPECT_EQ(Config().App(1).AppCommand.Get(), "C:\\A.EXE") << "the entries stay as they were";
