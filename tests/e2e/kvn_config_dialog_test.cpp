@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/program_drive.h"
 
 namespace testkit {
 namespace {
@@ -19,33 +19,13 @@ namespace fs = std::filesystem;
 
 // Drive C with an unzip program and the program's own directory (copies of
 // KVN.EXE and KVN.OVR, so the store rewrites the copy).
-class ConfigDrive {
+class ConfigDrive : public ProgramDrive {
  public:
   ConfigDrive() {
-    std::string pattern = (fs::temp_directory_path() / "kvn-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    root_ = pattern;
-    fs::create_directories(root_ / "tools");
-    fs::create_directories(root_ / "kvndir");
-    std::ofstream(root_ / "tools" / "pkunzip.exe") << "MZ";
-    for (const char* f : {"KVN.EXE", "KVN.OVR"})
-      fs::copy_file(fs::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
+    if (!Ready()) return;
+    fs::create_directories(Root() / "tools");
+    std::ofstream(Root() / "tools" / "pkunzip.exe") << "MZ";
   }
-  ~ConfigDrive() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  bool Ready() const { return fs::exists(root_ / "kvndir" / "KVN.EXE"); }
-  SessionSetup Setup() const {
-    SessionSetup setup;
-    setup.program = (root_ / "kvndir" / "KVN.EXE").string();
-    setup.environment = {"DOSDRIVES=C=" + root_.string(), "DOSMOUSE=1", "DOSDISPLAY=vga"};
-    setup.workDir = (root_ / "kvndir").string();
-    return setup;
-  }
-
- private:
-  fs::path root_;
 };
 
 // The PC's keyboard buffer holds 15 keys: a long name goes in by parts.

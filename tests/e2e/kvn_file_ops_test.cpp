@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/program_drive.h"
 
 namespace testkit {
 namespace {
@@ -22,32 +22,16 @@ namespace fs = std::filesystem;
 // A stamp DOS can hold: even seconds.
 constexpr time_t kWhen = 1766572200;  // 2025-12-24
 
-class OpsDrive {
+class OpsDrive : public ProgramDrive {
  public:
   OpsDrive() {
-    std::string pattern = (fs::temp_directory_path() / "kvn-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    root_ = pattern;
+    if (!Ready()) return;
     fs::create_directories(root_ / "DOCS");
-    fs::create_directories(root_ / "kvndir");
     for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) {
       std::ofstream(root_ / "DOCS" / f) << "contents of " << f << "\n";
       struct utimbuf t = {kWhen, kWhen};
       utime((root_ / "DOCS" / f).c_str(), &t);
     }
-    for (const char* f : {"KVN.EXE", "KVN.OVR"}) fs::copy_file(fs::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
-  }
-  ~OpsDrive() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  bool Ready() const { return fs::exists(root_ / "kvndir" / "KVN.EXE"); }
-  SessionSetup Setup() const {
-    SessionSetup setup;
-    setup.program = (root_ / "kvndir" / "KVN.EXE").string();
-    setup.environment = {"DOSDRIVES=C=" + root_.string(), "DOSMOUSE=1", "DOSDISPLAY=vga"};
-    setup.workDir = (root_ / "kvndir").string();
-    return setup;
   }
   // The host file of a DOS name below the root, in whatever case the
   // program gave it.
@@ -60,10 +44,9 @@ class OpsDrive {
     }
     return {};
   }
-  fs::path Root() const { return root_; }
 
  private:
-  fs::path root_;
+  const fs::path& root_ = Root();
 };
 
 bool WaitFor(const std::function<bool()>& ok, int timeoutMs = 10000) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/program_drive.h"
 
 namespace testkit {
 namespace {
@@ -20,25 +20,15 @@ namespace fs = std::filesystem;
 
 // Drive C with a few directories and the program's own directory on it,
 // holding copies of KVN.EXE and KVN.OVR (the store rewrites the copy).
-class KvnDrive {
+class KvnDrive : public ProgramDrive {
  public:
   KvnDrive() {
-    std::string pattern = (fs::temp_directory_path() / "kvn-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    root_ = pattern;
+    if (!Ready()) return;
     fs::create_directories(root_ / "docs");
     fs::create_directories(root_ / "games" / "chess");
-    fs::create_directories(root_ / "kvndir");
     std::ofstream(root_ / "readme.txt") << "hello\n";
     std::ofstream(root_ / "docs" / "a.txt") << "hi\n";
-    for (const char* f : {"KVN.EXE", "KVN.OVR"})
-      fs::copy_file(fs::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
   }
-  ~KvnDrive() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  bool Ready() const { return fs::exists(root_ / "kvndir" / "KVN.EXE"); }
 
   void MakeDirs(int count) const {
     for (int i = 0; i < count; ++i) fs::create_directories(root_ / "slow" / ("d" + std::to_string(i)));
@@ -47,27 +37,12 @@ class KvnDrive {
   // `programOnDrive` false: drive C: is only "docs", so the program's
   // directory lies on no drive of the machine.
   SessionSetup Setup(bool programOnDrive = true) const {
-    SessionSetup setup;
-    setup.program = (root_ / "kvndir" / "KVN.EXE").string();
-    std::string c = programOnDrive ? root_.string() : (root_ / "docs").string();
-    setup.environment = {"DOSDRIVES=C=" + c, "DOSMOUSE=1", "DOSDISPLAY=vga"};
-    setup.workDir = (root_ / "kvndir").string();
-    return setup;
+    return ProgramDrive::Setup(programOnDrive ? fs::path() : root_ / "docs");
   }
 
  private:
-  fs::path root_;
+  const fs::path& root_ = Root();
 };
-
-bool WaitFor(const TmuxSession& session, const std::function<bool(const TermScreen&)>& ok,
-             int timeoutMs = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ok(session.Screen())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 bool RowStartsWith(const TermScreen& s, int row, const std::string& text) {
   return s.Row(row).rfind(text, 0) == 0;

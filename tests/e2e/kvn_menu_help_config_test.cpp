@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/program_drive.h"
 
 namespace testkit {
 namespace {
@@ -19,44 +19,14 @@ namespace fs = std::filesystem;
 
 // Drive C with a directory, a file and the program's own directory, so
 // that the settings are stored into the copy of KVN.EXE there.
-class MenuDrive {
+class MenuDrive : public ProgramDrive {
  public:
   MenuDrive() {
-    std::string pattern = (fs::temp_directory_path() / "kvn-e2e-menu-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    root_ = pattern;
-    fs::create_directories(root_ / "docs");
-    fs::create_directories(root_ / "kvndir");
-    std::ofstream(root_ / "readme.txt") << "hello\n";
-    for (const char* f : {"KVN.EXE", "KVN.OVR"}) fs::copy_file(fs::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
+    if (!Ready()) return;
+    fs::create_directories(Root() / "docs");
+    std::ofstream(Root() / "readme.txt") << "hello\n";
   }
-  ~MenuDrive() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  bool Ready() const { return fs::exists(root_ / "kvndir" / "KVN.EXE"); }
-  const fs::path& Root() const { return root_; }
-
-  SessionSetup Setup() const {
-    SessionSetup setup;
-    setup.program = (root_ / "kvndir" / "KVN.EXE").string();
-    setup.environment = {"DOSDRIVES=C=" + root_.string(), "DOSMOUSE=1", "DOSDISPLAY=vga"};
-    setup.workDir = (root_ / "kvndir").string();
-    return setup;
-  }
-
- private:
-  fs::path root_;
 };
-
-bool WaitFor(const TmuxSession& session, const std::function<bool(const TermScreen&)>& ok, int timeoutMs = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ok(session.Screen())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 bool Shows(const TermScreen& s, const std::string& text) {
   for (int row = 1; row <= 25; ++row)

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/program_drive.h"
 
 namespace testkit {
 namespace {
@@ -29,16 +29,11 @@ void WriteProgram(const fs::path& path, const std::string& body) {
 
 // Drive C holds the program's directory with copies of KVN.EXE and KVN.OVR
 // (PauseAfterRun switched on in the copy) and C:\TOOLS with the children.
-class RunDrive {
+class RunDrive : public ProgramDrive {
  public:
-  RunDrive() {
-    std::string pattern = (fs::temp_directory_path() / "kvn-e2e-run-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    root_ = pattern;
-    fs::create_directories(root_ / "kvndir");
+  RunDrive() : ProgramDrive({"KVN.EXE", "KVN.OVR", "COMMAND.COM"}) {
+    if (!Ready()) return;
     fs::create_directories(root_ / "tools");
-    for (const char* f : {"KVN.EXE", "KVN.OVR", "COMMAND.COM"})
-      fs::copy_file(fs::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
     // The child shows its arguments, and looks at the swap file beside it.
     WriteProgram(root_ / "tools" / "show",
                  "echo \"args: $*\"\n"
@@ -48,12 +43,6 @@ class RunDrive {
                  "echo 'Enter ends me'\nread line\n");
     WriteProgram(root_ / "tools" / "wait", "echo 'waiting for Ctrl+C'\nwhile :; do :; done\n");
   }
-  ~RunDrive() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  bool Ready() const { return fs::exists(root_ / "kvndir" / "KVN.EXE"); }
-  const fs::path& Root() const { return root_; }
 
   bool SetPauseAfterRun() const {
     fs::path exe = root_ / "kvndir" / "KVN.EXE";
@@ -68,27 +57,15 @@ class RunDrive {
 
   // EMS pages 0: the image goes to the swap file.
   SessionSetup Setup(unsigned emsPages) const {
-    SessionSetup setup;
-    setup.program = (root_ / "kvndir" / "KVN.EXE").string();
-    setup.environment = {"DOSDRIVES=C=" + root_.string(), "DOSMOUSE=1", "DOSDISPLAY=vga",
-                         "DOSEMS=" + std::to_string(emsPages), "SHELL=/bin/sh"};
-    setup.workDir = (root_ / "kvndir").string();
+    SessionSetup setup = ProgramDrive::Setup();
+    setup.environment.push_back("DOSEMS=" + std::to_string(emsPages));
+    setup.environment.push_back("SHELL=/bin/sh");
     return setup;
   }
 
  private:
-  fs::path root_;
+  const fs::path& root_ = Root();
 };
-
-bool WaitFor(const TmuxSession& session, const std::function<bool(const TermScreen&)>& ok,
-             int timeoutMs = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ok(session.Screen())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 bool MainScreen(const TermScreen& s) { return s.Row(1).rfind("▌ALT▐ C: ", 0) == 0; }
 
