@@ -287,8 +287,8 @@ void OnAttributes(uint8_t) {
   if (file.MarkedCount() > 0) {
     ChangeDateTimeAttr(0);
   } else if (file.Current() != 0 && !IsDirectoryEntry(file)) {
-    std::string spec;
-    AskDateTimeAttr(CurrentFile(), spec, 1);
+    std::string change;
+    AskDateTimeAttr(CurrentFile(), change, 1);
   }
   file.RequestRead();
 }
@@ -304,8 +304,8 @@ void OnMakeDirectory(uint8_t fromPane) {
 void OnCompress(uint8_t) {
   FilePaneList* file = FilePane();
   if (!file || file->Current() == 0 || IsDirectoryEntry(*file)) return;
-  std::string spec = file->MarkedCount() >= 2 ? kit::AddBackslash(file->Directory()) + "*.*" : CurrentFile();
-  CompressFiles(spec, [](std::string_view line, bool askEdit) { RunProgram(line, askEdit); });
+  std::string files = file->MarkedCount() >= 2 ? kit::AddBackslash(file->Directory()) + "*.*" : CurrentFile();
+  CompressFiles(files, [](std::string_view line, bool askEdit) { RunProgram(line, askEdit); });
   file->RequestRead();
 }
 

@@ -374,9 +374,9 @@ struct FileOps {
   static uint8_t Directory(bool move) { return Log(move ? "move directory" : "copy directory", kFilesChanged); }
   static uint8_t CopyCurrent(uint8_t pane) { return Log("copy current " + std::to_string(pane), 0); }
   static bool ChangeMarked(uint8_t onlyAsk) { return Log("change marked " + std::to_string(onlyAsk), 1) != 0; }
-  static void AskOne(std::string_view name, std::string& spec, uint8_t apply) {
+  static void AskOne(std::string_view name, std::string& change, uint8_t apply) {
     log.push_back("ask " + std::string(name) + " " + std::to_string(apply));
-    spec.clear();
+    change.clear();
   }
   static bool MakeDir() { return Log("make directory", 1) != 0; }
   static void Select(uint8_t pane) { log.push_back("select " + std::to_string(pane)); }

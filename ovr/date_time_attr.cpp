@@ -285,7 +285,7 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
   if (!file) return false;
   kit::HideMouse();
   kit::ShowMouse();
-  std::string spec;
+  std::string change;
   if (onlyAsk == 0) {
     if (file->Current() == 0) return false;
     // The values start from the file under the bar; with the bar on a drive
@@ -300,20 +300,20 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
           break;
         }
     }
-    AskDateTimeAttr(file->FullName(from), spec, 0);
+    AskDateTimeAttr(file->FullName(from), change, 0);
     // Esc, or the values as they were: nothing to ask about.
-    if (spec.empty()) return false;
+    if (change.empty()) return false;
   }
   const int h = kit::ScreenHeight();
   kit::WriteAt(kit::Center("Changes will appear after all are done...", 80), h, 1, kWaitAttr);
   bool escaped = false;
-  bool yes = common::AskYesNo(escaped, " Auto change Date, Time & Attr ? " + spec);
+  bool yes = common::AskYesNo(escaped, " Auto change Date, Time & Attr ? " + change);
   kit::FullScreenWindow();
   common::BlankBottomRows();
   if (escaped) return false;
   const uint8_t askEach = yes ? 0 : 1;
   common::FlushKeyboard();
-  if (onlyAsk != 0 || file->MarkedCount() == 0 || spec.empty()) return false;
+  if (onlyAsk != 0 || file->MarkedCount() == 0 || change.empty()) return false;
   auto next = [file](uint16_t after) {
     for (uint16_t i = uint16_t(after + 1); i <= file->ItemCount() && i != 0; ++i)
       if (file->Marked(i)) return i;
@@ -329,7 +329,7 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
     }
     file->SetCurrent(i);
     ShowItemInfo();
-    ApplyDateTimeAttr(file->FullName(i), spec, askEach);
+    ApplyDateTimeAttr(file->FullName(i), change, askEach);
     file->SetMarked(i, false);
     i = next(i);
     file->Redraw();

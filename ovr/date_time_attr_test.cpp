@@ -170,10 +170,10 @@ class DateAttr : public ::testing::Test {
 
 TEST_F(DateAttr, TheDialogStartsFromTheFileAndAppliesOnlyWhatChanged) {
   Answer(Fields("01-02-2027 10:30:00 RH.A"));
-  std::string spec;
-  AskDateTimeAttr("C:\\A.TXT", spec, 1);
+  std::string change;
+  AskDateTimeAttr("C:\\A.TXT", change, 1);
   EXPECT_TRUE(Seen("12-24-2026 10:30:00 ...A"));  // the file's own values first
-  EXPECT_EQ(spec, "01-02-2027 +RH");
+  EXPECT_EQ(change, "01-02-2027 +RH");
   EXPECT_EQ(StampOf("C:\\A.TXT"), pc::PackDosTime({2027, 1, 2, 10, 30, 0}));
   EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x23);
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -184,10 +184,10 @@ TEST_F(DateAttr, ADateThatDoesNotExistIsRefusedAndAskedAgain) {
   keys.push_back(kEnter);  // the message
   keys.push_back(kEsc);    // then leave the dialog
   Answer(keys);
-  std::string spec = "old";
-  AskDateTimeAttr("C:\\A.TXT", spec, 1);
+  std::string change = "old";
+  AskDateTimeAttr("C:\\A.TXT", change, 1);
   EXPECT_TRUE(Seen("02-30-2027 IS NOT A DATE"));
-  EXPECT_EQ(spec, "");
+  EXPECT_EQ(change, "");
   EXPECT_EQ(StampOf("C:\\A.TXT"), kStamp);
 }
 
@@ -202,8 +202,8 @@ TEST_F(DateAttr, MarkedFilesAreChangedWithOrWithoutAQuestionEach) {
     if (auto_answer == kNo) keys.insert(keys.end(), {kYes, kNo, kYes});
     Answer(keys);
     EXPECT_TRUE(ChangeDateTimeAttr(0));
-    const std::string spec = auto_answer == kYes ? "+R" : "-A";
-    EXPECT_TRUE(Seen("Auto change Date, Time & Attr ? " + spec));
+    const std::string change = auto_answer == kYes ? "+R" : "-A";
+    EXPECT_TRUE(Seen("Auto change Date, Time & Attr ? " + change));
     EXPECT_TRUE(Seen("Changes will appear after all are done..."));
     EXPECT_EQ(FilePane()->MarkedCount(), 0);
     if (auto_answer == kYes) {

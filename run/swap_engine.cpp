@@ -22,7 +22,7 @@ namespace {
 
 // The resident section sits this far into the program image, behind the
 // run-time's code, the entry module and the runner's module: one paragraph
-// with the break stub, then the private stack.
+// with the break handler (one IRET), then the private stack.
 constexpr uint32_t kResidentOffset = 0x1000;
 constexpr uint32_t kStubBytes = 16;
 constexpr uint32_t kStackBytes = 512;

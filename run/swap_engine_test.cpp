@@ -222,9 +222,9 @@ TEST(SwapEngine, BreaksWhileOutAndAChildsVectorsLeaveTheProgramAlone) {
   e.Tool();
   pc::FarPtr breakBefore = pc::GetIntVec(0x1B), ctrlCBefore = pc::GetIntVec(0x23);
   pc::TakeBreak();
-  pc::FarPtr stub{};
+  pc::FarPtr breakIret{};
   SetWhileSwappedOut([&] {
-    stub = pc::GetIntVec(0x23);
+    breakIret = pc::GetIntVec(0x23);
     // Breaks typed now are the child's; then the child points INT 1Bh
     // somewhere of its own and ends without putting it back.
     pc::CallInterrupt(0x1B);
@@ -232,8 +232,8 @@ TEST(SwapEngine, BreaksWhileOutAndAChildsVectorsLeaveTheProgramAlone) {
     pc::SetIntVec(0x1B, {0x1234, 0x5678});
   });
   ASSERT_EQ(RunSwapped("C:\\TOOL.EXE", false, Record, kSwapName), 0);
-  EXPECT_EQ(*pc::Mem(stub), 0xCF) << "INT 23h pointed at an IRET while out";
-  EXPECT_LT(stub.Linear(), SwapStart().Linear()) << "the stub stays in memory";
+  EXPECT_EQ(*pc::Mem(breakIret), 0xCF) << "INT 23h pointed at an IRET while out";
+  EXPECT_LT(breakIret.Linear(), SwapStart().Linear()) << "the break IRET stays in memory";
   EXPECT_EQ(pc::GetIntVec(0x1B), breakBefore);
   EXPECT_EQ(pc::GetIntVec(0x23), ctrlCBefore);
   EXPECT_FALSE(pc::TakeBreak()) << "the breaks never reached the program";
