@@ -5,6 +5,8 @@
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/dos/paths.h"
+#include "pc/internal/ascii_case.h"
+#include "pc/internal/digits.h"
 
 namespace pc::archivers {
 
@@ -13,21 +15,7 @@ void Print(std::string_view text) {
   WriteFile(1, text.data(), uint32_t(text.size()), done);
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
-
-std::string WithSeparators(uint64_t value) {
-  std::string digits = std::to_string(value), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
+std::string WithSeparators(uint64_t value) { return internal::WithSeparators(value); }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
@@ -83,7 +71,7 @@ bool FindFiles(std::string_view spec, bool recurse, bool withHidden, std::vector
   if (full.back() == '\\' || (GetFileAttr(full, attr) == 0 && (attr & FileAttr::kDirectory)))
     full = WithBackslash(full) + "*.*";
   size_t cut = full.find_last_of('\\');
-  std::string dir = full.substr(0, cut + 1), pattern = Upper(full.substr(cut + 1));
+  std::string dir = full.substr(0, cut + 1), pattern = internal::UpperAscii(full.substr(cut + 1));
   if (dir.size() > 3 && GetFileAttr(dir.substr(0, dir.size() - 1), attr) != 0) {
     error = "path not found " + dir;
     return false;
@@ -171,9 +159,9 @@ bool MakeDirectories(const std::string& dir) {
 bool MatchesAny(std::string_view name, const std::vector<std::string>& patterns) {
   if (patterns.empty()) return true;
   size_t cut = name.find_last_of("\\/");
-  std::string last = Upper(cut == std::string_view::npos ? name : name.substr(cut + 1));
+  std::string last = internal::UpperAscii(cut == std::string_view::npos ? name : name.substr(cut + 1));
   for (const std::string& p : patterns)
-    if (MatchesDosPattern(last, Upper(p))) return true;
+    if (MatchesDosPattern(last, internal::UpperAscii(p))) return true;
   return false;
 }
 

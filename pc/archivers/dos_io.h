@@ -12,7 +12,6 @@ namespace pc::archivers {
 
 // Standard output of the PC (handle 1).
 void Print(std::string_view text);
-std::string Upper(std::string_view text);
 std::string WithSeparators(uint64_t value);
 
 // An open DOS handle, closed at the end of its scope.

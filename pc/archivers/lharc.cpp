@@ -14,6 +14,7 @@
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
 #include "pc/dos/paths.h"
+#include "pc/internal/ascii_case.h"
 
 namespace pc::archivers {
 
@@ -345,7 +346,7 @@ int List(const std::string& archive, const std::vector<std::string>& patterns, b
   while (const LHAFileHeader* h = reader.Next()) {
     Member m = Describe(h);
     if (m.dir || !MatchesAny(m.name, patterns)) continue;
-    std::string name = Upper(paths ? m.name : m.name.substr(m.name.find_last_of('/') + 1));
+    std::string name = internal::UpperAscii(paths ? m.name : m.name.substr(m.name.find_last_of('/') + 1));
     DosStamp s(m.stamp);
     char line[200];
     std::snprintf(line, sizeof line, "%-14s %9llu %9llu %5.1f%% %02u-%02u-%02u %02u:%02u:%02u %c%c%c%c %s %04X\r\n",
@@ -468,7 +469,7 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
   }
   auto upperName = [](std::string n) {
     std::replace(n.begin(), n.end(), '/', '\\');
-    return Upper(n);
+    return internal::UpperAscii(n);
   };
   // What each file is called in the archive, and what it replaces.
   std::vector<std::string> names;

@@ -1,6 +1,7 @@
 #include "pc/command/output.h"
 
 #include "pc/dos/files.h"
+#include "pc/internal/digits.h"
 
 namespace pc::command {
 
@@ -11,13 +12,6 @@ Writer StdoutWriter() {
   };
 }
 
-std::string WithSeparators(uint64_t value) {
-  std::string digits = std::to_string(value), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
+std::string WithSeparators(uint64_t value) { return internal::WithSeparators(value); }
 
 }  // namespace pc::command
