@@ -59,12 +59,12 @@ void Walk(const std::string& dir, const std::string& below, const std::string& p
 
 }  // namespace
 
-bool FindFiles(std::string_view spec, bool recurse, bool withHidden, std::vector<FoundFile>& out,
+bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out,
                std::string& error) {
-  std::string full, given(spec);
+  std::string full, given(wanted);
   if (!given.empty() && (given.back() == '\\' || given.back() == ':')) given += "*.*";
   if (FullDosPath(given, full) != 0) {
-    error = "bad file name " + std::string(spec);
+    error = "bad file name " + std::string(wanted);
     return false;
   }
   uint8_t attr = 0;

@@ -46,7 +46,7 @@ struct FoundFile {
 // SUB\*.*), with the subdirectories when `recurse`; hidden and system files
 // only when `withHidden`. Adds to `out`; false and `error` for a directory
 // that is not there.
-bool FindFiles(std::string_view spec, bool recurse, bool withHidden, std::vector<FoundFile>& out,
+bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out,
                std::string& error);
 
 // A member name of an archive as the name it gets below the target: its

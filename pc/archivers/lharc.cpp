@@ -436,18 +436,18 @@ int Extract(const std::string& archive, const std::string& target, const std::ve
 
 enum class Change { Add, Update, Freshen, Delete };
 
-int Rewrite(const std::string& archive, Change change, const std::vector<std::string>& specs, bool recurse,
+int Rewrite(const std::string& archive, Change change, const std::vector<std::string>& patterns, bool recurse,
             bool paths, bool move) {
   std::vector<FoundFile> files;
   std::string error;
   if (change != Change::Delete) {
-    for (const std::string& spec : specs.empty() ? std::vector<std::string>{"*.*"} : specs) {
+    for (const std::string& pattern : patterns.empty() ? std::vector<std::string>{"*.*"} : patterns) {
       size_t before = files.size();
-      if (!FindFiles(spec, recurse, false, files, error)) return Fail(error, 2);
-      if (files.size() == before) Print("LHARC: nothing matches " + spec + "\r\n");
+      if (!FindFiles(pattern, recurse, false, files, error)) return Fail(error, 2);
+      if (files.size() == before) Print("LHARC: nothing matches " + pattern + "\r\n");
     }
     std::erase_if(files, [&](const FoundFile& f) { return f.full == archive; });
-  } else if (specs.empty()) {
+  } else if (patterns.empty()) {
     return Fail("no members named to delete", 1);
   }
   // The members there are now, in order, with where they lie.
@@ -490,7 +490,7 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
   size_t deleted = 0;
   if (change == Change::Delete) {
     for (size_t i = 0; i < members.size(); ++i)
-      if (MatchesAny(members[i].name, specs)) keep[i] = false, ++deleted;
+      if (MatchesAny(members[i].name, patterns)) keep[i] = false, ++deleted;
     if (deleted == 0) return Fail("no matching members", 1);
   } else if (adding.empty()) {
     Print("LHARC: nothing to add\r\n");

@@ -74,25 +74,25 @@ int RunPkzip(const std::vector<std::string>& args) {
   }
   std::string archive = ArchiveName(words[0], ".ZIP");
   if (archive.empty()) return Fail("bad archive name " + words[0], 16);
-  std::vector<std::string> specs(words.begin() + 1, words.end());
+  std::vector<std::string> patterns(words.begin() + 1, words.end());
   std::string error;
 
   if (action == ZipAction::List) {
     zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);
     if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
     Print("Archive: " + archive + "\r\n");
-    ListZip(za, specs);
+    ListZip(za, patterns);
     zip_discard(za);
     return 0;
   }
   if (action == ZipAction::Delete) {
-    if (specs.empty()) return Fail("no members named to delete", 16);
+    if (patterns.empty()) return Fail("no members named to delete", 16);
     zip_t* za = OpenZip(archive, 0, error);
     if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
     size_t gone = 0;
     for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i) {
       const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_RAW);
-      if (name && MatchesAny(name, specs)) {
+      if (name && MatchesAny(name, patterns)) {
         zip_delete(za, zip_uint64_t(i));
         Print("  Deleting: " + std::string(name) + "\r\n");
         ++gone;
@@ -107,12 +107,12 @@ int RunPkzip(const std::vector<std::string>& args) {
     return 0;
   }
 
-  if (specs.empty()) specs.push_back("*.*");
+  if (patterns.empty()) patterns.push_back("*.*");
   std::vector<FoundFile> files;
-  for (const std::string& spec : specs) {
+  for (const std::string& pattern : patterns) {
     size_t before = files.size();
-    if (!FindFiles(spec, recurse, false, files, error)) return Fail(error, 12);
-    if (files.size() == before) Print("PKZIP: nothing matches " + spec + "\r\n");
+    if (!FindFiles(pattern, recurse, false, files, error)) return Fail(error, 12);
+    if (files.size() == before) Print("PKZIP: nothing matches " + pattern + "\r\n");
   }
   // The archive itself is never added to itself.
   std::erase_if(files, [&](const FoundFile& f) { return f.full == archive; });
