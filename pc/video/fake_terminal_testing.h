@@ -88,17 +88,7 @@ class FakeTerminal {
     return text;
   }
   bool InLineDrawing() const { return shifted_ ? g1Lines_ : g0Lines_; }
-
-  bool utf8 = true;             // else every byte is a character of its own
-  bool backColorErase = true;   // erased cells take the pen's background
-  bool cursorVisible = true;
-  int row = 0, col = 0;
-  std::set<std::string> wide;   // glyphs this terminal draws two cells wide
-  std::string cursorShape;
-  int scrolls = 0;   // scroll regions set
-  int bells = 0;
-
- private:
+  // What the VT100 line-drawing set shows for `c`.
   static std::string LineDrawing(char c) {
     switch (c) {
       case 'q': return "─";
@@ -121,6 +111,17 @@ class FakeTerminal {
       default: return std::string(1, c);
     }
   }
+
+  bool utf8 = true;             // else every byte is a character of its own
+  bool backColorErase = true;   // erased cells take the pen's background
+  bool cursorVisible = true;
+  int row = 0, col = 0;
+  std::set<std::string> wide;   // glyphs this terminal draws two cells wide
+  std::string cursorShape;
+  int scrolls = 0;   // scroll regions set
+  int bells = 0;
+
+ private:
   std::string PenText() const {
     std::string p = fg_ + "/" + bg_;
     if (bold_) p += " bold";
