@@ -6,12 +6,21 @@
 // insert and delete where the terminal has them). q ends it.
 //
 //   floor_screen [folder]
+//   floor_screen --replay FILE
+//
+// With --replay it paints the screens pty_screen --record wrote, the first
+// at once and the next at every key: the very changes another program's
+// keys made, sent the way curses sends them.
 #include <curses.h>
+#include <locale.h>
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,9 +41,76 @@ void PaintLeft() {
   }
 }
 
+struct Cell {
+  uint32_t ch;
+  int16_t fg, bg;
+  uint8_t attrs;
+};
+
+int Replay(const char* file) {
+  FILE* in = std::fopen(file, "rb");
+  int rows = 0, cols = 0, count = 0;
+  if (!in || std::fscanf(in, "%d %d %d", &rows, &cols, &count) != 3 || std::fgetc(in) != '\n') {
+    std::fprintf(stderr, "floor_screen: cannot read %s\n", file);
+    return 2;
+  }
+  std::vector<std::vector<Cell>> screens;
+  for (int i = 0; i < count; ++i) {
+    std::vector<Cell> cells(size_t(rows) * size_t(cols));
+    for (Cell& c : cells) {
+      if (std::fread(&c.ch, 4, 1, in) != 1 || std::fread(&c.fg, 2, 1, in) != 1 ||
+          std::fread(&c.bg, 2, 1, in) != 1 || std::fread(&c.attrs, 1, 1, in) != 1) {
+        std::fprintf(stderr, "floor_screen: %s ends early\n", file);
+        return 2;
+      }
+    }
+    screens.push_back(std::move(cells));
+  }
+  std::fclose(in);
+  setlocale(LC_ALL, "");
+  initscr();
+  cbreak();
+  noecho();
+  keypad(stdscr, TRUE);
+  idlok(stdscr, TRUE);
+  curs_set(0);
+  start_color();
+  use_default_colors();
+  std::map<std::pair<int, int>, short> pairs;
+  auto paint = [&](const std::vector<Cell>& cells) {
+    for (int r = 0; r < rows && r < LINES; ++r) {
+      for (int c = 0; c < cols && c < COLS; ++c) {
+        const Cell& cell = cells[size_t(r) * size_t(cols) + size_t(c)];
+        auto key = std::make_pair(int(cell.fg), int(cell.bg));
+        auto it = pairs.find(key);
+        if (it == pairs.end()) {
+          short n = short(pairs.size() + 1);
+          init_pair(n, cell.fg, cell.bg);
+          it = pairs.emplace(key, n).first;
+        }
+        attr_t attrs = (cell.attrs & 1 ? A_BOLD : 0) | (cell.attrs & 2 ? A_UNDERLINE : 0) |
+                       (cell.attrs & 4 ? A_BLINK : 0) | (cell.attrs & 8 ? A_REVERSE : 0);
+        wchar_t text[2] = {wchar_t(cell.ch ? cell.ch : ' '), 0};
+        cchar_t cc;
+        setcchar(&cc, text, attrs, it->second, nullptr);
+        mvadd_wch(r, c, &cc);
+      }
+    }
+    refresh();
+  };
+  size_t at = 0;
+  paint(screens[0]);
+  for (int key; (key = getch()) != 'q' && key != ERR;) {
+    if (at + 1 < screens.size()) paint(screens[++at]);
+  }
+  endwin();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--replay") == 0) return Replay(argv[2]);
   const char* folder = argc > 1 ? argv[1] : ".";
   if (DIR* d = opendir(folder)) {
     while (dirent* e = readdir(d))

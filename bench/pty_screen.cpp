@@ -13,7 +13,12 @@
 //                           quiet for --quiet ms (40)
 //     --skip N              press the key N times first, unmeasured (to
 //                           bring the bar to where the pane scrolls)
+//     --first tab|enter     press this key once before those, unmeasured
+//                           (Tab: to the other pane)
 //     --dump FILE           write what the measured keys brought to FILE
+//     --record FILE         write the screen before the measured keys and
+//                           after each of them to FILE, cell by cell with
+//                           its colours, for floor_screen --replay
 //     --timeout MS          give up after this long (60000)
 //
 // Prints "ms=<first screen> bytes=<bytes until then>" and, with --keys,
@@ -98,12 +103,38 @@ bool Ready(VTermScreen* screen, const std::vector<Want>& wants, int rows, int co
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// One screen for floor_screen --replay: per cell the character (0 for
+// none), the foreground and background (0..255, -1 the default) and the
+// bold, underline, blink and reverse bits, as little-endian fields.
+void Record(FILE* to, VTermScreen* screen, int rows, int cols) {
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+      auto index = [](const VTermColor& c, bool fg) -> int16_t {
+        if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+        return VTERM_COLOR_IS_INDEXED(&c) ? int16_t(c.indexed.idx) : int16_t(-1);
+      };
+      uint32_t ch = cell.chars[0];
+      int16_t fg = index(cell.fg, true), bg = index(cell.bg, false);
+      uint8_t attrs = uint8_t((cell.attrs.bold ? 1 : 0) | (cell.attrs.underline ? 2 : 0) |
+                              (cell.attrs.blink ? 4 : 0) | (cell.attrs.reverse ? 8 : 0));
+      std::fwrite(&ch, 4, 1, to);
+      std::fwrite(&fg, 2, 1, to);
+      std::fwrite(&bg, 2, 1, to);
+      std::fwrite(&attrs, 1, 1, to);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int rows = 25, cols = 80, keys = 0, skip = 0, quietMs = 40, timeoutMs = 60000;
   VTermKey key = VTERM_KEY_DOWN;
+  VTermKey first = VTERM_KEY_NONE;
   const char* dump = nullptr;
+  const char* record = nullptr;
   std::vector<Want> wants;
   int at = 1;
   for (; at < argc; ++at) {
@@ -124,6 +155,15 @@ int main(int argc, char** argv) {
       keys = std::atoi(argv[++at]);
     } else if (a == "--dump") {
       dump = argv[++at];
+    } else if (a == "--record") {
+      record = argv[++at];
+    } else if (a == "--first") {
+      std::string k = argv[++at];
+      first = k == "tab" ? VTERM_KEY_TAB : k == "enter" ? VTERM_KEY_ENTER : VTERM_KEY_NONE;
+      if (first == VTERM_KEY_NONE) {
+        std::fprintf(stderr, "unknown key %s\n", k.c_str());
+        return 2;
+      }
     } else if (a == "--skip") {
       skip = std::atoi(argv[++at]);
     } else if (a == "--quiet") {
@@ -188,6 +228,11 @@ int main(int argc, char** argv) {
       // What is still coming of the first screen is not the keys'.
       while (readSome(quietMs) > 0) {
       }
+      if (first != VTERM_KEY_NONE) {
+        vterm_keyboard_key(vt, first, VTERM_MOD_NONE);
+        while (readSome(quietMs) > 0) {
+        }
+      }
       for (int i = 0; i < skip; ++i) {
         vterm_keyboard_key(vt, key, VTERM_MOD_NONE);
         while (readSome(quietMs) > 0) {
@@ -195,6 +240,11 @@ int main(int argc, char** argv) {
       }
       size_t keyBytes = 0;
       FILE* to = dump ? std::fopen(dump, "wb") : nullptr;
+      FILE* screens = record ? std::fopen(record, "wb") : nullptr;
+      if (screens) {
+        std::fprintf(screens, "%d %d %d\n", rows, cols, keys + 1);
+        Record(screens, screen, rows, cols);
+      }
       for (int i = 0; i < keys; ++i) {
         vterm_keyboard_key(vt, key, VTERM_MOD_NONE);
         for (ssize_t n; (n = readSome(quietMs)) > 0;) {
@@ -202,8 +252,10 @@ int main(int argc, char** argv) {
           if (to) std::fwrite(buf, 1, size_t(n), to);
         }
         if (to) std::fputs("\n----\n", to);
+        if (screens) Record(screens, screen, rows, cols);
       }
       if (to) std::fclose(to);
+      if (screens) std::fclose(screens);
       std::printf("keybytes=%.1f\n", double(keyBytes) / keys);
     }
   } else {

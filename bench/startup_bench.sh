@@ -9,9 +9,13 @@
 # home, D: the root) and the usual PATH, then with only the program's folder
 # on PATH; a drive of 3,000 directories and 30,000 files with room for 3,000
 # in the tree; /usr with the shipped capacity. Then the bytes a bar move sends
-# once the pane scrolls, against the floor doing the same move with curses'
-# own optimisation. Interleaved rounds, medians; the harness's own cost is
-# measured first (a program that prints the awaited screen at once).
+# in the tree pane once it scrolls, against the floor doing the same move with
+# curses' own optimisation, and in the file pane within a page and once it
+# scrolls, against the floor painting the very screens the program's moves
+# left (floor_screen --replay of what pty_screen --record kept), so both send
+# the same changes, each its own way. Everything runs in a UTF-8 locale.
+# Interleaved rounds, medians; the harness's own cost is measured first (a
+# program that prints the awaited screen at once).
 #
 #   bench/startup_bench.sh [build-dir] [runs] [cpus]
 #     cpus: a CPU list for taskset (e.g. 0,1) to run everything on those cores
@@ -71,7 +75,7 @@ kvn_ms() {
   (cd "$dir" && "${pin[@]}" "$pty" --ready '1:ALT' --ready '25:C:\' -- "$@") | sed -n 's/^ms=\([0-9.]*\).*/\1/p'
 }
 floor_ms() {
-  (cd "$1" && "${pin[@]}" "$pty" --ready '1:floor' --ready '25:/' -- env TERM=xterm-256color "$floor") |
+  (cd "$1" && "${pin[@]}" "$pty" --ready '1:floor' --ready '25:/' -- env LC_ALL=C.UTF-8 TERM=xterm-256color "$floor") |
     sed -n 's/^ms=\([0-9.]*\).*/\1/p'
 }
 
@@ -110,7 +114,7 @@ make_drive "$work/home" 10 24 2
 make_drive "$work/d3000" 20 149 10
 make_program "$work/shipped" shipped
 make_program "$work/p3000" 3000
-kvn=(env DOSMOUSE=0 DOSDISPLAY=vga TERM=xterm-256color)
+kvn=(env LC_ALL=C.UTF-8 DOSMOUSE=0 DOSDISPLAY=vga TERM=xterm-256color)
 
 run_case "first screen, 250-dir home, C: home D: /" "$work/home" "" \
   "${kvn[@]}" "HOME=$work/home" "PATH=$work/shipped:$PATH" "$work/shipped/KVN.EXE"
@@ -126,8 +130,30 @@ run_case "/usr, shipped capacity" /usr /usr \
 mkdir -p "$work/flat"
 for ((i = 0; i < 60; i++)); do mkdir "$work/flat/$(printf 'n%03d%04x' $((i * 7919 % 1000)) $((i * 2654435761 % 65536)))"; done
 moves=30
-kb=$(cd "$work/flat" && "$pty" --ready '1:ALT' --ready '25:C:\' --keys down "$moves" --skip 20 -- \
+kb=$(cd "$work/flat" && "$pty" --ready '1:ALT' --ready '25:C:\' --keys down "$moves" --skip 20 --record "$work/tree.rec" -- \
   "${kvn[@]}" "DOSDRIVES=C=$work/flat" "PATH=$work/shipped" "$work/shipped/KVN.EXE" | sed -n 's/^keybytes=//p')
 fb=$(cd "$work/flat" && "$pty" --ready '1:floor' --ready '25:/' --keys down "$moves" --skip 20 -- \
-  env TERM=xterm-256color "$floor" | sed -n 's/^keybytes=//p')
-printf '%-44s KVN %7s B   floor %6s B   KVN/floor %s\n' "a scrolled bar move, bytes sent" "$kb" "$fb" "$(ratio "$kb" "$fb")"
+  env LC_ALL=C.UTF-8 TERM=xterm-256color "$floor" | sed -n 's/^keybytes=//p')
+rb=$("$pty" --ready '1:ALT' --keys down "$moves" -- env LC_ALL=C.UTF-8 TERM=xterm-256color "$floor" --replay "$work/tree.rec" |
+  sed -n 's/^keybytes=//p')
+printf '%-44s KVN %7s B   floor %6s B   KVN/floor %s   (floor of the same screens %s B, %s)\n' \
+  "a scrolled bar move in the tree, bytes sent" "$kb" "$fb" "$(ratio "$kb" "$fb")" "$rb" "$(ratio "$kb" "$rb")"
+
+# The file pane: 200 files of varied names and sizes in the brief list; Tab
+# to the pane, then moves within its first page, and moves once it scrolls.
+mkdir -p "$work/files"
+for ((i = 0; i < 200; i++)); do
+  head -c $((i * 37)) /dev/zero >"$work/files/$(printf 'n%03d%04x.dat' $((i * 7919 % 1000)) $((i * 2654435761 % 65536)))"
+done
+file_case() {
+  local name="$1" skip="$2" count="$3"
+  local kb rb
+  kb=$(cd "$work/files" && "$pty" --ready '1:ALT' --ready '25:C:\' --first tab --skip "$skip" --keys down "$count" \
+    --record "$work/files.rec" -- "${kvn[@]}" "DOSDRIVES=C=$work/files" "PATH=$work/shipped" "$work/shipped/KVN.EXE" |
+    sed -n 's/^keybytes=//p')
+  rb=$("$pty" --ready '1:ALT' --keys down "$count" -- env LC_ALL=C.UTF-8 TERM=xterm-256color "$floor" --replay "$work/files.rec" |
+    sed -n 's/^keybytes=//p')
+  printf '%-44s KVN %7s B   floor %6s B   KVN/floor %s\n' "$name" "$kb" "$rb" "$(ratio "$kb" "$rb")"
+}
+file_case "a bar move in the file pane's first page" 0 12
+file_case "a scrolled bar move in the file pane" 20 30

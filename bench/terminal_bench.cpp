@@ -50,6 +50,11 @@ std::vector<uint8_t> TypicalScreen() {
   return cells;
 }
 
+// What xterm's terminfo entry and a usual line discipline give the renderer.
+pc::TerminalCaps XtermCaps(bool trueColor) {
+  return {.trueColor = trueColor, .backColorErase = true, .eraseChars = true, .newlineReturns = true};
+}
+
 pc::ScreenFrame FrameOf(const std::vector<uint8_t>& cells) {
   pc::ScreenFrame frame;
   frame.cells = cells.data();
@@ -61,7 +66,7 @@ pc::ScreenFrame FrameOf(const std::vector<uint8_t>& cells) {
 void BM_FullRedrawBytes(benchmark::State& state) {
   std::vector<uint8_t> cells = TypicalScreen();
   pc::Renderer renderer;
-  renderer.SetCaps({.trueColor = state.range(0) != 0});
+  renderer.SetCaps(XtermCaps(state.range(0) != 0));
   size_t bytes = 0;
   for (auto _ : state) {
     std::string out;
@@ -77,7 +82,7 @@ BENCHMARK(BM_FullRedrawBytes)->Arg(0)->Arg(1)->ArgName("truecolor");
 void BM_OneRowChangeBytes(benchmark::State& state) {
   std::vector<uint8_t> cells = TypicalScreen();
   pc::Renderer renderer;
-  renderer.SetCaps({.trueColor = state.range(0) != 0});
+  renderer.SetCaps(XtermCaps(state.range(0) != 0));
   std::string out;
   renderer.Render(FrameOf(cells), out);
   size_t bytes = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/screen.h"
+#include "pc/video/video.h"
 #include "settings/config_block.h"
 
 namespace kvn {
@@ -120,6 +121,8 @@ void DrawBackdrop() {
   const int width = kit::ScreenWidth(), height = kit::ScreenHeight();
   const uint8_t back = PairAttr(kBackdropPair);
   kit::FillCells(1, 1, width * height, ' ', back);
+  // A terminal larger than the screen shows the backdrop's colour around it.
+  pc::SetBorderColor(back >> 4);
 
   const uint8_t dotAttr = PairColorByte(kBackdropPair);
   for (int i = 0; i < kDotPairs; ++i) {

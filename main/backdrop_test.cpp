@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pc/video/video.h"
 #include "settings/config_block.h"
 #include "tests/kit/test_pc.h"
 
@@ -111,6 +112,13 @@ TEST(Backdrop, MonochromeFillUsesTheMonoByteAndDotsTheColourByte) {
       uint8_t want = (ch == kBigDot || ch == kSmallDot) ? pair.color : pair.mono;
       EXPECT_EQ(pc.Attr(row, col), want) << "row " << row << " column " << col;
     }
+}
+
+// A terminal larger than the screen shows the backdrop's colour around it.
+TEST(Backdrop, GivesTheBorderTheBackgroundOfItsPair) {
+  testkit::TestPc pc({.display = "vga", .terminalRows = 25});
+  DrawBackdrop();
+  EXPECT_EQ(pc::BorderColor(), Config().Colors[kBackdropPair].color >> 4);
 }
 
 TEST(Backdrop, LogoAndProductLinesHaveTheirSizes) {

@@ -18,6 +18,7 @@
 #include "pc/dos/find.h"
 #include "pc/machine/memory.h"
 #include "settings/config_block.h"
+#include "settings/host_strip.h"
 #include "settings/info_panel_rows.h"
 #include "settings/panes.h"
 
@@ -92,7 +93,10 @@ void MakeCurrent(const std::string& directory) {
 
 void DescribeCurrentFile() {
   FilePaneList* files = FilePane();
-  if (!files || files->ItemCount() == 0) return;
+  if (!files || files->ItemCount() == 0) {
+    ClearHostName();
+    return;
+  }
   std::string fullName = files->CurrentName();
   int height = kit::ScreenHeight(), width = kit::ScreenWidth();
   pc::SearchRec found;
@@ -101,6 +105,7 @@ void DescribeCurrentFile() {
   uint16_t error = pc::FindFirst(fullName, kDescribeMask, found);
   pc::FindClose(found);
   pc::SetDosError(pending);
+  ShowHostNameOf(fullName, error == 0);
   if (error != 0) {
     kit::WriteAt(" " + fullName + " ", height, 1, PairAttr(kTitlePair));
     return;
@@ -166,6 +171,9 @@ void ShowTreeInfo() {
                  PairAttr(kTitlePair));
     if (!notice.empty())
       kit::WriteAt(notice, kit::ScreenHeight(), kit::ScreenWidth() - int(notice.size()) + 1, kHintAttr);
+    ShowHostNameOf(tree->CurrentPath(), true);
+  } else {
+    ClearHostName();
   }
 }
 

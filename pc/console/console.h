@@ -21,6 +21,11 @@ struct ScreenFrame {
   bool pointerShown = false;        // the mouse's software text pointer
   int pointerRow = 0, pointerCol = 0;
   uint16_t pointerCell = 0;         // character | attribute << 8 shown there
+  // Where the terminal is larger than the screen: the colour (0..15) the
+  // area outside is painted in, -1 the terminal's own; and the host text
+  // of the first row below the screen (UTF-8, any bytes; empty: none).
+  int border = -1;
+  std::string_view hostLine;
 };
 
 class Console {

@@ -29,6 +29,21 @@ ProbedTerminal ProbeTerminal(int fd, const char* term, const char* colorterm) {
   probed.scrollRegion =
       is("csr", "\x1b[%i%p1%d;%p2%dr") && is("dl", "\x1b[%p1%dM") && is("il", "\x1b[%p1%dL");
   bool rgb = tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
+  probed.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
+  probed.eraseChars = is("ech", "\x1b[%p1%dX");
+  // Padding ("$<2>") is for terminals of old that need time; it is not sent.
+  auto text = [](const char* cap) {
+    char* v = tigetstr(const_cast<char*>(cap));
+    std::string s = v && v != reinterpret_cast<char*>(-1) ? v : "";
+    for (size_t at; (at = s.find("$<")) != std::string::npos;) {
+      size_t end = s.find('>', at);
+      if (end == std::string::npos) break;
+      s.erase(at, end + 1 - at);
+    }
+    return s;
+  };
+  probed.alternate = AlternateCharset{.pairs = text("acsc"), .enter = text("smacs"), .exit = text("rmacs"),
+                                      .enable = text("enacs")};
   TERMINAL* ours = cur_term;
   set_curterm(saved);
   del_curterm(ours);
@@ -44,6 +59,12 @@ ProbedTerminal ProbeTerminal(int fd, const char* term, const char* colorterm) {
                                               std::strcmp(colorterm, "24bit") == 0))))
     probed.trueColor = true;
   return probed;
+}
+
+std::string TerminalCodeset(const std::string& localeCodeset, const bool* linuxConsoleUtf8) {
+  if (!linuxConsoleUtf8) return localeCodeset;
+  if (*linuxConsoleUtf8) return "UTF-8";
+  return TerminalCharset::NamesUtf8(localeCodeset) ? "ANSI_X3.4-1968" : localeCodeset;
 }
 
 }  // namespace pc::internal

@@ -89,6 +89,9 @@ class TerminalConsole final : public Console {
     caps.colors = probed_.colors;
     caps.trueColor = probed_.trueColor;
     caps.scrollRegion = probed_.scrollRegion;
+    caps.backColorErase = probed_.backColorErase;
+    caps.eraseChars = probed_.eraseChars;
+    ChooseCharsets();
     caps.cursorShape = probed_.known && !(term && std::string_view(term).starts_with("linux"));
     renderer_.SetCaps(caps);
     ReadSize();
@@ -189,7 +192,15 @@ class TerminalConsole final : public Console {
 
   void WriteHost(int handle, std::string_view text) override {
     std::fflush(nullptr);
-    WriteAll(handle == 2 ? 2 : 1, text);
+    int fd = handle == 2 ? 2 : 1;
+    const TerminalCharset& charset = hostTty_[fd - 1] ? screenCharset_ : plainCharset_;
+    if (charset.Utf8()) {
+      WriteAll(fd, text);
+      return;
+    }
+    std::string converted;
+    charset.AppendText(text, converted);
+    WriteAll(fd, converted);
   }
 
   void Bell() override {
@@ -236,6 +247,25 @@ class TerminalConsole final : public Console {
     return ioctl(in_, KDGKBTYPE, &type) == 0;
   }
 
+  // The screen and the plain lines follow the locale's character set; the
+  // Linux console keeps its own mode (UTF-8 or 8-bit), which decides there.
+  void ChooseCharsets() {
+    const std::string locale = TerminalCharset::LocaleCodeset();
+    char type = 0;
+    int mode = 0;
+    bool consoleUtf8 = false;
+    const bool* linuxConsole = nullptr;
+    if (outTty_ && ioctl(out_, KDGKBTYPE, &type) == 0 && ioctl(out_, KDGKBMODE, &mode) == 0) {
+      consoleUtf8 = mode == K_UNICODE;
+      linuxConsole = &consoleUtf8;
+    }
+    const std::string codeset = internal::TerminalCodeset(locale, linuxConsole);
+    screenCharset_ = TerminalCharset(codeset, outTty_ ? probed_.alternate : AlternateCharset{});
+    plainCharset_ = TerminalCharset(codeset, AlternateCharset{});
+    renderer_.SetCharset(screenCharset_);
+    for (int fd : {1, 2}) hostTty_[fd - 1] = isatty(fd) && outTty_;
+  }
+
   void Raw() {
     if (!haveSaved_) return;
     struct termios raw = saved_;
@@ -251,6 +281,7 @@ class TerminalConsole final : public Console {
 
   void SetRestoreSequence() {
     std::string seq;
+    if (screenCharset_.UsesAlternate()) seq += screenCharset_.Alternate().exit;
     if (inScreen_) seq += kLeaveScreen;
     if (KeysFromTerminal()) seq += kKeysOff;
     internal::SetTerminalRestoreSequence(seq);
@@ -265,6 +296,14 @@ class TerminalConsole final : public Console {
     TerminalCaps caps = renderer_.Caps();
     caps.rows = rows_;
     caps.cols = cols_;
+    // How line ends reach the terminal decides which moves the renderer
+    // may make with CR and LF.
+    struct termios modes {};
+    if (outTty_ && tcgetattr(out_, &modes) == 0) {
+      const bool post = modes.c_oflag & OPOST;
+      caps.carriageReturn = !(post && (modes.c_oflag & OCRNL));
+      caps.newlineReturns = post && (modes.c_oflag & ONLCR);
+    }
     renderer_.SetCaps(caps);
   }
 
@@ -364,6 +403,9 @@ class TerminalConsole final : public Console {
   internal::ProbedTerminal probed_;
   int rows_ = 25, cols_ = 80;
   Renderer renderer_;
+  TerminalCharset screenCharset_;   // with the line-drawing set of the terminal
+  TerminalCharset plainCharset_;    // for output that is not the terminal
+  bool hostTty_[2] = {false, false};   // standard output, standard error
   KeyDecoder decoder_;
   Clock::time_point lastByte_{};
   bool inputClosed_ = false;

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,17 +30,23 @@
 namespace pc {
 namespace {
 
-// A child process on a pseudo-terminal of 80x25 running a PC on the real
-// terminal console; the test plays the terminal's user.
+// A child process on a pseudo-terminal (80x25 unless given) running a PC on
+// the real terminal console, in a UTF-8 locale; the test plays the
+// terminal's user.
 class PtyChild {
  public:
-  // `before` runs in the child before the PC boots.
-  PtyChild(const char* term, std::function<void()> body, std::function<void()> before = {}) {
+  // `before` runs in the child before the PC boots (and may name another
+  // locale).
+  PtyChild(const char* term, std::function<void()> body, std::function<void()> before = {}, int rows = 25,
+           int cols = 80) {
     struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
+    ws.ws_row = uint16_t(rows);
+    ws.ws_col = uint16_t(cols);
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      setenv("LANG", "C.UTF-8", 1);
       if (before) before();
       if (term) setenv("TERM", term, 1);
       unsetenv("COLORTERM");
@@ -432,6 +439,93 @@ TEST(TerminalConsole, WorksWithoutATerminalOnPipes) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(text, "before\nKEYS 4800 2D78 011B\n");
+}
+
+bool AllAscii(const std::string& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; });
+}
+
+TEST(TerminalConsole, WritesTheScreenAndThePlainLinesInTheLocalesCharacterSet) {
+  // clang-format off
+  const struct { const char* lang; const char* term; const char* line; const char* screen; } kCases[] = {
+    {"C.UTF-8", "xterm-256color",        "╔═╗\r\n",                    "HELLO┌─"},
+    {"C",       "xterm-256color",        "\x1b(0lqk\x1b(B\r\n",         "HELLO\x1b(0lq"},
+    {"C",       "linux",                 "\x1b)0\x0elqk\x0f\r\n",       "HELLO\x0elq"},
+    {"C",       "no-such-terminal-here", "+-+\r\n",                    "HELLO+-"},
+    {"POSIX",   "xterm-256color",        "\x1b(0lqk\x1b(B\r\n",         "HELLO\x1b(0lq"},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.lang) + " on " + c.term);
+    PtyChild child(
+        c.term,
+        [] {
+          Say("\xC9\xCD\xBB\r\n");
+          SetVideoMode(3);
+          Put(2, 10, "HELLO\xDA\xC4", 0x1E);
+          ReadKey();
+        },
+        [&c] { setenv("LANG", c.lang, 1); });
+    ASSERT_TRUE(child.WaitFor(c.line)) << child.Output();
+    ASSERT_TRUE(child.WaitFor(c.screen)) << child.Output();
+    child.Send("x");
+    EXPECT_TRUE(WIFEXITED(child.Status()));
+    if (std::string_view(c.lang) != "C.UTF-8") {
+      EXPECT_TRUE(AllAscii(child.Output()));
+    }
+  }
+}
+
+TEST(TerminalConsole, ALargerTerminalShowsTheBorderAroundTheScreenAndTheHostLineBelowIt) {
+  auto body = [] {
+    SetVideoMode(3);
+    Put(24, 70, "BOTTOM", 0x70);
+    SetBorderColor(1);
+    SetHostLine("/home/u/a\x01" "b");
+    ReadKey();
+    SetHostLine("/home/u/second");
+    Put(0, 0, "X", 0x07);
+    ReadKey();
+  };
+  {
+    PtyChild child("xterm-256color", body, {}, 30, 100);
+    // Beside the screen and below the host line, erased in blue.
+    ASSERT_TRUE(child.WaitFor("\x1b[44m\x1b[K")) << child.Output();
+    ASSERT_TRUE(child.WaitFor("\x1b[0m\x1b[2K/home/u/a\\x01b")) << child.Output();
+    ASSERT_TRUE(child.WaitFor("\x1b[44m\x1b[J")) << child.Output();
+    child.Send("x");
+    ASSERT_TRUE(child.WaitFor("\x1b[2K/home/u/second")) << child.Output();
+    child.Send("x");
+    EXPECT_TRUE(WIFEXITED(child.Status()));
+    EXPECT_EQ(child.Output().find('\x01'), std::string::npos) << "the name's control character is never sent";
+  }
+  {
+    // 80x25: the screen fills the terminal, nothing else is drawn.
+    PtyChild child("xterm-256color", body);
+    ASSERT_TRUE(child.WaitFor("BOTTOM")) << child.Output();
+    child.Send("x");
+    ASSERT_TRUE(child.WaitFor("X")) << child.Output();
+    child.Send("x");
+    EXPECT_TRUE(WIFEXITED(child.Status()));
+    EXPECT_EQ(child.Output().find("/home/u"), std::string::npos);
+    EXPECT_EQ(child.Output().find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(child.Output().find("\x1b[44m"), std::string::npos);
+  }
+}
+
+TEST(TerminalConsole, ATerminalThatReportsNoSizeGetsThe80x25Screen) {
+  PtyChild child(
+      "xterm",
+      [] {
+        SetVideoMode(3);
+        Put(24, 70, "BOTTOM", 0x70);
+        ReadKey();
+      },
+      {}, 0, 0);
+  ASSERT_TRUE(child.WaitFor("\x1b[30;47mBOTTOM")) << child.Output();
+  child.Send("x");
+  EXPECT_TRUE(WIFEXITED(child.Status()));
+  EXPECT_EQ(child.Output().find("Please enlarge"), std::string::npos);
 }
 
 }  // namespace

@@ -60,6 +60,23 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
+bool DecodeUtf8(std::string_view s, size_t& at, char32_t& ch) {
+  unsigned char c = s[at];
+  int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (len == 0 || at + size_t(len) > s.size()) return false;
+  char32_t v = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+  for (int i = 1; i < len; ++i) {
+    unsigned char d = s[at + size_t(i)];
+    if ((d & 0xC0) != 0x80) return false;
+    v = v << 6 | (d & 0x3F);
+  }
+  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kLeast[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  at += size_t(len);
+  ch = v;
+  return true;
+}
+
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

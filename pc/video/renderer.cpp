@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pc/video/cp437.h"
+#include "pc/video/host_line.h"
 
 namespace pc {
 namespace {
@@ -19,15 +20,6 @@ constexpr uint32_t kVga[16] = {
 };
 // clang-format on
 
-const std::array<std::string, 256>& Glyphs() {
-  static const auto* glyphs = [] {
-    auto* g = new std::array<std::string, 256>;
-    for (int c = 0; c < 256; ++c) AppendUtf8((*g)[c], Cp437ToUnicode(uint8_t(c)));
-    return g;
-  }();
-  return *glyphs;
-}
-
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 // The PC's pictures for the control codes: some terminals draw them wide.
@@ -38,6 +30,84 @@ bool IsSymbol(uint8_t ch) { return (ch >= 0x01 && ch <= 0x1F) || ch == 0x7F; }
 void Renderer::SetCaps(const TerminalCaps& caps) {
   caps_ = caps;
   valid_ = false;
+}
+
+void Renderer::SetCharset(const TerminalCharset& charset) {
+  charset_ = charset;
+  valid_ = false;
+}
+
+void Renderer::PutGlyph(uint8_t code, bool hidden, std::string& out) {
+  const TerminalCharset::Glyph& glyph = charset_.Of(hidden ? uint8_t(' ') : code);
+  if (glyph.alternate != alternate_) {
+    out += glyph.alternate ? charset_.Alternate().enter : charset_.Alternate().exit;
+    alternate_ = glyph.alternate;
+  }
+  out += glyph.bytes;
+}
+
+void Renderer::LeaveAlternate(std::string& out) {
+  if (!alternate_) return;
+  out += charset_.Alternate().exit;
+  alternate_ = false;
+}
+
+Renderer::Pen Renderer::BorderPen(int border) const {
+  if (border < 0) return Pen{};
+  // Only the background shows on blanks: the rest of the pen stays, so
+  // that no reset is needed to get there.
+  Pen pen = pen_;
+  pen.bg = border & (caps_.colors < 16 && !caps_.trueColor ? 7 : 15);
+  pen.reverse = pen.underline = false;
+  return pen;
+}
+
+void Renderer::EraseOutside(int row, int col, int border, bool below, std::string& out) {
+  MoveTo(row, col, out);
+  SetPen(BorderPen(border), out);
+  if (border < 0 || caps_.backColorErase) {
+    // The terminal's own colour is what every terminal erases to.
+    out += below ? "\x1b[J" : "\x1b[K";
+    return;
+  }
+  for (int r = row; r < (below ? caps_.rows : row + 1); ++r) {
+    MoveTo(r, r == row ? col : 0, out);
+    out.append(size_t(caps_.cols - (r == row ? col : 0)), ' ');
+    row_ = col_ = -1;   // at the last column, maybe waiting to wrap
+  }
+}
+
+void Renderer::PaintOutside(const ScreenFrame& frame, int border, std::string& out) {
+  const bool wider = caps_.cols > frame.cols, taller = caps_.rows > frame.rows;
+  if (!wider && !taller) return;
+  const bool borderChanged = border != shownBorder_;
+  const std::string_view host = taller ? frame.hostLine : std::string_view();
+  const bool hostChanged = host != shownHostLine_;
+  if (wider) {
+    for (int r = 0; r < frame.rows; ++r) {
+      if (borderChanged || besideDirty_[size_t(r)]) EraseOutside(r, frame.cols, border, false, out);
+      besideDirty_[size_t(r)] = 0;
+    }
+  }
+  if (taller) {
+    if (hostChanged || (borderChanged && host.empty())) {
+      if (host.empty()) {
+        EraseOutside(frame.rows, 0, border, false, out);
+      } else {
+        // The host's own text, in the terminal's own colours, on a row
+        // cleared first (a text that fills the row leaves no room after it).
+        MoveTo(frame.rows, 0, out);
+        SetPen(Pen{}, out);
+        out += "\x1b[2K";
+        LeaveAlternate(out);
+        out += HostLineText(host, caps_.cols, charset_);
+        row_ = col_ = -1;   // the text's width is the terminal's to tell
+      }
+    }
+    if (borderChanged && frame.rows + 1 < caps_.rows) EraseOutside(frame.rows + 1, 0, border, true, out);
+  }
+  shownBorder_ = border;
+  shownHostLine_ = std::string(host);
 }
 
 Renderer::Pen Renderer::PenFor(uint8_t attr, bool blink, bool mono) const {
@@ -60,6 +130,12 @@ Renderer::Pen Renderer::PenFor(uint8_t attr, bool blink, bool mono) const {
     pen.bg &= 7;
   }
   return pen;
+}
+
+bool Renderer::Erases(const Pen& pen) const {
+  // Erased cells are neither underlined nor reversed, and take a colour of
+  // the pen's only where the terminal says so.
+  return caps_.eraseChars && !pen.reverse && !pen.underline && (pen.bg < 0 || caps_.backColorErase);
 }
 
 void Renderer::AppendColor(bool background, int pcColor, std::string& out) const {
@@ -122,30 +198,38 @@ void Renderer::MoveTo(int row, int col, std::string& out) {
   }
   best += 'H';
   if (row_ >= 0 && col_ >= 0) {
-    std::string move;
-    auto consider = [&] {
-      if (move.size() < best.size()) best = move;
-      move.clear();
+    // A vertical move that keeps the column, then a horizontal one that
+    // keeps the row, each the shortest of its kind.
+    auto csi = [](std::string& m, int n, char final, bool omitOne) {
+      m += "\x1b[";
+      if (!(omitOne && n == 1)) AppendNumber(m, n);
+      m += final;
     };
-    if (row == row_ && col > col_) {
-      move = "\x1b[";
-      if (col - col_ > 1) AppendNumber(move, col - col_);
-      move += 'C';
-      consider();
+    std::string move;
+    // Bytes as the terminal gets them: an LF goes out as CR LF.
+    auto cost = [](const std::string& m) { return m.size() + size_t(std::count(m.begin(), m.end(), '\n')); };
+    if (caps_.newlineReturns && row == row_ + 1 && row_ + 1 < caps_.rows) {
+      // The next row's start (never on the last row, where an LF scrolls).
+      std::string down = "\n";
+      if (col > 0) csi(down, col, 'C', true);
+      if (cost(down) < best.size()) best = down;
     }
-    if (row == row_ && col < col_ && col_ - col <= 3) {
-      move.assign(size_t(col_ - col), '\b');
-      consider();
+    if (row != row_) {
+      std::string absolute, relative;
+      csi(absolute, row + 1, 'd', false);
+      csi(relative, row > row_ ? row - row_ : row_ - row, row > row_ ? 'B' : 'A', true);
+      move = relative.size() < absolute.size() ? relative : absolute;
     }
-    if (row != row_ && (col == col_ || col + 1 == col_)) {
-      // Down or up the same column (or one back, where the last cell
-      // written left the cursor).
-      move = "\x1b[";
-      AppendNumber(move, row + 1);
-      move += 'd';
-      if (col + 1 == col_) move += '\b';
-      consider();
+    if (col != col_) {
+      std::string absolute, relative;
+      if (col == 0 && caps_.carriageReturn) absolute = "\r";
+      else csi(absolute, col + 1, 'G', false);
+      if (col > col_) csi(relative, col - col_, 'C', true);
+      else if (col_ - col <= 3) relative.assign(size_t(col_ - col), '\b');
+      else csi(relative, col_ - col, 'D', false);
+      move += relative.size() < absolute.size() ? relative : absolute;
     }
+    if (move.size() < cost(best)) best = move;
   }
   out += best;
   row_ = row;
@@ -203,9 +287,11 @@ bool Renderer::ScrollOnce(const std::vector<uint16_t>& next, int rows, int cols,
   }
   if (bestShift == 0) return false;
   int k = bestShift > 0 ? bestShift : -bestShift;
-  // Blanked cells take the pen's background on many terminals: none shows
-  // where the screen does not cover the terminal.
-  if (caps_.cols > cols) SetPen(Pen{}, out);
+  // Blanked cells take the pen's background on many terminals: beside the
+  // screen they are to show the border colour, or the terminal's own. Where
+  // they cannot, the part beside the screen is painted again afterwards.
+  const bool repaintBeside = caps_.cols > cols && shownBorder_ >= 0 && !caps_.backColorErase;
+  if (caps_.cols > cols) SetPen(repaintBeside ? Pen{} : BorderPen(shownBorder_), out);
   out += "\x1b[";
   AppendNumber(out, bestTop + 1);
   out += ';';
@@ -224,20 +310,23 @@ bool Renderer::ScrollOnce(const std::vector<uint16_t>& next, int rows, int cols,
       std::copy_n(&shown_[size_t(r + k) * width], width, &shown_[size_t(r) * width]);
       dirty_[size_t(r)] = dirty_[size_t(r + k)];
     }
-    for (int r = bestBottom - k + 1; r <= bestBottom; ++r) dirty_[size_t(r)] = 1;
+    for (int r = bestBottom - k + 1; r <= bestBottom; ++r) dirty_[size_t(r)] = besideDirty_[size_t(r)] = 1;
   } else {
     for (int r = bestBottom; r >= bestTop + k; --r) {
       std::copy_n(&shown_[size_t(r - k) * width], width, &shown_[size_t(r) * width]);
       dirty_[size_t(r)] = dirty_[size_t(r - k)];
     }
-    for (int r = bestTop; r < bestTop + k; ++r) dirty_[size_t(r)] = 1;
+    for (int r = bestTop; r < bestTop + k; ++r) dirty_[size_t(r)] = besideDirty_[size_t(r)] = 1;
   }
+  if (!repaintBeside)
+    for (int r = bestTop; r <= bestBottom; ++r) besideDirty_[size_t(r)] = 0;
   return true;
 }
 
 void Renderer::Render(const ScreenFrame& frame, std::string& out) {
   if (frame.cols > caps_.cols || frame.rows > caps_.rows) {
     if (!notice_ || !valid_) {
+      LeaveAlternate(out);
       out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
       out += std::string_view(kTooSmall).substr(0, size_t(caps_.cols > 0 ? caps_.cols : 0));
       pen_ = {};
@@ -258,16 +347,28 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
     pen_ = {};
     row_ = col_ = 0;
     cursorVisible_ = cursorBlock_ = -1;
+    if (charset_.UsesAlternate()) {
+      // Whatever set the terminal was left in, it starts from its normal one.
+      out += charset_.Alternate().enable;
+      out += charset_.Alternate().exit;
+    }
+    alternate_ = false;
     shown_.assign(size_t(frame.rows) * size_t(frame.cols), 0);
     dirty_.assign(size_t(frame.rows), 0);
+    besideDirty_.assign(size_t(frame.rows), 0);
+    shownBorder_ = -1;
+    shownHostLine_.clear();
     shownRows_ = frame.rows;
     shownCols_ = frame.cols;
     shownBlink_ = frame.blink;
     shownMono_ = frame.mono;
     valid_ = true;
   }
-  const auto& glyphs = Glyphs();
   bool mono = frame.mono || caps_.colors < 8;
+  // Some terminals draw the symbols of codes 01h..1Fh two cells wide or as
+  // pictures; the next cell is placed anew so nothing drifts. The other
+  // sets show them by plain characters.
+  const bool symbolsWide = charset_.Utf8();
   auto cellAt = [&](int r, int c) -> uint16_t {
     if (frame.pointerShown && r == frame.pointerRow && c == frame.pointerCol) return frame.pointerCell;
     size_t i = (size_t(r) * size_t(frame.cols) + size_t(c)) * 2;
@@ -291,31 +392,55 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
       // A short gap in the same pen is cheaper to write again than to skip.
       if (row_ == r && col_ >= 0 && c > col_ && c - col_ <= 3) {
         bool same = true;
-        for (int k = col_; k < c && same; ++k)
-          same = PenFor(uint8_t(shownRow[k] >> 8), frame.blink, frame.mono) == pen_ &&
-                 !IsSymbol(uint8_t(shownRow[k]));
+        for (int k = col_; k < c && same; ++k) {
+          uint8_t attr = uint8_t(shownRow[k] >> 8);
+          bool hidden = mono && (attr & 0x77) == 0;
+          same = PenFor(attr, frame.blink, frame.mono) == pen_ &&
+                 !(symbolsWide && IsSymbol(uint8_t(shownRow[k]))) &&
+                 charset_.Of(hidden ? uint8_t(' ') : uint8_t(shownRow[k])).alternate == alternate_;
+        }
         if (same) {
           for (int k = col_; k < c; ++k) {
             uint8_t attr = uint8_t(shownRow[k] >> 8);
-            bool hidden = mono && (attr & 0x77) == 0;
-            out += hidden ? std::string(" ") : glyphs[shownRow[k] & 0xFF];
+            PutGlyph(uint8_t(shownRow[k]), mono && (attr & 0x77) == 0, out);
           }
           col_ = c;
         }
       }
-      MoveTo(r, c, out);
       uint8_t attr = uint8_t(v >> 8);
-      SetPen(PenFor(attr, frame.blink, frame.mono), out);
       bool hidden = mono && (attr & 0x77) == 0;   // black on black shows nothing
-      out += hidden ? std::string(" ") : glyphs[v & 0xFF];
+      const Pen pen = PenFor(attr, frame.blink, frame.mono);
+      auto blank = [&](uint16_t cell) {
+        return uint8_t(cell >> 8) == attr && (hidden || uint8_t(cell) == 0x20 || uint8_t(cell) == 0x00);
+      };
+      if (blank(v) && Erases(pen)) {
+        // A run of blanks is erased in place, where that and the move past
+        // it cost less than writing them.
+        int run = 1;
+        while (c + run < frame.cols && blank(cellAt(r, c + run))) ++run;
+        int digits = run < 10 ? 1 : run < 100 ? 2 : 3;
+        if (6 + 2 * digits < run) {
+          MoveTo(r, c, out);
+          SetPen(pen, out);
+          out += "\x1b[";
+          AppendNumber(out, run);
+          out += 'X';
+          for (int k = 0; k < run; ++k) shownRow[c + k] = cellAt(r, c + k);
+          c += run - 1;
+          continue;
+        }
+      }
+      MoveTo(r, c, out);
+      SetPen(pen, out);
+      PutGlyph(uint8_t(v), hidden, out);
       shownRow[c] = v;
       col_ = c + 1;
       if (col_ >= caps_.cols) row_ = col_ = -1;   // the terminal may be waiting to wrap
-      // Some terminals draw the symbols of codes 01h..1Fh two cells wide or
-      // as pictures; the next cell is placed anew so nothing drifts.
-      if (!hidden && IsSymbol(uint8_t(v))) row_ = col_ = -1;
+      if (!hidden && symbolsWide && IsSymbol(uint8_t(v))) row_ = col_ = -1;
     }
   }
+  PaintOutside(frame, mono || frame.border < 0 ? -1 : frame.border & 15, out);
+  LeaveAlternate(out);
   bool visible = frame.cursorVisible && frame.cursorRow >= 0 && frame.cursorRow < frame.rows &&
                  frame.cursorCol >= 0 && frame.cursorCol < frame.cols;
   if (visible) {

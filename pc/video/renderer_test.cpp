@@ -8,164 +8,12 @@
 #include <vector>
 
 #include "pc/video/cp437.h"
+#include "pc/video/fake_terminal_testing.h"
 
 namespace pc {
 namespace {
 
-// Just enough of a terminal to replay what the renderer sends: cursor
-// moves, SGR and UTF-8 text, with the pen of every cell written.
-class FakeTerminal {
- public:
-  struct Cell {
-    std::string glyph = " ";
-    std::string pen;
-    int writes = 0;
-  };
-  FakeTerminal(int rows, int cols) : rows_(rows), cols_(cols), cells_(size_t(rows * cols)) {}
-
-  void Feed(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
-      if (s[i] == '\x1b') {
-        ASSERT_LT(i + 1, s.size());
-        ASSERT_EQ(s[i + 1], '[') << "only CSI expected";
-        size_t j = i + 2;
-        while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
-        ASSERT_LT(j, s.size());
-        Csi(s.substr(i + 2, j - i - 2), s[j]);
-        i = j + 1;
-        continue;
-      }
-      if (s[i] == '\b') {
-        col = std::max(0, col - 1);
-        pendingWrap_ = false;
-        ++i;
-        continue;
-      }
-      size_t len = 1;
-      unsigned char c = s[i];
-      if (c >= 0xF0) len = 4;
-      else if (c >= 0xE0) len = 3;
-      else if (c >= 0xC0) len = 2;
-      Put(s.substr(i, len));
-      i += len;
-    }
-  }
-  const Cell& At(int r, int c) const { return cells_[size_t(r * cols_ + c)]; }
-  Cell& At(int r, int c) { return cells_[size_t(r * cols_ + c)]; }
-  bool cursorVisible = true;
-  int row = 0, col = 0;
-  std::set<std::string> wide;   // glyphs this terminal draws two cells wide
-  std::string cursorShape;
-  int scrolls = 0;   // scroll regions set
-
- private:
-  std::string PenText() const {
-    std::string p = fg_ + "/" + bg_;
-    if (bold_) p += " bold";
-    if (underline_) p += " underline";
-    if (blink_) p += " blink";
-    if (reverse_) p += " reverse";
-    return p;
-  }
-  void Put(const std::string& glyph) {
-    if (pendingWrap_) {
-      col = 0;
-      ++row;
-      pendingWrap_ = false;
-    }
-    ASSERT_LT(row, rows_) << "wrote below the last row";
-    Cell& cell = At(row, col);
-    cell.glyph = glyph;
-    cell.pen = PenText();
-    ++cell.writes;
-    if (wide.count(glyph) && col + 1 < cols_) ++col;   // drawn two cells wide
-    if (++col == cols_) {
-      col = cols_ - 1;
-      pendingWrap_ = true;
-    }
-  }
-  void Csi(const std::string& params, char final) {
-    std::vector<int> p;
-    std::string n;
-    bool privateMode = !params.empty() && params[0] == '?';
-    for (char ch : params.substr(privateMode ? 1 : 0)) {
-      if (ch == ';') {
-        p.push_back(n.empty() ? 0 : std::stoi(n));
-        n.clear();
-      } else if (ch != ' ') {
-        n += ch;
-      }
-    }
-    p.push_back(n.empty() ? 0 : std::stoi(n));
-    pendingWrap_ = false;
-    switch (final) {
-      case 'H':
-        row = std::max(p[0], 1) - 1;
-        col = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
-        break;
-      case 'C': col = std::min(cols_ - 1, col + std::max(p[0], 1)); break;
-      case 'd': row = std::min(rows_, std::max(p[0], 1)) - 1; break;
-      case 'J':
-        for (auto& cell : cells_) cell = Cell{" ", PenText(), 0};
-        break;
-      case 'h': if (privateMode && p[0] == 25) cursorVisible = true; break;
-      case 'l': if (privateMode && p[0] == 25) cursorVisible = false; break;
-      case 'q': cursorShape = params; break;
-      case 'r':
-        top_ = params.empty() ? 0 : std::max(p[0], 1) - 1;
-        bottom_ = p.size() > 1 ? std::min(p[1], rows_) - 1 : rows_ - 1;
-        row = col = 0;
-        if (!params.empty()) ++scrolls;
-        break;
-      case 'M':
-      case 'L': {
-        ASSERT_GE(row, top_) << "line insert or delete outside the scroll region";
-        ASSERT_LE(row, bottom_) << "line insert or delete outside the scroll region";
-        int k = std::min(std::max(p[0], 1), bottom_ - row + 1);
-        for (int i = 0; i < k; ++i) {
-          if (final == 'M') {
-            for (int r = row; r < bottom_; ++r)
-              for (int c = 0; c < cols_; ++c) At(r, c) = At(r + 1, c);
-          } else {
-            for (int r = bottom_; r > row; --r)
-              for (int c = 0; c < cols_; ++c) At(r, c) = At(r - 1, c);
-          }
-          int blank = final == 'M' ? bottom_ : row;
-          for (int c = 0; c < cols_; ++c) At(blank, c) = Cell{" ", "-/" + bg_, 0};
-        }
-        col = 0;
-        break;
-      }
-      case 'm':
-        for (size_t i = 0; i < p.size(); ++i) {
-          int v = p[i];
-          if (v == 0) { fg_ = bg_ = "-"; bold_ = underline_ = blink_ = reverse_ = false; }
-          else if (v == 1) bold_ = true;
-          else if (v == 4) underline_ = true;
-          else if (v == 5) blink_ = true;
-          else if (v == 7) reverse_ = true;
-          else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg_ = std::to_string(v);
-          else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg_ = std::to_string(v);
-          else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-            std::string rgb = std::to_string(p[i + 2]) + "," + std::to_string(p[i + 3]) + "," +
-                              std::to_string(p[i + 4]);
-            (v == 38 ? fg_ : bg_) = rgb;
-            i += 4;
-          } else {
-            ADD_FAILURE() << "unexpected SGR " << v;
-          }
-        }
-        break;
-      default: ADD_FAILURE() << "unexpected CSI final " << final;
-    }
-  }
-  int rows_, cols_;
-  std::vector<Cell> cells_;
-  bool pendingWrap_ = false;
-  int top_ = 0, bottom_ = rows_ - 1;   // the scroll region
-  std::string fg_ = "-", bg_ = "-";
-  bool bold_ = false, underline_ = false, blink_ = false, reverse_ = false;
-};
+using testing::FakeTerminal;
 
 struct Screen {
   std::vector<uint8_t> cells = std::vector<uint8_t>(80 * 25 * 2, 0);
@@ -191,29 +39,54 @@ std::string Pen16(uint8_t attr) {
   return std::string(kFg[attr & 15]) + "/" + kBg[attr >> 4];
 }
 
+// The terminal's cell shows the PC's: the glyph, and the pen (a blank the
+// terminal erased in the pen's background has no foreground to show).
+::testing::AssertionResult Shows(const FakeTerminal::Cell& cell, uint8_t ch, uint8_t attr) {
+  std::string glyph = Cp437ToUtf8(std::string(1, char(ch)));
+  if (cell.glyph != glyph) return ::testing::AssertionFailure() << "glyph " << cell.glyph << " for " << glyph;
+  std::string pen = Pen16(attr);
+  bool erased = glyph == " " && cell.pen == "-/" + pen.substr(pen.find('/') + 1);
+  if (cell.pen != pen && !erased) return ::testing::AssertionFailure() << "pen " << cell.pen << " for " << pen;
+  return ::testing::AssertionSuccess();
+}
+
 TEST(Renderer, KeepsTheTerminalEqualToTheScreenThroughRandomChanges) {
-  Renderer renderer;
-  FakeTerminal term(25, 80);
-  Screen screen;
-  std::mt19937 random(7);
-  for (int i = 0; i < 80 * 25; ++i) screen.Put(i / 80, i % 80, uint8_t(random()), uint8_t(random()));
-  std::string out;
-  renderer.Render(screen.Frame(), out);
-  term.Feed(out);
-  for (int round = 0; round < 50; ++round) {
-    int changes = int(random() % 40);
-    for (int k = 0; k < changes; ++k)
-      screen.Put(int(random() % 25), int(random() % 80), uint8_t(random()), uint8_t(random()));
-    out.clear();
+  // clang-format off
+  const struct { const char* what; TerminalCaps caps; } kTerminals[] = {
+    {"plain",                          {}},
+    {"erase, colour erase, line ends", {.backColorErase = true, .eraseChars = true, .newlineReturns = true}},
+    {"erase without colour erase",     {.eraseChars = true}},
+    {"no carriage return",             {.carriageReturn = false}},
+  };
+  // clang-format on
+  for (const auto& t : kTerminals) {
+    Renderer renderer;
+    renderer.SetCaps(t.caps);
+    FakeTerminal term(25, 80);
+    term.backColorErase = t.caps.backColorErase;
+    Screen screen;
+    std::mt19937 random(7);
+    for (int i = 0; i < 80 * 25; ++i) screen.Put(i / 80, i % 80, uint8_t(random()), uint8_t(random()));
+    std::string out;
     renderer.Render(screen.Frame(), out);
     term.Feed(out);
-    for (int r = 0; r < 25; ++r) {
-      for (int c = 0; c < 80; ++c) {
-        uint8_t ch = screen.cells[size_t(r * 80 + c) * 2], attr = screen.cells[size_t(r * 80 + c) * 2 + 1];
-        ASSERT_EQ(term.At(r, c).glyph, Cp437ToUtf8(std::string(1, char(ch))))
-            << "round " << round << " cell " << r << "," << c;
-        ASSERT_EQ(term.At(r, c).pen, Pen16(attr)) << "round " << round << " cell " << r << "," << c;
+    for (int round = 0; round < 50; ++round) {
+      int changes = int(random() % 40);
+      for (int k = 0; k < changes; ++k)
+        screen.Put(int(random() % 25), int(random() % 80), uint8_t(random()), uint8_t(random()));
+      // Runs of blanks, as windows and panes leave them.
+      for (int k = int(random() % 3); k > 0; --k) {
+        int r = int(random() % 25), c = int(random() % 70), n = 1 + int(random() % (80 - c));
+        uint8_t attr = uint8_t(random());
+        for (int i = 0; i < n; ++i) screen.Put(r, c + i, random() % 2 ? 0x20 : 0x00, attr);
       }
+      out.clear();
+      renderer.Render(screen.Frame(), out);
+      term.Feed(out);
+      for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+          ASSERT_TRUE(Shows(term.At(r, c), screen.cells[size_t(r * 80 + c) * 2], screen.cells[size_t(r * 80 + c) * 2 + 1]))
+              << t.what << ", round " << round << " cell " << r << "," << c;
     }
   }
 }
@@ -504,6 +377,206 @@ TEST(Renderer, ShowsANoticeOnATooSmallTerminalAndRepaintsWhenEnlarged) {
   large.Feed(out);
   EXPECT_EQ(large.At(24, 79).glyph, "E");
   EXPECT_EQ(large.At(0, 0).glyph, " ");
+}
+
+// The background part of a pen as FakeTerminal writes it.
+std::string Bg(const FakeTerminal::Cell& cell) {
+  std::string bg = cell.pen.substr(cell.pen.find('/') + 1);
+  return bg.substr(0, bg.find(' '));
+}
+
+TEST(Renderer, ATerminalOfTheScreensSizeGetsTheSameBytesWithABorderAndAHostLine) {
+  Renderer plain, bordered;
+  Screen screen = Lines();
+  std::mt19937 random(3);
+  for (int round = 0; round < 20; ++round) {
+    for (int k = 0; k < 30; ++k) screen.Put(int(random() % 25), int(random() % 80), uint8_t(random()), uint8_t(random()));
+    ScreenFrame frame = screen.Frame();
+    std::string a, b;
+    plain.Render(frame, a);
+    frame.border = 1 + round % 3;
+    frame.hostLine = round % 2 ? "/home/u/one" : "/home/u/two";
+    bordered.Render(frame, b);
+    ASSERT_EQ(a, b) << "round " << round;
+  }
+}
+
+TEST(Renderer, PaintsTheTerminalAroundTheScreenInTheBorderColourAndTheHostLineBelowIt) {
+  for (bool bce : {true, false}) {
+    const char* what = bce ? "erasing in the colour" : "writing blanks";
+    Renderer renderer;
+    renderer.SetCaps({.rows = 40, .cols = 100, .backColorErase = bce});
+    Renderer small;   // the same screen on a terminal of its own size
+    FakeTerminal term(40, 100);
+    term.backColorErase = bce;
+    Screen screen = Lines();
+    ScreenFrame frame = screen.Frame();
+    frame.border = 1;
+    frame.hostLine = "/home/u/My Long Name.txt";
+    std::string out, alone;
+    renderer.Render(frame, out);
+    small.Render(frame, alone);
+    term.Feed(out);
+    ExpectShows(term, screen, what);
+    auto expectOutside = [&](const std::string& bg, const std::string& step) {
+      for (int r = 0; r < 40; ++r)
+        for (int c = r < 25 ? 80 : 0; c < 100; ++c)
+          if (r != 25) {
+            ASSERT_EQ(Bg(term.At(r, c)), bg) << what << ", " << step << ", cell " << r << "," << c;
+          }
+    };
+    auto expectHostLine = [&](const std::string& text, const std::string& step) {
+      EXPECT_EQ(term.Row(25), text + std::string(100 - text.size(), ' ')) << what << ", " << step;
+      for (int c = 0; c < 100; ++c) ASSERT_EQ(term.At(25, c).pen, "-/-") << what << ", " << step;
+    };
+    expectOutside("44", "first frame");
+    expectHostLine("/home/u/My Long Name.txt", "first frame");
+
+    // Cells of the screen that change cost what they cost without the border.
+    for (int c = 10; c < 30; ++c) screen.Put(12, c, 'x', 0x4F);
+    frame = screen.Frame();
+    frame.border = 1;
+    frame.hostLine = "/home/u/My Long Name.txt";
+    out.clear();
+    alone.clear();
+    renderer.Render(frame, out);
+    small.Render(frame, alone);
+    EXPECT_EQ(out, alone) << what;
+    term.Feed(out);
+
+    // A new host line rewrites that row alone.
+    frame.hostLine = "/home/u/b.txt";
+    out.clear();
+    renderer.Render(frame, out);
+    term.Feed(out);
+    EXPECT_LT(out.size(), 30u) << what;
+    expectHostLine("/home/u/b.txt", "a new host line");
+    expectOutside("44", "a new host line");
+
+    // A new border colour repaints everything outside but the host line.
+    frame.border = 4;
+    out.clear();
+    renderer.Render(frame, out);
+    term.Feed(out);
+    expectOutside("41", "a new border");
+    expectHostLine("/home/u/b.txt", "a new border");
+    ExpectShows(term, screen, what);
+
+    // No host line: its row is border too; no border: the terminal's own colour.
+    frame.hostLine = {};
+    out.clear();
+    renderer.Render(frame, out);
+    term.Feed(out);
+    for (int c = 0; c < 100; ++c) ASSERT_EQ(Bg(term.At(25, c)), "41") << what;
+    frame.border = -1;
+    out.clear();
+    renderer.Render(frame, out);
+    term.Feed(out);
+    expectOutside("-", "no border");
+    ExpectShows(term, screen, what);
+  }
+}
+
+TEST(Renderer, KeepsTheBorderBesideTheScreenThroughScrolls) {
+  for (bool bce : {true, false}) {
+    Renderer renderer;
+    renderer.SetCaps({.rows = 30, .cols = 100, .scrollRegion = true, .backColorErase = bce});
+    FakeTerminal term(30, 100);
+    term.backColorErase = bce;
+    Screen screen = Lines();
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; ++round) {
+      int top = int(random() % 20), bottom = top + 2 + int(random() % (23 - top));
+      MoveLines(screen, top, bottom, 0, 80, round % 2 ? 1 : -1, round);
+      ScreenFrame frame = screen.Frame();
+      frame.border = 2;
+      std::string out;
+      renderer.Render(frame, out);
+      term.Feed(out);
+      ExpectShows(term, screen, "round " + std::to_string(round));
+      for (int r = 0; r < 30; ++r)
+        for (int c = r < 25 ? 80 : 0; c < 100; ++c)
+          ASSERT_EQ(Bg(term.At(r, c)), "42") << (bce ? "bce" : "no bce") << " round " << round << " cell " << r << "," << c;
+    }
+    EXPECT_GT(term.scrolls, 10);
+  }
+}
+
+TEST(Renderer, DrawsEachCellInTheTerminalsCharacterSetAndLeavesItsLineSetAfterEachFrame) {
+  const AlternateCharset xterm{.pairs = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
+                               .enter = "\x1b(0", .exit = "\x1b(B"};
+  const AlternateCharset linux{.pairs = "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
+                               .enter = "\x0e", .exit = "\x0f", .enable = "\x1b)0"};
+  // clang-format off
+  const struct { const char* codeset; const AlternateCharset* alternate; } kSets[] = {
+    {"ANSI_X3.4-1968", &xterm}, {"ANSI_X3.4-1968", &linux}, {"ANSI_X3.4-1968", nullptr}, {"ISO-8859-1", &xterm},
+  };
+  // clang-format on
+  for (const auto& set : kSets) {
+    const TerminalCharset charset(set.codeset, set.alternate ? *set.alternate : AlternateCharset{});
+    Renderer renderer;
+    renderer.SetCharset(charset);
+    FakeTerminal term(25, 80);
+    term.utf8 = false;
+    Screen screen;
+    std::mt19937 random(9);
+    for (int round = 0; round < 30; ++round) {
+      for (int k = 0; k < (round ? 60 : 2000); ++k)
+        screen.Put(int(random() % 25), int(random() % 80), uint8_t(random()), uint8_t(0x10 + random() % 0x60));
+      std::string out;
+      renderer.Render(screen.Frame(), out);
+      term.Feed(out);
+      ASSERT_FALSE(term.InLineDrawing()) << set.codeset << " round " << round;
+      for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+          const auto& glyph = charset.Of(screen.cells[size_t(r * 80 + c) * 2]);
+          std::string expected = glyph.alternate ? FakeTerminal::LineDrawing(glyph.bytes[0]) : glyph.bytes;
+          ASSERT_EQ(term.At(r, c).glyph, expected) << set.codeset << " round " << round << " cell " << r << "," << c;
+          ASSERT_EQ(term.At(r, c).pen, Pen16(screen.cells[size_t(r * 80 + c) * 2 + 1]));
+        }
+      }
+    }
+  }
+}
+
+TEST(Renderer, ErasesRunsOfBlanksWhereTheTerminalErasesInThePensColour) {
+  // clang-format off
+  const struct { const char* what; TerminalCaps caps; bool mono; bool erased; } kCases[] = {
+    {"colour erase",                {.backColorErase = true, .eraseChars = true}, false, true},
+    {"no colour erase",             {.eraseChars = true},                         false, false},
+    {"no colour erase, mono",       {.eraseChars = true},                         true,  true},
+    {"no erase",                    {.backColorErase = true},                     false, false},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    Renderer renderer;
+    renderer.SetCaps(c.caps);
+    FakeTerminal term(25, 80);
+    term.backColorErase = c.caps.backColorErase;
+    Screen screen = Lines();
+    ScreenFrame frame = screen.Frame();
+    frame.mono = c.mono;
+    std::string out;
+    renderer.Render(frame, out);
+    term.Feed(out);
+    for (int col = 5; col < 65; ++col) screen.Put(10, col, col % 2 ? 0x20 : 0x00, 0x17);
+    frame = screen.Frame();
+    frame.mono = c.mono;
+    out.clear();
+    renderer.Render(frame, out);
+    term.Feed(out);
+    EXPECT_EQ(out.find("\x1b[60X") != std::string::npos, c.erased) << c.what << ": " << out;
+    if (c.erased) {
+      EXPECT_LE(out.size(), 20u) << c.what << ": the run costs less than a third of its blanks";
+    }
+    for (int col = 0; col < 80; ++col) {
+      EXPECT_EQ(term.At(10, col).glyph, col >= 5 && col < 65 ? " " : Cp437ToUtf8(std::string(1, char('A' + (30 + col) % 26))))
+          << c.what << " column " << col;
+      if (!c.mono && col >= 5 && col < 65) {
+        EXPECT_EQ(Bg(term.At(10, col)), "44") << c.what << " column " << col;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ struct Video {
   bool inUse = false;
   bool full = true;                 // the next flush repaints everything
   uint64_t lastFlushMs = 0;
+  int border = -1;                  // -1: the terminal's own colour
+  std::string hostLine;
 };
 
 Video video;
@@ -311,6 +313,8 @@ void FlushScreen() {
     frame.pointerCol = col;
     frame.pointerCell = uint16_t(((cell[0] | cell[1] << 8) & screenMask) ^ cursorMask);
   }
+  frame.border = video.border;
+  frame.hostLine = video.hostLine;
   console->Show(frame, video.full);
   video.full = false;
 }
@@ -320,5 +324,13 @@ void FlushIfDue() {
 }
 
 void InvalidateScreen() { video.full = true; }
+
+void SetBorderColor(int color) { video.border = color < 0 ? -1 : color & 15; }
+int BorderColor() { return video.border; }
+
+void SetHostLine(std::string_view text) {
+  if (text != video.hostLine) video.hostLine = std::string(text);
+}
+const std::string& HostLine() { return video.hostLine; }
 
 }  // namespace pc

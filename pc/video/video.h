@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "pc/machine/machine.h"
 
@@ -51,5 +53,20 @@ void FlushIfDue();
 
 // A full redraw on the next flush (after a child program had the terminal).
 void InvalidateScreen();
+
+// Where the terminal is larger than the screen, the area outside it is the
+// display's border: painted in `color` (0..15, as the VGA's overscan
+// register of INT 10h AX=1001h takes it), or in the terminal's own colour
+// for -1, as at boot. A mode set leaves it as it is: the program that set
+// it still owns the terminal around its screen.
+void SetBorderColor(int color);
+int BorderColor();
+
+// A line of host text shown on the terminal's first row below the screen,
+// where it has one, in the terminal's own colours: a host path as the host
+// spells it (any bytes; what is not printable UTF-8 is shown escaped, never
+// sent raw). Empty: that row is part of the border. Kept until set again.
+void SetHostLine(std::string_view text);
+const std::string& HostLine();
 
 }  // namespace pc

@@ -170,5 +170,26 @@ TEST(Video, ShowsNothingBeforeTheScreenIsUsed) {
   EXPECT_EQ(headless::FramesShown(), 0);
 }
 
+TEST(Video, TheBorderAndTheHostLineStayAsTheProgramSetThemUntilTheNextBoot) {
+  {
+    testkit::TestPc pc;
+    EXPECT_EQ(BorderColor(), -1) << "the terminal's own colour at boot";
+    EXPECT_EQ(HostLine(), "");
+    SetBorderColor(0x1E >> 4);
+    SetHostLine("/home/u/Long Name.txt");
+    SetVideoMode(3);
+    SetFont8x8(true);
+    EXPECT_EQ(BorderColor(), 1);
+    EXPECT_EQ(HostLine(), "/home/u/Long Name.txt");
+    SetBorderColor(0x123);
+    EXPECT_EQ(BorderColor(), 3) << "four bits, as the register has";
+    SetBorderColor(-7);
+    EXPECT_EQ(BorderColor(), -1);
+  }
+  testkit::TestPc again;
+  EXPECT_EQ(BorderColor(), -1);
+  EXPECT_EQ(HostLine(), "");
+}
+
 }  // namespace
 }  // namespace pc

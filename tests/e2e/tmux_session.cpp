@@ -133,7 +133,9 @@ TmuxSession::TmuxSession(const SessionSetup& setup) {
     args.push_back("-c");
     args.push_back(setup.workDir);
   }
-  args.push_back("env");
+  // The program draws in the locale's character set: a UTF-8 one unless
+  // the test names another (a later LANG= wins).
+  args.insert(args.end(), {"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8"});
   for (const auto& var : setup.environment) args.push_back(var);
   // tmux loses what a program writes just before it ends when the pane dies
   // with it, so a shell keeps the pane alive and notes the exit status; a

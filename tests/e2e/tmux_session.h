@@ -30,7 +30,7 @@ TermScreen ParseCapture(std::string_view captured);
 struct SessionSetup {
   std::string program;                       // host path of the program
   std::vector<std::string> args;
-  std::vector<std::string> environment;      // NAME=value for the program (DOSDRIVES, ...)
+  std::vector<std::string> environment;      // NAME=value for the program (DOSDRIVES, LANG, ...); LANG=C.UTF-8 unless given
   std::string workDir;                       // empty: the current directory
   int rows = 25, cols = 80;
   std::string term = "tmux-256color";
