@@ -72,7 +72,12 @@ TestPc::TestPc(PcSetup setup) : setup_(std::move(setup)) {
   options.hostCwd = setup_.startDir.empty() ? cdir : cdir + "/" + setup_.startDir;
   options.hostEnvironment = {"PATH=", "HOME=" + cdir};
   for (const auto& var : setup_.environment) options.hostEnvironment.push_back(var);
-  options.programPath = cdir + "/TEST.EXE";
+  std::string programDir = cdir;
+  if (setup_.programOffTheDrives) {
+    programDir = MakeTempDir("kvn-program");
+    tempDirs_.push_back(programDir);
+  }
+  options.programPath = programDir + "/TEST.EXE";
   options.imageBytes = setup_.imageBytes;
   if (!pc::Boot(std::move(options), error)) ADD_FAILURE() << "boot: " << error;
 }
