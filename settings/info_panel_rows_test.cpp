@@ -140,6 +140,8 @@ TEST(InfoRows, DescribesAFileWithSizeAttributesAndStamp) {
                              .At(32, "03-28-1994 02:05:08 PM  ")
                              .Row();
   EXPECT_EQ(EntryDescriptionText(file, 80), expected);
+  pc::SearchRec big{.attr = 0x20, .time = kStamp, .size = 1u << 30, .name = "DVD.ISO"};
+  EXPECT_EQ(EntryDescriptionText(big, 80).substr(0, 31), " DVD     .ISO  1,048,576K ...A ");
   pc::SearchRec bare{.attr = 0x20, .time = kStamp, .size = 0, .name = "README"};
   EXPECT_EQ(EntryDescriptionText(bare, 80).substr(0, 26), " README  .              0 ");
 }
