@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kit/browser.h"
 #include "kit/environment.h"
@@ -50,18 +51,34 @@ void ShowError(std::string_view text) {
   kit::FillCells(h, 1, w, ' ', 0x07);
 }
 
-// A list of lines: the members, or the text of one member.
+// A list of lines: the heading and the members. A pick list numbers its
+// items in 16 bits, so an archive of more members than that is shown
+// through a slice of its lines that moves with the bar: when the bar comes
+// to the slice's first or last item and lines lie beyond, the slice moves
+// on and the bar stays on its line. A jump of more than a page there (End,
+// Home, the slider at an end) goes on to the first or last line of all.
 class LinesWindow : public kit::PickList {
  public:
+  static constexpr size_t kMostItems = 65535;
+
   explicit LinesWindow(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   void Open(std::string_view title, std::string_view bottom) {
     const int w = kit::ScreenWidth(), h = kit::ScreenHeight();
     const int rows = std::clamp(int(lines_.size()), 1, std::max(1, h - 8));
     const int y1 = std::max(3, (h - rows - 2) / 2 + 1);
     Init({2, y1, w - 1, y1 + rows + 1}, Config().Colors, kit::winopt::kFramed | kit::winopt::kSaveUnder, w - 4,
-         uint16_t(std::min<size_t>(lines_.size(), 65535)));
+         uint16_t(std::min(lines_.size(), kMostItems)));
     AddHeader(title, kit::HeaderPlace::TopCenter);
     if (!bottom.empty()) AddHeader(bottom, kit::HeaderPlace::BottomCenter);
+    SetChangeHandler([this] { FollowBar(); });
+  }
+  // The line under the bar, counted from 0 over all lines.
+  size_t Line() const { return base_ + Current() - 1; }
+  void SetLine(size_t line) {
+    line = std::min(line, lines_.size() - 1);
+    if (line < base_ || line >= base_ + ItemCount()) base_ = std::min(line, lines_.size() - ItemCount());
+    SetCurrent(uint16_t(line - base_ + 1));
+    last_ = Current();
   }
   // Process until Enter (true) or Esc, the right button, a click outside.
   bool Run() {
@@ -81,12 +98,42 @@ class LinesWindow : public kit::PickList {
 
  protected:
   uint8_t ItemString(uint16_t item, kit::ItemPart, std::string& text) override {
-    text = item >= 1 && item <= lines_.size() ? lines_[item - 1] : "";
+    const size_t line = base_ + item - 1;
+    text = item >= 1 && line < lines_.size() ? lines_[line] : "";
     return kit::itemflag::kNormal;
   }
 
  private:
+  void FollowBar() {
+    const uint16_t from = last_, at = Current();
+    last_ = at;
+    const bool atEnd = at == ItemCount() && base_ + ItemCount() < lines_.size();
+    const bool atStart = at == 1 && base_ > 0;
+    if (!atEnd && !atStart) return;
+    const size_t line = Line();
+    const bool jump = std::abs(int(at) - int(from)) > VisiblePage();
+    size_t base = base_;
+    if (atEnd) base = jump ? lines_.size() - ItemCount() : std::min(lines_.size() - ItemCount(), line - ItemCount() / 2);
+    if (atStart) base = jump ? 0 : line - std::min(line, size_t(ItemCount() / 2));
+    const size_t target = jump ? (atEnd ? lines_.size() - 1 : 0) : line;
+    // The rows in view stay where they are on the screen: the first one
+    // shown before keeps its row, then the bar goes to its line.
+    const size_t firstShown = base_ + FirstShown() - 1;
+    base_ = base;
+    if (!jump && firstShown >= base_) {
+      // A bar above the view brings that line to the top row.
+      SetCurrent(ItemCount());
+      SetCurrent(uint16_t(firstShown - base_ + 1));
+    }
+    SetCurrent(uint16_t(target - base_ + 1));
+    last_ = Current();
+    Redraw();
+  }
+  int VisiblePage() const { return std::max(1, Interior().Height()); }
+
   std::vector<std::string> lines_;
+  size_t base_ = 0;     // the line of item 1
+  uint16_t last_ = 0;   // the item under the bar as the handler last saw it
 };
 
 // A member is unpacked into a temporary file (in TEMP or TMP, else beside
@@ -176,12 +223,12 @@ void ShowArchiveContents(std::string_view name) {
   if (members.empty()) lines.push_back(" (no members)");
   LinesWindow window(std::move(lines));
   window.Open(" " + kit::FilePart(archive) + " ", TotalsLine(members));
-  if (!members.empty()) window.SetCurrent(2);
+  if (!members.empty()) window.SetLine(1);
   while (window.Run()) {
     // The first line is the heading of the columns.
-    uint16_t item = window.Current();
-    if (item < 2 || size_t(item - 1) > members.size() || members[item - 2].directory) continue;
-    ShowMember(archive, item - 2, members[item - 2]);
+    const size_t line = window.Line();
+    if (line < 1 || line > members.size() || members[line - 1].directory) continue;
+    ShowMember(archive, line - 1, members[line - 1]);
   }
   window.Erase();
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 
@@ -95,6 +97,76 @@ TEST_F(ArchiveContents, DamagedOrUnknownArchivesSaySoOnTheBottomRow) {
     EXPECT_NE(last.find("press a key"), std::string::npos) << name << ": " << last;
     EXPECT_EQ(bottomAttrs_.front(), 0x4E) << name;
   }
+}
+
+// An LZH of `count` empty stored members M0000001.TXT, M0000002.TXT...,
+// with level-0 headers.
+std::string ManyMembersLzh(unsigned count) {
+  std::string out;
+  out.reserve(size_t(count) * 36 + 1);
+  char name[16];
+  for (unsigned k = 1; k <= count; ++k) {
+    std::snprintf(name, sizeof name, "M%07u.TXT", k);
+    const size_t n = std::strlen(name);
+    std::string h;
+    h += "-lh0-";
+    h.append(8, '\0');                                      // packed and original size
+    h += std::string("\x00\x60\x21\x2C", 4);               // 1-1-2002 12:00
+    h += '\x20';                                            // attribute
+    h += '\0';                                              // level 0
+    h += char(n);
+    h += name;
+    h.append(2, '\0');                                      // CRC-16 of nothing
+    uint8_t sum = 0;
+    for (char c : h) sum = uint8_t(sum + uint8_t(c));
+    out += char(h.size());
+    out += char(sum);
+    out += h;
+  }
+  out += '\0';
+  return out;
+}
+
+// More members than a pick list numbers: every one can be reached. End goes
+// to the last at once; stepping back up crosses from one slice of the list
+// to the next with the bar on the line it moved to, and Enter shows that
+// member; Home goes back to the first.
+TEST(ArchiveContentsMany, EveryMemberOfAHundredThousandCanBeReached) {
+  testkit::TestPc pc({.terminalRows = 25});
+  constexpr unsigned kMembers = 100'000;
+  pc.WriteHostFile('C', "many.lzh", ManyMembersLzh(kMembers));
+  // End shows the last 65,535 lines (the heading and 100,000 members): the
+  // first of them is member 34,466. 3,855 pages of 17 rows up bring the bar
+  // to it, which moves the slice on; 45 more end on member
+  // 34,466 - 45 x 17 = 33,701.
+  constexpr int kPagesUp = 3'900;
+  constexpr unsigned kShown = 33'701;
+  std::deque<uint16_t> keys = {kit::key::kEnd};
+  keys.insert(keys.end(), kPagesUp, kit::key::kPgUp);
+  keys.push_back(kEnter);
+  keys.push_back(kEsc);
+  keys.push_back(kit::key::kHome);
+  keys.push_back(kEsc);
+  std::string afterEnd, shown, afterHome;
+  int waits = 0;
+  pc::headless::SetWaitHook([&] {
+    if (waits == 1) afterEnd = pc.Screen();
+    if (keys.size() == 3) shown = pc.Screen();
+    if (keys.size() == 1) afterHome = pc.Screen();
+    ++waits;
+    if (keys.empty()) return false;
+    pc.Key(keys.front());
+    keys.pop_front();
+    return true;
+  });
+  ShowArchiveContents("C:\\MANY.LZH");
+  pc::headless::SetWaitHook({});
+  EXPECT_NE(afterEnd.find("M0100000.TXT"), std::string::npos) << afterEnd;
+  EXPECT_NE(afterEnd.find("100,000 files"), std::string::npos) << afterEnd;
+  char member[32];
+  std::snprintf(member, sizeof member, "MANY.LZH:M%07u.TXT", kShown);
+  EXPECT_NE(shown.find(member), std::string::npos) << member << " in\n" << shown;
+  EXPECT_NE(afterHome.find("M0000001.TXT"), std::string::npos) << "Home goes to the first of all\n" << afterHome;
 }
 
 TEST(ArchiveContentsLines, ControlBytesAndLongNamesStayInTheirColumn) {
