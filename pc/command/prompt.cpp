@@ -3,10 +3,13 @@
 #include "pc/video/cp437.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -118,10 +121,24 @@ ShellPrompt PromptForShell(std::string_view shellPath, const std::string& render
   return p;
 }
 
-int RunHostShell() {
-  // SHELL as the PC's environment has it (a copy of the host's).
-  std::string shell = GetEnv("SHELL");
-  if (shell.empty() || shell.front() != '/') shell = "/bin/sh";
+namespace {
+
+constexpr const char* kFallbackShell = "/bin/sh";
+
+// Why the shell's file could not be started, in the user's words.
+std::string WhyNotStarted(const std::string& shell, int error) {
+  struct stat info;
+  if (stat(shell.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
+  switch (error) {
+    case ENOENT: return "there is no such file";
+    case EACCES: return "it may not be run";
+    case ENOEXEC: return "it is no program";
+    default: return std::strerror(error);
+  }
+}
+
+// One start of `shell` with the prompt, in the DOS current directory.
+internal::SpawnResult StartShell(const std::string& shell) {
   std::string rendered = RenderPrompt(GetEnv("PROMPT"));
   ShellPrompt prompt = PromptForShell(shell, rendered);
 
@@ -169,8 +186,25 @@ int RunHostShell() {
     std::error_code ec;
     std::filesystem::remove_all(rcDir, ec);
   }
+  return result;
+}
+
+}  // namespace
+
+int RunHostShell() {
+  // SHELL as the PC's environment has it (a copy of the host's).
+  std::string shell = GetEnv("SHELL");
+  if (shell.empty() || shell.front() != '/') shell = kFallbackShell;
+  internal::SpawnResult result = StartShell(shell);
+  if (result.error != 0 && shell != kFallbackShell) {
+    // The user gets a shell all the same, told why it is not their own.
+    StdoutWriter()("Cannot start the shell " + shell + " that SHELL names: " + WhyNotStarted(shell, result.error) +
+                   ". Starting " + kFallbackShell + ".\r\n");
+    shell = kFallbackShell;
+    result = StartShell(shell);
+  }
   if (result.error != 0) {
-    StdoutWriter()("Cannot start " + shell + "\r\n");
+    StdoutWriter()("Cannot start " + shell + ": " + WhyNotStarted(shell, result.error) + ".\r\n");
     return 1;
   }
   return internal::ExitWord(result.status) & 0xFF;
