@@ -22,6 +22,7 @@
 #include "pc/internal/devices.h"
 #include "pc/machine/boot.h"
 #include "pc/program/environment.h"
+#include "pc/program/termination.h"
 #include "pc/video/cp437.h"
 #include "pc/internal/program/spawn.h"
 
@@ -125,6 +126,18 @@ namespace {
 
 constexpr const char* kFallbackShell = "/bin/sh";
 
+// The folder of the shell's start-up files while the shell runs: an exit
+// procedure removes it however COMMAND.COM ends (a signal to end it ends
+// the shell first, then runs the exit procedures).
+std::string shellFilesDir;
+
+void RemoveShellFiles() {
+  if (shellFilesDir.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(shellFilesDir, ec);
+  shellFilesDir.clear();
+}
+
 // Why the shell's file could not be started, in the user's words.
 std::string WhyNotStarted(const std::string& shell, int error) {
   struct stat info;
@@ -159,6 +172,8 @@ internal::SpawnResult StartShell(const std::string& shell) {
   if (!prompt.rcfile.empty() || !prompt.envfile.empty()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kvn-shell-XXXXXX").string();
     if (mkdtemp(pattern.data())) rcDir = pattern;
+    shellFilesDir = rcDir;
+    if (!rcDir.empty()) AddExitProc(RemoveShellFiles);
   }
   if (!rcDir.empty() && !prompt.rcfile.empty()) {
     std::ofstream(rcDir + "/rc") << prompt.rcfile;
@@ -182,10 +197,7 @@ internal::SpawnResult StartShell(const std::string& shell) {
   internal::SuspendConsole();
   internal::SpawnResult result = internal::SpawnAndWait(shell, argv, env, cwd);
   internal::ResumeConsole();
-  if (!rcDir.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(rcDir, ec);
-  }
+  RemoveShellFiles();
   return result;
 }
 
