@@ -14,7 +14,9 @@
 #include "kit/strings.h"
 #include "pc/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/find.h"
 #include "ovr/view_file.h"
 #include "settings/config_block.h"
 
@@ -136,27 +138,63 @@ class LinesWindow : public kit::PickList {
   uint16_t last_ = 0;   // the item under the bar as the handler last saw it
 };
 
-// A member is unpacked into a temporary file (in TEMP or TMP, else beside
-// the archive) and shown in the browser; the file goes afterwards.
-void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m) {
+// The view files: ~KVV and four hex digits, .$$$, in the folders below.
+constexpr std::string_view kViewPrefix = "~KVV";
+constexpr std::string_view kViewExt = ".$$$";
+
+// Where a member is unpacked to be shown, in this order: TEMP, TMP, the
+// folder of the program's own file. Never the archive's folder: a program
+// killed while it shows the member leaves the file where the next start
+// finds it and removes it.
+std::vector<std::string> ViewFolders() {
   kit::EnvRec env = kit::CurrentEnvironment();
   std::vector<std::string> dirs;
   for (const char* var : {"TEMP", "TMP"}) {
-    std::string dir = kit::GetEnvVar(env, var);
+    std::string dir = kit::Trim(kit::GetEnvVar(env, var));
     if (!dir.empty()) dirs.push_back(dir);
   }
-  dirs.push_back(kit::DirPart(archive));
-  std::string temp;
-  for (const std::string& dir : dirs) {
-    uint16_t handle = 0;
-    std::string name;
-    if (pc::CreateTempFile(kit::AddBackslash(dir), 0, name, handle) == 0) {
-      pc::CloseFile(handle);
-      temp = name;
-      break;
+  // Only a full name says where the program's file is.
+  const std::string program = kit::EnvProgramName(env);
+  if (program.size() > 3 && program[1] == ':' && program[2] == '\\') dirs.push_back(kit::DirPart(program));
+  return dirs;
+}
+
+bool IsViewFileName(std::string_view name) {
+  if (name.size() != kViewPrefix.size() + 4 + kViewExt.size()) return false;
+  if (!kit::EqualNoCase(name.substr(0, kViewPrefix.size()), kViewPrefix)) return false;
+  if (name.substr(kViewPrefix.size() + 4) != kViewExt) return false;
+  for (char c : name.substr(kViewPrefix.size(), 4))
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+// A new view file in the first of the folders that takes one.
+bool CreateViewFile(std::string& name) {
+  static uint16_t next = 0;
+  for (const std::string& dir : ViewFolders()) {
+    for (int tries = 0; tries < 0x10000; ++tries) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X", unsigned(next++));
+      const std::string candidate = kit::AddBackslash(dir) + std::string(kViewPrefix) + hex + std::string(kViewExt);
+      uint16_t handle = 0;
+      const uint16_t err = pc::CreateNewFile(candidate, 0, handle);
+      pc::DosError();
+      if (err == pc::kDosOk) {
+        pc::CloseFile(handle);
+        name = candidate;
+        return true;
+      }
+      if (err != pc::kFileExists) break;   // the folder takes none: the next one
     }
   }
-  if (temp.empty()) {
+  return false;
+}
+
+// A member is unpacked into a view file and shown in the browser; the file
+// goes afterwards.
+void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m) {
+  std::string temp;
+  if (!CreateViewFile(temp)) {
     ShowError(Printable(m.name) + ": no place for a temporary file (set TEMP)");
     return;
   }
@@ -166,10 +204,25 @@ void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m
     if (err != 0) error = "cannot be shown (DOS error " + std::to_string(err) + ")";
   }
   pc::DeleteFile(temp);
+  pc::DosError();
   if (!error.empty()) ShowError(Printable(m.name) + ": " + error);
 }
 
 }  // namespace
+
+void RemoveLeftoverViews() {
+  for (const std::string& dir : ViewFolders()) {
+    pc::SearchRec rec;
+    const std::string folder = kit::AddBackslash(dir);
+    std::vector<std::string> found;
+    for (uint16_t err = pc::FindFirst(folder + std::string(kViewPrefix) + "????" + std::string(kViewExt), 0, rec);
+         err == pc::kDosOk; err = pc::FindNext(rec))
+      if (IsViewFileName(rec.name)) found.push_back(folder + rec.name);
+    pc::FindClose(rec);
+    for (const std::string& name : found) pc::DeleteFile(name);
+    pc::DosError();
+  }
+}
 
 bool IsArchiveName(std::string_view name) {
   std::string ext = kit::UpperCase(kit::ExtPart(name));

@@ -9,11 +9,14 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <algorithm>
 
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "pc/archivers/programs.h"
 #include "pc/console/headless.h"
+#include "pc/dos/paths.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn::ovr {
@@ -50,7 +53,8 @@ class ArchiveContents : public ::testing::Test {
     pc::headless::SetWaitHook({});
     return screens;
   }
-  testkit::TestPc pc_{{.terminalRows = 25}};
+  // The program's file is not there: a member's view file goes to TEMP.
+  testkit::TestPc pc_{{.terminalRows = 25, .environment = {"TEMP=C:\\"}}};
   std::vector<uint8_t> bottomAttrs_;  // of the bottom row's second cell, at each wait
 };
 
@@ -99,6 +103,63 @@ TEST_F(ArchiveContents, DamagedOrUnknownArchivesSaySoOnTheBottomRow) {
   }
 }
 
+// The host files of a folder, by name.
+std::vector<std::string> HostFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A member is shown from a view file in TEMP, else in the program's own
+// folder, never in the folder of the archive (the user's): a program killed
+// meanwhile leaves nothing there, and the next start removes what it left.
+TEST(ArchiveMemberView, IsUnpackedWhereTheNextStartRemovesItAndNeverBesideTheArchive) {
+  for (bool temp : {false, true}) {
+    SCOPED_TRACE(temp ? "TEMP set" : "no TEMP");
+    testkit::PcSetup setup{.terminalRows = 25, .programOffTheDrives = true};
+    if (temp) setup.environment = {"TEMP=C:\\SCRATCH"};
+    testkit::TestPc pc(setup);
+    pc.MakeHostDir('C', "scratch");
+    pc.WriteHostFile('C', "docs/readme.txt", "the text of the member");
+    ASSERT_EQ(pc::archivers::RunLharc({"a", "C:\\DOCS\\DOCS.LZH", "C:\\DOCS\\README.TXT"}), 0);
+    const std::string docs = pc.HostPath('C', "docs");
+    const std::vector<std::string> before = HostFiles(docs);
+    std::string programDir;
+    uint16_t error = 0;
+    ASSERT_TRUE(pc::DosDirToHost("Z:\\", programDir, error));
+    const std::string viewDir = temp ? pc.HostPath('C', "scratch") : programDir;
+    std::vector<std::string> whileShown, docsWhileShown;
+    std::deque<uint16_t> keys = {kEnter, kEsc, kEsc};
+    pc::headless::SetWaitHook([&] {
+      if (keys.size() == 2) {
+        whileShown = HostFiles(viewDir);
+        docsWhileShown = HostFiles(docs);
+      }
+      if (keys.empty()) return false;
+      pc.Key(keys.front());
+      keys.pop_front();
+      return true;
+    });
+    ShowArchiveContents("C:\\DOCS\\DOCS.LZH");
+    pc::headless::SetWaitHook({});
+    EXPECT_EQ(docsWhileShown, before) << "nothing beside the archive";
+    size_t views = 0;
+    for (const std::string& name : whileShown) views += name.size() == 12 && name.rfind("~kvv", 0) == 0;
+    EXPECT_EQ(views, 1u) << testing::PrintToString(whileShown);
+    for (const std::string& name : HostFiles(viewDir)) EXPECT_NE(name.rfind("~kvv", 0), 0u) << "gone afterwards";
+
+    // What a killed program left is removed at the next start; nothing else.
+    const std::vector<std::string> left = {"~kvv00a1.$$$", "~kvv0000.$$$"};
+    const std::vector<std::string> others = {"~kvv.txt", "kvv0001.$$$", "~kvvxyzw.$$$", "~kvv12.$$$"};
+    for (const auto& name : left) std::ofstream(viewDir + "/" + name) << "left";
+    for (const auto& name : others) std::ofstream(viewDir + "/" + name) << "someone's";
+    RemoveLeftoverViews();
+    for (const auto& name : left) EXPECT_FALSE(std::filesystem::exists(viewDir + "/" + name)) << name;
+    for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(viewDir + "/" + name)) << name;
+  }
+}
+
 // An LZH of `count` empty stored members M0000001.TXT, M0000002.TXT...,
 // with level-0 headers.
 std::string ManyMembersLzh(unsigned count) {
@@ -132,7 +193,7 @@ std::string ManyMembersLzh(unsigned count) {
 // to the next with the bar on the line it moved to, and Enter shows that
 // member; Home goes back to the first.
 TEST(ArchiveContentsMany, EveryMemberOfAHundredThousandCanBeReached) {
-  testkit::TestPc pc({.terminalRows = 25});
+  testkit::TestPc pc({.terminalRows = 25, .environment = {"TEMP=C:\\"}});
   constexpr unsigned kMembers = 100'000;
   pc.WriteHostFile('C', "many.lzh", ManyMembersLzh(kMembers));
   // End shows the last 65,535 lines (the heading and 100,000 members): the

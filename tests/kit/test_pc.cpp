@@ -76,6 +76,8 @@ TestPc::TestPc(PcSetup setup) : setup_(std::move(setup)) {
   if (setup_.programOffTheDrives) {
     programDir = MakeTempDir("kvn-program");
     tempDirs_.push_back(programDir);
+    // The program's file is there, so its environment names it in full.
+    std::ofstream(programDir + "/TEST.EXE") << "";
   }
   options.programPath = programDir + "/TEST.EXE";
   options.imageBytes = setup_.imageBytes;
