@@ -38,11 +38,12 @@ std::string DriveRowText(const DriveRowData& data) {
   return row;
 }
 
+// A billion bytes or more in K or M, as the disk figures.
 std::string MarkedTotalText(uint32_t markedTotal) {
-  return " " + Number(markedTotal) + " bytes \xFB ";
+  return " " + common::SizeText(markedTotal) + " bytes \xFB ";
 }
 
-std::string ListTotalText(uint32_t listTotal) { return Number(listTotal) + " bytes "; }
+std::string ListTotalText(uint32_t listTotal) { return common::SizeText(listTotal) + " bytes "; }
 
 EntryKind KindOfEntry(uint8_t attr) {
   using pc::FileAttr;
