@@ -210,8 +210,8 @@ int RunHostShell() {
   internal::SpawnResult result = StartShell(shell);
   if (result.error != 0 && shell != kFallbackShell) {
     // The user gets a shell all the same, told why it is not their own.
-    StdoutWriter()("Cannot start the shell " + shell + " that SHELL names: " + WhyNotStarted(shell, result.error) +
-                   ". Starting " + kFallbackShell + ".\r\n");
+    StdoutWriter()("Cannot start " + shell + " (SHELL): " + WhyNotStarted(shell, result.error) + "; starting " +
+                   kFallbackShell + ".\r\n");
     shell = kFallbackShell;
     result = StartShell(shell);
   }

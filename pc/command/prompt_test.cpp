@@ -93,7 +93,7 @@ TEST(Prompt, AShellThatCannotStartIsNamedAndBinShRunsInstead) {
   };
   for (const auto& [shell, why] : cases) {
     SCOPED_TRACE(shell);
-    const std::string message = "Cannot start the shell " + shell + " that SHELL names: " + why + ". Starting /bin/sh.";
+    const std::string message = "Cannot start " + shell + " (SHELL): " + why + "; starting /bin/sh.";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
