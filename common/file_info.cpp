@@ -89,8 +89,7 @@ std::string FileInfoLine(std::string_view path, bool withDay) {
     uint8_t attr = rec.attr;
     if (pc::GetFileAttr(path, attr) != pc::kDosOk) attr = rec.attr;
     stamp = FileStamp(path, rec.time);
-    line += "." + kit::PadRight(kit::ExtPart(rec.name), 3) + " " +
-            SizeText(rec.size) + "   " + AttrText(attr) + "  ";
+    line += "." + kit::PadRight(kit::ExtPart(rec.name), 3) + " " + SizeText(rec.size) + "   " + AttrText(attr) + "  ";
   }
   pc::DosError();
   pc::DosStamp s(stamp);

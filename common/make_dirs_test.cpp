@@ -109,8 +109,9 @@ TEST(DirExists, TakesDotDotAsDosDoes) {
     bool exists;
   };
   const Case cases[] = {
-      {"C:\\SUB\\..", true},        {"C:\\SUB\\..\\", true},      {"C:\\SUB\\DEEP\\..", true},
-      {"C:\\SUB\\DEEP\\..\\..\\..", true}, {"C:\\..\\SUB", true},    {"C:\\SUB\\.\\DEEP", true},
+      {"C:\\SUB\\..", true},        {"C:\\SUB\\..\\", true},
+      {"C:\\SUB\\DEEP\\..", true},  {"C:\\SUB\\DEEP\\..\\..\\..", true},
+      {"C:\\..\\SUB", true},        {"C:\\SUB\\.\\DEEP", true},
       {"C:\\SUB\\..\\NONE", false}, {"C:\\..\\..\\NONE", false},
   };
   for (const Case& c : cases) EXPECT_EQ(DirExists(c.path), c.exists) << c.path;
@@ -127,7 +128,7 @@ TEST(MakeDirs, MakesTheDirectoryADotDotPathComesTo) {
   MakeDirs("C:\\SUB\\..\\TWO\\THREE\\");
   EXPECT_EQ(pc::DosError(), 0);
   EXPECT_TRUE(HostDir(pc, "two/three"));
-  MakeDirs("C:\\SUB\\..");   // the root: nothing to make
+  MakeDirs("C:\\SUB\\..");  // the root: nothing to make
   EXPECT_EQ(pc::DosError(), 0);
 
   // The question names the directory itself; one that is there asks none.

@@ -128,11 +128,11 @@ namespace kvn {
 // own. The README's table of frame items is held against these rows
 // (ctest -R CommandRegistry).
 struct PaneItemInfo {
-  uint8_t code;            // the hot-spot code a click on it yields
-  std::string_view text;   // as the README names it
-  uint8_t panes;           // pane:: bits
-  uint16_t command;        // 0 for the pack's own items
-  std::string_view does;   // naming the key of its command, when texts name one
+  uint8_t code;           // the hot-spot code a click on it yields
+  std::string_view text;  // as the README names it
+  uint8_t panes;          // pane:: bits
+  uint16_t command;       // 0 for the pack's own items
+  std::string_view does;  // naming the key of its command, when texts name one
 };
 
 namespace pane_item_rows {

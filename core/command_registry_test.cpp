@@ -186,8 +186,8 @@ TEST(CommandRegistry, TheReadmeFrameItemTableSaysWhatTheRegistrySays) {
     if (item.command == 0) continue;
     const CommandInfo* row = FindCommand(item.command);
     ASSERT_NE(row, nullptr) << item.text;
-    EXPECT_EQ(row->built & item.panes, item.panes) << item.text << " stands for " << row->name
-                                                   << ", which does not work on every pane of the item";
+    EXPECT_EQ(row->built & item.panes, item.panes)
+        << item.text << " stands for " << row->name << ", which does not work on every pane of the item";
     if (!row->quotedKey.empty()) {
       EXPECT_TRUE(EndsWith(std::string(item.does), ", as " + std::string(row->quotedKey)))
           << item.text << " should name " << row->quotedKey;
@@ -200,9 +200,9 @@ TEST(CommandRegistry, TheReadmeFrameItemTableSaysWhatTheRegistrySays) {
   while (std::getline(readme, line) && line != "| Item | Where | Does |") {
   }
   ASSERT_TRUE(readme) << "README.md has no table \"| Item | Where | Does |\"";
-  std::getline(readme, line);   // |---|---|---|
+  std::getline(readme, line);  // |---|---|---|
 
-  std::map<uint8_t, int> lines;   // hot-spot code -> table lines naming it
+  std::map<uint8_t, int> lines;  // hot-spot code -> table lines naming it
   while (std::getline(readme, line) && !line.empty() && line[0] == '|') {
     const std::vector<std::string> cells = Cells(line);
     ASSERT_EQ(cells.size(), 3u) << line;
@@ -216,8 +216,8 @@ TEST(CommandRegistry, TheReadmeFrameItemTableSaysWhatTheRegistrySays) {
   }
   for (const PaneItemInfo& item : PaneItems()) {
     EXPECT_EQ(lines[item.code], 1) << "the README's table of frame items should have one line for " << item.text
-                                   << ", such as\n| " << item.text << " | " << Where(item.panes) << " | "
-                                   << item.does << " |";
+                                   << ", such as\n| " << item.text << " | " << Where(item.panes) << " | " << item.does
+                                   << " |";
   }
 }
 

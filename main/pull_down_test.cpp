@@ -235,8 +235,8 @@ TEST_F(PullDown, TheFrameItemsAndTheTitleRowsOpenWhatTheyStandFor) {
     const char* what;
     bool fromFile;
     int row, col;
-    const char* shown;   // somewhere on the screen at the first wait
-    int escapes;         // that take it down again
+    const char* shown;  // somewhere on the screen at the first wait
+    int escapes;        // that take it down again
   };
   // The file pane's bottom frame is row 22 from column 34.
   const Case cases[] = {

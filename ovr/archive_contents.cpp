@@ -12,12 +12,12 @@
 #include "kit/pick_list.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
+#include "ovr/view_file.h"
 #include "pc/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
-#include "ovr/view_file.h"
 #include "settings/config_block.h"
 
 namespace kvn::ovr {
@@ -115,7 +115,8 @@ class LinesWindow : public kit::PickList {
     const size_t line = Line();
     const bool jump = std::abs(int(at) - int(from)) > VisiblePage();
     size_t base = base_;
-    if (atEnd) base = jump ? lines_.size() - ItemCount() : std::min(lines_.size() - ItemCount(), line - ItemCount() / 2);
+    if (atEnd)
+      base = jump ? lines_.size() - ItemCount() : std::min(lines_.size() - ItemCount(), line - ItemCount() / 2);
     if (atStart) base = jump ? 0 : line - std::min(line, size_t(ItemCount() / 2));
     const size_t target = jump ? (atEnd ? lines_.size() - 1 : 0) : line;
     // The rows in view stay where they are on the screen: the first one
@@ -134,8 +135,8 @@ class LinesWindow : public kit::PickList {
   int VisiblePage() const { return std::max(1, Interior().Height()); }
 
   std::vector<std::string> lines_;
-  size_t base_ = 0;     // the line of item 1
-  uint16_t last_ = 0;   // the item under the bar as the handler last saw it
+  size_t base_ = 0;    // the line of item 1
+  uint16_t last_ = 0;  // the item under the bar as the handler last saw it
 };
 
 // The view files: ~KVV and four hex digits, .$$$, in the folders below.
@@ -184,7 +185,7 @@ bool CreateViewFile(std::string& name) {
         name = candidate;
         return true;
       }
-      if (err != pc::kFileExists) break;   // the folder takes none: the next one
+      if (err != pc::kFileExists) break;  // the folder takes none: the next one
     }
   }
   return false;

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 
 #include "kit/command_table.h"
 #include "kit/keys.h"
@@ -171,13 +171,13 @@ std::string ManyMembersLzh(unsigned count) {
     const size_t n = std::strlen(name);
     std::string h;
     h += "-lh0-";
-    h.append(8, '\0');                                      // packed and original size
-    h += std::string("\x00\x60\x21\x2C", 4);               // 1-1-2002 12:00
-    h += '\x20';                                            // attribute
-    h += '\0';                                              // level 0
+    h.append(8, '\0');                        // packed and original size
+    h += std::string("\x00\x60\x21\x2C", 4);  // 1-1-2002 12:00
+    h += '\x20';                              // attribute
+    h += '\0';                                // level 0
     h += char(n);
     h += name;
-    h.append(2, '\0');                                      // CRC-16 of nothing
+    h.append(2, '\0');  // CRC-16 of nothing
     uint8_t sum = 0;
     for (char c : h) sum = uint8_t(sum + uint8_t(c));
     out += char(h.size());

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/bottom_rows.h"
 #include "common/ask_yes_no.h"
+#include "common/bottom_rows.h"
 #include "kit/input.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
@@ -126,8 +126,7 @@ void PrintFile(std::string_view name) {
   if (name.empty()) return PrintTree();
   // The bar on a drive or a directory entry: no file to print, and no
   // question with an empty name.
-  if (const std::string what = NotAFile(name); !what.empty())
-    return EntryFailure(" NOTHING TO PRINT: " + what + " ! ");
+  if (const std::string what = NotAFile(name); !what.empty()) return EntryFailure(" NOTHING TO PRINT: " + what + " ! ");
   if (!Ask(" Print " + kit::FilePart(name) + " ? ")) return;
   uint16_t file = 0;
   uint16_t err = pc::OpenFile(name, pc::kOpenRead | pc::kShareDenyWrite, file);

@@ -38,7 +38,7 @@ std::string Bytes(uint32_t n) { return kit::Trim(kit::FormatPicture(n, "###,###,
 
 struct Drive {
   char letter;
-  std::string folder;   // on the host
+  std::string folder;  // on the host
 };
 
 // Every drive of the PC by letter: those the machine describes, and the one

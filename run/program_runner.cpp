@@ -17,8 +17,8 @@
 #include "pc/dos/files.h"
 #include "pc/dos/paths.h"
 #include "pc/machine/memory.h"
-#include "pc/program/exec.h"
 #include "pc/mouse/mouse.h"
+#include "pc/program/exec.h"
 #include "pc/video/video.h"
 #include "settings/config_block.h"
 

@@ -178,14 +178,21 @@ TEST(RunCommandLine, ReportsWhatStoppedTheRun) {
     const char* line;
     const char* message;
     bool onTerminal;   // below the swap line on the terminal's own screen, else on the PC's
-    bool diskFull = false;   // the host takes no more than a few bytes of a file
+    bool diskFull = false;  // the host takes no more than a few bytes of a file
   };
   Case cases[] = {
       {"no interpreter behind COMSPEC", {}, "C:\\NONE.BAT", "DOS error! 2", true},
-      {"no store", {.drives = {{.letter = 'C', .readOnly = true}}, .emsPages = 0}, "C:\\TOOL.EXE",
-       "Unable to allocate EMS or Disk space!", false},
-      {"a swap file the disk cannot hold", {.emsPages = 0}, "C:\\TOOL.EXE",
-       "Unable to write Kestravolin to the swap file C:\\KESTRAVO.$$$: the disk is full!", true, true},
+      {"no store",
+       {.drives = {{.letter = 'C', .readOnly = true}}, .emsPages = 0},
+       "C:\\TOOL.EXE",
+       "Unable to allocate EMS or Disk space!",
+       false},
+      {"a swap file the disk cannot hold",
+       {.emsPages = 0},
+       "C:\\TOOL.EXE",
+       "Unable to write Kestravolin to the swap file C:\\KESTRAVO.$$$: the disk is full!",
+       true,
+       true},
   };
   for (Case& c : cases) {
     RunnerPc r(c.setup);

@@ -296,10 +296,10 @@ TEST(SwapEngine, AProgramEndedWhileItsChildRunsLeavesNoSwapFile) {
   const pid_t program = fork();
   ASSERT_GE(program, 0);
   if (program == 0) {
-    EnginePc e({.drives = {{.letter = 'C', .hostDir = drive.Path()}}, .emsPages = 0,
-                .environment = {"PATH=/usr/bin:/bin"}});
+    EnginePc e(
+        {.drives = {{.letter = 'C', .hostDir = drive.Path()}}, .emsPages = 0, .environment = {"PATH=/usr/bin:/bin"}});
     RunSwapped("C:\\STAY.EXE", false, nullptr, kSwapName);
-    _exit(4);   // the child ended without the signal
+    _exit(4);  // the child ended without the signal
   }
   // Whatever goes wrong below, no process of the test outlives it.
   struct Reap {

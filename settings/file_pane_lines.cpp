@@ -52,8 +52,8 @@ void FullFileLine(const FileLineEntry& entry, bool upperCaseNames, uint8_t& isDi
     isDirLike = 1;
   } else {
     // The case rule leaves the size alone: a unit letter stays K or M.
-    text = ApplyFileCase(NameDotExt(entry.name), entry.attr, upperCaseNames) + " " +
-           common::SizeText(entry.size) + "   " +
+    text = ApplyFileCase(NameDotExt(entry.name), entry.attr, upperCaseNames) + " " + common::SizeText(entry.size) +
+           "   " +
            ApplyFileCase(common::AttrText(entry.attr) + "  " + common::DateTimeText(entry.time, true), entry.attr,
                          upperCaseNames);
     isDirLike = 0;

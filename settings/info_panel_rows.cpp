@@ -28,10 +28,10 @@ std::string DriveRowText(const DriveRowData& data) {
   row += ": ";                                        // 8-9
   row += Field(data.volumeLabel, 11);                 // 10-20
   row += ' ';                                         // 21
-  row += common::SizeText(data.diskSize);                   // 22-32
+  row += common::SizeText(data.diskSize);             // 22-32
   row += " bytes";                                    // 33-38
   row += ' ';                                         // 39
-  row += common::SizeText(data.diskFree);                   // 40-50
+  row += common::SizeText(data.diskFree);             // 40-50
   row += " free\xDE ";                                // 51-57
   row += Number(data.freeMemory);                     // 58-68
   row += " free ram  \xDE";                           // 69-80
@@ -39,9 +39,7 @@ std::string DriveRowText(const DriveRowData& data) {
 }
 
 // A billion bytes or more in K or M, as the disk figures.
-std::string MarkedTotalText(uint32_t markedTotal) {
-  return " " + common::SizeText(markedTotal) + " bytes \xFB ";
-}
+std::string MarkedTotalText(uint32_t markedTotal) { return " " + common::SizeText(markedTotal) + " bytes \xFB "; }
 
 std::string ListTotalText(uint32_t listTotal) { return common::SizeText(listTotal) + " bytes "; }
 
@@ -62,9 +60,9 @@ std::string EntryDescriptionText(const pc::SearchRec& entry, int width) {
              " DIRECTORY  created " + common::DateTimeText(entry.time, false) + " ";
       break;
     case EntryKind::File:
-      text = " " + kit::PadRight(kit::NamePart(entry.name), 8) + "." +
-             kit::PadRight(kit::ExtPart(entry.name), 3) + " " + common::SizeText(entry.size) + " " +
-             common::AttrText(entry.attr) + " " + common::DateTimeText(entry.time, false) + " ";
+      text = " " + kit::PadRight(kit::NamePart(entry.name), 8) + "." + kit::PadRight(kit::ExtPart(entry.name), 3) +
+             " " + common::SizeText(entry.size) + " " + common::AttrText(entry.attr) + " " +
+             common::DateTimeText(entry.time, false) + " ";
       break;
     case EntryKind::Other:
       return {};

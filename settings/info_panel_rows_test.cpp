@@ -99,7 +99,10 @@ TEST(InfoRows, MarkedAndListTotalsFillTheirColumns) {
   EXPECT_EQ(ListTotalText(987'654'321), "987,654,321 bytes ");
   EXPECT_EQ(ListTotalText(0).size(), size_t(80 - kListTotalCol + 1));
   // Totals of a billion bytes or more keep their columns in K.
-  EXPECT_EQ(MarkedTotalText(1'500'000'090), " " " 1,464,843K" " bytes \xFB ");
+  EXPECT_EQ(MarkedTotalText(1'500'000'090),
+            " "
+            " 1,464,843K"
+            " bytes \xFB ");
   EXPECT_EQ(ListTotalText(0xFFFFFFFF), " 4,194,303K bytes ");
 }
 

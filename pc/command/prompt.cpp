@@ -20,11 +20,11 @@
 #include "pc/dos/paths.h"
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/devices.h"
+#include "pc/internal/program/spawn.h"
 #include "pc/machine/boot.h"
 #include "pc/program/environment.h"
 #include "pc/program/termination.h"
 #include "pc/video/cp437.h"
-#include "pc/internal/program/spawn.h"
 
 namespace pc::command {
 namespace {

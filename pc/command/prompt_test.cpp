@@ -1,7 +1,7 @@
 #include "pc/command/prompt.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,7 +102,7 @@ TEST(Prompt, AShellThatCannotStartIsNamedAndBinShRunsInstead) {
       int code = 0;
       {
         testkit::TestPc pc({.environment = {"SHELL=" + shell}});
-        if (pc::command::RunHostShell() != 0) code |= 1;   // /bin/sh ran and ended well
+        if (pc::command::RunHostShell() != 0) code |= 1;  // /bin/sh ran and ended well
         const std::string said = pc::headless::HostOutput() + pc.Screen();
         if (said.find(message) == std::string::npos) code |= 2;
       }

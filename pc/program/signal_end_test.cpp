@@ -55,7 +55,7 @@ TEST(EndingSignal, WhileAChildRunsTheChildEndsFirstThenTheProgramWithItsExitProc
   struct Case {
     const char* what;
     int sig;
-    const char* trap;   // what the child does with signals
+    const char* trap;  // what the child does with signals
   };
   const Case cases[] = {
       {"SIGTERM, a child that ends by it", SIGTERM, ""},
@@ -69,8 +69,9 @@ TEST(EndingSignal, WhileAChildRunsTheChildEndsFirstThenTheProgramWithItsExitProc
     const std::string pidFile = drive + "/child.pid", marker = drive + "/exit-procs-ran";
     {
       std::ofstream script(drive + "/stay.exe");
-      script << "#!/bin/sh\n" << c.trap << "echo $$ > '" << pidFile << ".new'\nmv '" << pidFile << ".new' '"
-             << pidFile << "'\nwhile :; do sleep 0.05; done\n";
+      script << "#!/bin/sh\n"
+             << c.trap << "echo $$ > '" << pidFile << ".new'\nmv '" << pidFile << ".new' '" << pidFile
+             << "'\nwhile :; do sleep 0.05; done\n";
     }
     chmod((drive + "/stay.exe").c_str(), 0755);
 
@@ -93,7 +94,7 @@ TEST(EndingSignal, WhileAChildRunsTheChildEndsFirstThenTheProgramWithItsExitProc
       uint16_t largest = 0;
       pc::DosResizeBlock(pc::PrefixSeg(), 0x2000, largest);
       pc::Exec("C:\\STAY.EXE", "");
-      _exit(4);   // the child ended without the signal
+      _exit(4);  // the child ended without the signal
     }
     // Whatever goes wrong below, no process of the test outlives it.
     struct Reap {

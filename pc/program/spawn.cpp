@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "pc/machine/boot.h"
 #include "pc/internal/program/termination_internal.h"
+#include "pc/machine/boot.h"
 
 namespace pc::internal {
 namespace {
@@ -21,8 +21,8 @@ namespace {
 // child's alone (Ctrl+C at the terminal) and ignored here meanwhile; the
 // faults of the program itself (SIGSEGV and the like) cannot happen in a
 // wait and keep their handling.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                  SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kEndingSignals[] = {SIGTERM,   SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 // How long a child has to end after the signal is passed on to it, and
 // after the hang-up that follows (an interactive shell ignores SIGTERM);

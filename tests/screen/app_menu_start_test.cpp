@@ -54,7 +54,7 @@ class AppMenuAtStart : public ::testing::Test {
     keys.push_back({kEsc});
     keys.push_back({kKeyY});
     keys_ = std::deque<std::vector<uint16_t>>(keys.begin(), keys.end());
-    ResetRandom();   // the same backdrop at every start
+    ResetRandom();  // the same backdrop at every start
     Config().KeyMode == 0 ? BindAltKeys() : BindPlainKeys();
     pc::headless::SetWaitHook([this] {
       screens_.push_back(pc_.Screen());
@@ -99,7 +99,8 @@ TEST_F(AppMenuAtStart, OpensOnceOverTheMainScreenWhenSet) {
     screens_.clear();
     Config().StartWithAppMenu = set;
     Config().App(1).AppName.Set("Editor");
-    Start(set ? std::vector<std::vector<uint16_t>>{{kEsc}} : std::vector<std::vector<uint16_t>>{{kit::key::kF9}, {kEsc}});
+    Start(set ? std::vector<std::vector<uint16_t>>{{kEsc}}
+              : std::vector<std::vector<uint16_t>>{{kit::key::kF9}, {kEsc}});
     ASSERT_GE(screens_.size(), 2u);
     EXPECT_EQ(HasMenu(screens_[0]), set == 1) << screens_[0];
     if (!set) {
