@@ -1,9 +1,11 @@
 #include "common/copy_file.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,8 +26,6 @@
 
 namespace common {
 namespace {
-
-constexpr uid_t kOrdinaryUser = 1001;
 
 const uint32_t kStamp = pc::PackDosTime({2024, 12, 24, 10, 30, 0});
 
@@ -198,21 +198,35 @@ TEST(CopyFile, AFullDiskOrAKilledCopyLeavesTheOldDestinationAsItWas) {
   }
 }
 
+// Root's capabilities that pass over file permissions, in the effective set
+// or out of it (they stay permitted, so they can come back).
+bool PermissionBypass(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    __user_cap_data_struct& d = data[cap / 32];
+    const uint32_t bit = 1u << (cap % 32);
+    d.effective = on ? d.effective | (bit & d.permitted) : d.effective & ~bit;
+  }
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
 // As an ordinary user: a source the user may not read, a folder the user
-// may not write.
+// may not write. Root runs it without the capabilities that pass over
+// permissions, so the files' own modes decide as for their owner, wherever
+// the test's folder lies (a tree in /root, mode 700, is out of every other
+// user's reach).
 void CopyAsOrdinaryUser(const char* from, const char* to) {
   const bool root = geteuid() == 0;
-  if (root && seteuid(kOrdinaryUser) != 0) exit(100);
+  if (root && !PermissionBypass(false)) exit(100);
   const int result = Copy(from, to);
-  // Root again before the exit: a sanitized build's leak check at exit reads
-  // the process's own entries in /proc, which the ordinary user may not.
-  if (root && seteuid(0) != 0) exit(101);
+  if (root && !PermissionBypass(true)) exit(101);
   exit(result);
 }
 
 TEST(CopyFile, ReportsWhatTheHostForbids) {
   testkit::TestPc pc;
-  chmod(pc.HostDir('C').c_str(), 0777);
   pc.WriteHostFile('C', "SECRET.TXT", "secret");
   pc.WriteHostFile('C', "SRC.TXT", "source");
   pc.MakeHostDir('C', "LOCKED");

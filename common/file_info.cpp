@@ -89,8 +89,7 @@ std::string FileInfoLine(std::string_view path, bool withDay) {
     uint8_t attr = rec.attr;
     if (pc::GetFileAttr(path, attr) != pc::kDosOk) attr = rec.attr;
     stamp = FileStamp(path, rec.time);
-    line += "." + kit::PadRight(kit::ExtPart(rec.name), 3) + " " +
-            kit::FormatPicture(rec.size, "###,###,###") + "   " + AttrText(attr) + "  ";
+    line += "." + kit::PadRight(kit::ExtPart(rec.name), 3) + " " + SizeText(rec.size) + "   " + AttrText(attr) + "  ";
   }
   pc::DosError();
   pc::DosStamp s(stamp);
@@ -98,6 +97,15 @@ std::string FileInfoLine(std::string_view path, bool withDay) {
   line += c.date + " " + c.time + " " + c.half;
   if (withDay) line += " " + DayOf(s);
   return line;
+}
+
+// A file or disk of today holds more bytes than the picture has digits.
+std::string SizeText(uint64_t bytes) {
+  constexpr uint64_t kMostBytes = 999'999'999, kMostUnits = 99'999'999;
+  constexpr std::string_view kUnitPicture = "##,###,###";
+  if (bytes <= kMostBytes) return kit::FormatPicture(bytes, "###,###,###");
+  if (bytes / 1024 <= kMostUnits) return kit::FormatPicture(bytes / 1024, kUnitPicture) + "K";
+  return kit::FormatPicture(bytes / (1024 * 1024), kUnitPicture) + "M";
 }
 
 bool IsProgramFile(std::string_view name) {

@@ -19,6 +19,10 @@ std::string DateTimeText(uint32_t packed, bool withDay);
 // `withDay`. Reads the file's stamp without changing anything on the disk.
 // Empty for a name that does not exist.
 std::string FileInfoLine(std::string_view path, bool withDay);
+// A size or a disk figure in the 11 columns of "###,###,###": bytes while
+// they fit, then whole kilobytes, then whole megabytes, the unit letter (K,
+// M) in the last column.
+std::string SizeText(uint64_t bytes);
 // True when the extension, in capitals, is EXE or COM.
 bool IsProgramFile(std::string_view name);
 

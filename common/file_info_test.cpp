@@ -52,6 +52,24 @@ TEST(FileInfoTexts, DateTimeTextRunsOnATwelveHourClock) {
   for (const Case& c : cases) EXPECT_EQ(DateTimeText(c.stamp, c.withDay), c.expected) << c.expected;
 }
 
+// A size keeps its 11 columns: bytes while they fit, then whole kilobytes,
+// then whole megabytes, with the unit in the last column.
+TEST(FileInfoTexts, SizeTextKeepsElevenColumns) {
+  // clang-format off
+  const std::pair<uint64_t, const char*> cases[] = {
+    {0,                        "          0"},
+    {999'999'999,              "999,999,999"},
+    {1'000'000'000,            "   976,562K"},
+    {1ull << 30,               " 1,048,576K"},
+    {0xFFFF'FFFF,              " 4,194,303K"},
+    {99'999'999ull * 1024,     "99,999,999K"},
+    {100'000'000ull * 1024,    "    97,656M"},
+    {8'000'000'000'000ull,     " 7,629,394M"},
+  };
+  // clang-format on
+  for (auto [bytes, text] : cases) EXPECT_EQ(SizeText(bytes), text) << bytes;
+}
+
 class FileInfoLineTest : public ::testing::Test {
  protected:
   // A file made on the host, then stamped and given attributes through DOS.
@@ -85,7 +103,8 @@ TEST_F(FileInfoLineTest, DescribesFilesInFixedColumns) {
     {"kvn.exe",   5120,        0x20, true,  "KVN     .EXE       5,120   ...A  03-28-1994 02:05:08 PM Monday"},
     {"readme",    0,           0x20, false, "README  .              0   ...A  03-28-1994 02:05:08 PM"},
     {"big.dat",   123456789,   0x20, false, "BIG     .DAT 123,456,789   ...A  03-28-1994 02:05:08 PM"},
-    {"huge.dat",  1500000000,  0x20, false, "HUGE    .DAT ***,***,***   ...A  03-28-1994 02:05:08 PM"},
+    {"huge.dat",  1500000000,  0x20, false, "HUGE    .DAT  1,464,843K   ...A  03-28-1994 02:05:08 PM"},
+    {"disk.img",  5ull << 30,  0x20, false, "DISK    .IMG  4,194,303K   ...A  03-28-1994 02:05:08 PM"},
     {"ro.txt",    1,           0x21, false, "RO      .TXT           1   R..A  03-28-1994 02:05:08 PM"},
   };
   // clang-format on

@@ -21,21 +21,48 @@ constexpr uint8_t kTargetAttr = 0x4E;
 // The drive part (C:\) is never a directory to create.
 constexpr size_t kDrivePartChars = 3;
 
+// A level "." or ".." anywhere in the path.
+bool HasDotLevel(std::string_view path) {
+  size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view level = path.substr(start, end - start);
+    if (level == "." || level == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string ResolvedDir(std::string_view path) {
+  // A directory written with its backslash (C:\, C:\TOOLS\) is that
+  // directory's ".", as DOS takes it.
+  std::string name(path);
+  if (name.empty() || name.back() == '\\' || name.back() == '/') name += '.';
+  std::string full;
+  return kit::FullPathName(name, full) ? full : std::string();
+}
+
+std::string DirToShow(std::string_view dir) {
+  if (!HasDotLevel(dir)) return std::string(dir);
+  std::string full = ResolvedDir(dir);
+  return full.empty() ? std::string(dir) : full;
+}
 
 bool DirExists(std::string_view path) {
   const uint16_t pending = pc::PeekDosError();
-  std::string name = std::string(path.substr(0, kDirExistsChars)) + ".";
-  uint8_t attr = 0;
+  // The name as DOS takes it: C:\SUB\.. is the root, C: the drive's current
+  // directory, and no ".." climbs above a root.
+  const std::string full = ResolvedDir(path.substr(0, kDirExistsChars));
   bool exists = false;
-  if (pc::GetFileAttr(name, attr) == pc::kDosOk) {
-    exists = pc::FileAttr(attr).Directory();
-  } else {
-    // DOS answers for a root written C:\. or C:. as well; the PC keeps no
-    // attributes for a root, so the full name tells whether it is one.
-    std::string full;
-    exists = kit::FullPathName(name, full) && full.size() == 3 && full[1] == ':' && full[2] == '\\' &&
-             kit::DriveValid(full[0]);
+  if (full.size() == kDrivePartChars && full[1] == ':' && full[2] == '\\') {
+    // The PC keeps no attributes for a root.
+    exists = kit::DriveValid(full[0]);
+  } else if (!full.empty()) {
+    uint8_t attr = 0;
+    exists = pc::GetFileAttr(full, attr) == pc::kDosOk && pc::FileAttr(attr).Directory();
   }
   pc::SetDosError(pending);
   return exists;
@@ -43,7 +70,20 @@ bool DirExists(std::string_view path) {
 
 void MakeDirs(std::string_view path) {
   pc::DosError();
-  const std::string target = kit::DirPart(kit::AddBackslash(path));
+  std::string target = kit::DirPart(kit::AddBackslash(path));
+  // A path through "." or ".." is walked as the directory it comes to, so
+  // that no level of it is taken for one to make (C:\..\NEW is C:\NEW).
+  // Any other is walked as written: a relative first level of three
+  // characters or fewer (ABC\X) is not made by the walk.
+  if (HasDotLevel(target)) {
+    std::string full = ResolvedDir(target);
+    if (full.empty()) {
+      // No path DOS could take: the creation says why.
+      pc::MakeDir(target);
+      return;
+    }
+    target = full;
+  }
   std::string prefix;
   for (char c : target) {
     // MakeDir leaves its failure pending; the walk goes on to the next level.
@@ -54,8 +94,9 @@ void MakeDirs(std::string_view path) {
 }
 
 TargetDir ConfirmTargetDir(std::string_view target, const TargetDirQuestion& ask) {
-  const std::string dir = kit::DirPart(target);
+  std::string dir = kit::DirPart(target);
   if (DirExists(dir)) return TargetDir::Ready;
+  dir = DirToShow(dir);
   kit::WriteAt(" " + dir + " * ", kit::ScreenHeight(), 1, kTargetAttr);
   bool escaped = false;
   bool yes = AskYesNo(escaped, ask.question);

@@ -2,20 +2,31 @@
 // ask before they create one.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace common {
 
+// The full path DOS takes for `path`: drive and current directory added,
+// "." and ".." resolved inside the drive (never above its root), upper
+// case. Empty for a name that can be no path (a drive that does not exist,
+// characters DOS forbids, too long).
+std::string ResolvedDir(std::string_view path);
+
+// A directory as the messages name it: the one it comes to when the path
+// goes through "." or ".." (C:\SUB\..\NEW is C:\NEW), else as written.
+std::string DirToShow(std::string_view dir);
+
 // True when `path` names an existing directory (a root such as C:\ or C:
-// included). Looks at no more than the first 67 characters and tests the
-// name with a dot appended, as DOS takes a directory. The pending DOS error
-// is left as it was.
+// included), taken as DOS takes it (C:\SUB\.. is C:\). Looks at no more
+// than the first 67 characters. The pending DOS error is left as it was.
 bool DirExists(std::string_view path);
 
-// Creates `path` and every missing directory above it. A failed level does
-// not stop the walk. Afterwards the pending DOS error is 0 when every
-// needed directory was made, else the code of the last creation that
-// failed. Directories made before a failure stay.
+// Creates `path` and every missing directory above it, the path taken as
+// DirExists takes it. A failed level does not stop the walk. Afterwards
+// the pending DOS error is 0 when every needed directory was made, else the
+// code of the last creation that failed. Directories made before a failure
+// stay.
 void MakeDirs(std::string_view path);
 
 enum class TargetDir {

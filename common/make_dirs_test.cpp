@@ -100,6 +100,44 @@ TEST(MakeDirs, GoesOnAfterAFailureAndLeavesTheLastCode) {
   EXPECT_TRUE(HostDir(pc, "new/top/mid/low"));
 }
 
+// ".." as DOS takes it, inside the drive: never above its root.
+TEST(DirExists, TakesDotDotAsDosDoes) {
+  testkit::TestPc pc;
+  pc.MakeHostDir('C', "SUB/DEEP");
+  struct Case {
+    const char* path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\SUB\\..", true},        {"C:\\SUB\\..\\", true},
+      {"C:\\SUB\\DEEP\\..", true},  {"C:\\SUB\\DEEP\\..\\..\\..", true},
+      {"C:\\..\\SUB", true},        {"C:\\SUB\\.\\DEEP", true},
+      {"C:\\SUB\\..\\NONE", false}, {"C:\\..\\..\\NONE", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DirExists(c.path), c.exists) << c.path;
+}
+
+// A path through ".." makes the directory it comes to, and only that one:
+// above the root there is nothing to make, and the walk says no failure.
+TEST(MakeDirs, MakesTheDirectoryADotDotPathComesTo) {
+  testkit::TestPc pc;
+  pc.MakeHostDir('C', "SUB");
+  MakeDirs("C:\\..\\..\\NEW");
+  EXPECT_EQ(pc::DosError(), 0);
+  EXPECT_TRUE(HostDir(pc, "new"));
+  MakeDirs("C:\\SUB\\..\\TWO\\THREE\\");
+  EXPECT_EQ(pc::DosError(), 0);
+  EXPECT_TRUE(HostDir(pc, "two/three"));
+  MakeDirs("C:\\SUB\\..");  // the root: nothing to make
+  EXPECT_EQ(pc::DosError(), 0);
+
+  // The question names the directory itself; one that is there asks none.
+  EXPECT_EQ(ConfirmTargetDir("C:\\SUB\\..\\"), TargetDir::Ready);
+  pc.Key(testkit::KeyFor('n'));
+  EXPECT_EQ(ConfirmTargetDir("C:\\SUB\\..\\FOUR\\", {.blankOnDecline = false}), TargetDir::Declined);
+  EXPECT_EQ(pc.Text(kit::ScreenHeight(), 1, 11), " C:\\FOUR * ");
+}
+
 TEST(ConfirmTargetDir, AsksOnTheBottomRowAndMakesTheDirectoryOnYes) {
   testkit::TestPc pc;
   pc.Key(testkit::KeyFor('y'));

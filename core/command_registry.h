@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/frame_items.h"
 #include "kit/keys.h"
 
 namespace kvn {
@@ -118,3 +119,45 @@ constexpr uint8_t kRunItem     = 13;   // "X▐"
 constexpr uint8_t kCloseItem   = 14;   // "-"
 // clang-format on
 }  // namespace kvn::hotspot
+
+namespace kvn {
+
+// What a click on each of the panes' frame items does. An item with a
+// command does that command's work for its pane (the zoom item's work the
+// pack has done by the time the loop sees it); the others are the pack's
+// own. The README's table of frame items is held against these rows
+// (ctest -R CommandRegistry).
+struct PaneItemInfo {
+  uint8_t code;           // the hot-spot code a click on it yields
+  std::string_view text;  // as the README names it
+  uint8_t panes;          // pane:: bits
+  uint16_t command;       // 0 for the pack's own items
+  std::string_view does;  // naming the key of its command, when texts name one
+};
+
+namespace pane_item_rows {
+// clang-format off
+inline constexpr PaneItemInfo kRows[] = {
+  // code                  text         panes        command             does
+  {kit::hotspot::kMove,    "top side",  pane::kBoth, 0,                  "drag it to move the pane"},
+  {kit::hotspot::kResize,  "≡",         pane::kBoth, 0,                  "drag it to resize the pane"},
+  {hotspot::kZoomItem,     "↑ or ↕",    pane::kBoth, command::kZoom,     "zoom the pane, or give it its size back, as F6"},
+  {hotspot::kCloseItem,    "-",         pane::kBoth, command::kExit,     "leave (the quit question unless switched off)"},
+  {hotspot::kMarkAllItem,  "▌√│",       pane::kFile, command::kMarkAll,  "mark every file, or unmark all, as Ctrl+A"},
+  {hotspot::kOpenItem,     "V│",        pane::kFile, command::kSelect,   "open the entry under the bar, as Enter"},
+  {hotspot::kAppItem,      "APP│",      pane::kFile, command::kAppMenu,  "the applications menu, as F9"},
+  {hotspot::kRunItem,      "X▐",        pane::kFile, command::kRun,      "run the file, its command line edited first, as F3"},
+};
+// clang-format on
+}  // namespace pane_item_rows
+
+constexpr std::span<const PaneItemInfo> PaneItems() { return pane_item_rows::kRows; }
+
+// The row of a hot-spot code; null for a code no item has.
+constexpr const PaneItemInfo* FindPaneItem(uint8_t code) {
+  for (const PaneItemInfo& row : pane_item_rows::kRows)
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
+}  // namespace kvn

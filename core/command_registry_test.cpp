@@ -175,5 +175,51 @@ TEST(CommandRegistry, TheReadmeKeyTableSaysWhatTheRegistrySays) {
   }
 }
 
+// The README's table of the panes' frame items: one line for each item,
+// naming its pane and saying what the registry says it does. An item that
+// does a command's work is on the panes the command works in, and names
+// the key that texts name for it.
+TEST(CommandRegistry, TheReadmeFrameItemTableSaysWhatTheRegistrySays) {
+  std::set<uint8_t> codes;
+  for (const PaneItemInfo& item : PaneItems()) {
+    EXPECT_TRUE(codes.insert(item.code).second) << item.text << " has the code of another item";
+    if (item.command == 0) continue;
+    const CommandInfo* row = FindCommand(item.command);
+    ASSERT_NE(row, nullptr) << item.text;
+    EXPECT_EQ(row->built & item.panes, item.panes)
+        << item.text << " stands for " << row->name << ", which does not work on every pane of the item";
+    if (!row->quotedKey.empty()) {
+      EXPECT_TRUE(EndsWith(std::string(item.does), ", as " + std::string(row->quotedKey)))
+          << item.text << " should name " << row->quotedKey;
+    }
+  }
+
+  std::ifstream readme(KVN_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(readme) << "README.md not found";
+  std::string line;
+  while (std::getline(readme, line) && line != "| Item | Where | Does |") {
+  }
+  ASSERT_TRUE(readme) << "README.md has no table \"| Item | Where | Does |\"";
+  std::getline(readme, line);  // |---|---|---|
+
+  std::map<uint8_t, int> lines;  // hot-spot code -> table lines naming it
+  while (std::getline(readme, line) && !line.empty() && line[0] == '|') {
+    const std::vector<std::string> cells = Cells(line);
+    ASSERT_EQ(cells.size(), 3u) << line;
+    const PaneItemInfo* found = nullptr;
+    for (const PaneItemInfo& item : PaneItems())
+      if (cells[0] == item.text) found = &item;
+    ASSERT_NE(found, nullptr) << "no frame item is called " << cells[0] << ": " << line;
+    ++lines[found->code];
+    EXPECT_EQ(cells[1], Where(found->panes)) << line;
+    EXPECT_EQ(cells[2], found->does) << line;
+  }
+  for (const PaneItemInfo& item : PaneItems()) {
+    EXPECT_EQ(lines[item.code], 1) << "the README's table of frame items should have one line for " << item.text
+                                   << ", such as\n| " << item.text << " | " << Where(item.panes) << " | " << item.does
+                                   << " |";
+  }
+}
+
 }  // namespace
 }  // namespace kvn

@@ -3,7 +3,9 @@
 #include "core/command_registry.h"
 #include "core/main_state.h"
 #include "kit/input.h"
+#include "main/command_handlers.h"
 #include "main/command_loop.h"
+#include "main/pull_down.h"
 #include "settings/config_block.h"
 #include "settings/panes.h"
 #include "settings/panes_frame.h"
@@ -40,24 +42,19 @@ int ZoomItemOf(kit::Window& pane, bool filePane) {
 }
 
 // The frame items' actions: the file pane's are tried in the order 9, 14,
-// 13, 12, 11, 10 and at most one applies; the tree pane has 9 and 14.
+// 13, 12, 11, 10 and at most one applies; the tree pane has 9 and 14. The
+// pack has zoomed the pane already; every other item does the work of its
+// command, for the pane it is on.
 void RunFrameItem(kit::Window& pane, bool filePane, uint8_t code) {
-  switch (code) {
-    case hotspot::kZoomItem:
-      RefreshZoomIndicator(pane, ZoomItemOf(pane, filePane));
-      pane.DrawFrame();
-      return;
-    case hotspot::kCloseItem:
-      Main().QuitRequested = true;
-      return;
-    default:
-      break;
+  if (code == hotspot::kZoomItem) {
+    RefreshZoomIndicator(pane, ZoomItemOf(pane, filePane));
+    pane.DrawFrame();
+    return;
   }
-  if (!filePane) return;
-  // X (run) and APP (the applications menu) give the commands of their
-  // keys, whose operations come with their own modules.
-  if (code == hotspot::kOpenItem) DispatchFileCommand(command::kSelect);
-  if (code == hotspot::kMarkAllItem) DispatchFileCommand(command::kMarkAll);
+  const PaneItemInfo* item = FindPaneItem(code);
+  const uint8_t from = filePane ? pane::kFile : pane::kTree;
+  if (!item || item->command == 0 || (item->panes & from) == 0) return;
+  DispatchCommand(item->command, from);
 }
 }  // namespace
 
@@ -84,8 +81,8 @@ void HandlePaneMouse(kit::Window& pane, bool filePane) {
   kit::Window* other = OtherPane(pane);
   if (other && !outer.Contains(col, row) && other->Interior().Contains(col, row))
     SetActivePane(filePane ? ActivePane::Tree : ActivePane::File);
-  // A click on the title rows (1 and 2) is the pull-down menu's, which
-  // comes with its own module.
+  // The title rows are the pull-down menu's.
+  if (row >= 1 && row <= 2 && col >= 1 && col <= 80) ShowPullDownMenu();
 }
 
 }  // namespace kvn

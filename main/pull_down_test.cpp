@@ -57,8 +57,16 @@ int TestBuildHelpLine(kit::HelpLine& line) {
   return 0;
 }
 
+// The program runner's first word of a command line, as KVN.OVR gives it.
+std::string TestFirstWord(std::string_view text, int number) {
+  size_t at = text.find_first_not_of(' ');
+  if (number != 1 || at == std::string_view::npos) return {};
+  return std::string(text.substr(at, text.find(' ', at) - at));
+}
+
 OverlaidEntries MenuModuleStandIn() {
   OverlaidEntries e{};
+  e.FirstWord = &TestFirstWord;
   e.BuildMenu = &TestBuildMenu;
   e.BuildHelpLine = &TestBuildHelpLine;
   // The tall screen as the operations module switches it.
@@ -215,6 +223,53 @@ TEST_F(PullDown, AMenuThatCannotBeBuiltSaysSoAndTakesOneKey) {
     // The second key is still there for whoever reads next.
     EXPECT_EQ(kit::ReadKeyOnly(), testkit::KeyFor('y'));
     EXPECT_FALSE(Main().QuitRequested);
+  }
+}
+
+// A click on the file pane's APP and X items, or on the title rows from
+// either pane, opens what it stands for: the applications menu, the run
+// of the file under the bar with its line to edit, the pull-down menu.
+TEST_F(PullDown, TheFrameItemsAndTheTitleRowsOpenWhatTheyStandFor) {
+  pc_.WriteHostFile('C', "GO.BAT", "@echo off\r\n");
+  struct Case {
+    const char* what;
+    bool fromFile;
+    int row, col;
+    const char* shown;  // somewhere on the screen at the first wait
+    int escapes;        // that take it down again
+  };
+  // The file pane's bottom frame is row 22 from column 34.
+  const Case cases[] = {
+      {"APP", true, 22, 34 + 7, " User Applications ", 1},
+      {"X", true, 22, 34 + 10, " <ENTER> to run: C:\\GO.BAT", 1},
+      {"title row 1 from the file pane", true, 1, 10, "F1 Help F6 Zoom", 2},
+      {"title row 2 from the tree", false, 2, 70, "F1 Help F6 Zoom", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListRootInFilePane();
+    uint16_t go = 0;
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+      if (FilePane()->Entry(i).Name() == "GO.BAT") go = i;
+    ASSERT_NE(go, 0);
+    FilePane()->SetCurrent(go);
+    SetActivePane(c.fromFile ? ActivePane::File : ActivePane::Tree);
+    SelectPane(CurrentPane());
+    std::string shown;
+    pc::headless::SetWaitHook([&] {
+      if (!shown.empty()) return false;
+      shown = pc_.Screen();
+      for (int i = 0; i < c.escapes; ++i) pc_.Key(kEsc);
+      return true;
+    });
+    pc_.Click(c.row, c.col);
+    const uint16_t code = c.fromFile ? FilePane()->Process() : TreePane()->Process();
+    ASSERT_EQ(code, kit::cmd::kMouseCommand);
+    DispatchCommand(code, c.fromFile ? pane::kFile : pane::kTree);
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    EXPECT_FALSE(Main().QuitRequested);
+    EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+    pc::headless::SetWaitHook([] { return false; });
   }
 }
 

@@ -12,6 +12,7 @@
 #include "settings/bottom_message.h"
 #include "settings/config_block.h"
 #include "settings/help_index.h"
+#include "settings/info_panel.h"
 #include "settings/panes.h"
 
 namespace kvn {
@@ -92,7 +93,12 @@ void PrepareMainScreen() {
   common::FlushKeyboard();
 
   ApplyKeyMode();
-  if (Config().StartWithAppMenu) ShowAppMenu();
+  if (Config().StartWithAppMenu) {
+    // The menu stands on the main screen as the loop shows it: the info
+    // panel in place of the backdrop's top rows and the scanning message.
+    ShowTreeInfo();
+    ShowAppMenu();
+  }
 }
 
 int RunMainScreen() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kit/browser.h"
 #include "kit/environment.h"
@@ -11,10 +12,12 @@
 #include "kit/pick_list.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
+#include "ovr/view_file.h"
 #include "pc/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "ovr/view_file.h"
+#include "pc/dos/find.h"
 #include "settings/config_block.h"
 
 namespace kvn::ovr {
@@ -50,18 +53,34 @@ void ShowError(std::string_view text) {
   kit::FillCells(h, 1, w, ' ', 0x07);
 }
 
-// A list of lines: the members, or the text of one member.
+// A list of lines: the heading and the members. A pick list numbers its
+// items in 16 bits, so an archive of more members than that is shown
+// through a slice of its lines that moves with the bar: when the bar comes
+// to the slice's first or last item and lines lie beyond, the slice moves
+// on and the bar stays on its line. A jump of more than a page there (End,
+// Home, the slider at an end) goes on to the first or last line of all.
 class LinesWindow : public kit::PickList {
  public:
+  static constexpr size_t kMostItems = 65535;
+
   explicit LinesWindow(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   void Open(std::string_view title, std::string_view bottom) {
     const int w = kit::ScreenWidth(), h = kit::ScreenHeight();
     const int rows = std::clamp(int(lines_.size()), 1, std::max(1, h - 8));
     const int y1 = std::max(3, (h - rows - 2) / 2 + 1);
     Init({2, y1, w - 1, y1 + rows + 1}, Config().Colors, kit::winopt::kFramed | kit::winopt::kSaveUnder, w - 4,
-         uint16_t(std::min<size_t>(lines_.size(), 65535)));
+         uint16_t(std::min(lines_.size(), kMostItems)));
     AddHeader(title, kit::HeaderPlace::TopCenter);
     if (!bottom.empty()) AddHeader(bottom, kit::HeaderPlace::BottomCenter);
+    SetChangeHandler([this] { FollowBar(); });
+  }
+  // The line under the bar, counted from 0 over all lines.
+  size_t Line() const { return base_ + Current() - 1; }
+  void SetLine(size_t line) {
+    line = std::min(line, lines_.size() - 1);
+    if (line < base_ || line >= base_ + ItemCount()) base_ = std::min(line, lines_.size() - ItemCount());
+    SetCurrent(uint16_t(line - base_ + 1));
+    last_ = Current();
   }
   // Process until Enter (true) or Esc, the right button, a click outside.
   bool Run() {
@@ -81,35 +100,102 @@ class LinesWindow : public kit::PickList {
 
  protected:
   uint8_t ItemString(uint16_t item, kit::ItemPart, std::string& text) override {
-    text = item >= 1 && item <= lines_.size() ? lines_[item - 1] : "";
+    const size_t line = base_ + item - 1;
+    text = item >= 1 && line < lines_.size() ? lines_[line] : "";
     return kit::itemflag::kNormal;
   }
 
  private:
+  void FollowBar() {
+    const uint16_t from = last_, at = Current();
+    last_ = at;
+    const bool atEnd = at == ItemCount() && base_ + ItemCount() < lines_.size();
+    const bool atStart = at == 1 && base_ > 0;
+    if (!atEnd && !atStart) return;
+    const size_t line = Line();
+    const bool jump = std::abs(int(at) - int(from)) > VisiblePage();
+    size_t base = base_;
+    if (atEnd)
+      base = jump ? lines_.size() - ItemCount() : std::min(lines_.size() - ItemCount(), line - ItemCount() / 2);
+    if (atStart) base = jump ? 0 : line - std::min(line, size_t(ItemCount() / 2));
+    const size_t target = jump ? (atEnd ? lines_.size() - 1 : 0) : line;
+    // The rows in view stay where they are on the screen: the first one
+    // shown before keeps its row, then the bar goes to its line.
+    const size_t firstShown = base_ + FirstShown() - 1;
+    base_ = base;
+    if (!jump && firstShown >= base_) {
+      // A bar above the view brings that line to the top row.
+      SetCurrent(ItemCount());
+      SetCurrent(uint16_t(firstShown - base_ + 1));
+    }
+    SetCurrent(uint16_t(target - base_ + 1));
+    last_ = Current();
+    Redraw();
+  }
+  int VisiblePage() const { return std::max(1, Interior().Height()); }
+
   std::vector<std::string> lines_;
+  size_t base_ = 0;    // the line of item 1
+  uint16_t last_ = 0;  // the item under the bar as the handler last saw it
 };
 
-// A member is unpacked into a temporary file (in TEMP or TMP, else beside
-// the archive) and shown in the browser; the file goes afterwards.
-void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m) {
+// The view files: ~KVV and four hex digits, .$$$, in the folders below.
+constexpr std::string_view kViewPrefix = "~KVV";
+constexpr std::string_view kViewExt = ".$$$";
+
+// Where a member is unpacked to be shown, in this order: TEMP, TMP, the
+// folder of the program's own file. Never the archive's folder: a program
+// killed while it shows the member leaves the file where the next start
+// finds it and removes it.
+std::vector<std::string> ViewFolders() {
   kit::EnvRec env = kit::CurrentEnvironment();
   std::vector<std::string> dirs;
   for (const char* var : {"TEMP", "TMP"}) {
-    std::string dir = kit::GetEnvVar(env, var);
+    std::string dir = kit::Trim(kit::GetEnvVar(env, var));
     if (!dir.empty()) dirs.push_back(dir);
   }
-  dirs.push_back(kit::DirPart(archive));
-  std::string temp;
-  for (const std::string& dir : dirs) {
-    uint16_t handle = 0;
-    std::string name;
-    if (pc::CreateTempFile(kit::AddBackslash(dir), 0, name, handle) == 0) {
-      pc::CloseFile(handle);
-      temp = name;
-      break;
+  // Only a full name says where the program's file is.
+  const std::string program = kit::EnvProgramName(env);
+  if (program.size() > 3 && program[1] == ':' && program[2] == '\\') dirs.push_back(kit::DirPart(program));
+  return dirs;
+}
+
+bool IsViewFileName(std::string_view name) {
+  if (name.size() != kViewPrefix.size() + 4 + kViewExt.size()) return false;
+  if (!kit::EqualNoCase(name.substr(0, kViewPrefix.size()), kViewPrefix)) return false;
+  if (name.substr(kViewPrefix.size() + 4) != kViewExt) return false;
+  for (char c : name.substr(kViewPrefix.size(), 4))
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+// A new view file in the first of the folders that takes one.
+bool CreateViewFile(std::string& name) {
+  static uint16_t next = 0;
+  for (const std::string& dir : ViewFolders()) {
+    for (int tries = 0; tries < 0x10000; ++tries) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X", unsigned(next++));
+      const std::string candidate = kit::AddBackslash(dir) + std::string(kViewPrefix) + hex + std::string(kViewExt);
+      uint16_t handle = 0;
+      const uint16_t err = pc::CreateNewFile(candidate, 0, handle);
+      pc::DosError();
+      if (err == pc::kDosOk) {
+        pc::CloseFile(handle);
+        name = candidate;
+        return true;
+      }
+      if (err != pc::kFileExists) break;  // the folder takes none: the next one
     }
   }
-  if (temp.empty()) {
+  return false;
+}
+
+// A member is unpacked into a view file and shown in the browser; the file
+// goes afterwards.
+void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m) {
+  std::string temp;
+  if (!CreateViewFile(temp)) {
     ShowError(Printable(m.name) + ": no place for a temporary file (set TEMP)");
     return;
   }
@@ -119,10 +205,25 @@ void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m
     if (err != 0) error = "cannot be shown (DOS error " + std::to_string(err) + ")";
   }
   pc::DeleteFile(temp);
+  pc::DosError();
   if (!error.empty()) ShowError(Printable(m.name) + ": " + error);
 }
 
 }  // namespace
+
+void RemoveLeftoverViews() {
+  for (const std::string& dir : ViewFolders()) {
+    pc::SearchRec rec;
+    const std::string folder = kit::AddBackslash(dir);
+    std::vector<std::string> found;
+    for (uint16_t err = pc::FindFirst(folder + std::string(kViewPrefix) + "????" + std::string(kViewExt), 0, rec);
+         err == pc::kDosOk; err = pc::FindNext(rec))
+      if (IsViewFileName(rec.name)) found.push_back(folder + rec.name);
+    pc::FindClose(rec);
+    for (const std::string& name : found) pc::DeleteFile(name);
+    pc::DosError();
+  }
+}
 
 bool IsArchiveName(std::string_view name) {
   std::string ext = kit::UpperCase(kit::ExtPart(name));
@@ -176,12 +277,12 @@ void ShowArchiveContents(std::string_view name) {
   if (members.empty()) lines.push_back(" (no members)");
   LinesWindow window(std::move(lines));
   window.Open(" " + kit::FilePart(archive) + " ", TotalsLine(members));
-  if (!members.empty()) window.SetCurrent(2);
+  if (!members.empty()) window.SetLine(1);
   while (window.Run()) {
     // The first line is the heading of the columns.
-    uint16_t item = window.Current();
-    if (item < 2 || size_t(item - 1) > members.size() || members[item - 2].directory) continue;
-    ShowMember(archive, item - 2, members[item - 2]);
+    const size_t line = window.Line();
+    if (line < 1 || line > members.size() || members[line - 1].directory) continue;
+    ShowMember(archive, line - 1, members[line - 1]);
   }
   window.Erase();
 }

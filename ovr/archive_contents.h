@@ -23,6 +23,12 @@ std::string ColumnsLine();
 
 // Opens the window on the archive `name` (a full DOS name). A file that is
 // no archive, or a damaged one, is said on the bottom row until a key.
+// Enter on a member unpacks it into a view file (~KVV1234.$$$ in TEMP, TMP
+// or the program's own folder) for the browser.
 void ShowArchiveContents(std::string_view name);
+
+// Removes the view files a program killed while it showed a member left
+// behind; called at start.
+void RemoveLeftoverViews();
 
 }  // namespace kvn::ovr

@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "pc/archivers/programs.h"
 #include "pc/console/headless.h"
+#include "pc/dos/paths.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn::ovr {
@@ -48,7 +53,8 @@ class ArchiveContents : public ::testing::Test {
     pc::headless::SetWaitHook({});
     return screens;
   }
-  testkit::TestPc pc_{{.terminalRows = 25}};
+  // The program's file is not there: a member's view file goes to TEMP.
+  testkit::TestPc pc_{{.terminalRows = 25, .environment = {"TEMP=C:\\"}}};
   std::vector<uint8_t> bottomAttrs_;  // of the bottom row's second cell, at each wait
 };
 
@@ -95,6 +101,133 @@ TEST_F(ArchiveContents, DamagedOrUnknownArchivesSaySoOnTheBottomRow) {
     EXPECT_NE(last.find("press a key"), std::string::npos) << name << ": " << last;
     EXPECT_EQ(bottomAttrs_.front(), 0x4E) << name;
   }
+}
+
+// The host files of a folder, by name.
+std::vector<std::string> HostFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A member is shown from a view file in TEMP, else in the program's own
+// folder, never in the folder of the archive (the user's): a program killed
+// meanwhile leaves nothing there, and the next start removes what it left.
+TEST(ArchiveMemberView, IsUnpackedWhereTheNextStartRemovesItAndNeverBesideTheArchive) {
+  for (bool temp : {false, true}) {
+    SCOPED_TRACE(temp ? "TEMP set" : "no TEMP");
+    testkit::PcSetup setup{.terminalRows = 25, .programOffTheDrives = true};
+    if (temp) setup.environment = {"TEMP=C:\\SCRATCH"};
+    testkit::TestPc pc(setup);
+    pc.MakeHostDir('C', "scratch");
+    pc.WriteHostFile('C', "docs/readme.txt", "the text of the member");
+    ASSERT_EQ(pc::archivers::RunLharc({"a", "C:\\DOCS\\DOCS.LZH", "C:\\DOCS\\README.TXT"}), 0);
+    const std::string docs = pc.HostPath('C', "docs");
+    const std::vector<std::string> before = HostFiles(docs);
+    std::string programDir;
+    uint16_t error = 0;
+    ASSERT_TRUE(pc::DosDirToHost("Z:\\", programDir, error));
+    const std::string viewDir = temp ? pc.HostPath('C', "scratch") : programDir;
+    std::vector<std::string> whileShown, docsWhileShown;
+    std::deque<uint16_t> keys = {kEnter, kEsc, kEsc};
+    pc::headless::SetWaitHook([&] {
+      if (keys.size() == 2) {
+        whileShown = HostFiles(viewDir);
+        docsWhileShown = HostFiles(docs);
+      }
+      if (keys.empty()) return false;
+      pc.Key(keys.front());
+      keys.pop_front();
+      return true;
+    });
+    ShowArchiveContents("C:\\DOCS\\DOCS.LZH");
+    pc::headless::SetWaitHook({});
+    EXPECT_EQ(docsWhileShown, before) << "nothing beside the archive";
+    size_t views = 0;
+    for (const std::string& name : whileShown) views += name.size() == 12 && name.rfind("~kvv", 0) == 0;
+    EXPECT_EQ(views, 1u) << testing::PrintToString(whileShown);
+    for (const std::string& name : HostFiles(viewDir)) EXPECT_NE(name.rfind("~kvv", 0), 0u) << "gone afterwards";
+
+    // What a killed program left is removed at the next start; nothing else.
+    const std::vector<std::string> left = {"~kvv00a1.$$$", "~kvv0000.$$$"};
+    const std::vector<std::string> others = {"~kvv.txt", "kvv0001.$$$", "~kvvxyzw.$$$", "~kvv12.$$$"};
+    for (const auto& name : left) std::ofstream(viewDir + "/" + name) << "left";
+    for (const auto& name : others) std::ofstream(viewDir + "/" + name) << "someone's";
+    RemoveLeftoverViews();
+    for (const auto& name : left) EXPECT_FALSE(std::filesystem::exists(viewDir + "/" + name)) << name;
+    for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(viewDir + "/" + name)) << name;
+  }
+}
+
+// An LZH of `count` empty stored members M0000001.TXT, M0000002.TXT...,
+// with level-0 headers.
+std::string ManyMembersLzh(unsigned count) {
+  std::string out;
+  out.reserve(size_t(count) * 36 + 1);
+  char name[16];
+  for (unsigned k = 1; k <= count; ++k) {
+    std::snprintf(name, sizeof name, "M%07u.TXT", k);
+    const size_t n = std::strlen(name);
+    std::string h;
+    h += "-lh0-";
+    h.append(8, '\0');                        // packed and original size
+    h += std::string("\x00\x60\x21\x2C", 4);  // 1-1-2002 12:00
+    h += '\x20';                              // attribute
+    h += '\0';                                // level 0
+    h += char(n);
+    h += name;
+    h.append(2, '\0');  // CRC-16 of nothing
+    uint8_t sum = 0;
+    for (char c : h) sum = uint8_t(sum + uint8_t(c));
+    out += char(h.size());
+    out += char(sum);
+    out += h;
+  }
+  out += '\0';
+  return out;
+}
+
+// More members than a pick list numbers: every one can be reached. End goes
+// to the last at once; stepping back up crosses from one slice of the list
+// to the next with the bar on the line it moved to, and Enter shows that
+// member; Home goes back to the first.
+TEST(ArchiveContentsMany, EveryMemberOfAHundredThousandCanBeReached) {
+  testkit::TestPc pc({.terminalRows = 25, .environment = {"TEMP=C:\\"}});
+  constexpr unsigned kMembers = 100'000;
+  pc.WriteHostFile('C', "many.lzh", ManyMembersLzh(kMembers));
+  // End shows the last 65,535 lines (the heading and 100,000 members): the
+  // first of them is member 34,466. 3,855 pages of 17 rows up bring the bar
+  // to it, which moves the slice on; 45 more end on member
+  // 34,466 - 45 x 17 = 33,701.
+  constexpr int kPagesUp = 3'900;
+  constexpr unsigned kShown = 33'701;
+  std::deque<uint16_t> keys = {kit::key::kEnd};
+  keys.insert(keys.end(), kPagesUp, kit::key::kPgUp);
+  keys.push_back(kEnter);
+  keys.push_back(kEsc);
+  keys.push_back(kit::key::kHome);
+  keys.push_back(kEsc);
+  std::string afterEnd, shown, afterHome;
+  int waits = 0;
+  pc::headless::SetWaitHook([&] {
+    if (waits == 1) afterEnd = pc.Screen();
+    if (keys.size() == 3) shown = pc.Screen();
+    if (keys.size() == 1) afterHome = pc.Screen();
+    ++waits;
+    if (keys.empty()) return false;
+    pc.Key(keys.front());
+    keys.pop_front();
+    return true;
+  });
+  ShowArchiveContents("C:\\MANY.LZH");
+  pc::headless::SetWaitHook({});
+  EXPECT_NE(afterEnd.find("M0100000.TXT"), std::string::npos) << afterEnd;
+  EXPECT_NE(afterEnd.find("100,000 files"), std::string::npos) << afterEnd;
+  char member[32];
+  std::snprintf(member, sizeof member, "MANY.LZH:M%07u.TXT", kShown);
+  EXPECT_NE(shown.find(member), std::string::npos) << member << " in\n" << shown;
+  EXPECT_NE(afterHome.find("M0000001.TXT"), std::string::npos) << "Home goes to the first of all\n" << afterHome;
 }
 
 TEST(ArchiveContentsLines, ControlBytesAndLongNamesStayInTheirColumn) {

@@ -51,7 +51,8 @@ bool MakeDirectory() {
   common::PromptLine(" Make directory: ", typed, h, 1, kNameMaxLen, kNameWidth, accepted);
   common::BlankBottomRows();
   if (!accepted || kit::Trim(typed).empty()) return false;
-  const std::string dir = DirectoryToMake(typed, base);
+  // A path through ".." is the directory it comes to, inside its drive.
+  const std::string dir = common::DirToShow(DirectoryToMake(typed, base));
   if (dir.empty()) {
     EntryFailure(" " + kit::Trim(typed) + " IS NOT A DIRECTORY NAME ! ");
     return false;

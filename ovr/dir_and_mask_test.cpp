@@ -10,6 +10,7 @@
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
+#include "kit/strings.h"
 #include "ovr/panes_fixture_test.h"
 #include "pc/console/headless.h"
 #include "settings/config_block.h"
@@ -99,6 +100,31 @@ TEST_F(Panes, MakesTheDirectoryAndPutsTheTreeBarOnIt) {
   EXPECT_TRUE(Seen(" Make directory: "));
   EXPECT_TRUE(std::filesystem::is_directory(pc_.HostPath('C', "new/deep")));
   EXPECT_EQ(TreePane()->CurrentPath(), "C:\\NEW\\DEEP");
+}
+
+// ".." climbs no higher than the root: the directory is made where DOS
+// puts it, said to be made, and the tree's bar goes to it.
+TEST_F(Panes, MakesTheDirectoryADotDotPathComesTo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\..\\..\\TOP", "C:\\TOP"},
+      {"DOS\\..\\SIDE", "C:\\SIDE"},
+  };
+  for (auto [typed, made] : cases) {
+    SCOPED_TRACE(typed);
+    TreePane()->SetCurrent(1);
+    Answer(Typed(typed));
+    EXPECT_TRUE(MakeDirectory());
+    EXPECT_FALSE(Seen("UNABLE TO MAKE"));
+    EXPECT_TRUE(std::filesystem::is_directory(pc_.HostPath('C', kit::LowerCase(std::string(made).substr(3)))));
+    EXPECT_EQ(TreePane()->CurrentPath(), made);
+  }
+  // One that is there already is named so.
+  TreePane()->SetCurrent(1);
+  std::vector<uint16_t> keys = Typed("DOS\\..\\TOP");
+  keys.push_back(kEnter);
+  Answer(keys);
+  EXPECT_FALSE(MakeDirectory());
+  EXPECT_TRUE(Seen("C:\\TOP EXISTS ALREADY"));
 }
 
 TEST_F(Panes, SaysWhyADirectoryCannotBeMade) {

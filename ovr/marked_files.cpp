@@ -72,7 +72,7 @@ bool ChooseDestination(std::string_view prompt, std::string_view makeQuestion, b
     return false;
   }
   if (!common::DirExists(dir)) {
-    kit::WriteAt(" " + dir + " * ", h, 1, kTargetAttr);
+    kit::WriteAt(" " + common::DirToShow(dir) + " * ", h, 1, kTargetAttr);
     bool escaped = false;
     bool yes = Ask(makeQuestion, escaped);
     if (!yes) {
@@ -83,7 +83,8 @@ bool ChooseDestination(std::string_view prompt, std::string_view makeQuestion, b
     common::MakeDirs(dir);
     if (uint16_t err = pc::DosError(); err != 0) {
       common::SoundBell();
-      common::ShowFailureAndWait(" UNABLE TO MAKE " + kit::CutTo(dir, 50) + ": " + DosErrorText(err) + " ! ");
+      common::ShowFailureAndWait(" UNABLE TO MAKE " + kit::CutTo(common::DirToShow(dir), 50) + ": " +
+                                 DosErrorText(err) + " ! ");
       common::BlankBottomRows();
       return false;
     }

@@ -233,6 +233,27 @@ TEST_F(Marked, DeletesTheMarkedFilesAfterTheCaution) {
   EXPECT_TRUE(FilePane()->Marked(Item("B.TXT")));
 }
 
+// A destination through ".." is the directory it comes to: one that is
+// there is taken without a question, and a new one is named as it will be.
+TEST_F(Marked, ADestinationThroughDotDotIsTheDirectoryItComesTo) {
+  pc_.MakeHostDir('D', "SUB");
+  Mark({"A.TXT", "B.TXT"});
+  Answer(Join({{kYes}, Typed("D:\\SUB\\.."), {kEnter}}));
+  MoveMarked();
+  EXPECT_FALSE(Seen("Make new directory")) << "D:\\SUB\\.. is D:\\";
+  EXPECT_EQ(pc_.ReadHostFile('D', "a.txt"), "file A.TXT");
+  EXPECT_EQ(pc_.ReadHostFile('D', "b.txt"), "file B.TXT");
+  EXPECT_EQ(Item("A.TXT"), 0);
+
+  FilePane()->SetCurrent(Item("C.TXT"));
+  Config().CopyTarget.Set("");
+  Answer(Join({Typed("D:\\SUB\\..\\..\\NEW\\"), {kEnter, kYes}}));
+  CopyCurrentFile(0);
+  EXPECT_TRUE(Seen(" D:\\NEW * ")) << (rows_.empty() ? "" : rows_.back());
+  EXPECT_EQ(pc_.ReadHostFile('D', "new/c.txt"), "file C.TXT");
+  EXPECT_FALSE(Seen("UNABLE TO MAKE"));
+}
+
 TEST_F(Marked, RefusesADestinationThatIsTheSourceDirectoryOrNoDirectory) {
   struct Case {
     const char* typed;

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/bottom_rows.h"
 #include "common/ask_yes_no.h"
+#include "common/bottom_rows.h"
 #include "kit/input.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "ovr/rename_entry.h"
+#include "pc/dos/attr.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/printer/printer.h"
@@ -91,6 +92,18 @@ void PrintTree() {
   common::BlankBottomRows();
   if (!ok) Stopped();
 }
+
+// What the name stands for when it is no file ("D: IS A DRIVE"); empty for
+// a file, or for a name that is not there (the open says so).
+std::string NotAFile(std::string_view name) {
+  const std::string file = kit::FilePart(name);
+  if (file.empty()) return kit::CutTo(name, 2) + " IS A DRIVE";
+  uint8_t attr = 0;
+  const bool found = pc::GetFileAttr(name, attr) == pc::kDosOk;
+  pc::DosError();
+  if (found && pc::FileAttr(attr).Directory()) return file + " IS A DIRECTORY";
+  return {};
+}
 }  // namespace
 
 std::string ExpandForPrinter(std::string_view bytes, int& column) {
@@ -111,6 +124,9 @@ std::string ExpandForPrinter(std::string_view bytes, int& column) {
 
 void PrintFile(std::string_view name) {
   if (name.empty()) return PrintTree();
+  // The bar on a drive or a directory entry: no file to print, and no
+  // question with an empty name.
+  if (const std::string what = NotAFile(name); !what.empty()) return EntryFailure(" NOTHING TO PRINT: " + what + " ! ");
   if (!Ask(" Print " + kit::FilePart(name) + " ? ")) return;
   uint16_t file = 0;
   uint16_t err = pc::OpenFile(name, pc::kOpenRead | pc::kShareDenyWrite, file);

@@ -139,6 +139,25 @@ TEST(PrintFile, SaysSoWhenThePrinterIsNotThereOrGoesAway) {
   EXPECT_EQ(pc.ReadHostFile('C', "big.txt"), big);
 }
 
+// The bar on a drive or a directory entry: no question with an empty name,
+// but a message that there is no file to print, and nothing printed.
+TEST(PrintFile, ADriveOrADirectoryHasNothingToPrint) {
+  Spooler lp;
+  testkit::TestPc pc(WithPath(lp.dir));
+  pc.MakeHostDir('C', "sub");
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\", " NOTHING TO PRINT: C: IS A DRIVE ! "},
+      {"C:\\SUB", " NOTHING TO PRINT: SUB IS A DIRECTORY ! "},
+  };
+  for (auto [name, message] : cases) {
+    Answers answers(pc, {kYes, kit::key::kEnter});
+    PrintFile(name);
+    EXPECT_TRUE(answers.Saw(message)) << name << ": " << (answers.bottom.empty() ? "" : answers.bottom.front());
+    EXPECT_FALSE(answers.Saw(" Print ")) << name;
+  }
+  EXPECT_EQ(lp.Printed(), "");
+}
+
 // The spooler is there before the PC that looks for it.
 struct WithSpooler {
   Spooler lp;

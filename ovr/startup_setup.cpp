@@ -1,6 +1,7 @@
 #include "ovr/startup_setup.h"
 
 #include "kit/command_table.h"
+#include "ovr/archive_contents.h"
 #include "pc/dos/paths.h"
 #include "settings/config_block_shipped.h"
 
@@ -18,6 +19,8 @@ void StartupSetup() {
   if (!UsableWindow(config.TreeWindow)) config.TreeWindow = shipped::kTreeWindow;
   if (!UsableWindow(config.HelpWindow)) config.HelpWindow = shipped::kHelpWindow;
   if (config.TreeBufferBytes <= 0) config.TreeBufferBytes = kShippedTreeBufferBytes;
+  // What a program killed while it showed an archive member left behind.
+  RemoveLeftoverViews();
 }
 
 }  // namespace kvn::ovr

@@ -9,6 +9,7 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "kit/window.h"
+#include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
 #include "pc/machine/boot.h"
 #include "pc/machine/memory.h"
@@ -34,6 +35,30 @@ const char* DisplayName(pc::DisplayClass d) {
 }
 
 std::string Bytes(uint32_t n) { return kit::Trim(kit::FormatPicture(n, "###,###,###")) + " bytes"; }
+
+struct Drive {
+  char letter;
+  std::string folder;  // on the host
+};
+
+// Every drive of the PC by letter: those the machine describes, and the one
+// the PC gives the program's own folder when no described drive holds it.
+std::vector<Drive> Drives() {
+  std::vector<Drive> drives;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const pc::DriveSpec* described = nullptr;
+    for (const pc::DriveSpec& d : pc::Machine().drives)
+      if (d.letter == letter) described = &d;
+    if (described) {
+      drives.push_back({letter, described->hostDir});
+      continue;
+    }
+    std::string folder;
+    uint16_t error = 0;
+    if (pc::DosDirToHost(std::string(1, letter) + ":\\", folder, error)) drives.push_back({letter, folder});
+  }
+  return drives;
+}
 }  // namespace
 
 std::vector<std::string> SystemInfoLines() {
@@ -59,7 +84,7 @@ std::vector<std::string> SystemInfoLines() {
                   std::to_string(kit::ScreenHeight()) + " rows");
   lines.push_back(std::string(" Mouse             ") + (kit::MouseInstalled() ? "present" : "none"));
   lines.emplace_back("");
-  for (const pc::DriveSpec& d : pc::Machine().drives) {
+  for (const Drive& d : Drives()) {
     char real = d.letter;
     DriveClass c = GetDriveClass(d.letter, real);
     std::string label;
@@ -70,7 +95,7 @@ std::vector<std::string> SystemInfoLines() {
                        kit::PadRight(label.empty() ? "no label" : label, 11) + "  ";
     // A long folder keeps its end, the part that tells it apart.
     const size_t room = size_t(kWidth - 2) - line.size();
-    line += d.hostDir.size() <= room ? d.hostDir : "..." + d.hostDir.substr(d.hostDir.size() - (room - 3));
+    line += d.folder.size() <= room ? d.folder : "..." + d.folder.substr(d.folder.size() - (room - 3));
     lines.push_back(line);
   }
   return lines;

@@ -47,6 +47,20 @@ TEST(SystemInfo, TellsDosMemoryEmsDisplayMouseAndEveryDrive) {
   pc::EmsFree(handle);
 }
 
+// The program's folder on no drive has a drive of its own (the last free
+// letter); it is listed with the others, in the order of the letters.
+TEST(SystemInfo, ListsTheDriveOfTheProgramsOwnFolderToo) {
+  testkit::TestPc pc({.drives = {{.letter = 'D'}, {.letter = 'C'}}, .programOffTheDrives = true});
+  const std::string all = Joined(SystemInfoLines());
+  const size_t c = all.find(" C:  fixed disk"), d = all.find(" D:  fixed disk"), z = all.find(" Z:  fixed disk");
+  ASSERT_NE(c, std::string::npos) << all;
+  ASSERT_NE(d, std::string::npos) << all;
+  ASSERT_NE(z, std::string::npos) << all;
+  EXPECT_LT(c, d);
+  EXPECT_LT(d, z);
+  EXPECT_NE(all.find("kvn-program", z), std::string::npos) << "its folder: " << all;
+}
+
 TEST(SystemInfo, NoEmsAndAWindowThatAKeyCloses) {
   testkit::TestPc pc({.emsPages = 0, .mouse = false});
   const std::string all = Joined(SystemInfoLines());

@@ -15,9 +15,10 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/paths.h"
 #include "pc/machine/memory.h"
-#include "pc/program/exec.h"
 #include "pc/mouse/mouse.h"
+#include "pc/program/exec.h"
 #include "pc/video/video.h"
 #include "settings/config_block.h"
 
@@ -101,6 +102,23 @@ std::string SwapLine(std::string_view lead, std::string_view direction) {
          std::string(direction) + (EmsAllocated() ? " EMS..." : " Disk...");
 }
 
+// Nothing ran: the image could not be moved out of the way.
+std::string SwapFailureText(SwapFailure failure) {
+  switch (failure) {
+    case SwapFailure::EmsCopy: return "Unable to write Kestravolin to EMS!";
+    case SwapFailure::FileWrite: {
+      std::string full;
+      if (pc::FullDosPath(kSwapFileName, full) != pc::kDosOk) full = std::string(kSwapFileName);
+      const uint16_t error = LastSwapWriteError();
+      return "Unable to write Kestravolin to the swap file " + full + ": " +
+             (error == 0 ? std::string("the disk is full") : "DOS error " + std::to_string(error)) + "!";
+    }
+    case SwapFailure::Shrink: return "DOS refused to free the memory for the program!";
+    case SwapFailure::None: break;
+  }
+  return {};
+}
+
 }  // namespace
 
 void OnRunEvent(RunEvent event) {
@@ -173,6 +191,8 @@ void RunCommandLine(std::string_view commandLine) {
   bool failed = result != 0;
   if (result == kRunNoStore) {
     WriteLine("Unable to allocate EMS or Disk space!");
+  } else if (result == kRunSwapFailed && LastSwapFailure() != SwapFailure::None) {
+    WriteLine(SwapFailureText(LastSwapFailure()));
   } else if (failed) {
     WriteLine("DOS error! " + std::to_string(result));
   }

@@ -1,6 +1,7 @@
 #include "run/program_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -177,17 +178,39 @@ TEST(RunCommandLine, ReportsWhatStoppedTheRun) {
     const char* line;
     const char* message;
     bool onTerminal;   // below the swap line on the terminal's own screen, else on the PC's
+    bool diskFull = false;  // the host takes no more than a few bytes of a file
   };
   Case cases[] = {
       {"no interpreter behind COMSPEC", {}, "C:\\NONE.BAT", "DOS error! 2", true},
-      {"no store", {.drives = {{.letter = 'C', .readOnly = true}}, .emsPages = 0}, "C:\\TOOL.EXE",
-       "Unable to allocate EMS or Disk space!", false},
+      {"no store",
+       {.drives = {{.letter = 'C', .readOnly = true}}, .emsPages = 0},
+       "C:\\TOOL.EXE",
+       "Unable to allocate EMS or Disk space!",
+       false},
+      {"a swap file the disk cannot hold",
+       {.emsPages = 0},
+       "C:\\TOOL.EXE",
+       "Unable to write Kestravolin to the swap file C:\\KESTRAVO.$$$: the disk is full!",
+       true,
+       true},
   };
   for (Case& c : cases) {
     RunnerPc r(c.setup);
+    r.Program("tool.exe", "echo ran > '" + r.pc.HostPath('C', "ran.txt") + "'\n");
     r.WatchWaits();
     const size_t hostBefore = pc::headless::HostOutput().size();
+    // A file-size limit makes the host's writes short, as a full disk does.
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    if (c.diskFull) {
+      rlimit small = limit;
+      small.rlim_cur = 4096;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
     RunCommandLine(c.line);
+    if (c.diskFull) setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(fs::exists(r.pc.HostPath('C', "ran.txt")), false) << c.what << ": nothing ran";
+    EXPECT_FALSE(fs::exists(r.pc.HostPath('C', "kestravo.$$$"))) << c.what;
     ASSERT_EQ(r.waits.size(), 1u) << c.what << ": the message waits for a key";
     const std::string shown = c.onTerminal ? pc::headless::HostOutput().substr(hostBefore) : r.waits[0];
     EXPECT_NE(shown.find(std::string(c.message) + (c.onTerminal ? "\n Press key" : "\n")), std::string::npos)

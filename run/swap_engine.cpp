@@ -70,6 +70,8 @@ struct ResidentState {
   std::string_view commandTail;
   uint16_t blockParagraphs = 0;
   pc::FarPtr savedBreak, savedCtrlC, savedDta;
+  SwapFailure failure = SwapFailure::None;
+  uint16_t writeError = 0;
 } resident;
 
 std::function<void()> whileOut;
@@ -164,13 +166,19 @@ bool EmsCopy(bool out) {
 
 bool FileCopy(bool out) {
   uint32_t start = SwapStart().Linear(), position = 0;
-  if (pc::SeekFile(resident.swapFileHandle, 0, pc::kSeekStart, position) != pc::kDosOk) return false;
+  if (uint16_t error = pc::SeekFile(resident.swapFileHandle, 0, pc::kSeekStart, position); error != pc::kDosOk) {
+    if (out) resident.writeError = error;
+    return false;
+  }
   for (uint32_t n = 0; resident.remaining > 0; ++n) {
     uint32_t count = std::min(kFileChunk, resident.remaining), done = 0;
     uint8_t* image = pc::MemLinear(start + n * kFileChunk);
     uint16_t error = out ? pc::WriteFile(resident.swapFileHandle, image, count, done)
                          : pc::ReadFile(resident.swapFileHandle, image, count, done);
-    if (error != pc::kDosOk || done != count) return false;
+    if (error != pc::kDosOk || done != count) {
+      if (out) resident.writeError = error;
+      return false;
+    }
     resident.remaining -= count;
   }
   return true;
@@ -183,12 +191,16 @@ bool SwapOut() {
     if (pc::EmsSavePageMap(resident.emsHandle) != pc::kEmsOk) return false;
     if (!EmsCopy(true)) {
       pc::EmsRestorePageMap(resident.emsHandle);
+      resident.failure = SwapFailure::EmsCopy;
       return false;
     }
     resident.imageInEms = true;
     return true;
   }
-  if (!FileCopy(true)) return false;
+  if (!FileCopy(true)) {
+    resident.failure = SwapFailure::FileWrite;
+    return false;
+  }
   // Closing a duplicate makes DOS commit the file.
   uint16_t dup = 0;
   if (pc::DupHandle(resident.swapFileHandle, dup) == pc::kDosOk) pc::CloseFile(dup);
@@ -257,6 +269,8 @@ void SwapOutExecSwapIn(std::string_view programPath, std::string_view commandTai
   resident.swapFileHandle = state.SwapFileHandle;
   resident.psp = pc::PrefixSeg();
   resident.result = 1;
+  resident.failure = SwapFailure::None;
+  resident.writeError = 0;
 
   resident.savedBreak = pc::GetIntVec(0x1B);
   resident.savedCtrlC = pc::GetIntVec(0x23);
@@ -273,6 +287,8 @@ void SwapOutExecSwapIn(std::string_view programPath, std::string_view commandTai
       resident.result = error;
       if (whileOut) whileOut();
       if (pc::DosResizeBlock(resident.psp, resident.blockParagraphs, largest) != pc::kDosOk) Abandon();
+    } else {
+      resident.failure = SwapFailure::Shrink;
     }
     pc::SetDta(resident.savedDta);
     pc::SetIntVec(0x1B, BreakStub());
@@ -293,6 +309,8 @@ pc::FarPtr SwapStart() {
 }
 
 int32_t BytesToSwap() { return state.BytesToSwap; }
+SwapFailure LastSwapFailure() { return resident.failure; }
+uint16_t LastSwapWriteError() { return resident.writeError; }
 bool EmsAllocated() { return state.EmsAllocated; }
 
 void InitSwapEngine() {
@@ -334,6 +352,8 @@ int16_t RunSwapped(std::string_view commandLine, bool useShell, RunEventProc onE
   std::string line(commandLine.substr(0, kMaxCommandLine));
   std::string swapName(swapFileName.substr(0, kMaxSwapName));
 
+  resident.failure = SwapFailure::None;
+  resident.writeError = 0;
   if (!PrepareSwapStore(swapName)) {
     pc::DosError();
     pc::SetDosError(uint16_t(kRunNoStore));

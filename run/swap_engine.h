@@ -38,6 +38,14 @@ int16_t RunSwapped(std::string_view commandLine, bool useShell, RunEventProc onE
 int32_t BytesToSwap();
 bool EmsAllocated();
 
+// Why the last run's result was kRunSwapFailed (which EXEC's error 1 also
+// is): the copy into EMS, a write of the swap file, or DOS refusing to
+// shrink the block. A write that failed has its DOS error; 0 for a short
+// write, which is a full disk.
+enum class SwapFailure : uint8_t { None, EmsCopy, FileWrite, Shrink };
+SwapFailure LastSwapFailure();
+uint16_t LastSwapWriteError();
+
 // The engine's start-up: clears the state and makes the program's end free
 // a store still reserved.
 void InitSwapEngine();

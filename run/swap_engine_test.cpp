@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
 
 #include <cstring>
 #include <filesystem>
@@ -14,6 +20,7 @@
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"
 #include "run/drive_class.h"
+#include "tests/kit/temp_dir.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn {
@@ -273,6 +280,51 @@ TEST(SwapEngine, ShellsCommandTailsAndExecErrors) {
   std::string longTail(200, 'x');
   ASSERT_EQ(RunSwapped("C:\\TOOL.EXE " + longTail, false, nullptr, kSwapName), 0);
   EXPECT_EQ(e.pc.ReadHostFile('C', "ran.txt"), std::string(125, 'x') + "\n") << "a blank and 125 more";
+}
+
+// The program told to end while its child runs: the child ends first, and
+// the swap file goes with the program, which ends by the signal.
+TEST(SwapEngine, AProgramEndedWhileItsChildRunsLeavesNoSwapFile) {
+  testkit::TempDir drive;
+  const std::string pidFile = drive.Path() + "/child.pid";
+  {
+    std::ofstream script(drive.Path() + "/stay.exe");
+    script << "#!/bin/sh\necho $$ > '" << pidFile << ".new'\nmv '" << pidFile << ".new' '" << pidFile
+           << "'\nwhile :; do sleep 0.05; done\n";
+  }
+  chmod((drive.Path() + "/stay.exe").c_str(), 0755);
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    EnginePc e(
+        {.drives = {{.letter = 'C', .hostDir = drive.Path()}}, .emsPages = 0, .environment = {"PATH=/usr/bin:/bin"}});
+    RunSwapped("C:\\STAY.EXE", false, nullptr, kSwapName);
+    _exit(4);  // the child ended without the signal
+  }
+  // Whatever goes wrong below, no process of the test outlives it.
+  struct Reap {
+    pid_t pid;
+    bool done = false;
+    ~Reap() {
+      if (done) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{program};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(pidFile) && std::chrono::steady_clock::now() < deadline) usleep(10'000);
+  ASSERT_TRUE(fs::exists(pidFile));
+  EXPECT_TRUE(fs::exists(drive.Path() + "/kestravo.$$$")) << "the image is out while the child runs";
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  reap.done = true;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_FALSE(fs::exists(drive.Path() + "/kestravo.$$$"));
+  const pid_t child = pid_t(std::stol(std::string(std::istreambuf_iterator<char>(std::ifstream(pidFile).rdbuf()), {})));
+  const bool childLeft = kill(child, 0) == 0;
+  EXPECT_FALSE(childLeft) << "the child is gone";
+  if (childLeft) kill(child, SIGKILL);
 }
 
 TEST(SwapEngine, RunsDoNotNest) {

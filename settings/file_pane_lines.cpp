@@ -51,10 +51,11 @@ void FullFileLine(const FileLineEntry& entry, bool upperCaseNames, uint8_t& isDi
            common::DateTimeText(entry.time, true);
     isDirLike = 1;
   } else {
-    text = ApplyFileCase(NameDotExt(entry.name) + " " + kit::FormatPicture(entry.size, "###,###,###") +
-                             "   " + common::AttrText(entry.attr) + "  " +
-                             common::DateTimeText(entry.time, true),
-                         entry.attr, upperCaseNames);
+    // The case rule leaves the size alone: a unit letter stays K or M.
+    text = ApplyFileCase(NameDotExt(entry.name), entry.attr, upperCaseNames) + " " + common::SizeText(entry.size) +
+           "   " +
+           ApplyFileCase(common::AttrText(entry.attr) + "  " + common::DateTimeText(entry.time, true), entry.attr,
+                         upperCaseNames);
     isDirLike = 0;
   }
 }

@@ -32,6 +32,8 @@ TEST(FilePaneLines, BothStylesShowDrivesDirectoriesAndFilesAsLaidOut) {
       {0x00, 1234, "README.TXT", false, "readme  .txt", "readme  .txt       1,234   ....  03-28-1994 02:05:08 pm monday",   0},
       {0x00, 1234, "README.TXT", true,  "README  .TXT", "README  .TXT       1,234   ....  03-28-1994 02:05:08 PM MONDAY",   0},
       {0x21, 0,    "KVN",        false, "kvn     .   ", "kvn     .              0   r..a  03-28-1994 02:05:08 pm monday",   0},
+      {0x20, 1u << 30, "DVD.ISO",  false, "DVD     .ISO", "DVD     .ISO  1,048,576K   ...A  03-28-1994 02:05:08 PM MONDAY",   0},
+      {0x00, 0xFFFFFFFF, "DISK.IMG", false, "disk    .img", "disk    .img  4,194,303K   ....  03-28-1994 02:05:08 pm monday", 0},
       {0x20, 0,    "\x8E\x99.\x9A", false, "\x8E\x99      .\x9A  ", "", 0},
       {0x01, 0,    "\x8E\x99.\x9A", false, "\x84\x94      .\x81  ", "", 0},
   };

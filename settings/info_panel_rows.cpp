@@ -13,17 +13,6 @@ constexpr std::string_view kPicture = "###,###,###";
 
 std::string Number(uint32_t value) { return kit::FormatPicture(value, kPicture); }
 
-// A disk of today holds more bytes than the picture has digits: such a
-// figure shows in whole kilobytes or megabytes, with the unit letter in
-// the picture's last column, so the row keeps its columns.
-std::string DiskNumber(uint64_t bytes) {
-  constexpr uint64_t kMostBytes = 999'999'999, kMostUnits = 99'999'999;
-  constexpr std::string_view kUnitPicture = "##,###,###";
-  if (bytes <= kMostBytes) return kit::FormatPicture(bytes, kPicture);
-  if (bytes / 1024 <= kMostUnits) return kit::FormatPicture(bytes / 1024, kUnitPicture) + "K";
-  return kit::FormatPicture(bytes / (1024 * 1024), kUnitPicture) + "M";
-}
-
 // A field keeps its columns even when its text is longer than it should be.
 std::string Field(std::string_view text, size_t width) {
   return kit::PadRight(kit::CutTo(text, width), width);
@@ -39,21 +28,20 @@ std::string DriveRowText(const DriveRowData& data) {
   row += ": ";                                        // 8-9
   row += Field(data.volumeLabel, 11);                 // 10-20
   row += ' ';                                         // 21
-  row += DiskNumber(data.diskSize);                   // 22-32
+  row += common::SizeText(data.diskSize);             // 22-32
   row += " bytes";                                    // 33-38
   row += ' ';                                         // 39
-  row += DiskNumber(data.diskFree);                   // 40-50
+  row += common::SizeText(data.diskFree);             // 40-50
   row += " free\xDE ";                                // 51-57
   row += Number(data.freeMemory);                     // 58-68
   row += " free ram  \xDE";                           // 69-80
   return row;
 }
 
-std::string MarkedTotalText(uint32_t markedTotal) {
-  return " " + Number(markedTotal) + " bytes \xFB ";
-}
+// A billion bytes or more in K or M, as the disk figures.
+std::string MarkedTotalText(uint32_t markedTotal) { return " " + common::SizeText(markedTotal) + " bytes \xFB "; }
 
-std::string ListTotalText(uint32_t listTotal) { return Number(listTotal) + " bytes "; }
+std::string ListTotalText(uint32_t listTotal) { return common::SizeText(listTotal) + " bytes "; }
 
 EntryKind KindOfEntry(uint8_t attr) {
   using pc::FileAttr;
@@ -72,9 +60,9 @@ std::string EntryDescriptionText(const pc::SearchRec& entry, int width) {
              " DIRECTORY  created " + common::DateTimeText(entry.time, false) + " ";
       break;
     case EntryKind::File:
-      text = " " + kit::PadRight(kit::NamePart(entry.name), 8) + "." +
-             kit::PadRight(kit::ExtPart(entry.name), 3) + " " + Number(entry.size) + " " +
-             common::AttrText(entry.attr) + " " + common::DateTimeText(entry.time, false) + " ";
+      text = " " + kit::PadRight(kit::NamePart(entry.name), 8) + "." + kit::PadRight(kit::ExtPart(entry.name), 3) +
+             " " + common::SizeText(entry.size) + " " + common::AttrText(entry.attr) + " " +
+             common::DateTimeText(entry.time, false) + " ";
       break;
     case EntryKind::Other:
       return {};

@@ -98,6 +98,12 @@ TEST(InfoRows, MarkedAndListTotalsFillTheirColumns) {
   EXPECT_EQ(MarkedTotalText(1234).size(), size_t(kBannerCol - kMarkedTotalCol));
   EXPECT_EQ(ListTotalText(987'654'321), "987,654,321 bytes ");
   EXPECT_EQ(ListTotalText(0).size(), size_t(80 - kListTotalCol + 1));
+  // Totals of a billion bytes or more keep their columns in K.
+  EXPECT_EQ(MarkedTotalText(1'500'000'090),
+            " "
+            " 1,464,843K"
+            " bytes \xFB ");
+  EXPECT_EQ(ListTotalText(0xFFFFFFFF), " 4,194,303K bytes ");
 }
 
 TEST(InfoRows, AttributeDecidesHowAnEntryIsDescribed) {
@@ -140,6 +146,8 @@ TEST(InfoRows, DescribesAFileWithSizeAttributesAndStamp) {
                              .At(32, "03-28-1994 02:05:08 PM  ")
                              .Row();
   EXPECT_EQ(EntryDescriptionText(file, 80), expected);
+  pc::SearchRec big{.attr = 0x20, .time = kStamp, .size = 1u << 30, .name = "DVD.ISO"};
+  EXPECT_EQ(EntryDescriptionText(big, 80).substr(0, 31), " DVD     .ISO  1,048,576K ...A ");
   pc::SearchRec bare{.attr = 0x20, .time = kStamp, .size = 0, .name = "README"};
   EXPECT_EQ(EntryDescriptionText(bare, 80).substr(0, 26), " README  .              0 ");
 }

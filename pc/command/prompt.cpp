@@ -3,10 +3,13 @@
 #include "pc/video/cp437.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +20,11 @@
 #include "pc/dos/paths.h"
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/devices.h"
+#include "pc/internal/program/spawn.h"
 #include "pc/machine/boot.h"
 #include "pc/program/environment.h"
+#include "pc/program/termination.h"
 #include "pc/video/cp437.h"
-#include "pc/internal/program/spawn.h"
 
 namespace pc::command {
 namespace {
@@ -118,10 +122,36 @@ ShellPrompt PromptForShell(std::string_view shellPath, const std::string& render
   return p;
 }
 
-int RunHostShell() {
-  // SHELL as the PC's environment has it (a copy of the host's).
-  std::string shell = GetEnv("SHELL");
-  if (shell.empty() || shell.front() != '/') shell = "/bin/sh";
+namespace {
+
+constexpr const char* kFallbackShell = "/bin/sh";
+
+// The folder of the shell's start-up files while the shell runs: an exit
+// procedure removes it however COMMAND.COM ends (a signal to end it ends
+// the shell first, then runs the exit procedures).
+std::string shellFilesDir;
+
+void RemoveShellFiles() {
+  if (shellFilesDir.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(shellFilesDir, ec);
+  shellFilesDir.clear();
+}
+
+// Why the shell's file could not be started, in the user's words.
+std::string WhyNotStarted(const std::string& shell, int error) {
+  struct stat info;
+  if (stat(shell.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
+  switch (error) {
+    case ENOENT: return "there is no such file";
+    case EACCES: return "it may not be run";
+    case ENOEXEC: return "it is no program";
+    default: return std::strerror(error);
+  }
+}
+
+// One start of `shell` with the prompt, in the DOS current directory.
+internal::SpawnResult StartShell(const std::string& shell) {
   std::string rendered = RenderPrompt(GetEnv("PROMPT"));
   ShellPrompt prompt = PromptForShell(shell, rendered);
 
@@ -142,6 +172,8 @@ int RunHostShell() {
   if (!prompt.rcfile.empty() || !prompt.envfile.empty()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kvn-shell-XXXXXX").string();
     if (mkdtemp(pattern.data())) rcDir = pattern;
+    shellFilesDir = rcDir;
+    if (!rcDir.empty()) AddExitProc(RemoveShellFiles);
   }
   if (!rcDir.empty() && !prompt.rcfile.empty()) {
     std::ofstream(rcDir + "/rc") << prompt.rcfile;
@@ -165,12 +197,26 @@ int RunHostShell() {
   internal::SuspendConsole();
   internal::SpawnResult result = internal::SpawnAndWait(shell, argv, env, cwd);
   internal::ResumeConsole();
-  if (!rcDir.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(rcDir, ec);
+  RemoveShellFiles();
+  return result;
+}
+
+}  // namespace
+
+int RunHostShell() {
+  // SHELL as the PC's environment has it (a copy of the host's).
+  std::string shell = GetEnv("SHELL");
+  if (shell.empty() || shell.front() != '/') shell = kFallbackShell;
+  internal::SpawnResult result = StartShell(shell);
+  if (result.error != 0 && shell != kFallbackShell) {
+    // The user gets a shell all the same, told why it is not their own.
+    StdoutWriter()("Cannot start " + shell + " (SHELL): " + WhyNotStarted(shell, result.error) + "; starting " +
+                   kFallbackShell + ".\r\n");
+    shell = kFallbackShell;
+    result = StartShell(shell);
   }
   if (result.error != 0) {
-    StdoutWriter()("Cannot start " + shell + "\r\n");
+    StdoutWriter()("Cannot start " + shell + ": " + WhyNotStarted(shell, result.error) + ".\r\n");
     return 1;
   }
   return internal::ExitWord(result.status) & 0xFF;

@@ -1,11 +1,15 @@
 #include "pc/command/prompt.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
 #include "tests/kit/test_pc.h"
 
@@ -71,6 +75,44 @@ TEST(Prompt, WithoutSlashCTheUsersShellStartsInTheCurrentDirectory) {
     std::getline(in, second);
     EXPECT_EQ(first, "${DOS_PROMPT}|[C:\\WORK]>|0");
     EXPECT_EQ(second, std::filesystem::canonical(pc.HostPath('C', "work")).string());
+  }
+  std::filesystem::remove_all(pattern);
+}
+
+// SHELL naming a file that is not there, or a folder: the user is told
+// which shell could not be started and why, and gets /bin/sh instead. Each
+// case runs in a child process whose standard input is empty, so the shell
+// it falls back on ends at once.
+TEST(Prompt, AShellThatCannotStartIsNamedAndBinShRunsInstead) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kvn-shell-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::filesystem::create_directory(pattern + "/folder");
+  const std::pair<std::string, std::string> cases[] = {
+      {pattern + "/missing", "there is no such file"},
+      {pattern + "/folder", "it is a folder"},
+  };
+  for (const auto& [shell, why] : cases) {
+    SCOPED_TRACE(shell);
+    const std::string message = "Cannot start " + shell + " (SHELL): " + why + "; starting /bin/sh.";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+      int code = 0;
+      {
+        testkit::TestPc pc({.environment = {"SHELL=" + shell}});
+        if (pc::command::RunHostShell() != 0) code |= 1;  // /bin/sh ran and ended well
+        const std::string said = pc::headless::HostOutput() + pc.Screen();
+        if (said.find(message) == std::string::npos) code |= 2;
+      }
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "/bin/sh did not run in its place";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "not said: " << message;
   }
   std::filesystem::remove_all(pattern);
 }

@@ -115,7 +115,9 @@ class TerminalConsole final : public Console {
   void Stop() override {
     if (!started_) return;
     started_ = false;
-    if (outTty_ && inScreen_) WriteAll(out_, kLeaveScreen);
+    // A suspended screen has been left already: the terminal shows what a
+    // child left on it.
+    if (outTty_ && inScreen_ && !suspended_) WriteAll(out_, kLeaveScreen);
     if (KeysFromTerminal()) WriteAll(out_, kKeysOff);
     if (haveSaved_) tcsetattr(in_, TCSAFLUSH, &saved_);
     internal::DisarmTerminalRestore();

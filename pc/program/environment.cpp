@@ -15,6 +15,9 @@ namespace {
 
 std::string programHostPath;
 std::string interpreterHostPath;   // the PC's own COMMAND.COM, found at start
+// The folders of the host's PATH that no drive holds, in order: left out of
+// the DOS view, given back to every host program after the DOS PATH's own.
+std::string hostOnlyPath;
 
 using internal::UpperAscii;
 
@@ -140,7 +143,9 @@ std::vector<std::string> HostFormEnvironment(uint16_t envSeg) {
     if (eq == std::string::npos || eq == 0) continue;
     std::string name = UpperAscii(NameOf(var));
     if (name == "PATH") {
-      host.push_back(var.substr(0, eq + 1) + DosPathToHost(var.substr(eq + 1)));
+      std::string path = DosPathToHost(var.substr(eq + 1));
+      if (!hostOnlyPath.empty()) path += (path.empty() ? "" : ":") + hostOnlyPath;
+      host.push_back(var.substr(0, eq + 1) + path);
     } else if (name == "COMSPEC" && NamesCommandCom(var.substr(eq + 1))) {
       // A child that is a program of the PC finds its interpreter by it.
       std::string file;
@@ -161,6 +166,27 @@ std::string CommandInterpreterHostPath() {
 namespace internal {
 
 void SetProgramHostPath(const std::string& path) { programHostPath = path; }
+void SetHostOnlyPath(const std::string& path) { hostOnlyPath = path; }
+
+std::string HostOnlyPath(const std::vector<std::string>& hostEnvironment) {
+  std::string value;
+  // The last PATH is the one the DOS view takes.
+  for (const auto& var : hostEnvironment)
+    if (UpperAscii(NameOf(var)) == "PATH" && var.find('=') != std::string::npos) value = var.substr(var.find('=') + 1);
+  std::string joined, dos;
+  for (size_t at = 0; at <= value.size();) {
+    size_t colon = std::min(value.find(':', at), value.size());
+    std::string entry = value.substr(at, colon - at);
+    at = colon + 1;
+    while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
+    // A relative entry would name a folder of whatever directory a program
+    // runs in; only the host's own folders are kept.
+    if (entry.empty() || entry.front() != '/' || HostToDos(entry, dos)) continue;
+    if (!joined.empty()) joined += ':';
+    joined += entry;
+  }
+  return joined;
+}
 void SetCommandInterpreterHostPath(const std::string& path) { interpreterHostPath = path; }
 
 std::string FindCommandInterpreter(const std::vector<std::string>& hostEnvironment, const std::string& programPath) {

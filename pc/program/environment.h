@@ -30,8 +30,9 @@ uint16_t EnvironmentSeg();   // the word at PSP:2Ch
 std::string GetEnv(std::string_view name);
 
 // The environment in host form for a child process: PATH turned back into
-// host directories (entries that name nothing on a drive left out), a
-// COMSPEC naming COMMAND.COM into the host file of the interpreter.
+// host directories (entries that name nothing on a drive left out) and
+// followed by the folders of the host's PATH that no drive holds, a COMSPEC
+// naming COMMAND.COM into the host file of the interpreter.
 std::vector<std::string> HostFormEnvironment(uint16_t envSeg = 0);
 
 // The host file of the PC's command interpreter: COMMAND.COM beside the

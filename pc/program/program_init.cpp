@@ -14,6 +14,7 @@ namespace pc::internal {
 
 bool InitProgram(const BootOptions& options, std::string& error) {
   SetProgramHostPath(options.programPath);
+  SetHostOnlyPath(HostOnlyPath(options.hostEnvironment));
   SetCommandInterpreterHostPath(FindCommandInterpreter(options.hostEnvironment, options.programPath));
   uint16_t seg = layout::EnvSeg();
   uint32_t capacity = uint32_t(PeekW(uint16_t(seg - 1), 3)) * 16;
@@ -33,6 +34,7 @@ void ShutdownProgram() {
   RunExitProcs();
   SetBreakTerminates(nullptr);
   SetProgramHostPath({});
+  SetHostOnlyPath({});
   SetCommandInterpreterHostPath({});
 }
 

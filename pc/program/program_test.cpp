@@ -95,7 +95,9 @@ TEST(Environment, TheHostEnvironmentInDosForm) {
   EXPECT_EQ(path.find(';'), path.rfind(';')) << path;
   EXPECT_EQ(path.substr(0, 3), "C:\\") << path;
   EXPECT_NE(path.find(";C:\\USR\\BIN"), std::string::npos) << path;
-  EXPECT_EQ(pc::HostFormEnvironment()[1], "PATH=" + c + "/Long Folder:" + c + "/usr/bin");
+  // For a host program the DOS PATH's folders, then the host's own that no
+  // drive holds ("relative" names no folder of the host's own).
+  EXPECT_EQ(pc::HostFormEnvironment()[1], "PATH=" + c + "/Long Folder:" + c + "/usr/bin:/outside");
   pc::Shutdown();
   fs::remove_all(c);
 }
@@ -207,7 +209,9 @@ TEST(Environment, AProgramFolderOnNoDriveIsADriveOfItsOwnOnPath) {
     std::string hostForm;
     for (const auto& var : pc::HostFormEnvironment())
       if (var.starts_with("PATH=")) hostForm = var;
-    EXPECT_EQ(hostForm, "PATH=" + (t.dosPath.find("C:") != std::string::npos ? c.Path() + ":" : "") + dist.Path());
+    // The host's folders that no drive holds come after the DOS PATH's.
+    EXPECT_EQ(hostForm, "PATH=" + (t.dosPath.find("C:") != std::string::npos ? c.Path() + ":" : "") + dist.Path() +
+                            (t.hostPath.find("/outside") != std::string::npos ? ":/outside" : ""));
     pc::Shutdown();
   }
 
@@ -267,6 +271,34 @@ TEST(Exec, TheChildGetsHostPathsTheCurrentDirectoryAndItsExitCode) {
   uint16_t seg = 0, largest = 0;
   pc::DosAllocate(0xFFFF, seg, largest);
   EXPECT_GE(largest, pc::kChildParagraphs) << "the child's memory came back";
+}
+
+// With no drive over the host's own folders, a host program still finds
+// the host's tools: its PATH is the DOS PATH's folders, then the host's
+// PATH folders that no drive holds. The DOS view keeps only the drives'.
+TEST(Exec, AHostProgramFindsTheHostsToolsThatNoDriveHolds) {
+  testkit::TestPc probe;
+  const std::string c = probe.HostDir('C');
+  probe.MakeHostDir('C', "bin");
+  WriteScript(probe.HostPath('C', "tool.exe"),
+              "#!/bin/sh\necho \"$PATH\" > '" + c + "/out.txt'\ncommand -v env >> '" + c + "/out.txt'\n");
+  pc::Shutdown();
+
+  pc::BootOptions options;
+  options.machine.drives = {{.letter = 'C', .hostDir = c}};
+  options.console = pc::MakeHeadlessConsole();
+  options.programPath = c + "/KVN.EXE";
+  options.hostCwd = c;
+  options.hostEnvironment = {"PATH=/usr/local/bin:/usr/bin:" + c + "/bin:/bin"};
+  std::string error;
+  ASSERT_TRUE(pc::Boot(std::move(options), error)) << error;
+  EXPECT_EQ(pc::GetEnv("PATH"), "C:\\BIN");
+  LeaveRoomForChildren();
+  ASSERT_EQ(pc::Exec("C:\\TOOL.EXE", ""), 0);
+  const std::string out = ReadAll(c + "/out.txt");
+  EXPECT_EQ(out.substr(0, out.find('\n')), c + "/bin:/usr/local/bin:/usr/bin:/bin");
+  EXPECT_NE(out.find("/env\n"), std::string::npos) << "env was not found: " << out;
+  pc::Shutdown();
 }
 
 TEST(Exec, AChildOfThePcGetsTheMemoryItsParentLeftFree) {

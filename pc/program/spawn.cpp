@@ -3,12 +3,104 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
+#include "pc/internal/program/termination_internal.h"
+#include "pc/machine/boot.h"
+
 namespace pc::internal {
+namespace {
+
+// The signals that end a process by default and may come from outside while
+// a child runs (a kill, the terminal hanging up). SIGINT and SIGQUIT are the
+// child's alone (Ctrl+C at the terminal) and ignored here meanwhile; the
+// faults of the program itself (SIGSEGV and the like) cannot happen in a
+// wait and keep their handling.
+constexpr int kEndingSignals[] = {SIGTERM,   SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+// How long a child has to end after the signal is passed on to it, and
+// after the hang-up that follows (an interactive shell ignores SIGTERM);
+// then it is killed.
+constexpr long kGraceMs = 1000;
+constexpr long kHangUpGraceMs = 4000;
+
+bool IsEnding(int sig) {
+  for (int ending : kEndingSignals)
+    if (sig == ending) return true;
+  return false;
+}
+
+long NowMs() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return long(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// Pre: the ending signals and SIGCHLD are blocked, so each one waits in
+// `watched` until it is taken here. Waits for the child; once a signal has
+// come to end this process, the child is asked to end too, then told the
+// terminal hung up, then killed. Returns that signal, 0 when none came.
+int WaitForChild(pid_t pid, const sigset_t& watched, int& status) {
+  int ending = 0, passedOn = 0;
+  long deadline = 0;
+  for (;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) break;
+    // Until a signal is passed on, and once the child is killed, the wait
+    // has no end of its own.
+    const bool timed = passedOn != 0 && passedOn != SIGKILL;
+    struct timespec left {};
+    if (timed) {
+      long ms = std::max(0L, deadline - NowMs());
+      left = {ms / 1000, (ms % 1000) * 1'000'000};
+    }
+    int sig = sigtimedwait(&watched, nullptr, timed ? &left : nullptr);
+    if (sig > 0 && IsEnding(sig) && ending == 0) ending = sig;
+    if (ending != 0 && passedOn == 0) {
+      passedOn = ending;
+      kill(pid, ending);
+      deadline = NowMs() + kGraceMs;
+    } else if (sig < 0 && errno == EAGAIN && timed) {
+      passedOn = passedOn == SIGHUP ? SIGKILL : SIGHUP;
+      kill(pid, passedOn);
+      deadline = NowMs() + kHangUpGraceMs;
+    }
+  }
+  // One that came after the child had ended is taken as well.
+  struct timespec none {};
+  sigset_t endingOnly = watched;
+  sigdelset(&endingOnly, SIGCHLD);
+  int late = sigtimedwait(&endingOnly, nullptr, &none);
+  if (ending == 0 && late > 0) ending = late;
+  return ending;
+}
+
+// The process was to end while the child ran: now that the child is gone,
+// it ends as the signal would have ended it, after the program's exit
+// procedures (the swap store, temporary files) and with the terminal back
+// in its own modes.
+[[noreturn]] void EndBySignal(int sig) {
+  if (Booted()) {
+    Shutdown();
+  } else {
+    RunExitProcs();
+  }
+  signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+}  // namespace
 
 SpawnResult SpawnAndWait(const std::string& file, const std::vector<std::string>& argv,
                          const std::vector<std::string>& env, const std::string& cwd) {
@@ -29,6 +121,14 @@ SpawnResult SpawnAndWait(const std::string& file, const std::vector<std::string>
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
+  // A signal that would end this process while the child runs is kept for
+  // after the child: ending now would leave the child on the terminal with
+  // nobody in charge, and the program's store and files behind.
+  sigset_t watched, oldMask;
+  sigemptyset(&watched);
+  for (int sig : kEndingSignals) sigaddset(&watched, sig);
+  sigaddset(&watched, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &watched, &oldMask);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -52,6 +152,7 @@ SpawnResult SpawnAndWait(const std::string& file, const std::vector<std::string>
   }
   SpawnResult result;
   close(report[1]);
+  int ending = 0;
   if (pid < 0) {
     result.error = errno;
   } else {
@@ -60,12 +161,14 @@ SpawnResult SpawnAndWait(const std::string& file, const std::vector<std::string>
     do got = read(report[0], &childError, sizeof childError);
     while (got < 0 && errno == EINTR);
     if (got == sizeof childError) result.error = childError;
-    while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
-    }
+    ending = WaitForChild(pid, watched, result.status);
   }
   close(report[0]);
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
+  // The signal stays blocked until the program is down.
+  if (ending != 0) EndBySignal(ending);
+  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   return result;
 }
 

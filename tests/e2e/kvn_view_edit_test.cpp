@@ -1,14 +1,13 @@
 // The file manager in a real terminal: a text file viewed with Enter and
 // edited with F2, the change saved with the old file kept as NAME.BAK.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/program_drive.h"
 
 namespace testkit {
 namespace {
@@ -23,18 +22,17 @@ std::string Slurp(const fs::path& p) {
 }
 
 TEST(FileManagerInTmux, ViewsAFileWithEnterAndEditsItWithF2) {
-  std::string pattern = (fs::temp_directory_path() / "kvn-e2e-view-XXXXXX").string();
-  ASSERT_TRUE(mkdtemp(pattern.data()));
-  const fs::path root = pattern;
-  fs::create_directories(root / "kvndir");
-  for (const char* f : {"KVN.EXE", "KVN.OVR"}) fs::copy_file(fs::path(KVN_DIST_DIR) / f, root / "kvndir" / f);
+  // The program's drive is removed with the test, whatever assertion ends it.
+  ProgramDrive drive;
+  ASSERT_TRUE(drive.Ready());
+  const fs::path& root = drive.Root();
   std::ofstream(root / "a.txt", std::ios::binary) << "first\tline\r\nsecond\r\n";
 
   {
-    SessionSetup setup;
-    setup.program = (root / "kvndir" / "KVN.EXE").string();
-    setup.environment = {"DOSDRIVES=C=" + root.string(), "DOSMOUSE=0", "DOSDISPLAY=vga"};
-    setup.workDir = root.string();
+    SessionSetup setup = drive.Setup();
+    // No mouse: no pointer over the lines read back below.
+    for (std::string& var : setup.environment)
+      if (var == "DOSMOUSE=1") var = "DOSMOUSE=0";
     TmuxSession kvn(setup);
     ASSERT_TRUE(kvn.Started());
     ASSERT_TRUE(kvn.WaitForText("Kestravolin"));
@@ -59,8 +57,6 @@ TEST(FileManagerInTmux, ViewsAFileWithEnterAndEditsItWithF2) {
   }
   EXPECT_EQ(Slurp(root / "a.txt"), "new first\tline\r\nsecond\r\n");
   EXPECT_EQ(Slurp(root / "a.bak"), "first\tline\r\nsecond\r\n");
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace

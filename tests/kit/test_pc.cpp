@@ -72,7 +72,14 @@ TestPc::TestPc(PcSetup setup) : setup_(std::move(setup)) {
   options.hostCwd = setup_.startDir.empty() ? cdir : cdir + "/" + setup_.startDir;
   options.hostEnvironment = {"PATH=", "HOME=" + cdir};
   for (const auto& var : setup_.environment) options.hostEnvironment.push_back(var);
-  options.programPath = cdir + "/TEST.EXE";
+  std::string programDir = cdir;
+  if (setup_.programOffTheDrives) {
+    programDir = MakeTempDir("kvn-program");
+    tempDirs_.push_back(programDir);
+    // The program's file is there, so its environment names it in full.
+    std::ofstream(programDir + "/TEST.EXE") << "";
+  }
+  options.programPath = programDir + "/TEST.EXE";
   options.imageBytes = setup_.imageBytes;
   if (!pc::Boot(std::move(options), error)) ADD_FAILURE() << "boot: " << error;
 }

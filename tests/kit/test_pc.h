@@ -34,6 +34,10 @@ struct PcSetup {
   // As a program another program of the PC started (DOSMEMORYFROM, DOSEMSHELD).
   uint16_t firstMcbSeg = 0;
   unsigned emsHeld = 0;
+  // The program's file (an empty TEST.EXE) in a temporary folder of its
+  // own, on no drive (the PC gives that folder a drive), instead of in
+  // drive C:'s root.
+  bool programOffTheDrives = false;
 };
 
 class TestPc {

@@ -11,6 +11,7 @@
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
+#include "main/backdrop.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "ovr/key_sets.h"
@@ -53,6 +54,7 @@ class AppMenuAtStart : public ::testing::Test {
     keys.push_back({kEsc});
     keys.push_back({kKeyY});
     keys_ = std::deque<std::vector<uint16_t>>(keys.begin(), keys.end());
+    ResetRandom();  // the same backdrop at every start
     Config().KeyMode == 0 ? BindAltKeys() : BindPlainKeys();
     pc::headless::SetWaitHook([this] {
       screens_.push_back(pc_.Screen());
@@ -87,16 +89,26 @@ class AppMenuAtStart : public ::testing::Test {
   std::vector<uint8_t> bottomAttr_;
 };
 
+// The menu opens over the finished main screen, the info panel's rows and
+// the bottom row's description included: cell for cell the screen F9 gives
+// on it.
 TEST_F(AppMenuAtStart, OpensOnceOverTheMainScreenWhenSet) {
+  std::string menuByKey;
   for (uint8_t set : {0, 1}) {
     SCOPED_TRACE(int(set));
     screens_.clear();
     Config().StartWithAppMenu = set;
     Config().App(1).AppName.Set("Editor");
-    Start(set ? std::vector<std::vector<uint16_t>>{{kEsc}} : std::vector<std::vector<uint16_t>>{});
+    Start(set ? std::vector<std::vector<uint16_t>>{{kEsc}}
+              : std::vector<std::vector<uint16_t>>{{kit::key::kF9}, {kEsc}});
     ASSERT_GE(screens_.size(), 2u);
     EXPECT_EQ(HasMenu(screens_[0]), set == 1) << screens_[0];
+    if (!set) {
+      ASSERT_TRUE(HasMenu(screens_[1])) << screens_[1];
+      menuByKey = screens_[1];
+    }
     if (set) {
+      EXPECT_EQ(screens_[0], menuByKey) << "opened at start:\n" << screens_[0] << "\nby F9:\n" << menuByKey;
       EXPECT_NE(screens_[0].find(" Editor"), std::string::npos) << screens_[0];
       // The panes are drawn beneath it: the tree's root left of the menu.
       EXPECT_NE(RowOf(screens_[0], 5).find("C:\\"), std::string::npos) << screens_[0];

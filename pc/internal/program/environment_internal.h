@@ -30,6 +30,12 @@ uint32_t WriteEnvironment(uint16_t seg, uint32_t capacity, const DosEnvironment&
 // no drive of the machine held it; 0 when there is none.
 char ProgramDriveLetter();
 
+// The absolute folders of the host environment's PATH that lie on no
+// drive, joined with ':' in their order; HostFormEnvironment puts those set
+// here after the DOS PATH's folders.
+std::string HostOnlyPath(const std::vector<std::string>& hostEnvironment);
+void SetHostOnlyPath(const std::string& path);
+
 void SetProgramHostPath(const std::string& path);
 const std::string& ProgramHostPath();
 
