@@ -8,7 +8,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <map>
@@ -177,13 +176,18 @@ TEST(ManPage, HasTheSectionsOfACommandAndSaysHowToStartIt) {
   for (const char* code : {"\n0 ", "\n1 ", "\n2 "}) EXPECT_NE(text["EXIT STATUS"].find(code), std::string::npos) << code;
   // Every variable of the machine's table in the README.
   const std::string readme = Contents(fs::path(KVN_SOURCE_DIR) / "README.md");
-  const std::regex row("\n\\| `(DOS[A-Z]+)`(, `(DOS[A-Z]+)`)? \\|");
   int variables = 0;
-  for (auto m = std::sregex_iterator(readme.begin(), readme.end(), row); m != std::sregex_iterator(); ++m) {
-    for (int g : {1, 3}) {
-      if (!(*m)[g].matched) continue;
+  std::istringstream rows(readme);
+  for (std::string line; std::getline(rows, line);) {
+    // Pre: a row of the table begins "| `DOS...`", with one or two names.
+    if (line.rfind("| `DOS", 0) != 0) continue;
+    const std::string names = line.substr(2, line.find(" |", 2) - 2);
+    for (size_t at = 0; (at = names.find("`DOS", at)) != std::string::npos;) {
+      const size_t end = names.find('`', at + 1);
+      const std::string name = names.substr(at + 1, end - at - 1);
       ++variables;
-      EXPECT_NE(text["ENVIRONMENT"].find((*m)[g].str()), std::string::npos) << (*m)[g].str();
+      EXPECT_NE(text["ENVIRONMENT"].find(name), std::string::npos) << name;
+      at = end + 1;
     }
   }
   EXPECT_GE(variables, 9);
