@@ -8,14 +8,20 @@
 # upgraded to this build, the setting found again under the new version,
 # and the package purged.
 #
-#   package/check.sh [BUILD_DIR [PREVIOUS_BUILD_DIR]]
+#   package/check.sh [--built] [BUILD_DIR [PREVIOUS_BUILD_DIR]]
 #
-# PREVIOUS_BUILD_DIR keeps the previous version's build between runs;
+# --built: BUILD_DIR is built already (the test run's own build), so the
+# package is made from it without a build of its own. PREVIOUS_BUILD_DIR keeps the previous version's build between runs;
 # without it the build goes into the check's own temporary folder. Exit
 # code 77: this machine cannot make the package (no dpkg-deb or
 # dpkg-shlibdeps, and they cannot be installed here).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+built=
+if [ "${1:-}" = --built ]; then
+  built=yes
+  shift
+fi
 build=$(cd "${1:-$top/build}" && pwd)
 skip=77
 
@@ -58,13 +64,30 @@ fi
 dos() { local m=${1#*.}; [ ${#m} -eq 1 ] && m=${m}0; echo "V${1%%.*}.$m"; }
 
 say "making the package of version $version"
-deb=$(cmake --build "$build" --target package | tail -n 1)
-deb=${deb##* }
+if [ -n "$built" ]; then
+  deb=$("$top/package/make_deb.sh" "$build" "$version" "$top/package/control")
+else
+  deb=$(cmake --build "$build" --target package | tail -n 1)
+  deb=${deb##* }
+fi
 [ -f "$deb" ] || fail "no package made: $deb"
 dpkg-deb --info "$deb" >/dev/null
-if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -Eq '(postinst|postrm|preinst|prerm)$'; then
+if grep -Eq '(postinst|postrm|preinst|prerm)$' <<<"$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)"; then
   fail "the package has maintainer scripts"
 fi
+
+# The programs as Debian builds them: relocations read-only and bound at
+# start, checked string and memory calls, no .comment section.
+unpacked="$work/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+while IFS= read -r -d '' f; do
+  [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+  name=${f#"$unpacked"}
+  grep -q 'BIND_NOW' <<<"$(readelf -d "$f")" || fail "$name is not linked with -z now"
+  grep -q GNU_RELRO <<<"$(readelf -lW "$f")" || fail "$name is not linked with -z relro"
+  ! grep -q '\.comment' <<<"$(readelf -SW "$f")" || fail "$name has a .comment section"
+  grep -q '_chk@' <<<"$(nm -D "$f")" || fail "$name calls no checked function (-D_FORTIFY_SOURCE=2)"
+done < <(find "$unpacked" -type f -print0)
 
 if command -v lintian >/dev/null; then
   # lintian leaves files of its own in the temporary folder.
@@ -109,7 +132,7 @@ mkdir "$home"
 screen() { tmux -S "$sock" capture-pane -p -t kvn; }
 wait_for() {
   for _ in $(seq 300); do
-    if screen | grep -qF -- "$1"; then return 0; fi
+    if grep -qF -- "$1" <<<"$(screen)"; then return 0; fi
     sleep 0.1
   done
   screen >&2
@@ -144,7 +167,7 @@ dpkg_in_root -i "$deb" >/dev/null
 [ "$(installed)" = "install ok installed $version" ] || fail "version $version is not installed: $(installed)"
 start_kvn
 wait_for "Kestravolin $(dos "$version") - DOS File Manager"
-screen | head -n 1 | grep -qF "▌KEY▐" || {
+grep -qF "▌KEY▐" <<<"$(screen | head -n 1)" || {
   screen >&2
   fail "the setting of version $previous did not reach version $version"
 }
