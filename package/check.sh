@@ -32,8 +32,9 @@ fail() {
 }
 
 # The tools: dpkg-dev and lintian come from the project's set-up when this
-# user may install them.
-if ! command -v dpkg-shlibdeps >/dev/null || ! command -v lintian >/dev/null; then
+# user may install them (in a test run the set-up before the first test
+# has done that).
+if [ -z "$built" ] && { ! command -v dpkg-shlibdeps >/dev/null || ! command -v lintian >/dev/null; }; then
   "$top/scripts/setup.sh" --package || true
 fi
 for tool in dpkg dpkg-deb dpkg-shlibdeps tmux; do
@@ -44,9 +45,14 @@ for tool in dpkg dpkg-deb dpkg-shlibdeps tmux; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvn-package-XXXXXX")
-sock="$work/tmux.socket"
+# Each start of kvn has a tmux server of its own.
+runs=0
+sock() { echo "$work/tmux-$runs.socket"; }
 cleanup() {
-  [ -S "$sock" ] && tmux -S "$sock" kill-server 2>/dev/null
+  local s
+  for s in "$work"/tmux-*.socket; do
+    [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -129,7 +135,7 @@ installed() { dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status} ${Vers
 # the check's own.
 home="$work/home"
 mkdir "$home"
-screen() { tmux -S "$sock" capture-pane -p -t kvn; }
+screen() { tmux -S "$(sock)" capture-pane -p -t kvn; }
 wait_for() {
   for _ in $(seq 300); do
     if grep -qF -- "$1" <<<"$(screen)"; then return 0; fi
@@ -139,16 +145,17 @@ wait_for() {
   fail "not on the screen: $1"
 }
 start_kvn() {
-  tmux -S "$sock" kill-server 2>/dev/null || true
-  tmux -S "$sock" -f /dev/null new-session -d -s kvn -x 80 -y 25 -c "$home" \
+  runs=$((runs + 1))
+  tmux -S "$(sock)" -f /dev/null new-session -d -s kvn -x 80 -y 25 -c "$home" \
     env -u DOSDRIVES -u XDG_DATA_HOME HOME="$home" TERM=tmux-256color DOSMOUSE=1 DOSDISPLAY=vga \
     sh -c '"$0"; echo "KVN-EXIT=$?"; exec sleep 600' "$root/usr/bin/kvn"
 }
 leave_kvn() {
-  tmux -S "$sock" send-keys -t kvn Escape
+  tmux -S "$(sock)" send-keys -t kvn Escape
   wait_for "QUIT Kestravolin ?"
-  tmux -S "$sock" send-keys -t kvn y
+  tmux -S "$(sock)" send-keys -t kvn y
   wait_for "KVN-EXIT=0"
+  tmux -S "$(sock)" kill-server
 }
 
 say "installing version $previous"
@@ -157,7 +164,7 @@ dpkg_in_root -i "$prev_deb" >/dev/null
 start_kvn
 wait_for "Kestravolin $(dos "$previous") - DOS File Manager"
 wait_for "▌ALT▐"
-tmux -S "$sock" send-keys -t kvn M-y   # the KEY set: a setting kept at exit
+tmux -S "$(sock)" send-keys -t kvn M-y   # the KEY set: a setting kept at exit
 wait_for "▌KEY▐"
 leave_kvn
 [ -x "$home/.local/share/kestravolin/KVN.EXE" ] || fail "no copy of the program in the user's data folder"
