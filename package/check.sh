@@ -127,7 +127,10 @@ done
 dpkg_in_root() {
   local not_root=()
   [ "$(id -u)" -eq 0 ] || not_root=(--force-not-root)
-  dpkg --root="$root" --log=/dev/null --force-script-chrootless "${not_root[@]}" "$@"
+  # dpkg wants ldconfig and start-stop-daemon on PATH, which a user's PATH
+  # does not reach.
+  PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin" \
+    dpkg --root="$root" --log=/dev/null --force-script-chrootless "${not_root[@]}" "$@"
 }
 installed() { dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status} ${Version}' kestravolin 2>/dev/null; }
 
