@@ -10,7 +10,7 @@
 
 namespace common {
 
-inline constexpr std::string_view kVersion = KVN_VERSION;          // "1.0"
-inline constexpr std::string_view kDosVersion = KVN_DOS_VERSION;   // "1.00"
+inline constexpr std::string_view kVersion = KVN_VERSION;         // "1.0"
+inline constexpr std::string_view kDosVersion = KVN_DOS_VERSION;  // "1.00"
 
 }  // namespace common

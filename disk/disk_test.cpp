@@ -8,10 +8,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <string>
 #include <map>
+#include <set>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -142,7 +142,6 @@ TEST(DistributionDisk, TheGuideListsEveryKeyOfBothSets) {
   }
 }
 
-
 // The sections of the man page, in its order, each with its text.
 std::vector<std::pair<std::string, std::string>> ManSections(const std::string& man) {
   std::vector<std::pair<std::string, std::string>> sections;
@@ -164,8 +163,8 @@ TEST(ManPage, HasTheSectionsOfACommandAndSaysHowToStartIt) {
   const std::string man = Contents(fs::path(KVN_MADE_DIR) / "kvn.1");
   std::vector<std::string> order;
   for (const auto& [name, text] : ManSections(man)) order.push_back(name);
-  EXPECT_EQ(order, (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
-                                             "ENVIRONMENT", "FILES", "SEE ALSO"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT",
+                                             "FILES", "SEE ALSO"}));
   std::map<std::string, std::string> text;
   for (const auto& [name, body] : ManSections(man)) text[name] = body;
   EXPECT_EQ(man.find("Type KVN"), std::string::npos);
@@ -173,7 +172,8 @@ TEST(ManPage, HasTheSectionsOfACommandAndSaysHowToStartIt) {
   EXPECT_NE(man.find(std::string("\"Kestravolin ") + KVN_VERSION + "\""), std::string::npos) << "the version";
   for (const char* option : {"\\-\\-help", "\\-\\-version", "\\-\\- "})
     EXPECT_NE(text["OPTIONS"].find(option), std::string::npos) << option;
-  for (const char* code : {"\n0 ", "\n1 ", "\n2 "}) EXPECT_NE(text["EXIT STATUS"].find(code), std::string::npos) << code;
+  for (const char* code : {"\n0 ", "\n1 ", "\n2 "})
+    EXPECT_NE(text["EXIT STATUS"].find(code), std::string::npos) << code;
   // Every variable of the machine's table in the README.
   const std::string readme = Contents(fs::path(KVN_SOURCE_DIR) / "README.md");
   int variables = 0;

@@ -78,7 +78,8 @@ void ShowTexts() {
   const std::string blank(kTitleWidth, ' ');
   const int top = Rows() - 19;
   CenterOnRow(blank, top, 0xF0);
-  CenterOnRow(kit::Center("KESTRAVOLIN INSTALLATION UTILITY V" + std::string(common::kDosVersion), kTitleWidth), top + 1, 0xF0);
+  CenterOnRow(kit::Center("KESTRAVOLIN INSTALLATION UTILITY V" + std::string(common::kDosVersion), kTitleWidth),
+              top + 1, 0xF0);
   for (size_t i = 0; i < kNoticeLines.size(); ++i)
     CenterOnRow(kit::Center(kNoticeLines[i], kTitleWidth), top + 2 + int(i), 0xF0);
   CenterOnRow(blank, top + 6, 0xF0);

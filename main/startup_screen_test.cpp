@@ -15,8 +15,8 @@
 #include "main/command_loop.h"
 #include "main/startup_steps.h"
 #include "pc/bios/keyboard.h"
-#include "pc/dos/dirs.h"
 #include "pc/console/headless.h"
+#include "pc/dos/dirs.h"
 #include "pc/machine/memory.h"
 #include "pc/mouse/mouse.h"
 #include "settings/config_block.h"
@@ -210,10 +210,10 @@ TEST_F(StartupScreen, BothPanesBeginInTheStartDirectoryAndTheProgramThenMovesToT
   pc_.WriteHostFile('C', "Long Folder Name/notes.txt", "");
   struct Case {
     const char* start;
-    int32_t capacity;   // the tree buffer in bytes; 0: as shipped
-    const char* bar;    // the tree's directory afterwards
+    int32_t capacity;  // the tree buffer in bytes; 0: as shipped
+    const char* bar;   // the tree's directory afterwards
     const char* listed;
-    const char* file;   // a file the pane lists
+    const char* file;  // a file the pane lists
   };
   // clang-format off
   const Case cases[] = {

@@ -63,7 +63,7 @@ void TakeStartDrive() {
 }
 
 void MoveToRoot() {
-  pc::ChangeDir(Main().RootDir);   // a failure is of no consequence here
+  pc::ChangeDir(Main().RootDir);  // a failure is of no consequence here
   pc::DosError();
 }
 

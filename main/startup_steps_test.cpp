@@ -67,8 +67,8 @@ TEST_F(StartupSteps, FillsOnlyEmptyArchiverFieldsFromPath) {
 TEST_F(StartupSteps, TakesTheStartDriveRemembersWhereItStartedAndMovesToItsRoot) {
   testkit::TestPc pc({.drives = {{.letter = 'C'}, {.letter = 'D'}}});
   pc.MakeHostDir('D', "work");
-  pc::SetCurrentDrive(3);   // D:
-  ASSERT_EQ(pc::ChangeDir("D:\\WORK"), 0);   // as if started there
+  pc::SetCurrentDrive(3);                   // D:
+  ASSERT_EQ(pc::ChangeDir("D:\\WORK"), 0);  // as if started there
   TakeStartDrive();
   EXPECT_EQ(Main().CurrentDrive, 'D');
   EXPECT_EQ(Main().RootDir, "D:\\");

@@ -19,7 +19,7 @@ namespace {
 // more bytes, the block, and bytes after it.
 struct Program {
   std::string before = std::string(300, 'c');
-  std::string stamp{kLayoutStamp};   // empty: none; ends in a NUL in the file
+  std::string stamp{kLayoutStamp};  // empty: none; ends in a NUL in the file
   std::string between = std::string(200, 'd');
   ConfigBlock block = shipped::Build();
   std::string after = std::string(100, 'e');
@@ -57,7 +57,7 @@ Program UsersEarlierCopy() {
   p.block.App(3).AppName.Set("Editor");
   p.block.App(3).AppCommand.Set("C:\\TOOLS\\ED.EXE");
   p.block.TreeBufferBytes = 1000 * 19;
-  p.block.Reserved4[2] = 7;   // kept as loaded, so carried as it was
+  p.block.Reserved4[2] = 7;  // kept as loaded, so carried as it was
   return p;
 }
 
@@ -89,9 +89,9 @@ TEST(CarrySettings, TheUsersSettingsGoIntoTheNewCopyUnderTheNewBanner) {
 TEST(CarrySettings, OnlyABlockOfTheSameLayoutIsCarried) {
   struct Case {
     const char* what;
-    std::string oldStamp;   // empty: none (a program made before the stamp)
+    std::string oldStamp;  // empty: none (a program made before the stamp)
     bool oldMarker;
-    size_t cutOldAfter;     // 0: whole
+    size_t cutOldAfter;  // 0: whole
     std::string newStamp;
     Carry result;
   };

@@ -59,8 +59,7 @@ int CarryInto(const char* old, const char* fresh) {
                    old);
       return kLayoutChanged;
     case Carry::NoBlockInOld:
-      std::fprintf(stderr, "kvn: %s holds no settings: this version starts with the settings it comes with\n",
-                   old);
+      std::fprintf(stderr, "kvn: %s holds no settings: this version starts with the settings it comes with\n", old);
       return kNot;
     case Carry::NoBlockInNew:
       std::fprintf(stderr, "kvn: %s is not this version's program: no settings carried\n", fresh);

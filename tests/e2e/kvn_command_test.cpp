@@ -50,7 +50,8 @@ class Installed {
   Installed() : top_(dir_.Path()) {
     if (top_.empty()) return;
     ChildResult r = RunChild({.argv = {"cmake", "--install", KVN_BUILD_DIR, "--prefix", (top_ / "usr").string()},
-                              .inputFromNull = true, .mergeStderr = true});
+                              .inputFromNull = true,
+                              .mergeStderr = true});
     if (r.exitCode != 0) {
       ADD_FAILURE() << r.out;
       return;
@@ -69,14 +70,19 @@ class Installed {
 
   // kvn with `args` in `cwd`, its standard error into Errors(); the
   // machine's drives as kvn gives them unless `env` says otherwise.
-  SessionSetup Setup(const fs::path& cwd, std::vector<std::string> args = {},
-                     std::vector<std::string> env = {}) const {
+  SessionSetup Setup(const fs::path& cwd, std::vector<std::string> args = {}, std::vector<std::string> env = {}) const {
     SessionSetup s;
     s.program = "/bin/sh";
     s.args = {"-c", "\"$0\" \"$@\" 2>\"" + Errors().string() + "\"", Kvn().string()};
     s.args.insert(s.args.end(), args.begin(), args.end());
-    s.environment = {"-u", "DOSDRIVES", "-u", "XDG_DATA_HOME", "HOME=" + Home().string(),
-                     "TMPDIR=" + (top_ / "tmp").string(), "DOSMOUSE=1", "DOSDISPLAY=vga"};
+    s.environment = {"-u",
+                     "DOSDRIVES",
+                     "-u",
+                     "XDG_DATA_HOME",
+                     "HOME=" + Home().string(),
+                     "TMPDIR=" + (top_ / "tmp").string(),
+                     "DOSMOUSE=1",
+                     "DOSDISPLAY=vga"};
     s.environment.insert(s.environment.end(), env.begin(), env.end());
     s.workDir = cwd.string();
     return s;
@@ -103,8 +109,10 @@ struct Ran {
 Ran RunKvn(const std::string& command, const std::vector<std::string>& args, const fs::path& errors) {
   std::vector<std::string> argv = {"/bin/sh", "-c", "\"$0\" \"$@\" 2>\"" + errors.string() + "\"", command};
   argv.insert(argv.end(), args.begin(), args.end());
-  ChildResult r = RunChild({.argv = argv, .setEnv = {"HOME=" + errors.parent_path().string()},
-                            .dropDosVariables = true, .inputFromNull = true});
+  ChildResult r = RunChild({.argv = argv,
+                            .setEnv = {"HOME=" + errors.parent_path().string()},
+                            .dropDosVariables = true,
+                            .inputFromNull = true});
   return {r.out, Contents(errors), r.exitCode};
 }
 
@@ -119,8 +127,8 @@ TEST(KvnCommand, BothCommandsAnswerTheirOptionsAndRefuseBadInputInOneLine) {
   struct Case {
     std::vector<std::string> args;
     int code;
-    std::string out;   // what standard output begins with
-    std::string err;   // what standard error begins with; "=..." exactly
+    std::string out;  // what standard output begins with
+    std::string err;  // what standard error begins with; "=..." exactly
   };
   const std::string version = std::string("Kestravolin ") + KVN_VERSION + "\n";
   for (const std::string& command : {kvn.Kvn().string(), std::string(KVN_SOURCE_DIR) + "/kvn"}) {
@@ -239,7 +247,8 @@ TEST(KvnCommand, TheUsersSettingsGoIntoTheCopyOfANewVersionUnlessTheirLayoutChan
   {
     TmuxSession s(kvn.Setup(kvn.Home()));
     ASSERT_TRUE(WaitFor(s, [](const TermScreen& t) { return t.Row(1).rfind("▌KEY▐", 0) == 0; }))
-        << "the setting was not carried\n" << s.Text();
+        << "the setting was not carried\n"
+        << s.Text();
     Leave(s);
   }
   EXPECT_NE(Contents(kvn.Data() / "KVN.EXE"), before) << "the copy is the new version's";
@@ -273,7 +282,8 @@ TEST(KvnCommand, ADataFolderThatCannotBeWrittenStillStartsTheProgramWithoutStori
     TmuxSession s(kvn.Setup(kvn.Home(), {}, {"XDG_DATA_HOME=" + dataHome}));
     ASSERT_TRUE(s.Started());
     ASSERT_TRUE(WaitFor(s, [](const TermScreen& t) { return t.Row(1).rfind("▌ALT▐", 0) == 0; }))
-        << "run " << run << ": a setting was stored\n" << s.Text();
+        << "run " << run << ": a setting was stored\n"
+        << s.Text();
     s.Keys("M-y");
     ASSERT_TRUE(WaitFor(s, [](const TermScreen& t) { return t.Row(1).rfind("▌KEY▐", 0) == 0; })) << s.Text();
     Leave(s);

@@ -78,8 +78,7 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
 
     // Home and Down move the tree's bar; the bottom row names the directory.
     session.Keys("Home");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\ "); }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\ "); })) << session.Text();
     session.Keys("Down");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\DOCS"); }))
         << session.Text();
@@ -87,14 +86,11 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
     // Enter on the root lists it in the file pane, which becomes the active
     // one; Tab goes to the tree and back.
     session.Keys("Up");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\ "); }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\ "); })) << session.Text();
     session.Keys("Enter");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; })) << session.Text();
     session.Keys("Tab");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; })) << session.Text();
     session.Keys("Tab");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; }))
         << session.Text();
