@@ -43,7 +43,7 @@ class CapacityKey : public ::testing::TestWithParam<std::tuple<bool, bool>> {
     Main() = MainState{};
     kit::ResetCommandTables();
     pc_.MakeHostDir('C', "one/two");
-    MoveToRoot();
+    TakeStartDrive();
     kit::CommandTable& list = kit::Commands(kit::TableKind::PickList);
     const bool altSet = std::get<0>(GetParam());
     for (uint16_t key : {kTab, Ctrl('D')}) {

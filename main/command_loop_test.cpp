@@ -44,7 +44,7 @@ class Loop : public ::testing::Test {
     pc_.MakeHostDir('C', "dos");
     pc_.MakeHostDir('C', "games/chess");
     for (const char* f : {"a.txt", "b.txt", "c.txt"}) pc_.WriteHostFile('C', f, "12345");
-    MoveToRoot();
+    TakeStartDrive();
     kit::CommandTable& list = kit::Commands(kit::TableKind::PickList);
     list.Bind(kit::key::kTab, c::kSwitchPane);
     list.Bind(kit::key::kIns, c::kMark);

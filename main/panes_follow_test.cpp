@@ -56,7 +56,7 @@ class PanesFollow : public ::testing::Test {
     pc_.MakeHostDir('C', "dos");
     pc_.MakeHostDir('C', "games/chess");
     for (const char* f : {"a.txt", "b.txt", "c.txt"}) pc_.WriteHostFile('C', f, "12345");
-    MoveToRoot();
+    TakeStartDrive();
     PrepareMainScreen();
     Disk::pc = &pc_;
     entries_.CopyMarked = &Disk::MakeAndReport;

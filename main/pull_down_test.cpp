@@ -86,7 +86,7 @@ class PullDown : public ::testing::Test {
     pc_.MakeHostDir('C', "one/two");
     pc_.WriteHostFile('C', "A.TXT", "a");
     pc_.WriteHostFile('C', "B.TXT", "bb");
-    MoveToRoot();
+    TakeStartDrive();
     PrepareMainScreen();
     UseOverlaidEntries(&kStandIn);
     pc::headless::SetWaitHook([] { return false; });

@@ -40,7 +40,7 @@ class ViewEditPrint : public ::testing::Test {
     kit::ResetCommandTables();
     pc_.WriteHostFile('C', "b.txt", "x");
     pc_.MakeHostDir('C', "dos");
-    MoveToRoot();
+    TakeStartDrive();
     PrepareMainScreen();
     entries_.OpenCurrentFile = &Log::Open;
     entries_.Operation231 = &Log::Browse;

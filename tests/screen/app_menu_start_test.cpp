@@ -71,7 +71,7 @@ class AppMenuAtStart : public ::testing::Test {
       keys_.pop_front();
       return true;
     });
-    MoveToRoot();
+    TakeStartDrive();
     RunMainScreen();
     pc::headless::SetWaitHook({});
   }

@@ -53,7 +53,7 @@ class ListedEntry : public ::testing::Test {
 
   // The main screen up on C:\ as it is now, the bar of `pane` on `name`.
   void ShowMainScreen(ActivePane pane, const std::string& name) {
-    MoveToRoot();
+    TakeStartDrive();
     PrepareMainScreen();
     FilePane()->Read();
     TreePane()->ReadIfDue();
