@@ -8,6 +8,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/internal/dos/dos_state.h"
+#include "pc/internal/dos/named_services.h"
 
 namespace pc {
 
@@ -38,7 +39,8 @@ uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, u
     char part[9];
     std::snprintf(part, sizeof part, "%08X", unsigned(NextCandidate()));
     std::string candidate = prefix + part;
-    uint16_t error = CreateNewFile(candidate, attr, handle);
+    // The folder may be given in host names; the file's own name is DOS's.
+    uint16_t error = dos::Create(candidate, attr, true, handle, {.names = dos::Names::Either});
     if (error == kDosOk) {
       name = std::move(candidate);
       return kDosOk;
