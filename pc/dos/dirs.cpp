@@ -11,6 +11,7 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/listed.h"
+#include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/named_services.h"
 
 namespace pc {
@@ -21,6 +22,7 @@ uint16_t dos::MakeDirNamed(std::string_view path, Names names) {
   dos::DosPath parsed;
   if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed, names)) return Fail(error);
   if (parsed.parts.empty()) return Fail(kAccessDenied);
+  if (names != Names::Dos && dos::NamesDevice(parsed.parts.back())) return Fail(kAccessDenied);
   if (dos::State().drives[parsed.drive].described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(parsed, entry, dos::Purpose::Make)) return Fail(error);

@@ -170,6 +170,14 @@ void ForgetListed(const std::string& hostDir, const std::string& name) {
   // an 8.3 service makes README.TXT as readme.txt.
   std::string shown = DosNameFor(name, false);
   if (shown != name) DropDos(*listing, shown);
+  // A host name that is no 8.3 name may have been listed by the 8.3 search
+  // alone, under an 8.3 name only the mapping knows.
+  if (!InDosSpelling(name)) {
+    std::vector<std::string> shownFor;
+    for (const auto& [dos, listed] : listing->names)
+      if (listed.host == name) shownFor.push_back(dos);
+    for (const std::string& dos : shownFor) DropDos(*listing, dos);
+  }
   if (listing->hosts.empty()) return;
   DropHost(*listing, name);
   std::string lower = internal::LowerAscii(name);
