@@ -800,7 +800,8 @@ void NoteCreated(const std::string& hostDir, const std::string& hostName, const 
   if (!dir) return;
   DirMap& map = *dir->map;
   map.Index();
-  const std::string shown = IsValid83(dosName) && dosName == UpperAscii(dosName) ? dosName : DosNameFor(hostName, false);
+  const std::string shown =
+      IsValid83(dosName) && dosName == UpperAscii(dosName) ? dosName : DosNameFor(hostName, false);
   const uint32_t at = uint32_t(map.entries.size());
   if (!map.byDos.emplace(shown, at).second) {
     Cache().erase(hostDir);

@@ -148,13 +148,15 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
     struct stat st;
     if (stat(entry.path.c_str(), &st) == 0 && ShareConflict(st.st_dev, st.st_ino, how.access, how.share))
       return Fail(kSharingViolation);
-    if (uint16_t error = OpenHost(entry, path.drive, HostAccess(how.access) | how.flags | O_TRUNC, how.access, how.share, handle))
+    if (uint16_t error =
+            OpenHost(entry, path.drive, HostAccess(how.access) | how.flags | O_TRUNC, how.access, how.share, handle))
       return Fail(error);
     MarkArchive(entry.path);
     handles[handle]->written = true;
     return kDosOk;
   }
-  if (uint16_t error = OpenHost(entry, path.drive, HostAccess(how.access) | how.flags | O_CREAT | O_EXCL, how.access, how.share, handle))
+  if (uint16_t error = OpenHost(entry, path.drive, HostAccess(how.access) | how.flags | O_CREAT | O_EXCL, how.access,
+                                how.share, handle))
     return Fail(error == kFileExists && !mustBeNew ? kAccessDenied : error);
   NoteCreated(entry.parent, HostBaseName(entry.path), path.parts.back(), EntryKind::File);
   ForgetListed(entry.parent, path.parts.back());
@@ -234,7 +236,9 @@ uint16_t dos::OpenNamed(std::string_view name, uint8_t mode, uint16_t& handle, c
   return kDosOk;
 }
 
-uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) { return dos::OpenNamed(name, mode, handle, {}); }
+uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
+  return dos::OpenNamed(name, mode, handle, {});
+}
 
 uint16_t CreateFile(std::string_view name, uint8_t attr, uint16_t& handle) {
   return dos::Create(name, attr, false, handle);

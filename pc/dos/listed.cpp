@@ -20,7 +20,7 @@ struct Identity {
   uint64_t dev = 0;
   uint64_t ino = 0;
   uint64_t born = 0;
-  std::string dos;   // for a host name the long search listed: its 8.3 name then
+  std::string dos;  // for a host name the long search listed: its 8.3 name then
 };
 
 struct Listing {

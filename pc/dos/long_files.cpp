@@ -32,10 +32,8 @@ bool ValidAction(uint16_t action) {
     case kActionTruncate:
     case kActionCreate:
     case kActionCreate | kActionOpen:
-    case kActionCreate | kActionTruncate:
-      return true;
-    default:
-      return false;
+    case kActionCreate | kActionTruncate: return true;
+    default: return false;
   }
 }
 

@@ -42,8 +42,8 @@ uint16_t LongOpenFile(std::string_view name, uint16_t mode, uint8_t attr, uint16
 
 // 71A6h: what the host says of an open file.
 struct FileInfoByHandle {
-  uint32_t attr = 0;       // FileAttr bits
-  uint64_t created = 0;    // FileTimeOf (long_find.h); the write time where the host keeps no birth time
+  uint32_t attr = 0;     // FileAttr bits
+  uint64_t created = 0;  // FileTimeOf (long_find.h); the write time where the host keeps no birth time
   uint64_t accessed = 0;
   uint64_t written = 0;
   uint32_t volumeSerial = 0;  // the host file system's device number

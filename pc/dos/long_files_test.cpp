@@ -96,8 +96,8 @@ TEST(LongOpen, TakesTheModeBitsAndTheAttributesOfANewFile) {
   EXPECT_EQ(LongOpenFile("C:\\journal.LOG", kOpenWrite, 0, kActionOpen, second, taken), kSharingViolation);
   CloseFile(h);
   // A new file takes its attributes; read-only on the name, the handle writes.
-  ASSERT_EQ(LongOpenFile("C:\\Kept Secret.txt", kOpenReadWrite, FileAttr::kReadOnly | FileAttr::kHidden,
-                         kActionCreate, h, taken),
+  ASSERT_EQ(LongOpenFile("C:\\Kept Secret.txt", kOpenReadWrite, FileAttr::kReadOnly | FileAttr::kHidden, kActionCreate,
+                         h, taken),
             0);
   uint32_t done = 0;
   EXPECT_EQ(WriteFile(h, "secret", 6, done), 0);

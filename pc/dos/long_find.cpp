@@ -79,7 +79,9 @@ bool MatchFolded(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-std::string PatternOf(std::string_view pattern) { return pattern == "*.*" ? std::string("*") : dos::UpperUtf8(pattern); }
+std::string PatternOf(std::string_view pattern) {
+  return pattern == "*.*" ? std::string("*") : dos::UpperUtf8(pattern);
+}
 
 uint64_t Ticks(const statx_timestamp& t) { return FileTimeOf(t.tv_sec, t.tv_nsec); }
 
@@ -143,8 +145,7 @@ uint16_t Step(LongSearchRec& rec) {
         const auto& entries = s.map->entries;
         while (s.next < entries.size()) {
           const dos::MappedEntry& e = entries[s.next++];
-          if (e.removed || !(MatchFolded(dos::UpperUtf8(e.host), s.pattern) || MatchFolded(e.dos, s.pattern)))
-            continue;
+          if (e.removed || !(MatchFolded(dos::UpperUtf8(e.host), s.pattern) || MatchFolded(e.dos, s.pattern))) continue;
           if (Give(s, e, rec, true)) return kDosOk;
         }
         s.step = LongSearchState::Done;
@@ -156,8 +157,7 @@ uint16_t Step(LongSearchRec& rec) {
         // stands for now.
         if (Give(s, *s.one, rec, false)) return kDosOk;
         break;
-      case LongSearchState::Done:
-        break;
+      case LongSearchState::Done: break;
     }
   }
   return kNoMoreFiles;
@@ -173,8 +173,7 @@ uint16_t LongFindFirst(std::string_view path, uint8_t allowed, uint8_t required,
   rec.state.reset();
   FlushIfDue();
   dos::DosPath parsed;
-  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Search, parsed, dos::Names::Long))
-    return dos::Fail(error);
+  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Search, parsed, dos::Names::Long)) return dos::Fail(error);
   const dos::Drive& drive = dos::State().drives[parsed.drive];
   auto s = std::make_shared<LongSearchState>();
   s->allowed = allowed;

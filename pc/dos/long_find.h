@@ -20,14 +20,14 @@ constexpr uint64_t FileTimeOf(int64_t unixSeconds, uint32_t nanoseconds) {
 }
 
 struct LongSearchRec {
-  uint8_t attr = 0;       // FileAttr bits
-  uint64_t created = 0;   // when the host made it; the write time where it keeps no such time
+  uint8_t attr = 0;      // FileAttr bits
+  uint64_t created = 0;  // when the host made it; the write time where it keeps no such time
   uint64_t accessed = 0;
   uint64_t written = 0;
-  uint32_t time = 0;      // the packed DOS date and time the 8.3 search shows (DosStamp)
-  uint64_t size = 0;      // the whole size, 4 GiB and more too
-  std::string longName;   // the host name as it stands ("." and ".." as DOS gives them)
-  std::string shortName;  // the 8.3 name the 8.3 search shows for it, always filled
+  uint32_t time = 0;                       // the packed DOS date and time the 8.3 search shows (DosStamp)
+  uint64_t size = 0;                       // the whole size, 4 GiB and more too
+  std::string longName;                    // the host name as it stands ("." and ".." as DOS gives them)
+  std::string shortName;                   // the 8.3 name the 8.3 search shows for it, always filled
   std::shared_ptr<LongSearchState> state;  // the search itself; copies share it
 };
 

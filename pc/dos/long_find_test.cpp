@@ -15,8 +15,8 @@ using dos::testing::DosDrives;
 using dos::testing::ShortNames;
 
 // Every entry a search gives: "long|short" each, sorted unless `inOrder`.
-std::vector<std::string> Found(std::string_view path, uint8_t allowed, uint8_t required = 0,
-                               uint16_t* first = nullptr, bool inOrder = false) {
+std::vector<std::string> Found(std::string_view path, uint8_t allowed, uint8_t required = 0, uint16_t* first = nullptr,
+                               bool inOrder = false) {
   std::vector<std::string> found;
   LongSearchRec rec;
   uint16_t error = LongFindFirst(path, allowed, required, rec);
@@ -53,7 +53,8 @@ TEST(LongFind, MatchesPatternsAsTheLongSearchDoes) {
     {"x",                   "",            false},
   };
   // clang-format on
-  for (const auto& c : kCases) EXPECT_EQ(MatchesLongPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+  for (const auto& c : kCases)
+    EXPECT_EQ(MatchesLongPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
 TEST(LongFind, GivesEachEntryWithItsHostNameAndItsShortName) {
@@ -70,10 +71,11 @@ TEST(LongFind, GivesEachEntryWithItsHostNameAndItsShortName) {
             (std::vector<std::string>{entry(".hidden file"), entry("B.TXT"), entry("Notes From Meeting.txt"),
                                       entry("Sub Folder"), entry("café.txt")}));
   // Plain files only; hidden too; directories required; by a short name.
-  EXPECT_EQ(Found("C:\\*.txt", 0), (std::vector<std::string>{entry("B.TXT"), entry("Notes From Meeting.txt"),
-                                                              entry("café.txt")}));
+  EXPECT_EQ(Found("C:\\*.txt", 0),
+            (std::vector<std::string>{entry("B.TXT"), entry("Notes From Meeting.txt"), entry("café.txt")}));
   EXPECT_EQ(Found("C:\\.*", FileAttr::kHidden), (std::vector<std::string>{entry(".hidden file")}));
-  EXPECT_EQ(Found("C:\\*", FileAttr::kDirectory, FileAttr::kDirectory), (std::vector<std::string>{entry("Sub Folder")}));
+  EXPECT_EQ(Found("C:\\*", FileAttr::kDirectory, FileAttr::kDirectory),
+            (std::vector<std::string>{entry("Sub Folder")}));
   EXPECT_EQ(Found("C:\\" + root["Notes From Meeting.txt"].substr(0, 4) + "*", 0),
             (std::vector<std::string>{entry("Notes From Meeting.txt")}));
   // Below the root "." and ".." come first, as DOS gives them.

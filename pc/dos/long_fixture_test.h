@@ -48,7 +48,8 @@ inline std::map<std::string, std::string> ShortNames(const std::string& dosDir) 
 }
 
 // A file made (or emptied) through the long open under `name`, holding `text`.
-inline uint16_t WriteLong(std::string_view name, std::string_view text, uint16_t action = kActionCreate | kActionTruncate) {
+inline uint16_t WriteLong(std::string_view name, std::string_view text,
+                          uint16_t action = kActionCreate | kActionTruncate) {
   uint16_t h = 0, taken = 0;
   if (uint16_t error = LongOpenFile(name, kOpenReadWrite, 0, action, h, taken)) return error;
   uint32_t done = 0;

@@ -98,7 +98,10 @@ uint16_t FormOf(const DosPath& path, NameForm form, std::string& out) {
       continue;
     }
     const bool standsAsHost = StandsInPath(step.host);
-    shown.parts.push_back(form == NameForm::Short ? step.dos : standsAsHost ? step.host : form == NameForm::Long ? step.dos : part);
+    shown.parts.push_back(form == NameForm::Short  ? step.dos
+                          : standsAsHost           ? step.host
+                          : form == NameForm::Long ? step.dos
+                                                   : part);
     if (dir != "/") dir += '/';
     dir += step.host;
   }

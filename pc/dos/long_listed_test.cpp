@@ -45,7 +45,10 @@ const struct Operation {
     {"8.3 delete", [](const std::string& n) { return DeleteFile(n); }},
     {"rename", [](const std::string& n) { return LongRenameFile(n, "C:\\Renamed File.txt"); }},
     {"attributes", [](const std::string& n) { return LongSetFileAttr(n, FileAttr::kReadOnly); }},
-    {"write time", [](const std::string& n) { return LongSetWriteTime(n, PackDosTime({2000, 1, 1})); }},
+    {"write time",
+     [](const std::string& n) {
+       return LongSetWriteTime(n, PackDosTime({2000, 1, 1}));
+     }},
     {"open for writing", [](const std::string& n) { return WriteThrough(n, kActionOpen); }},
 };
 

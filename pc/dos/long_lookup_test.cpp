@@ -49,17 +49,17 @@ TEST(LongLookUp, FindsTheNameAsItStandsThenItsShortNameThenItsLetters) {
     bool ambiguous;     // found by its letters among several: read, never changed
   };
   const Case cases[] = {
-      {"CamelCase.md", "CamelCase.md", false},            // as it stands
-      {"camelcase.MD", "CamelCase.md", false},            // by its letters
-      {root["CamelCase.md"], "CamelCase.md", false},      // by its 8.3 name
+      {"CamelCase.md", "CamelCase.md", false},        // as it stands
+      {"camelcase.MD", "CamelCase.md", false},        // by its letters
+      {root["CamelCase.md"], "CamelCase.md", false},  // by its 8.3 name
       {notes, "Notes From Meeting.txt", false},
-      {"readme.txt", "readme.txt", false},                // twins each as they stand
+      {"readme.txt", "readme.txt", false},  // twins each as they stand
       {"README.TXT", "README.TXT", false},
-      {lowerAlias, "readme.txt", false},                  // and the other by its own 8.3 name
-      {"ReadMe.Txt", "README.TXT", true},                 // neither: the first byte-wise, for reading
-      {"FOO.TXT", "Foo.txt", false},                      // the 8.3 view's FOO.TXT
+      {lowerAlias, "readme.txt", false},   // and the other by its own 8.3 name
+      {"ReadMe.Txt", "README.TXT", true},  // neither: the first byte-wise, for reading
+      {"FOO.TXT", "Foo.txt", false},       // the 8.3 view's FOO.TXT
       {"fOO.txt", "Foo.txt", true},
-      {"vim.exe", "vim", false},                          // an 8.3 name in another case
+      {"vim.exe", "vim", false},  // an 8.3 name in another case
       {"VIM.EXE", "vim", false},
       {"Docs\\Inner File.txt", "Docs/Inner File.txt", false},
       {"docs\\INNER FILE.TXT", "Docs/Inner File.txt", false},  // letters in both parts
@@ -91,8 +91,8 @@ TEST(LongLookUp, FindsTheNameAsItStandsThenItsShortNameThenItsLetters) {
       EXPECT_EQ(LongDeleteFile(given), kAccessDenied);
     }
   }
-  std::set<std::string> all{"CamelCase.md", "Docs", "Foo.txt", "Notes From Meeting.txt", "README.TXT",
-                            "foo.txt",      "readme.txt", "vim"};
+  std::set<std::string> all{"CamelCase.md", "Docs",    "Foo.txt",    "Notes From Meeting.txt",
+                            "README.TXT",   "foo.txt", "readme.txt", "vim"};
   EXPECT_EQ(HostNames(pc.Host('C')), all);
 }
 
@@ -134,9 +134,19 @@ TEST(LongLookUp, ANameThatDiffersOnlyInCaseIsMadeBesideTheOtherNeverInItsPlace) 
 TEST(LongLookUp, NamesOnlyTheHostCanShowPassThroughUnharmed) {
   const std::string longest(kMaxLongName - 4, 'n');  // with ".txt", as long as a name may be
   const std::string names[] = {
-      "My Long Name.txt", "B.TXT",     "lower.txt",       longest + ".txt",  "ctrl\x01\x1f.txt",
-      "bad\xff\xfe utf8", "café.txt",  " lead and trail ", "ends with dot.",  "wild*card?.txt",
-      "colon:in it",      "tab\there", "...",
+      "My Long Name.txt",
+      "B.TXT",
+      "lower.txt",
+      longest + ".txt",
+      "ctrl\x01\x1f.txt",
+      "bad\xff\xfe utf8",
+      "café.txt",
+      " lead and trail ",
+      "ends with dot.",
+      "wild*card?.txt",
+      "colon:in it",
+      "tab\there",
+      "...",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -174,21 +184,21 @@ TEST(LongLookUp, NamesThatAreNoNamesAreRefused) {
   while (deep.size() <= kMaxLongPath) deep += "\\" + std::string(50, 'd');
   struct Case {
     std::string name;
-    uint16_t made;     // LongMakeDir, LongOpenFile to create
-    uint16_t renamed;  // as the new name of LongRenameFile
-    bool asDir = true;  // a directory may be written with a backslash after it
+    uint16_t made;        // LongMakeDir, LongOpenFile to create
+    uint16_t renamed;     // as the new name of LongRenameFile
+    bool asDir = true;    // a directory may be written with a backslash after it
     uint16_t opened = 0;  // LongOpenFile, where it says otherwise than `made`
   };
   const Case cases[] = {
       {"C:\\" + tooLong, kPathNotFound, kAccessDenied},
       {std::string("C:\\nul\0byte.txt", 16), kPathNotFound, kAccessDenied},
-      {"C:\\a\\\\b", kPathNotFound, kAccessDenied},        // an empty part
+      {"C:\\a\\\\b", kPathNotFound, kAccessDenied},          // an empty part
       {"C:\\..\\escape.txt", kPathNotFound, kAccessDenied},  // above the root
       {"..\\..\\escape.txt", kPathNotFound, kAccessDenied},  // from C:\sub
       {deep, kPathNotFound, kAccessDenied},
-      {"C:\\file\\", kPathNotFound, kAccessDenied, false},  // a file written as a directory
+      {"C:\\file\\", kPathNotFound, kAccessDenied, false},          // a file written as a directory
       {"C:\\", kAccessDenied, kAccessDenied, true, kPathNotFound},  // the root
-      {"C:\\keep.txt\\x", kPathNotFound, kPathNotFound},   // a file for a directory
+      {"C:\\keep.txt\\x", kPathNotFound, kPathNotFound},            // a file for a directory
       {"Q:\\x", kInvalidDrive, kInvalidDrive},
   };
   for (const Case& c : cases) {

@@ -20,8 +20,10 @@
 // case, with any extension) are what they are in the 8.3 services. A host
 // name that cannot stand in a path (one holding a backslash, or a device's
 // name) is reached by its 8.3 name. A name that is no name (empty, holding
-// NUL, over 255 bytes) or that the host cannot hold is error 3, and error 5
-// as the new name of a rename, as DOS says of a forbidden name.
+// NUL, over 255 bytes) is error 3, and 5 as the new name of a rename, as
+// DOS says of a forbidden name; one the host's file system will not hold
+// (some take no `:` or `*`, some only UTF-8) is error 5, as the host
+// refuses it.
 //
 // The 8.3 services see nothing of these: a drive keeps its 8.3 view, and the
 // identity checks of a listing (a name acted on only while it stands for the
@@ -97,12 +99,14 @@ struct VolumeInfo {
   uint16_t maxPath = 0;    // characters of a path
   std::string fileSystem;  // the host's, upper case: "EXT4", "TMPFS", "BTRFS"
 };
-// Errors: 3 (not a root), 15.
+// Errors: 3 (not a root), 15, 21 (the drive's folder is gone).
 uint16_t GetVolumeInfo(std::string_view root, VolumeInfo& out);
 
-// The PC's own: the host path of the entry a name stands for, the name in
-// 8.3 names, host names or both mixed, as the long services take it (for a
-// status line that shows which host file NXDKWM~F.TXT is). Errors: 2, 3, 15.
+// The PC's own: the host path of the entry a name stands for (for a status
+// line that shows which host file NXDKWM~F.TXT is). As in ReplaceFile and
+// the PC's other own services, a part written as the 8.3 view shows it is
+// taken as DOS takes it, and any other as a host name, so the names of a
+// DOS listing mean what the listing showed. Errors: 2, 3, 15.
 uint16_t HostNameOf(std::string_view name, std::string& hostPath);
 
 // The PC's own: a file or directory renamed to a path of another drive (or

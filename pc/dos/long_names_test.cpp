@@ -186,7 +186,8 @@ TEST(HostNameOf, TellsWhichHostFileANameStandsFor) {
   pc.Write('C', "Docs/CamelCase.md", "camel");
   const std::string notes = ShortNames("C:\\")["Notes From Meeting.txt"];
   std::string host;
-  for (std::string name : {"C:\\" + notes, std::string("C:\\Notes From Meeting.txt"), std::string("c:/notes from meeting.TXT")}) {
+  for (std::string name :
+       {"C:\\" + notes, std::string("C:\\Notes From Meeting.txt"), std::string("c:/notes from meeting.TXT")}) {
     ASSERT_EQ(HostNameOf(name, host), 0) << name;
     EXPECT_EQ(host, pc.HostPath('C', "Notes From Meeting.txt")) << name;
   }

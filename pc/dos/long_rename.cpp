@@ -60,8 +60,7 @@ uint16_t Move(std::string_view oldName, std::string_view newName, bool acrossDri
       dos::NamesDevice(to.parts.back()))
     return Fail(kAccessDenied);
   const dos::DosState& st = dos::State();
-  if (st.drives[from.drive].described.readOnly || st.drives[to.drive].described.readOnly)
-    return Fail(kWriteProtected);
+  if (st.drives[from.drive].described.readOnly || st.drives[to.drive].described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry source, target;
   if (uint16_t error = dos::ResolveEntry(from, source)) return Fail(error);
   if (!source.exists) return Fail(kFileNotFound);

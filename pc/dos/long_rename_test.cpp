@@ -111,7 +111,8 @@ TEST(MoveAcrossDrives, IsOneRenameOnOneHostFileSystem) {
 TEST(MoveAcrossDrives, SaysNotSameDeviceBetweenHostFileSystems) {
   TwoFolders folders("/dev/shm");
   if (folders.two.Path().empty()) GTEST_SKIP() << "no second file system";
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   stat(folders.one.Path().c_str(), &a);
   stat(folders.two.Path().c_str(), &b);
   if (a.st_dev == b.st_dev) GTEST_SKIP() << "the memory file system is the temporary folder's";

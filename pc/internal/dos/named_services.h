@@ -29,7 +29,7 @@ struct OpenHow {
   Names names = Names::Dos;
   uint8_t access = kOpenReadWrite;  // what a create opens the file for
   uint8_t share = kShareCompat;
-  int flags = 0;                    // more host open flags: O_DSYNC commits every write
+  int flags = 0;  // more host open flags: O_DSYNC commits every write
 };
 uint16_t OpenNamed(std::string_view name, uint8_t mode, uint16_t& handle, const OpenHow& how);
 // A file made, or one there truncated unless `mustBeNew`.
