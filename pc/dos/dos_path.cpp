@@ -79,13 +79,14 @@ uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out, Names na
   return kDosOk;
 }
 
-uint16_t ResolveDir(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir) {
+uint16_t ResolveDir(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir, bool* ambiguous) {
   hostDir = drive.root;
   for (size_t i = 0; i < count; ++i) {
     if (path.HostNamed(i)) {
       LongMatch found;
       if (uint16_t error = LookUpLong(hostDir, drive.realRoot, path.parts[i], false, found)) return error;
       if (found.host.empty() || found.kind != EntryKind::Dir) return kPathNotFound;
+      if (ambiguous && found.ambiguous) *ambiguous = true;
       if (hostDir != "/") hostDir += '/';
       hostDir += found.host;
       continue;
@@ -110,7 +111,10 @@ uint16_t ResolveEntry(const DosPath& path, HostEntry& out, Purpose purpose) {
     out.kind = EntryKind::Dir;
     return kDosOk;
   }
-  if (uint16_t error = ResolveDir(drive, path, path.parts.size() - 1, out.parent)) return error;
+  bool dirAmbiguous = false;
+  if (uint16_t error = ResolveDir(drive, path, path.parts.size() - 1, out.parent, &dirAmbiguous)) return error;
+  if (dirAmbiguous && purpose == Purpose::Make) return kAccessDenied;
+  out.ambiguous = dirAmbiguous;
   if (path.HostNamed(path.parts.size() - 1)) {
     LongMatch found;
     const std::string& name = path.parts.back();
@@ -120,7 +124,7 @@ uint16_t ResolveEntry(const DosPath& path, HostEntry& out, Purpose purpose) {
     out.exists = !found.host.empty();
     out.kind = found.kind;
     out.link = found.link;
-    out.ambiguous = found.ambiguous;
+    out.ambiguous = dirAmbiguous || found.ambiguous;
     return kDosOk;
   }
   std::shared_ptr<const DirMap> map;

@@ -192,7 +192,8 @@ uint16_t LongFindFirst(std::string_view path, uint8_t allowed, uint8_t required,
     if (hostNamed)
       if (uint16_t error = dos::LookUpLong(s->hostDir, drive.realRoot, pattern, false, found)) return dos::Fail(error);
     if (found.host.empty()) return dos::Fail(kNoMoreFiles);
-    s->dirFd = open(s->hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be entered but not read still shows a name known.
+    s->dirFd = open(s->hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (s->dirFd < 0) return dos::Fail(dos::HostDirError(errno));
     s->one = dos::MappedEntry{found.host, dos::DosNameIn(drive, s->hostDir, found.host), found.kind, found.link};
     s->step = LongSearchState::One;

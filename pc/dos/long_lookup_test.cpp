@@ -129,6 +129,26 @@ TEST(LongLookUp, ANameThatDiffersOnlyInCaseIsMadeBesideTheOtherNeverInItsPlace) 
   EXPECT_EQ(pc.Read('C', "A.TXT"), "again");
 }
 
+// A folder that only its letters find among several is read through, but
+// nothing is made, changed or removed in it.
+TEST(LongLookUp, NothingChangesInAFolderFoundByItsLettersAmongSeveral) {
+  DosDrives pc;
+  pc.Write('C', "Docs/Plan.txt", "mixed");
+  pc.Write('C', "DOCS/Plan.txt", "upper");
+  EXPECT_EQ(ReadLong("C:\\docs\\plan.txt"), "upper");  // the first byte-wise
+  EXPECT_EQ(ReadLong("C:\\Docs\\Plan.txt"), "mixed");
+  EXPECT_EQ(LongDeleteFile("C:\\docs\\Plan.txt"), kAccessDenied);
+  EXPECT_EQ(WriteLong("C:\\docs\\Plan.txt", "lost", kActionOpen), kAccessDenied);
+  EXPECT_EQ(WriteLong("C:\\docs\\New.txt", "lost"), kAccessDenied);
+  EXPECT_EQ(LongMakeDir("C:\\docs\\New"), kAccessDenied);
+  EXPECT_EQ(LongRenameFile("C:\\docs\\Plan.txt", "C:\\Plan.txt"), kAccessDenied);
+  EXPECT_EQ(LongRenameFile("C:\\Docs\\Plan.txt", "C:\\docs\\Plan 2.txt"), kAccessDenied);
+  EXPECT_EQ(HostNames(pc.HostPath('C', "Docs")), std::set<std::string>{"Plan.txt"});
+  EXPECT_EQ(HostNames(pc.HostPath('C', "DOCS")), std::set<std::string>{"Plan.txt"});
+  EXPECT_EQ(WriteLong("C:\\DOCS\\New.txt", "made"), 0);  // each by its own name
+  EXPECT_EQ(pc.Read('C', "DOCS/New.txt"), "made");
+}
+
 // Names no DOS view can show pass through unharmed: made, found by the
 // long search, read, renamed and removed under the very bytes given.
 TEST(LongLookUp, NamesOnlyTheHostCanShowPassThroughUnharmed) {

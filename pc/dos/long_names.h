@@ -13,7 +13,8 @@
 // that may create or truncate), the last part counts only as it stands:
 // "a.txt" is made beside "A.TXT", never put in its place. A name that only
 // its letters find among several (Foo.txt for foo.txt and FOO.TXT) is read,
-// but never changed, replaced or removed: that is error 5.
+// but never changed, replaced or removed, nor is anything made in a folder
+// so found: that is error 5.
 //
 // "." and ".." work as in DOS, but a ".." above the drive's root is error
 // 3, not the root. Devices (NUL, PRN, CON, AUX, COMn, LPTn, EMMXXXX0, in any

@@ -64,9 +64,13 @@ struct HostEntry {
 enum class Purpose : uint8_t { Look, Make };
 
 // The host directory of the first `count` parts. Error 3 when one is missing
-// or not a directory.
-uint16_t ResolveDir(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir);
-// The entry a path names; error 3 when its directory is not there.
+// or not a directory. `ambiguous`, when given, says whether a host name on
+// the way was found by its letters alone among several.
+uint16_t ResolveDir(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir,
+                    bool* ambiguous = nullptr);
+// The entry a path names; error 3 when its directory is not there. A
+// directory on the way found by its letters alone among several makes the
+// entry ambiguous too, and is error 5 for a name that is to be made.
 uint16_t ResolveEntry(const DosPath& path, HostEntry& out, Purpose purpose = Purpose::Look);
 
 // The DOS name a host directory shows for a host name of it, or "".
