@@ -800,8 +800,9 @@ void NoteCreated(const std::string& hostDir, const std::string& hostName, const 
   if (!dir) return;
   DirMap& map = *dir->map;
   map.Index();
-  const std::string shown =
-      IsValid83(dosName) && dosName == UpperAscii(dosName) ? dosName : DosNameFor(hostName, false);
+  // An 8.3 service gives the name upper case for the lower case it made;
+  // a long service gives the host name as it made it.
+  const std::string shown = dosName != hostName ? dosName : DosNameFor(hostName, false);
   const uint32_t at = uint32_t(map.entries.size());
   if (!map.byDos.emplace(shown, at).second) {
     Cache().erase(hostDir);

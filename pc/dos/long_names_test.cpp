@@ -135,6 +135,30 @@ TEST(LongFileNames, DeleteAttributesAndTimesFollowDosRules) {
   EXPECT_EQ(HostNames(pc.Host('C')), left);
 }
 
+TEST(LongFileNames, LinksStayInsideTheirDrive) {
+  DosDrives pc;
+  pc.Write('C', "Real Folder/inside.txt", "inside");
+  const std::string outsideDir = pc.Outside("Outside Folder/");
+  const std::string outsideFile = pc.Outside("secret.txt", "secret");
+  ASSERT_EQ(symlink(pc.HostPath('C', "Real Folder").c_str(), pc.HostPath('C', "Link In").c_str()), 0);
+  ASSERT_EQ(symlink(outsideDir.c_str(), pc.HostPath('C', "Link Out").c_str()), 0);
+  ASSERT_EQ(symlink(outsideFile.c_str(), pc.HostPath('C', "File Out").c_str()), 0);
+  EXPECT_EQ(dos::testing::ReadLong("C:\\Link In\\inside.txt"), "inside");
+  EXPECT_EQ(LongChangeDir("C:\\link in"), 0);
+  EXPECT_EQ(LongChangeDir("C:\\Link Out"), kPathNotFound);
+  EXPECT_EQ(LongMakeDir("C:\\Link Out\\New"), kPathNotFound);
+  uint16_t h = 0, taken = 0;
+  EXPECT_EQ(LongOpenFile("C:\\File Out", kOpenRead, 0, kActionOpen, h, taken), kAccessDenied);
+  EXPECT_EQ(LongOpenFile("C:\\File Out", kOpenReadWrite, 0, kActionCreate | kActionTruncate, h, taken),
+            kAccessDenied);
+  uint8_t attr = 0;
+  ASSERT_EQ(LongGetFileAttr("C:\\Link Out", attr), 0);
+  EXPECT_EQ(attr, FileAttr::kSystem);  // an entry of its own, as the 8.3 view lists it
+  EXPECT_EQ(LongDeleteFile("C:\\File Out"), 0);  // the link goes, never what it names
+  struct stat st {};
+  EXPECT_EQ(stat(outsideFile.c_str(), &st), 0);
+}
+
 TEST(LongNameForms, GiveTheFullTheShortAndTheLongFormOfAName) {
   DosDrives pc;
   pc.Write('C', "My Documents/Letter to Bob.txt", "letter");

@@ -16,10 +16,16 @@ uint16_t ParseLongPath(std::string_view path, PathUse use, Names names, DosPath&
   if (path.size() > kMaxLongPath || path.find('\0') != std::string_view::npos) return kPathNotFound;
   if (uint16_t error = TakeDrive(path, out.drive)) return error;
   bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
-  if (!absolute) {
-    out.parts = State().drives[out.drive].cwd;
-    out.hostNamed.assign(out.parts.size(), false);
-  }
+  if (!absolute) out.parts = State().drives[out.drive].cwd;
+  // Which parts are host names, kept from the first of them on: a path of
+  // DOS names alone (the PC's own services get many) needs no such list.
+  auto push = [&out](std::string part, bool hostNamed) {
+    if (hostNamed || !out.hostNamed.empty()) {
+      out.hostNamed.resize(out.parts.size(), false);
+      out.hostNamed.push_back(hostNamed);
+    }
+    out.parts.push_back(std::move(part));
+  };
 
   std::vector<std::string_view> pieces;
   size_t start = 0;
@@ -45,7 +51,7 @@ uint16_t ParseLongPath(std::string_view path, PathUse use, Names names, DosPath&
         continue;
       }
       out.parts.pop_back();
-      out.hostNamed.pop_back();
+      if (out.hostNamed.size() > out.parts.size()) out.hostNamed.pop_back();
       continue;
     }
     if (piece.size() > kMaxLongName) return kPathNotFound;
@@ -53,17 +59,17 @@ uint16_t ParseLongPath(std::string_view path, PathUse use, Names names, DosPath&
     // A device in its DOS spelling is what the services that look for
     // devices know.
     if (NamesDevice(piece)) {
-      out.parts.push_back(internal::UpperAscii(piece));
-      out.hostNamed.push_back(false);
+      push(internal::UpperAscii(piece), false);
     } else if (names == Names::Either && CutDosName(piece, use == PathUse::Search && last, cut) && cut == piece) {
-      out.parts.push_back(std::move(cut));
-      out.hostNamed.push_back(false);
+      push(std::move(cut), false);
     } else {
-      out.parts.emplace_back(piece);
-      out.hostNamed.push_back(true);
+      push(std::string(piece), true);
     }
   }
-  if (out.Full().size() > kMaxLongPath) return kPathNotFound;
+  size_t full = 3;  // "C:\", then the parts and a backslash between each two
+  for (const std::string& part : out.parts) full += part.size() + 1;
+  if (!out.parts.empty()) --full;
+  if (full > kMaxLongPath) return kPathNotFound;
   return kDosOk;
 }
 

@@ -94,8 +94,8 @@ void InvalidateDirectory(const std::string& hostDir);
 // After the PC made or removed an entry: the cached mapping follows, so a
 // thousand files copied into one directory do not read it a thousand times.
 // `dosName` is the created entry's 8.3 name (its host name upper-cased);
-// for a name made through the long-name services, where the caller has
-// the host name alone, the 8.3 name is worked out from the host name.
+// a name made through the long-name services comes as its host name
+// itself, and its 8.3 name is worked out from it.
 void NoteCreated(const std::string& hostDir, const std::string& hostName, const std::string& dosName, EntryKind kind);
 void NoteRemoved(const std::string& hostDir, const std::string& hostName);
 
