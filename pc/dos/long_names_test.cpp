@@ -149,11 +149,10 @@ TEST(LongFileNames, LinksStayInsideTheirDrive) {
   EXPECT_EQ(LongMakeDir("C:\\Link Out\\New"), kPathNotFound);
   uint16_t h = 0, taken = 0;
   EXPECT_EQ(LongOpenFile("C:\\File Out", kOpenRead, 0, kActionOpen, h, taken), kAccessDenied);
-  EXPECT_EQ(LongOpenFile("C:\\File Out", kOpenReadWrite, 0, kActionCreate | kActionTruncate, h, taken),
-            kAccessDenied);
+  EXPECT_EQ(LongOpenFile("C:\\File Out", kOpenReadWrite, 0, kActionCreate | kActionTruncate, h, taken), kAccessDenied);
   uint8_t attr = 0;
   ASSERT_EQ(LongGetFileAttr("C:\\Link Out", attr), 0);
-  EXPECT_EQ(attr, FileAttr::kSystem);  // an entry of its own, as the 8.3 view lists it
+  EXPECT_EQ(attr, FileAttr::kSystem);            // an entry of its own, as the 8.3 view lists it
   EXPECT_EQ(LongDeleteFile("C:\\File Out"), 0);  // the link goes, never what it names
   struct stat st {};
   EXPECT_EQ(stat(outsideFile.c_str(), &st), 0);
