@@ -249,7 +249,7 @@ TEST_F(Archivers, DamagedArchivesSayWhatIsWrongAndWriteNothingOutsideTheTarget) 
     int code;                          // the exit code
     std::vector<std::string> written;  // what appears in C:\OUT
   } cases[] = {
-      {"ESCAPE.ZIP", 1, {"ok.txt"}},
+      {"ESCAPE.ZIP", 1, {"ok.txt", "abs.txt"}},  // a leading "/" is dropped
       {"CRC.ZIP", 3, {}},
       {"CUT.ZIP", 3, {}},
       {"EMPTY.ZIP", 3, {}},
