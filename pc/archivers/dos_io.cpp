@@ -202,12 +202,23 @@ bool LooksPackable(const uint8_t* data, size_t size) {
 bool WorthPacking(const std::string& path) {
   uint16_t handle = 0;
   if (OpenFile(path, kOpenRead | kShareDenyNone, handle) != 0) return true;
+  DosFile file(handle);
+  uint32_t end = 0, position = 0;
+  SeekFile(handle, 0, kSeekEnd, end);
+  // A large file is tried at its start, middle and end: one part that packs
+  // is reason enough to pack it (a larger result is stored after all).
+  std::vector<uint32_t> at{0};
+  if (end > 4 * kSample) at.insert(at.end(), {end / 2, end - uint32_t(kSample)});
   std::vector<uint8_t> in(kSample);
-  uint32_t got = 0;
-  uint16_t rc = ReadFile(handle, in.data(), uint32_t(in.size()), got);
-  CloseFile(handle);
-  if (rc != 0) return true;  // the packing itself will say what is wrong
-  return LooksPackable(in.data(), got);
+  for (uint32_t from : at) {
+    uint32_t got = 0;
+    // A file that cannot be read is packed: the packing says what is wrong.
+    if (SeekFile(handle, int32_t(from), kSeekStart, position) != 0 ||
+        ReadFile(handle, in.data(), uint32_t(in.size()), got) != 0)
+      return true;
+    if (LooksPackable(in.data(), got)) return true;
+  }
+  return false;
 }
 
 const char* const kAppeared = "a file of that name turned up while it was written; that file stays";

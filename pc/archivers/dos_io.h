@@ -78,9 +78,10 @@ bool MakeDirectories(const std::string& dir);
 // `patterns` (all match when there are none).
 bool MatchesAny(std::string_view name, const std::vector<std::string>& patterns);
 
-// True when the first bytes of the file `path` get smaller packed: data
-// that does not (packed already, random) is stored as it is. The test
-// itself, on the first bytes of a file.
+// True when parts of the file `path` (its first bytes; in a large file
+// also its middle and its end) get smaller packed: data that does not
+// (packed already, random) is stored as it is. The test itself, on the
+// bytes of such a part.
 bool WorthPacking(const std::string& path);
 bool LooksPackable(const uint8_t* data, size_t size);
 

@@ -159,7 +159,7 @@ bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name
   bool sinkOk = true;
   // Data that does not pack (packed already, random) is stored without a
   // try at packing the whole file.
-  bool stored = got == 0 || !LooksPackable(buf.data(), got);
+  bool stored = got == 0 || (!LooksPackable(buf.data(), got) && (f.size <= got || !WorthPacking(f.full)));
   bool again = false;  // the data is read anew from the start
   if (!stored) {
     Lh5Encoder enc([&](const uint8_t* p, size_t n) {

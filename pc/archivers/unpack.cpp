@@ -188,11 +188,11 @@ int Unpacker::Finish() {
     parts += (parts.empty() ? "" : ", ") + WithSeparators(n) + " " + text;
   };
   add(s.refused, "refused");
-  add(s.kept, "not replacing a file of their name");
+  add(s.kept, "skipped (a file of their name stays)");
   add(s.replaced, "replaced by a later member of the same name");
   add(s.failed, "failed");
-  s.Line(WithSeparators(arrived) + " of " + Plural(s.members, "member", "members") + " unpacked; not unpacked: " +
-         parts);
+  s.Line(WithSeparators(s.members - arrived - s.notNewer) + " of " + Plural(s.members, "member", "members") +
+         " not unpacked: " + parts);
   return s.failed > 0 ? 2 : 1;
 }
 
