@@ -86,7 +86,7 @@ struct Unpacker::State {
     std::string question = there.madeFrom.empty()
                                ? "  " + shownPath + " exists. Replace it?"
                                : "  " + shownPath + " was unpacked from \"" + Shown(there.madeFrom) +
-                                     "\" just now. Replace it with \"" + Shown(stored) + "\"?";
+                                     "\" just now.\r\n  Replace it with \"" + Shown(stored) + "\"?";
     // Esc, or an input that has ended, asks no more.
     switch (AskKey(question + " (Y)es (N)o (A)ll (S)kip all ", "YNAS", 'S')) {
       case 'Y': return Choice::Replace;

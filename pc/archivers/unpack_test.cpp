@@ -59,7 +59,7 @@ TEST_F(Archivers, MembersOfOneDosNameAreAskedAboutAndWhatDidNotArriveIsCounted) 
       std::string out = Printed(from);
       EXPECT_NE(out.find(c.summary), std::string::npos) << what << "\n" << out;
       if (sw.empty()) {
-        EXPECT_NE(out.find("LONG_NAM.TXT was unpacked from \"Long name one.txt\" just now. Replace it with "
+        EXPECT_NE(out.find("LONG_NAM.TXT was unpacked from \"Long name one.txt\" just now.\n  Replace it with "
                            "\"Long name two.txt\"?"),
                   std::string::npos)
             << what << "\n" << out;
