@@ -8,6 +8,7 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "pc/dos/paths.h"
 #include "pc/internal/ascii_case.h"
 
 namespace pc::archivers {
@@ -74,6 +75,18 @@ std::string SafeMemberPath(std::string_view member, std::string& why) {
   }
   if (out.empty()) why = "empty name";
   return out;
+}
+
+std::string PathTooLong(std::string_view full) {
+  // As DOS counts them: the directory without its drive ("\DOS\UTIL"),
+  // and the whole name.
+  size_t cut = full.find_last_of('\\');
+  size_t dir = cut == std::string_view::npos || cut < 2 ? 1 : cut - 2;
+  if (dir > kMaxDirPathLength)
+    return "its directory's path is longer than DOS takes (" + std::to_string(kMaxDirPathLength) + " characters)";
+  if (full.size() > FullNameLimit())
+    return "its path is longer than DOS takes (" + std::to_string(FullNameLimit()) + " characters)";
+  return {};
 }
 
 namespace {

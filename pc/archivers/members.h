@@ -23,6 +23,11 @@ namespace pc::archivers {
 // cannot hold (a DOS device name, nothing left).
 std::string SafeMemberPath(std::string_view member, std::string& why);
 
+// The same step's limit on the whole name: "" when the full DOS name
+// `full` (a file's, or a directory's ending in "\") is within what DOS
+// takes, else why it is not.
+std::string PathTooLong(std::string_view full);
+
 struct ArchiveMember {
   std::string name;    // as stored, "/" separated (control bytes as they are)
   uint64_t size = 0;   // unpacked

@@ -56,26 +56,32 @@ struct Unpacker::State {
   }
 
   // Makes `dir` (below the target, ending in "\") and what is missing above
-  // it; "" or what is wrong.
-  std::string MakeDir(const std::string& dir, std::string_view made) {
+  // it. A name that cannot be had (a file stands there, the path is longer
+  // than DOS takes) is a refusal, anything else a failure; `why` says it.
+  enum class Made { Yes, Refused, Failed };
+  Made MakeDir(const std::string& dir, std::string_view made, std::string& why) {
     const std::string& target = options.target;
+    if (why = PathTooLong(dir); !why.empty()) return Made::Refused;
     for (size_t at = dir.find('\\', target.size()); at != std::string::npos; at = dir.find('\\', at + 1)) {
       std::string parent = dir.substr(0, dir.rfind('\\', at - 1) + 1), name = dir.substr(parent.size(), at - parent.size());
       Listing& l = ListingOf(parent);
       auto it = l.names.find(name);
       if (it != l.names.end()) {
-        if (!(it->second.attr & FileAttr::kDirectory))
-          return "a file " + dir.substr(target.size(), at - target.size()) + " stands where its directory is to be";
-        continue;
+        if (it->second.attr & FileAttr::kDirectory) continue;
+        why = "a file " + dir.substr(target.size(), at - target.size()) + " stands where its directory is to be";
+        if (!it->second.madeFrom.empty()) why += " (from \"" + Shown(it->second.madeFrom) + "\")";
+        return Made::Refused;
       }
-      if (uint16_t rc = pc::MakeDir(dir.substr(0, at)))
-        return "cannot make the directory " + dir.substr(0, at) + " (DOS error " + std::to_string(rc) + ")";
+      if (uint16_t rc = pc::MakeDir(dir.substr(0, at))) {
+        why = "cannot make the directory " + dir.substr(0, at) + " (DOS error " + std::to_string(rc) + ")";
+        return Made::Failed;
+      }
       l.names[name] = {FileAttr::kDirectory, 0, std::string(made)};
       // A directory just made holds nothing: no need to read it.
       listings[dir.substr(0, at + 1)].exists = true;
       Print("   Creating: " + dir.substr(target.size(), at + 1 - target.size()) + "\r\n");
     }
-    return {};
+    return Made::Yes;
   }
 
   // What is to be done with a file of the name that is there.
@@ -108,7 +114,11 @@ void Unpacker::Directory(std::string_view stored) {
   if (!s_->options.paths) return;
   std::string why, path = SafeMemberPath(stored, why);
   if (path.empty()) return Refuse(stored, why);
-  if (std::string e = s_->MakeDir(s_->options.target + path + "\\", stored); !e.empty()) return Fail(stored, e);
+  switch (s_->MakeDir(s_->options.target + path + "\\", stored, why)) {
+    case State::Made::Refused: return Refuse(stored, why);
+    case State::Made::Failed: return Fail(stored, why);
+    case State::Made::Yes: break;
+  }
   ++s_->members;
   ++s_->unpacked;
 }
@@ -134,8 +144,14 @@ void Unpacker::File(std::string_view stored, uint32_t stamp, uint8_t attr, std::
   const std::string full = s.options.target + path;
   const size_t cut = full.find_last_of('\\');
   const std::string dir = full.substr(0, cut + 1), name = full.substr(cut + 1);
-  if (dir.size() > s.options.target.size())
-    if (std::string e = s.MakeDir(dir, {}); !e.empty()) return Fail(stored, e);
+  if (why = PathTooLong(full); !why.empty()) return Refuse(stored, why);
+  if (dir.size() > s.options.target.size()) {
+    switch (s.MakeDir(dir, {}, why)) {
+      case State::Made::Refused: return Refuse(stored, why);
+      case State::Made::Failed: return Fail(stored, why);
+      case State::Made::Yes: break;
+    }
+  }
   ++s.members;
   Listing& l = s.ListingOf(dir);
   NewFile file{.path = full, .stamp = stamp, .attr = attr};

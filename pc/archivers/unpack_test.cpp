@@ -118,6 +118,7 @@ TEST_F(Archivers, MembersThatCannotComeOutAreNamedCountedAndGiveAnExitCode) {
   zip_file_set_external_attributes(za, add("link", "target.txt"), 0, ZIP_OPSYS_UNIX, 0120777u << 16);
   add("/abs.txt", "absolute");
   add("sub/ok.txt", "ok");
+  add("aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/hhhhhhhh/deep.txt", "deep");
   ASSERT_EQ(zip_close(za), 0);
   fs::create_directories(Host("out"));
   size_t from = Mark();
@@ -128,7 +129,9 @@ TEST_F(Archivers, MembersThatCannotComeOutAreNamedCountedAndGiveAnExitCode) {
                            "PKUNZIP: skipping con.txt: is the name of a DOS device",
                            "PKUNZIP: skipping C:drive.txt: names a drive",
                            "PKUNZIP: skipping link: a symbolic link, which DOS cannot make",
-                           "PKUNZIP: 4 of 6 members not unpacked: 4 refused"})
+                           "PKUNZIP: skipping aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/gggggggg/hhhhhhhh/"
+                           "deep.txt: its directory's path is longer than DOS takes (64 characters)",
+                           "PKUNZIP: 5 of 7 members not unpacked: 5 refused"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   EXPECT_FALSE(fs::exists(Host("up.txt")));
 }
@@ -156,10 +159,14 @@ TEST_F(Archivers, DirectoriesAreMadeAsStoredUnlessNamesOnlyAreAsked) {
   fs::create_directories(Host("out"));
   EXPECT_EQ(RunPkunzip({"-j", "C:\\DIRS.ZIP", "C:\\OUT\\"}), 0);
   EXPECT_EQ(Tree(Host("out")), (std::set<std::string>{"x.txt", "y.txt"}));
-  // A file standing where a member's directory is to be.
+  // A file standing where a member's directory is to be: its name cannot
+  // be had.
   fs::remove_all(Host("out"));
   Write("out/a", "a file");
-  EXPECT_EQ(RunPkunzip({"C:\\DIRS.ZIP", "C:\\OUT\\"}), 3);
+  size_t from = Mark();
+  EXPECT_EQ(RunPkunzip({"C:\\DIRS.ZIP", "C:\\OUT\\"}), 1);
+  EXPECT_NE(Printed(from).find("skipping a/x.txt: a file A stands where its directory is to be"), std::string::npos)
+      << Printed(from);
   EXPECT_EQ(Read("out/a"), "a file");
   EXPECT_EQ(Read("out/b/c/y.txt"), "y");
 }
