@@ -231,8 +231,14 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   size_t cut = file.path.find_last_of('\\');
   std::string dir = file.path.substr(0, cut + 1), temp;
   uint16_t handle = 0;
-  if (uint16_t rc = CreateTempFile(dir, 0, temp, handle))
+  const bool direct = file.empty && !file.replacing;
+  if (direct) {
+    if (uint16_t rc = CreateNewFile(file.path, 0, handle))
+      return rc == 80 ? kAppeared : "cannot create the file (DOS error " + std::to_string(rc) + ")";
+    temp = file.path;
+  } else if (uint16_t rc = CreateTempFile(dir, 0, temp, handle)) {
     return "cannot create a file in " + dir + " (DOS error " + std::to_string(rc) + ")";
+  }
   std::string error;
   bool ok = produce(context, handle, error);
   if (ok && SetFileTime(handle, file.stamp) != 0) ok = false, error = "cannot set the date";
@@ -252,6 +258,7 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
     drop();
     return error;
   }
+  if (direct) return {};
   const bool unlocked = file.replacing && (file.oldAttr & FileAttr::kReadOnly);
   if (unlocked) SetFileAttr(file.path, file.oldAttr & ~FileAttr::kReadOnly);
   if (uint16_t rc = PutInPlace(temp, file.path, file.replacing)) {

@@ -92,6 +92,9 @@ struct NewFile {
   uint8_t oldAttr = 0;        // its attributes (read-only is cleared first)
   uint32_t stamp = 0;         // packed DOS date and time
   uint8_t attr = FileAttr::kArchive;
+  // The file is to be empty: a new one is then made under its name at
+  // once, as it cannot be seen half written.
+  bool empty = false;
 };
 
 // Writes what `produce` gives into a temporary file of the path's

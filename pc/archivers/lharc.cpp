@@ -290,7 +290,7 @@ int Extract(const std::string& archive, const std::string& target, const std::ve
     } else if (m.size > 0xFFFFFFFFull) {
       unpacker.Refuse(m.name, "larger than a DOS file can be");
     } else {
-      unpacker.File(m.name, m.stamp, m.attr, "Melted :", ProduceLzhMember, &lzh);
+      unpacker.File(m.name, m.stamp, m.attr, "Melted :", ProduceLzhMember, &lzh, m.size == 0);
     }
   }
   if (!testOnly) {

@@ -174,7 +174,7 @@ int RunPkunzip(const std::vector<std::string>& args) {
     uint8_t attr = opsys == ZIP_OPSYS_DOS ? uint8_t(external & 0x27) : uint8_t(FileAttr::kArchive);
     const char* verb = st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_DEFLATE64 ? "Inflating:"
                                                                                               : "Extracting:";
-    unpacker.File(name, DosStampFromUnix(st.mtime), attr, verb, CopyMember, &r);
+    unpacker.File(name, DosStampFromUnix(st.mtime), attr, verb, CopyMember, &r, st.size == 0);
   }
   zip_discard(za);
   if (matched == 0) return Fail("no matching members", 11);

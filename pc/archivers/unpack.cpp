@@ -136,7 +136,7 @@ void Unpacker::Fail(std::string_view stored, std::string_view why) {
 }
 
 void Unpacker::File(std::string_view stored, uint32_t stamp, uint8_t attr, std::string_view verb, Producer produce,
-                    void* context) {
+                    void* context, bool empty) {
   State& s = *s_;
   std::string why, path = SafeMemberPath(stored, why);
   if (path.empty()) return Refuse(stored, why);
@@ -154,7 +154,7 @@ void Unpacker::File(std::string_view stored, uint32_t stamp, uint8_t attr, std::
   }
   ++s.members;
   Listing& l = s.ListingOf(dir);
-  NewFile file{.path = full, .stamp = stamp, .attr = attr};
+  NewFile file{.path = full, .stamp = stamp, .attr = attr, .empty = empty};
   std::string replacedFrom;
   if (auto it = l.names.find(name); it != l.names.end()) {
     const Entry& there = it->second;

@@ -34,9 +34,9 @@ class Unpacker {
   // A member that came out damaged or could not be written.
   void Fail(std::string_view stored, std::string_view why);
   // A file member: `produce` writes its bytes when it is to be written;
-  // `verb` leads its line ("Inflating:").
+  // `verb` leads its line ("Inflating:"); `empty` when it has none.
   void File(std::string_view stored, uint32_t stamp, uint8_t attr, std::string_view verb, Producer produce,
-            void* context);
+            void* context, bool empty = false);
 
   // The closing line when a member did not arrive. 0 when every one did,
   // 1 when some were left out (refused, or a file of the name stays),
