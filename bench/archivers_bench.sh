@@ -9,8 +9,9 @@
 #           (both of the archive zip made)
 #   LZH pack    LHARC a /r /x     against zip -qr      in 20 directories)
 #   LZH unpack  LHARC x           against lhasa x
-#   members PKUNZIP of 10,000 and of 100,000 empty members against unzip -q,
-#           with the cost per member: it stays the same as the count grows
+#   members PKUNZIP of 10,000 and of 100,000 empty members of one directory
+#           against unzip -q, with the cost per member: it stays the same as
+#           the count grows
 #
 #   bench/archivers_bench.sh [build-dir] [rounds]
 set -euo pipefail
@@ -38,12 +39,12 @@ for ((d = 0; d < 20; d++)); do
 done
 rm "$drive/seed.txt"
 echo "tree: $(du -sm "$drive/tree" | cut -f1) MB in $(find "$drive/tree" -type f | wc -l) files"
-# Empty members in directories of 1,000, archived by the host's zip.
+# Empty members, all in one directory (where a cost per file that grows
+# with the directory shows most), archived by the host's zip.
 for n in 10000 100000; do
   mkdir -p "$drive/m$n"
-  for ((d = 0; d < n / 1000; d++)); do
-    mkdir -p "$drive/m$n/d$d"
-    (cd "$drive/m$n/d$d" && touch f{0..999})
+  for ((k = 0; k < n / 1000; k++)); do
+    (cd "$drive/m$n" && touch $(printf "f$k-%d " {0..999}))
   done
   (cd "$drive/m$n" && zip -qr "$drive/m$n.zip" .)
   rm -rf "$drive/m$n"
@@ -76,7 +77,7 @@ for ((r = 0; r < rounds; r++)); do
   pair pack $r "$(printf '%q ' "$dist/PKZIP.EXE" -a -r -p 'C:\OURS.ZIP' 'C:\TREE\*.*')" \
        "$(printf '%q ' bash -c "cd '$drive/tree' && zip -qr '$drive/host.zip' .")"
   fresh "$drive/o" "$drive/h"
-  pair unpack $r "$(printf '%q ' "$dist/PKUNZIP.EXE" 'C:\HOST.ZIP' 'C:\O\')" \
+  pair unpack $r "$(printf '%q ' "$dist/PKUNZIP.EXE" -d 'C:\HOST.ZIP' 'C:\O\')" \
        "$(printf '%q ' unzip -q "$drive/host.zip" -d "$drive/h")"
   pair lzhpack $r "$(printf '%q ' "$dist/LHARC.EXE" a /r /x 'C:\OURS.LZH' 'C:\TREE\*.*')" \
        "$(printf '%q ' bash -c "cd '$drive/tree' && zip -qr '$drive/host2.zip' .")"
@@ -87,7 +88,7 @@ for ((r = 0; r < rounds; r++)); do
     cmp -s "$drive/lh/d7/t3.txt" "$drive/tree/d7/t3.txt" || { echo "an unpacked file differs" >&2; exit 1; }
   for n in 10000 100000; do
     fresh "$drive/mo" "$drive/mh"
-    pair "m$n" $r "$(printf '%q ' "$dist/PKUNZIP.EXE" "C:\\M$n.ZIP" 'C:\MO\')" \
+    pair "m$n" $r "$(printf '%q ' "$dist/PKUNZIP.EXE" -d "C:\\M$n.ZIP" 'C:\MO\')" \
          "$(printf '%q ' unzip -q "$drive/m$n.zip" -d "$drive/mh")"
     [ "$(find "$drive/mo" -type f | wc -l)" -eq "$n" ] || { echo "not every member of m$n arrived" >&2; exit 1; }
   done
