@@ -12,6 +12,7 @@
 #   members PKUNZIP of 10,000 and of 100,000 empty members of one directory
 #           against unzip -q, with the cost per member: it stays the same as
 #           the count grows
+#   small   PKUNZIP of 20,000 members of one byte in one directory
 #
 #   bench/archivers_bench.sh [build-dir] [rounds]
 set -euo pipefail
@@ -49,6 +50,13 @@ for n in 10000 100000; do
   (cd "$drive/m$n" && zip -qr "$drive/m$n.zip" .)
   rm -rf "$drive/m$n"
 done
+# Members of one byte: each is written under a temporary name and renamed.
+mkdir -p "$drive/s"
+for ((k = 0; k < 20; k++)); do
+  for ((i = 0; i < 1000; i++)); do printf x >"$drive/s/f$k-$i"; done
+done
+(cd "$drive/s" && zip -qr "$drive/s.zip" .)
+rm -rf "$drive/s"
 
 export DOSDRIVES="C=$drive"
 now() { date +%s%N; }
@@ -92,6 +100,9 @@ for ((r = 0; r < rounds; r++)); do
          "$(printf '%q ' unzip -q "$drive/m$n.zip" -d "$drive/mh")"
     [ "$(find "$drive/mo" -type f | wc -l)" -eq "$n" ] || { echo "not every member of m$n arrived" >&2; exit 1; }
   done
+  fresh "$drive/mo" "$drive/mh"
+  pair small $r "$(printf '%q ' "$dist/PKUNZIP.EXE" -d 'C:\S.ZIP' 'C:\MO\')" \
+       "$(printf '%q ' unzip -q "$drive/s.zip" -d "$drive/mh")"
 done
 rm -rf "$drive/mo" "$drive/mh" "$drive/o" "$drive/h" "$drive/l" "$drive/lh"
 
@@ -113,6 +124,7 @@ line lzhpack LHARC zip
 line lzhunpack LHARC lhasa
 line m10000 PKUNZIP unzip
 line m100000 PKUNZIP unzip
+line small PKUNZIP unzip
 a=$(median <<<"${ours[m10000]}") b=$(median <<<"${ours[m100000]}")
 awk -v a="$a" -v b="$b" 'BEGIN {printf "PKUNZIP per member: %.1f us at 10,000, %.1f us at 100,000\n", a / 10, b / 100}'
 echo "sizes: PKZIP $(stat -c %s "$drive/ours.zip"), zip $(stat -c %s "$drive/host.zip"), LHARC $(stat -c %s "$drive/ours.lzh") bytes"
