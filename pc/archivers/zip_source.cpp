@@ -139,6 +139,14 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       if (!st) return -1;
       zip_stat_init(st);
       uint32_t size = s.size, stamp = s.stamp;
+      if (!s.known && s.open) {
+        // Asked again for every member read: the size is known, and the
+        // archive's own time is of no use there.
+        zip_stat_init(st);
+        st->size = s.end;
+        st->valid = ZIP_STAT_SIZE;
+        return sizeof(*st);
+      }
       if (!s.known) {
         uint16_t h = 0;
         if (OpenFile(s.path, kOpenRead | kShareDenyNone, h) != 0) return Fail(s, ZIP_ER_READ, ENOENT);
