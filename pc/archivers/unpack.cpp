@@ -20,7 +20,6 @@ struct Entry {
   std::string madeFrom;  // the stored name of the member that made it, in this run
 };
 struct Listing {
-  bool exists = false;
   std::unordered_map<std::string, Entry> names;  // 8.3, upper case
 };
 
@@ -46,9 +45,7 @@ struct Unpacker::State {
     SearchRec rec;
     constexpr uint8_t kAll = FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kDirectory |
                              FileAttr::kArchive;
-    uint16_t rc = FindFirst(dir + "*.*", kAll, rec);
-    l.exists = rc == 0 || rc == 18 || rc == 2;
-    for (; rc == 0; rc = FindNext(rec)) {
+    for (uint16_t rc = FindFirst(dir + "*.*", kAll, rec); rc == 0; rc = FindNext(rec)) {
       if (rec.name == "." || rec.name == ".." || (rec.attr & FileAttr::kVolume)) continue;
       l.names[rec.name] = {rec.attr, rec.time, {}};
     }
@@ -78,7 +75,7 @@ struct Unpacker::State {
       }
       l.names[name] = {FileAttr::kDirectory, 0, std::string(made)};
       // A directory just made holds nothing: no need to read it.
-      listings[dir.substr(0, at + 1)].exists = true;
+      listings.try_emplace(dir.substr(0, at + 1));
       Print("   Creating: " + dir.substr(target.size(), at + 1 - target.size()) + "\r\n");
     }
     return Made::Yes;
