@@ -38,7 +38,7 @@ while (($#)); do
     --bytes) bytes=1 ;;
     --list) list=1 ;;
     -j) jobs="$2"; shift ;;
-    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     *) inputs+=("$1") ;;
   esac
   shift

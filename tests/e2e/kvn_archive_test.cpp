@@ -56,6 +56,7 @@ TEST(ArchivesInTmux, AnUnpackThatLeavesMembersOutWaitsForAKeyAndOneThatWorksCome
 
   session.Keys("M-u");
   ASSERT_TRUE(session.WaitForText(" UnCompress COLL.ZIP to ?")) << session.Text();
+  session.Keys("C-y");
   session.Type("C:\\OUT");
   session.Keys("Enter");
   ASSERT_TRUE(session.WaitForText(" Make new directory ?")) << session.Text();
