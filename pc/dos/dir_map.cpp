@@ -133,8 +133,11 @@ const MappedEntry* DirMap::Find(std::string_view dosName) const {
 }
 
 const MappedEntry* DirMap::FindHost(std::string_view hostName) const {
-  for (const auto& e : entries)
-    if (!e.removed && e.host == hostName) return &e;
+  // From the end: the name looked for is most often the one the PC made
+  // last (a temporary file renamed into place), so a folder that fills up
+  // one file at a time costs the same per file at any size.
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+    if (!e->removed && e->host == hostName) return &*e;
   return nullptr;
 }
 
