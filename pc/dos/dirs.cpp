@@ -9,7 +9,9 @@
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 
 namespace pc {
@@ -24,7 +26,8 @@ uint16_t MakeDir(std::string_view path) {
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(parsed, entry)) return Fail(error);
   if (entry.exists) return Fail(kAccessDenied);
-  if (mkdir(entry.path.c_str(), 0777) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
+  if (hostcall::Fails(hostcall::Kind::Mkdir) || mkdir(entry.path.c_str(), 0777) != 0)
+    return Fail(dos::HostError(errno, dos::HostWork::Write, kPathNotFound));
   dos::NoteCreated(entry.parent, dos::HostBaseName(entry.path), parsed.parts.back(), dos::EntryKind::Dir);
   dos::ForgetListed(entry.parent, parsed.parts.back());
   return kDosOk;
@@ -47,7 +50,7 @@ uint16_t RemoveDir(std::string_view path) {
   dos::EntryInfo info;
   if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kPathNotFound);
   if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
-  if (rmdir(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
+  if (rmdir(entry.path.c_str()) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write, kPathNotFound));
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::ForgetListed(entry.parent, parsed.parts.back());
   dos::InvalidateDirectory(entry.path);

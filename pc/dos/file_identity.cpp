@@ -1,9 +1,12 @@
 #include "pc/dos/file_identity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
+#include "pc/internal/dos/host_attr.h"
 
 namespace pc {
 
@@ -18,12 +21,13 @@ uint16_t GetHostFileId(std::string_view name, HostFileId& id) {
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(path, entry)) return dos::Fail(error);
   if (!entry.exists) return dos::Fail(kFileNotFound);
-  struct stat st;
+  struct statx sx {};
   // A link that leads off the drive is an entry of its own, not what it names.
-  int rc = entry.kind == dos::EntryKind::Special ? lstat(entry.path.c_str(), &st) : stat(entry.path.c_str(), &st);
-  if (rc != 0) return dos::Fail(kFileNotFound);
-  id.device = uint64_t(st.st_dev);
-  id.inode = uint64_t(st.st_ino);
+  int flags = entry.kind == dos::EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
+  if (statx(AT_FDCWD, entry.path.c_str(), flags, STATX_INO | STATX_BTIME, &sx) != 0) return dos::Fail(kFileNotFound);
+  id.device = uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+  id.inode = uint64_t(sx.stx_ino);
+  id.born = dos::BornNs(sx);
   return kDosOk;
 }
 

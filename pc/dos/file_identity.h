@@ -12,6 +12,9 @@ namespace pc {
 struct HostFileId {
   uint64_t device = 0;  // the host file system
   uint64_t inode = 0;
+  // When the host made the file (nanoseconds; 0 where it keeps no birth
+  // time): an inode number is soon given to a new file again.
+  uint64_t born = 0;
   friend constexpr bool operator==(HostFileId, HostFileId) = default;
 };
 

@@ -1,15 +1,138 @@
-// Files of a new unique name (5Ah).
+// Files of a new unique name (5Ah), and the leftovers of programs that
+// were killed while they had one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <set>
+#include <vector>
 
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/dos_state.h"
+#include "pc/internal/dos/fetch_pool.h"
+#include "pc/internal/dos/handles.h"
+#include "pc/internal/dos/temp_files.h"
 
 namespace pc {
+
+namespace dos {
+
+namespace {
+
+struct Owned {
+  dev_t dev;
+  ino_t ino;
+  int fd;
+};
+// A copy keeps at most a batch of its new files here at once.
+std::vector<Owned> owned;
+std::set<std::string> swept;
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+struct flock WholeFile(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+// The directory's flock: shared while a file is made and locked, exclusive
+// while a sweep runs. -1 when the directory cannot be opened or locked.
+int LockDirectory(const std::string& hostDir, int how) {
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (flock(fd, how) != 0) {
+    if (errno == EINTR) continue;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the file open as `fd` is a leftover: a regular file no program
+// holds the lock of, still under the name it was opened by.
+bool Unowned(int dirFd, const char* name, int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || OwnsTemp(st.st_dev, st.st_ino)) return false;
+  struct flock lock = WholeFile(F_WRLCK);
+  // A file system that keeps no locks cannot tell: nothing is removed there.
+  if (fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) return false;
+  struct stat now;
+  return fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+}  // namespace
+
+bool IsTempHostName(std::string_view n) {
+  if (n.size() != 12 || !n.starts_with("~kv") || !n.ends_with(".$$$")) return false;
+  return std::all_of(n.begin() + 3, n.begin() + 8, IsHexDigit);
+}
+
+void OwnTemp(int fd, dev_t dev, ino_t ino) {
+  struct flock lock = WholeFile(F_WRLCK);
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    close(fd);
+    return;
+  }
+  owned.push_back({dev, ino, fd});
+}
+
+bool AnyTempOwned() { return !owned.empty(); }
+
+bool OwnsTemp(dev_t dev, ino_t ino) {
+  return std::any_of(owned.begin(), owned.end(), [&](const Owned& o) { return o.dev == dev && o.ino == ino; });
+}
+
+void DisownTemp(dev_t dev, ino_t ino) {
+  auto it = std::find_if(owned.begin(), owned.end(), [&](const Owned& o) { return o.dev == dev && o.ino == ino; });
+  if (it == owned.end()) return;
+  close(it->fd);
+  owned.erase(it);
+}
+
+void SweepTemps(const std::string& hostDir, bool again) {
+  if (!swept.insert(hostDir).second && !again) return;
+  // Another program making a file there now: its sweep, or ours next run.
+  int dirFd = LockDirectory(hostDir, LOCK_EX | LOCK_NB);
+  if (dirFd < 0) {
+    swept.erase(hostDir);
+    return;
+  }
+  int listFd = dup(dirFd);
+  DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+  if (!dir && listFd >= 0) close(listFd);
+  std::vector<std::string> leftovers;
+  while (dirent* e = dir ? readdir(dir) : nullptr)
+    if (IsTempHostName(e->d_name)) leftovers.push_back(e->d_name);
+  if (dir) closedir(dir);
+  for (const std::string& name : leftovers) {
+    int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (Unowned(dirFd, name.c_str(), fd)) {
+      NoteHostChange();
+      if (unlinkat(dirFd, name.c_str(), 0) == 0) NoteRemoved(hostDir, name);
+    }
+    close(fd);
+  }
+  close(dirFd);
+}
+
+void ResetTemps() {
+  for (const Owned& o : owned) close(o.fd);
+  owned.clear();
+  swept.clear();
+}
+
+}  // namespace dos
 
 namespace {
 
@@ -33,19 +156,30 @@ uint32_t NextCandidate() {
 uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, uint16_t& handle) {
   std::string prefix(dir);
   if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != ':') prefix += '\\';
+  // Where the files go on the host: leftovers there go first.
+  dos::DosPath path;
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ParseDosPath(prefix + "~KV00000.$$$", dos::PathUse::File, path)) return dos::Fail(error);
+  if (dos::State().drives[path.drive].described.readOnly) return dos::Fail(kWriteProtected);
+  if (uint16_t error = dos::ResolveEntry(path, entry)) return dos::Fail(error);
+  dos::SweepTemps(entry.parent);
+  const int dirLock = dos::LockDirectory(entry.parent, LOCK_SH);
   constexpr int kTries = 64;
-  for (int i = 0; i < kTries; ++i) {
-    char part[9];
-    std::snprintf(part, sizeof part, "%08X", unsigned(NextCandidate()));
+  uint16_t error = kFileExists;
+  for (int i = 0; i < kTries && error == kFileExists; ++i) {
+    char part[16];
+    std::snprintf(part, sizeof part, "~KV%05X.$$$", unsigned(NextCandidate() & 0xFFFFF));
     std::string candidate = prefix + part;
-    uint16_t error = CreateNewFile(candidate, attr, handle);
-    if (error == kDosOk) {
-      name = std::move(candidate);
-      return kDosOk;
-    }
-    if (error != kFileExists) return error;
+    error = CreateNewFile(candidate, attr, handle);
+    if (error != kDosOk) continue;
+    const dos::OpenFile* f = dos::Get(handle);
+    int lockFd = fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+    if (lockFd >= 0) dos::OwnTemp(lockFd, f->hostDev, f->ino);
+    name = std::move(candidate);
   }
-  return dos::Fail(kAccessDenied);
+  if (dirLock >= 0) close(dirLock);
+  if (error == kFileExists) return dos::Fail(kAccessDenied);
+  return error == kDosOk ? kDosOk : dos::Fail(error);
 }
 
 }  // namespace pc
