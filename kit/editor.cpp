@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/command_table.h"
+#include "kit/dos_error_words.h"
 #include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/keys.h"
@@ -23,19 +24,7 @@ constexpr int kTabWidth = 8;
 // F1 is the help, as everywhere.
 const char kHint[] = " F2 Save ^KB ^KK Block ^KC Copy ^KV Move ^KY Del ^QF Find ^QA Replace ^U Undo ";
 
-std::string ErrorText(uint16_t err) {
-  switch (err) {
-    case pc::kFileNotFound: return "NOT FOUND";
-    case pc::kPathNotFound: return "PATH NOT FOUND";
-    case pc::kAccessDenied: return "ACCESS DENIED";
-    case pc::kWriteProtected: return "WRITE PROTECTED";
-    case pc::kDriveNotReady: return "DRIVE NOT READY";
-    case pc::kSharingViolation: return "FILE IN USE";
-    case pc::kNotEnoughMemory: return "NOT ENOUGH MEMORY";
-    case kDiskFull: return "DISK FULL";
-    default: return "DOS ERROR " + NumberText(err);
-  }
-}
+std::string ErrorText(uint16_t err) { return DosErrorWords(err); }
 
 bool IsWordChar(uint8_t c) { return c > ' ' && std::string_view(".,;:!?()[]{}<>\"'=+-*/\\").find(char(c)) == std::string_view::npos; }
 }  // namespace

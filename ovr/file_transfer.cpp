@@ -132,7 +132,18 @@ struct Prepared {
   bool waited = false;           // a question was asked: what was found may be old
   FileFacts source;
   bool destFound = false;
+  // The destination as the user was shown it (or none): the only file the
+  // work may replace.
+  pc::HostFileId agreed = pc::kNoHostFile;
 };
+
+pc::HostFileId IdOf(std::string_view name) {
+  const uint16_t pending = pc::PeekDosError();
+  pc::HostFileId id;
+  if (pc::GetHostFileId(name, id) != 0) id = pc::kNoHostFile;
+  pc::SetDosError(pending);
+  return id;
+}
 
 // The checks before a copy or move: the source a file, the destination a
 // name that may become that file, the questions about an existing one.
@@ -166,6 +177,7 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, Prepared
   }
   FileFacts to = Facts(dest, false);
   prepared.destFound = to.found;
+  if (to.found) prepared.agreed = IdOf(dest);
   if (!to.found) {
     if (to.error != pc::kFileNotFound) {
       Failure(dest, "THE DESTINATION CANNOT BE REACHED");
@@ -212,8 +224,9 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, Prepared
   return Ready::Go;
 }
 
-void GiveBackReadOnly(std::string_view dest, bool cleared) {
-  if (!cleared) return;
+// Only to the file it was taken from: one the host put there since is not ours.
+void GiveBackReadOnly(std::string_view dest, bool cleared, const pc::HostFileId& agreed) {
+  if (!cleared || IdOf(dest) != agreed) return;
   const uint16_t pending = pc::PeekDosError();
   uint8_t attr = 0;
   if (pc::GetFileAttr(dest, attr) == 0) pc::SetFileAttr(dest, uint8_t((attr | pc::FileAttr::kReadOnly) & 0x27));
@@ -228,17 +241,34 @@ void ShowCopying(std::string_view verb, std::string_view source, std::string_vie
 }
 
 // The copy itself, with the progress mark in the first cell of the last
-// row; a failure is reported. True when the destination is complete.
-bool CopyOne(std::string_view source, std::string_view dest, const common::CopyKnown& known) {
+// row; a failure is reported. True when the destination is complete (for a
+// move: on the disk, so that the source may go).
+bool CopyOne(std::string_view source, std::string_view dest, const common::CopyKnown& known,
+             const pc::HostFileId& agreed, bool move) {
   // Not cleared first: the copy writes only what it has read into it.
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[kTransferBlock]);
   const int h = kit::ScreenHeight();
+  uint16_t cause = 0;
   uint16_t result = common::CopyFile(source, dest, std::span<uint8_t>(buffer.get(), kTransferBlock),
-                                     {.show = true, .col = 1, .row = h, .attr = kToAttr}, known);
+                                     {.show = true, .col = 1, .row = h, .attr = kToAttr}, known,
+                                     {.agreedDest = agreed, .durable = move, .dosError = &cause});
   common::BlankBottomRows();
-  if (result == common::kCopied) return true;
+  switch (result) {
+    case common::kCopied: return true;
+    case common::kCopyDestChanged:
+      Failure(dest, "NOT REPLACED: " + DosErrorText(pc::kEntryChanged));
+      return false;
+    case common::kCopySourceChanged:
+      Failure(source, move ? "CHANGED WHILE IT WAS COPIED: NOT MOVED" : "CHANGED WHILE IT WAS COPIED: NOT COPIED");
+      return false;
+    case common::kCopyNotOnDisk:
+      Failure(dest, "COPIED, NOT CONFIRMED ON THE DISK (" + DosErrorText(cause) + "): THE SOURCE IS KEPT");
+      return false;
+    default: break;
+  }
   pc::Bell();
-  common::ShowFailureAndWait(common::CopyResultText(result, kit::CutTo(source, kMaxName), kit::CutTo(dest, kMaxName)));
+  common::ShowFailureAndWait(
+      common::CopyResultText(result, kit::CutTo(source, kMaxName), kit::CutTo(dest, kMaxName), cause));
   common::BlankBottomRows();
   return false;
 }
@@ -266,25 +296,35 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
   Ready ready = Prepare(source, dest, ask, prepared);
   if (ready != Ready::Go) return false;
   const bool cleared = prepared.clearedReadOnly;
+  const pc::HostFileId agreed = prepared.agreed;
   // Looked at again where a question let time pass.
   const FileFacts from = prepared.waited ? Facts(source, false) : prepared.source;
   const bool replacing = prepared.waited ? Facts(dest, false).found : prepared.destFound;
   const uint16_t pending = pc::PeekDosError();
   if (OnOneHostFileSystem(source, dest)) {
     ShowCopying("Moving: ", source, dest);
-    uint16_t err = replacing ? pc::ReplaceFile(source, dest) : pc::RenameFile(source, dest);
+    // No new data: nothing to sync before the switch.
+    uint16_t err = replacing ? pc::ReplaceFile(source, dest, {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never})
+                             : pc::RenameFile(source, dest);
+    // A rename refused because a file took the name meanwhile.
+    if (!replacing && err == pc::kAccessDenied && Facts(dest, false).found) err = pc::kEntryChanged;
     pc::SetDosError(pending);
     common::BlankBottomRows();
     if (err == 0) return true;
+    if (err == pc::kEntryChanged) {
+      GiveBackReadOnly(dest, cleared, agreed);
+      Failure(dest, "NOT REPLACED: " + DosErrorText(err));
+      return false;
+    }
     if (err != pc::kNotSameDevice) {
-      GiveBackReadOnly(dest, cleared);
+      GiveBackReadOnly(dest, cleared, agreed);
       Failure(source, "CANNOT BE MOVED: " + DosErrorText(err));
       return false;
     }
   }
   ShowCopying("Moving: ", source, dest);
-  if (!CopyOne(source, dest, {})) {
-    GiveBackReadOnly(dest, cleared);
+  if (!CopyOne(source, dest, {}, agreed, true)) {
+    GiveBackReadOnly(dest, cleared, agreed);
     return false;
   }
   if (!CopyMatches(source, dest)) {
@@ -312,7 +352,8 @@ void TransferOneFile(uint8_t mode, std::string_view source, std::string_view des
   // Just looked at, unless a question let time pass.
   common::CopyKnown known;
   if (!prepared.waited) known = {.sourceAttr = prepared.source.attr, .destReplaceable = true};
-  if (!CopyOne(source, dest, known)) GiveBackReadOnly(dest, prepared.clearedReadOnly);
+  if (!CopyOne(source, dest, known, prepared.agreed, false))
+    GiveBackReadOnly(dest, prepared.clearedReadOnly, prepared.agreed);
 }
 
 void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {

@@ -18,6 +18,7 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "pc/dos/host_calls.h"
 #include "settings/config_block.h"
 #include "tests/kit/temp_dir.h"
 #include "tests/kit/test_pc.h"
@@ -347,6 +348,110 @@ TEST(DeleteOneFile, TellsAboutAVanishedFileAndADirectory) {
     EXPECT_NE(watch.rows[0].find(c.shown), std::string::npos) << watch.rows[0];
   }
   EXPECT_TRUE(Exists(pc.HostPath('C', "DIR")));
+}
+
+}  // namespace
+}  // namespace kvn::ovr
+
+namespace kvn::ovr {
+namespace {
+
+// The host puts a new file under the destination's name: another program
+// saving it.
+void HostReplaces(testkit::TestPc& pc, char drive, const char* rel, const char* contents) {
+  pc.WriteHostFile(drive, "HOST.NEW", contents);
+  ASSERT_EQ(rename(pc.HostPath(drive, "HOST.NEW").c_str(), pc.HostPath(drive, rel).c_str()), 0);
+}
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The user agreed to replace the file shown; another program put a new one
+// there before the switch: that one stays, and so does the source.
+TEST(TransferOneFile, ReplacesOnlyTheDestinationTheUserWasAskedAbout) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    bool atTheQuestion;  // else at the very switch
+  };
+  const Case cases[] = {
+      {"copy, while the question is shown", kTransferCopy, true},
+      {"copy, at the switch", kTransferCopy, false},
+      {"move, while the question is shown", kTransferMove, true},
+      {"move, at the switch", kTransferMove, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CopyDrive d;
+    Config().SkipSameFiles = 0;
+    std::vector<std::string> rows;
+    int waits = 0;
+    pc::headless::SetWaitHook([&] {
+      const int h = kit::ScreenHeight();
+      rows.push_back(d.pc.Row(h - 1) + "|" + d.pc.Row(h));
+      if (waits++ == 0 && c.atTheQuestion) {
+        HostReplaces(d.pc, 'C', "OLD.TXT", "the host's new file");
+        d.pc.Key(kYes);
+      } else {
+        d.pc.Key(kEnter);
+      }
+      return true;
+    });
+    pc::hostcall::Reset();
+    if (!c.atTheQuestion)
+      pc::hostcall::RunAt(pc::hostcall::Kind::Rename, 1,
+                          [&] { HostReplaces(d.pc, 'C', "OLD.TXT", "the host's new file"); });
+    TransferOneFile(c.mode, "C:\\SRC.TXT", "C:\\OLD.TXT", c.atTheQuestion);
+    pc::hostcall::Reset();
+    pc::headless::SetWaitHook({});
+    EXPECT_EQ(d.pc.ReadHostFile('C', "OLD.TXT"), "the host's new file");
+    EXPECT_EQ(d.pc.ReadHostFile('C', "SRC.TXT"), "new contents");
+    EXPECT_EQ(Names(d.pc.HostDir('C')), (std::set<std::string>{"OLD.TXT", "SRC.TXT"}));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows.back().find("C:\\OLD.TXT: NOT REPLACED: CHANGED SINCE IT WAS LISTED"), std::string::npos)
+        << rows.back();
+  }
+}
+
+// A move across host file systems whose source is cut short while it is
+// copied: found out before the copy takes the destination's place.
+TEST(MoveOneTracked, ASourceThatChangesWhileItIsCopiedIsNotMovedAndTheOldDestinationStays) {
+  TwoDrives t("/dev/shm");
+  if (t.two.Path().empty()) GTEST_SKIP() << "no second file system to move to";
+  Config().SkipSameFiles = 0;
+  const std::string big(3 * kTransferBlock, 's');
+  for (bool oldDest : {true, false}) {
+    SCOPED_TRACE(oldDest ? "over an old file" : "to a new name");
+    t.pc.WriteHostFile('C', "BIG.DAT", big);
+    if (oldDest) t.pc.WriteHostFile('D', "BIG.DAT", "older");
+    std::vector<std::string> rows;
+    pc::headless::SetWaitHook([&] {
+      rows.push_back(t.pc.Row(kit::ScreenHeight() - 1) + "|" + t.pc.Row(kit::ScreenHeight()));
+      t.pc.Key(kEnter);
+      return true;
+    });
+    pc::hostcall::Reset();
+    pc::hostcall::RunAt(pc::hostcall::Kind::Write, 2,
+                        [&] { ASSERT_EQ(truncate(t.pc.HostPath('C', "BIG.DAT").c_str(), 100), 0); });
+    bool moved = true;
+    MoveOneTracked("C:\\BIG.DAT", "D:\\BIG.DAT", false, moved);
+    pc::hostcall::Reset();
+    pc::headless::SetWaitHook({});
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(t.pc.ReadHostFile('C', "BIG.DAT"), big.substr(0, 100));
+    if (oldDest) {
+      EXPECT_EQ(t.pc.ReadHostFile('D', "BIG.DAT"), "older");
+      EXPECT_EQ(Names(t.two.Path()), (std::set<std::string>{"BIG.DAT"}));
+    } else {
+      EXPECT_TRUE(Names(t.two.Path()).empty());
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows.back().find("CHANGED WHILE IT WAS COPIED: NOT MOVED"), std::string::npos) << rows.back();
+    std::filesystem::remove(t.pc.HostPath('D', "BIG.DAT"));
+  }
 }
 
 }  // namespace

@@ -22,4 +22,15 @@ struct HostFileId {
 // pending error is set as by every service.
 uint16_t GetHostFileId(std::string_view name, HostFileId& id);
 
+// What changes when anything writes to a file: its size and the host's
+// change time (nanoseconds). A copy that finds both as they were before it
+// read the file has a copy of one version of it.
+struct HostFileState {
+  uint64_t size = 0;
+  int64_t changedNs = 0;
+  friend constexpr bool operator==(HostFileState, HostFileState) = default;
+};
+// Of the file open as `handle`. Errors: 6, 5 (a device).
+uint16_t GetHostFileState(uint16_t handle, HostFileState& state);
+
 }  // namespace pc

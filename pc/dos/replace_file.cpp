@@ -213,7 +213,7 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
     if (after != before) chmod(in.path.c_str(), before);
     return Fail(error);
   };
-  if (how.sync)
+  if (how.sync == ReplaceHow::Sync::Always || (how.sync == ReplaceHow::Sync::WhenReplacing && replacing))
     if (uint16_t error = SyncData(in.path)) return undo(error);
 
   dos::NoteHostChange();

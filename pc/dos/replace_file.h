@@ -23,9 +23,10 @@ struct ReplaceHow {
   // (changed since it was listed), the source staying as it was. A file
   // that went away meanwhile is no file to refuse: the new one is put there.
   std::optional<HostFileId> agreed;
-  // The new file's data reaches the disk before it takes the name (off
-  // only where the caller has seen to it, or where it is no new data).
-  bool sync = true;
+  // When the new file's data reaches the disk before it takes the name:
+  // always; only where it replaces a file (a new name loses nothing when the
+  // machine stops); never (the caller has seen to it, or it is no new data).
+  enum class Sync : uint8_t { Always, WhenReplacing, Never } sync = Sync::Always;
   // Where the old file goes instead of away: a DOS name in the target's
   // directory (NAME.BAK), over any file of that name. `oldNotKept`, when
   // given, gets 0, or the DOS error that kept the old file from it (it is
