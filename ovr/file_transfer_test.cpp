@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -451,6 +452,46 @@ TEST(MoveOneTracked, ASourceThatChangesWhileItIsCopiedIsNotMovedAndTheOldDestina
     ASSERT_FALSE(rows.empty());
     EXPECT_NE(rows.back().find("CHANGED WHILE IT WAS COPIED: NOT MOVED"), std::string::npos) << rows.back();
     std::filesystem::remove(t.pc.HostPath('D', "BIG.DAT"));
+  }
+}
+
+// A disk that fails the one call that does the work: each operation says
+// so in the words of that failure.
+TEST(FileOperations, AFailingDiskIsAWriteFaultNotAccessDenied) {
+  using pc::hostcall::Kind;
+  struct Case {
+    const char* what;
+    Kind kind;
+    std::function<void()> op;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"delete", Kind::Unlink, [] { bool deleted = false; DeleteOneFile("C:\\SRC.TXT", false, deleted); },
+       "C:\\SRC.TXT: CANNOT BE DELETED: WRITE FAULT"},
+      {"move", Kind::Rename, [] { bool moved = false; MoveOneTracked("C:\\SRC.TXT", "C:\\NEW.TXT", false, moved); },
+       "C:\\SRC.TXT: CANNOT BE MOVED: WRITE FAULT"},
+      {"move over a file", Kind::Rename,
+       [] { bool moved = false; MoveOneTracked("C:\\SRC.TXT", "C:\\OLD.TXT", false, moved); },
+       "C:\\SRC.TXT: CANNOT BE MOVED: WRITE FAULT"},
+      {"copy over a file", Kind::Rename, [] { TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\OLD.TXT", false); },
+       "Unable to replace C:\\OLD.TXT: WRITE FAULT"},
+      {"copy, failing sync", Kind::Sync, [] { TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\OLD.TXT", false); },
+       "Unable to replace C:\\OLD.TXT: WRITE FAULT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CopyDrive d;
+    Config().SkipSameFiles = 0;
+    Watch watch(d.pc, {kEnter});
+    pc::hostcall::Reset();
+    pc::hostcall::FailAt(c.kind, 1, EIO);
+    c.op();
+    pc::hostcall::Reset();
+    ASSERT_TRUE(watch.AllAnswered());
+    EXPECT_NE(watch.rows[0].find(c.shown), std::string::npos) << watch.rows[0];
+    EXPECT_EQ(d.pc.ReadHostFile('C', "SRC.TXT"), "new contents");
+    EXPECT_EQ(d.pc.ReadHostFile('C', "OLD.TXT"), "old");
+    EXPECT_EQ(Names(d.pc.HostDir('C')), (std::set<std::string>{"OLD.TXT", "SRC.TXT"}));
   }
 }
 
