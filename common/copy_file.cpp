@@ -129,19 +129,36 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   // The attributes before the switch, so the file appears complete. Where
   // the host cannot keep hidden, system or archive, the read-only bit alone.
   if (pc::SetFileAttr(fresh, attr & 0x27) != pc::kDosOk) pc::SetFileAttr(fresh, attr & pc::FileAttr::kReadOnly);
+  PendingCopy copy{.fresh = fresh, .dest = std::string(dest), .agreedDest = how.agreedDest, .durable = how.durable};
+  if (how.later) {
+    *how.later = std::move(copy);
+    return finish(kCopied);
+  }
+  return finish(FinishCopy(copy, false, &cause));
+}
+
+uint16_t FinishCopy(const PendingCopy& copy, bool synced, uint16_t* dosError) {
+  const uint16_t pending = pc::PeekDosError();
+  uint16_t cause = 0;
+  auto finish = [&](uint16_t result) {
+    if (dosError) *dosError = result == kCopied ? 0 : cause;
+    pc::SetDosError(pending);
+    return result;
+  };
   // A copy that replaces a file is on the disk before it does; one that
   // makes a new name loses nothing when the machine stops before it is.
-  pc::ReplaceHow switchHow{.agreed = how.agreedDest,
-                           .sync = how.durable ? pc::ReplaceHow::Sync::Always : pc::ReplaceHow::Sync::WhenReplacing};
-  if (failed(pc::ReplaceFile(fresh, dest, switchHow))) {
-    pc::DiscardTempFile(fresh);
+  using Sync = pc::ReplaceHow::Sync;
+  pc::ReplaceHow switchHow{.agreed = copy.agreedDest,
+                           .sync = synced ? Sync::Never : copy.durable ? Sync::Always : Sync::WhenReplacing};
+  if ((cause = pc::ReplaceFile(copy.fresh, copy.dest, switchHow)) != pc::kDosOk) {
+    pc::DiscardTempFile(copy.fresh);
     // DOS refusing the name (a device, a read-only file or a directory that
     // took it meanwhile) is a destination that cannot be made; anything
     // else is the switch itself failing.
     if (cause == pc::kEntryChanged) return finish(kCopyDestChanged);
     return finish(cause == pc::kAccessDenied ? kCopyCreateFailed : kCopySwitchFailed);
   }
-  if (how.durable && failed(pc::CommitName(dest))) return finish(kCopyNotOnDisk);
+  if (copy.durable && (cause = pc::CommitName(copy.dest)) != pc::kDosOk) return finish(kCopyNotOnDisk);
   return finish(kCopied);
 }
 

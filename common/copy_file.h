@@ -54,6 +54,15 @@ struct CopyKnown {
   bool destReplaceable = false;       // the destination is not there, or a file that may be replaced
 };
 
+// A complete copy that has not yet taken the destination's place: the
+// caller switches it with FinishCopy, a batch of them after one sync.
+struct PendingCopy {
+  std::string fresh;  // the copy, a temporary file of the PC's beside the destination
+  std::string dest;
+  std::optional<pc::HostFileId> agreedDest;
+  bool durable = false;
+};
+
 // What the copy is for.
 struct CopyHow {
   // The destination as it was when the user was asked or shown it
@@ -65,6 +74,9 @@ struct CopyHow {
   bool durable = false;
   // When given: the DOS error behind a result other than 0, where there is one.
   uint16_t* dosError = nullptr;
+  // When given: the copy stops short of the switch (0: `later` says what is
+  // left to do).
+  PendingCopy* later = nullptr;
 };
 
 // `known` is what the caller has just found out, so that it is not read
@@ -73,6 +85,11 @@ struct CopyHow {
 // not copied (8).
 uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint8_t> buffer,
                   const CopyProgress& progress = {}, const CopyKnown& known = {}, const CopyHow& how = {});
+
+// The switch of a copy CopyFile left: `synced` when its data is on the disk
+// already. The results and `dosError` are CopyFile's; for any result but 0
+// the new file is gone and the destination as it was.
+uint16_t FinishCopy(const PendingCopy& copy, bool synced, uint16_t* dosError = nullptr);
 
 // The block the installer copies with.
 constexpr size_t kPromptCopyBlock = 5120;

@@ -21,6 +21,7 @@
 #include "pc/dos/files.h"
 #include "pc/dos/host_calls.h"
 #include "settings/config_block.h"
+#include "tests/kit/every_call.h"
 #include "tests/kit/temp_dir.h"
 #include "tests/kit/test_pc.h"
 
@@ -493,6 +494,128 @@ TEST(FileOperations, AFailingDiskIsAWriteFaultNotAccessDenied) {
     EXPECT_EQ(d.pc.ReadHostFile('C', "OLD.TXT"), "old");
     EXPECT_EQ(Names(d.pc.HostDir('C')), (std::set<std::string>{"OLD.TXT", "SRC.TXT"}));
   }
+}
+
+}  // namespace
+}  // namespace kvn::ovr
+
+namespace kvn::ovr {
+namespace {
+
+using pc::hostcall::Kind;
+
+const char* kBatchFiles[] = {"A.TXT", "B.TXT", "C.TXT"};
+
+std::string Contents(const char* name) { return std::string("new ") + name + std::string(3000, '+'); }
+
+// Three files copied over old ones (C: to C:\OUT) and moved to another
+// host file system (C: to D:), in one batch.
+struct BatchFixture {
+  TwoDrives t{"/dev/shm"};
+  std::vector<bool> moved = std::vector<bool>(3, false);
+  BatchFixture() {
+    Config().SkipSameFiles = 0;
+    t.pc.MakeHostDir('C', "OUT");
+    for (const char* f : kBatchFiles) {
+      t.pc.WriteHostFile('C', f, Contents(f));
+      t.pc.WriteHostFile('C', std::string("OUT/") + f, "old");
+    }
+    pc::headless::SetWaitHook([this] {
+      t.pc.Key(kEnter);
+      return true;
+    });
+  }
+  ~BatchFixture() { pc::headless::SetWaitHook({}); }
+};
+
+void CopyAll() {
+  TransferBatch batch;
+  for (const char* file : kBatchFiles)
+    TransferOneFile(kTransferCopy, std::string("C:\\") + file, std::string("C:\\OUT\\") + file, false);
+}
+
+void MoveAll(BatchFixture& f) {
+  TransferBatch batch;
+  for (size_t i = 0; i < 3; ++i) {
+    bool moved = false;
+    MoveOneTracked(std::string("C:\\") + kBatchFiles[i], std::string("D:\\") + kBatchFiles[i], false, moved);
+    f.moved[i] = moved;
+  }
+}
+
+// The order of a batch's last steps: every copy's data on the disk before
+// the first switch, and for the moves every name on the disk before the
+// first source goes; nothing of it before the batch ends.
+TEST(TransferBatch, SyncsEveryCopyBeforeTheFirstSwitchAndEveryMoveBeforeTheFirstSourceGoes) {
+  if (testkit::TempDir("/dev/shm").Path().empty()) GTEST_SKIP() << "no second file system to move to";
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move ? "moves" : "copies over old files");
+    BatchFixture f;
+    pc::hostcall::Reset();
+    unsigned syncsAtSwitch = ~0u, syncsAtDelete = ~0u;
+    pc::hostcall::RunAt(Kind::Rename, 1, [&] { syncsAtSwitch = pc::hostcall::Calls(Kind::Sync); });
+    pc::hostcall::RunAt(Kind::Unlink, 1, [&] { syncsAtDelete = pc::hostcall::Calls(Kind::Sync); });
+    {
+      TransferBatch outer;  // the steps wait for the outermost batch
+      move ? MoveAll(f) : CopyAll();
+      EXPECT_EQ(pc::hostcall::Calls(Kind::Rename), 0u);
+      EXPECT_EQ(pc::hostcall::Calls(Kind::Sync), 0u);
+    }
+    EXPECT_EQ(syncsAtSwitch, 3u) << "the switches began before every copy was on the disk";
+    if (move) {
+      EXPECT_EQ(syncsAtDelete, 4u) << "a source went before the copies' folder was on the disk";
+      EXPECT_EQ(f.moved, std::vector<bool>(3, true));
+    }
+    EXPECT_EQ(pc::hostcall::Calls(Kind::Sync), move ? 4u : 3u);
+    pc::hostcall::Reset();
+  }
+}
+
+TEST(TransferBatch, CopiesOverOldFilesLeaveEachTheOldFileOrTheNewOneAtEveryHostCall) {
+  testkit::RunAtEveryCall<BatchFixture>({
+      .name = "a batch of three copies over old files",
+      .kinds = {Kind::Create, Kind::Write, Kind::Sync, Kind::Rename, Kind::Unlink},
+      .op = [](BatchFixture&) { CopyAll(); },
+      .check =
+          [](BatchFixture& f, const testkit::Trial& t) {
+            for (const char* file : kBatchFiles) {
+              const std::string now = f.t.pc.ReadHostFile('C', std::string("OUT/") + file);
+              EXPECT_TRUE(now == "old" || now == Contents(file)) << file << ": " << now;
+              if (!t.armed) {
+                EXPECT_EQ(now, Contents(file)) << file;
+              }
+              EXPECT_EQ(f.t.pc.ReadHostFile('C', file), Contents(file));
+            }
+          },
+  });
+}
+
+TEST(TransferBatch, MovesToAnotherFileSystemLeaveEachFileSomewhereAtEveryHostCall) {
+  if (testkit::TempDir("/dev/shm").Path().empty()) GTEST_SKIP() << "no second file system to move to";
+  testkit::RunAtEveryCall<BatchFixture>({
+      .name = "a batch of three moves to another file system",
+      .kinds = {Kind::Create, Kind::Write, Kind::Sync, Kind::Rename, Kind::Unlink},
+      .op = [](BatchFixture& f) { MoveAll(f); },
+      .check =
+          [](BatchFixture& f, const testkit::Trial& t) {
+            for (const char* file : kBatchFiles) {
+              const bool source = std::filesystem::exists(f.t.pc.HostPath('C', file));
+              std::string low = file;
+              for (char& c : low) c = char(std::tolower(static_cast<unsigned char>(c)));
+              const bool copy = std::filesystem::exists(f.t.pc.HostPath('D', low));
+              EXPECT_TRUE(source || copy) << file << ": neither the source nor its copy";
+              if (source) {
+                EXPECT_EQ(f.t.pc.ReadHostFile('C', file), Contents(file));
+              }
+              if (copy) {
+                EXPECT_EQ(f.t.pc.ReadHostFile('D', low), Contents(file));
+              }
+              if (!t.armed) {
+                EXPECT_FALSE(source) << file;
+              }
+            }
+          },
+  });
 }
 
 }  // namespace

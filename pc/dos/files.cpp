@@ -21,6 +21,7 @@
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/names.h"
+#include "pc/internal/dos/temp_files.h"
 #include "pc/internal/devices.h"
 
 namespace pc {
@@ -359,7 +360,13 @@ uint16_t DupHandle(uint16_t handle, uint16_t& newHandle) {
 }
 
 uint16_t CloseFile(uint16_t handle) {
-  if (!dos::Get(handle)) return Fail(kInvalidHandle);
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  // A temporary file is written to take a file's place, and is synced
+  // before it does: its writing to the disk begins now, so that the sync of
+  // a batch of them waits for little.
+  if (f->fd >= 0 && f->written && dos::OwnsTemp(f->hostDev, f->ino))
+    sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   dos::handles[handle].reset();
   return kDosOk;
 }
