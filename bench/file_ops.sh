@@ -90,10 +90,10 @@ for ((i = 0; i < runs; i++)); do
   timed bigcp cp --preserve=timestamps -r "$drive/BIG" "$drive/cpout"
   clean
   timed treekvn "$ops" copy "$drive" 'C:\SMALL' 'C:\OUT'
-  older "$drive/OUT"
+  older "$drive/out"
   timed overkvn "$ops" copy "$drive" 'C:\SMALL' 'C:\OUT'
   if [ ${#nosync[@]} -gt 0 ]; then
-    older "$drive/OUT"
+    older "$drive/out"
     timed overnosync "${nosync[@]}" "$ops" copy "$drive" 'C:\SMALL' 'C:\OUT'
   fi
   clean

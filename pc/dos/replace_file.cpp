@@ -100,7 +100,9 @@ struct DirectoryShare {
 // The switch of two existing files: `in`, the new one, takes `out`'s name
 // and what stood there is kept (`keep`) or removed. Returns 0, or the error
 // with everything where it was.
-uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const ReplaceHow& how, const std::string& keep) {
+uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const ReplaceHow& how, const std::string& keep,
+                  bool& leftover) {
+  leftover = false;
   DirectoryShare share(in.parent);
   if (hostcall::Fails(Kind::Rename) ||
       renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_EXCHANGE) != 0) {
@@ -144,7 +146,7 @@ uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const Rep
   }
   // Left behind only by a kill or a failure: it has the temporary name,
   // and the next sweep of the directory removes it.
-  if (!hostcall::Fails(Kind::Unlink)) unlink(in.path.c_str());
+  leftover = hostcall::Fails(Kind::Unlink) || unlink(in.path.c_str()) != 0;
   return kDosOk;
 }
 
@@ -163,6 +165,8 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   if (uint16_t error = dos::ResolveEntry(from, in)) return Fail(error);
   if (!in.exists) return Fail(kFileNotFound);
   if (in.kind != dos::EntryKind::File) return Fail(kAccessDenied);
+  // A source the pane listed is moved only while it is that file.
+  if (uint16_t error = dos::CheckListed(in, from.parts.back())) return Fail(error);
   if (uint16_t error = dos::ResolveEntry(to, out)) return Fail(error);
   struct stat inSt, outSt;
   if (lstat(in.path.c_str(), &inSt) != 0) return Fail(kFileNotFound);
@@ -217,6 +221,8 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
     if (uint16_t error = SyncData(in.path)) return undo(error);
 
   dos::NoteHostChange();
+  bool leftover = false;
+  uint16_t notKept = kDosOk;
   if (!replacing) {
     // Made new: a file that took the name meanwhile is not replaced.
     if (hostcall::Fails(Kind::Rename) ||
@@ -232,18 +238,35 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   } else if (!how.agreed && keep.path.empty()) {
     if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), out.path.c_str()) != 0)
       return undo(WriteError(errno));
-  } else if (uint16_t error = Exchange(in, out, how, keep.path)) {
-    return undo(error);
+  } else {
+    // What became of the old file is needed below, asked for or not.
+    ReplaceHow told = how;
+    told.oldNotKept = &notKept;
+    if (uint16_t error = Exchange(in, out, told, keep.path, leftover)) return undo(error);
+    if (how.oldNotKept) *how.oldNotKept = notKept;
   }
   dos::DisownTemp(inSt.st_dev, inSt.st_ino);
-  dos::NoteRemoved(in.parent, dos::HostBaseName(in.path));
+  dos::ForgetListed(in.parent, from.parts.back());
   dos::ForgetListed(out.parent, to.parts.back());
-  if (replacing) {
-    // The name stays; what it shows (size, time, attributes) is new.
-    dos::InvalidateDirectory(out.parent);
-    if (!keep.path.empty()) dos::ForgetListed(keep.parent, bak.parts.back());
+  // The names the directories show follow: the source's is gone (unless
+  // the old file stayed under it), a new target's or backup's is there, a
+  // replaced one stays as it was, only what it shows (size, time,
+  // attributes) is new. A thousand files copied over old ones in one
+  // directory do not read it a thousand times.
+  if (leftover) {
+    dos::InvalidateDirectory(in.parent);
   } else {
+    dos::NoteRemoved(in.parent, dos::HostBaseName(in.path));
+  }
+  if (!replacing) {
     dos::NoteCreated(out.parent, dos::HostBaseName(out.path), to.parts.back(), dos::EntryKind::File);
+  } else if (out.parent != in.parent) {
+    dos::InvalidateDirectory(out.parent);
+  }
+  if (!keep.path.empty()) {
+    dos::ForgetListed(keep.parent, bak.parts.back());
+    if (!keep.exists && notKept == kDosOk)
+      dos::NoteCreated(keep.parent, dos::HostBaseName(keep.path), bak.parts.back(), dos::EntryKind::File);
   }
   return kDosOk;
 }

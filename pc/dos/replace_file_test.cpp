@@ -267,11 +267,25 @@ TEST(ReplaceFile, KeepsTheOldFileUnderTheBackupNameAndEachNameItsSpelling) {
   ASSERT_EQ(ReplaceFile("C:\\NEW.TMP", "C:\\THREE.TXT", {.keepOldAs = "C:\\THREE.BAK"}), 0);
   EXPECT_EQ(pc.Read('C', "three.txt"), "fourth");
   EXPECT_EQ(pc.Read('C', "three.bak"), "third");
+  // What DOS sees follows at once: the new backup, no temporary file.
+  uint8_t attr = 0;
+  EXPECT_EQ(GetFileAttr("C:\\THREE.BAK", attr), 0);
+  EXPECT_EQ(GetFileAttr("C:\\NEW.TMP", attr), kFileNotFound);
+  // The old file that could not be removed once out of the way stays
+  // visible under the temporary name, for the next sweep.
+  pc.Write('C', "~kv00042.$$$", "sixth");
+  hostcall::Reset();
+  hostcall::FailAt(Kind::Unlink, 1, EIO);
+  ASSERT_EQ(ReplaceFile("C:\\~KV00042.$$$", "C:\\THREE.TXT", {.agreed = IdOf("C:\\THREE.TXT")}), 0);
+  hostcall::Reset();
+  EXPECT_EQ(pc.Read('C', "three.txt"), "sixth");
+  EXPECT_EQ(GetFileAttr("C:\\~KV00042.$$$", attr), 0);
+  EXPECT_EQ(pc.Read('C', "~kv00042.$$$"), "fourth");
   // A read-only backup is not written over: nothing changes.
   ASSERT_EQ(SetFileAttr("C:\\THREE.BAK", FileAttr::kReadOnly), 0);
   pc.Write('C', "new.tmp", "fifth");
   EXPECT_EQ(ReplaceFile("C:\\NEW.TMP", "C:\\THREE.TXT", {.keepOldAs = "C:\\THREE.BAK"}), kAccessDenied);
-  EXPECT_EQ(pc.Read('C', "three.txt"), "fourth");
+  EXPECT_EQ(pc.Read('C', "three.txt"), "sixth");
   EXPECT_EQ(pc.Read('C', "three.bak"), "third");
 }
 
