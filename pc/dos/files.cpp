@@ -363,9 +363,13 @@ uint16_t CloseFile(uint16_t handle) {
   dos::OpenFile* f = dos::Get(handle);
   if (!f) return Fail(kInvalidHandle);
   // A temporary file is written to take a file's place, and is synced
-  // before it does: its writing to the disk begins now, so that the sync of
-  // a batch of them waits for little.
-  if (f->fd >= 0 && f->written && dos::OwnsTemp(f->hostDev, f->ino))
+  // before it does: a small one's writing to the disk begins now, so that
+  // the sync of a batch of them waits for little. (A large one would hold
+  // the close up while its pages are sent.)
+  constexpr off_t kEarlyWriteLimit = 4 << 20;
+  struct stat st;
+  if (f->fd >= 0 && f->written && dos::handles[handle].use_count() == 1 && dos::OwnsTemp(f->hostDev, f->ino) &&
+      fstat(f->fd, &st) == 0 && st.st_size > 0 && st.st_size <= kEarlyWriteLimit)
     sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   dos::handles[handle].reset();
   return kDosOk;
