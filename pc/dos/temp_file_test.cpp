@@ -96,6 +96,26 @@ TEST(TempFile, TheFirstOneInAFolderRemovesWhatKilledProgramsLeftThereAndNothingE
   EXPECT_TRUE(pc.Exists('C', "notes.txt"));
 }
 
+// A program's start sweeps its own folder: what a killed store into its
+// program file left goes, unless the PC may not change that drive.
+TEST(TempFile, AProgramsStartRemovesTheLeftoversBesideItsFile) {
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "a read-only drive" : "a drive");
+    DosDrives pc(std::vector<pc::DriveSpec>{{.letter = 'C', .readOnly = readOnly}});
+    pc.Write('C', "KVN.EXE", "the program");
+    pc.Write('C', "~kv0abcd.$$$", "a copy of the program a killed store left");
+    pc::internal::ShutdownDos();
+    pc::BootOptions options;
+    options.machine.drives = {{.letter = 'C', .hostDir = pc.Host('C'), .readOnly = readOnly}};
+    options.hostCwd = pc.Host('C');
+    options.hostEnvironment = {"PATH="};
+    options.programPath = pc.HostPath('C', "KVN.EXE");
+    pc.Start(options);
+    EXPECT_EQ(pc.Exists('C', "~kv0abcd.$$$"), readOnly);
+    EXPECT_EQ(pc.Read('C', "KVN.EXE"), "the program");
+  }
+}
+
 // A second program of the PC holds a temporary file in the folder; it is
 // never taken for a leftover while that program runs, and is one once the
 // program has been killed.
