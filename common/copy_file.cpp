@@ -121,6 +121,8 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   // Written to (or cut short) meanwhile: a copy of no version of the source.
   if (failed(pc::GetHostFileState(in, after))) return abandon(kCopyReadFailed, true);
   if (after != before || after.size != copied) return abandon(kCopySourceChanged, true);
+  // Synced later with a batch of others: its writing to the disk begins now.
+  if (how.later) pc::StartCommit(out);
   if (failed(pc::CloseFile(out))) return abandon(kCopyCloseFailed, false);
   pc::CloseFile(in);
   // A new file is no more open to others than its source, as the host's own

@@ -21,7 +21,6 @@
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/names.h"
-#include "pc/internal/dos/temp_files.h"
 #include "pc/internal/devices.h"
 
 namespace pc {
@@ -360,18 +359,15 @@ uint16_t DupHandle(uint16_t handle, uint16_t& newHandle) {
 }
 
 uint16_t CloseFile(uint16_t handle) {
+  if (!dos::Get(handle)) return Fail(kInvalidHandle);
+  dos::handles[handle].reset();
+  return kDosOk;
+}
+
+uint16_t StartCommit(uint16_t handle) {
   dos::OpenFile* f = dos::Get(handle);
   if (!f) return Fail(kInvalidHandle);
-  // A temporary file is written to take a file's place, and is synced
-  // before it does: a small one's writing to the disk begins now, so that
-  // the sync of a batch of them waits for little. (A large one would hold
-  // the close up while its pages are sent.)
-  constexpr off_t kEarlyWriteLimit = 4 << 20;
-  struct stat st;
-  if (f->fd >= 0 && f->written && dos::handles[handle].use_count() == 1 && dos::OwnsTemp(f->hostDev, f->ino) &&
-      fstat(f->fd, &st) == 0 && st.st_size > 0 && st.st_size <= kEarlyWriteLimit)
-    sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  dos::handles[handle].reset();
+  if (f->fd >= 0) sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   return kDosOk;
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,14 +59,15 @@ int LockDirectory(const std::string& hostDir, int how) {
   return fd;
 }
 
-// Whether the file open as `fd` is a leftover: a regular file no program
-// holds the lock of, still under the name it was opened by.
+// Whether the file open as `fd` is a leftover: a regular file whose lock
+// the sweep could take (it holds it until the file is gone, so no maker
+// takes it meanwhile), still under the name it was opened by.
 bool Unowned(int dirFd, const char* name, int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || OwnsTemp(st.st_dev, st.st_ino)) return false;
-  struct flock lock = WholeFile(F_WRLCK);
+  struct flock lock = WholeFile(F_RDLCK);
   // A file system that keeps no locks cannot tell: nothing is removed there.
-  if (fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) return false;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return false;
   struct stat now;
   return fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
 }
@@ -77,13 +79,21 @@ bool IsTempHostName(std::string_view n) {
   return std::all_of(n.begin() + 3, n.begin() + 8, IsHexDigit);
 }
 
-void OwnTemp(int fd, dev_t dev, ino_t ino) {
+bool OwnTemp(int fileFd, dev_t dev, ino_t ino) {
+  int fd = fcntl(fileFd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return true;  // not held: a sweep of another program cannot tell, and leaves it
   struct flock lock = WholeFile(F_WRLCK);
-  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+  while (fcntl(fd, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+  }
+  // A sweep took it for a leftover before the lock was held: its name is
+  // gone, and the maker takes another.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_nlink == 0) {
     close(fd);
-    return;
+    return false;
   }
   owned.push_back({dev, ino, fd});
+  return true;
 }
 
 bool AnyTempOwned() { return !owned.empty(); }
@@ -142,7 +152,10 @@ uint32_t NextCandidate() {
   // process forked after a draw draws anew, not its parent's next names.
   static std::mt19937 draw;
   static pid_t seededFor = 0;
-  if (seededFor != ::getpid()) {
+  // The pid is asked once per process, not for every name.
+  static bool forked = (pthread_atfork(nullptr, nullptr, [] { seededFor = 0; }), true);
+  (void)forked;
+  if (seededFor == 0) {
     seededFor = ::getpid();
     std::random_device device;
     auto now = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -156,14 +169,6 @@ uint32_t NextCandidate() {
 uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, uint16_t& handle) {
   std::string prefix(dir);
   if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != ':') prefix += '\\';
-  // Where the files go on the host: leftovers there go first.
-  dos::DosPath path;
-  dos::HostEntry entry;
-  if (uint16_t error = dos::ParseDosPath(prefix + "~KV00000.$$$", dos::PathUse::File, path)) return dos::Fail(error);
-  if (dos::State().drives[path.drive].described.readOnly) return dos::Fail(kWriteProtected);
-  if (uint16_t error = dos::ResolveEntry(path, entry)) return dos::Fail(error);
-  dos::SweepTemps(entry.parent);
-  const int dirLock = dos::LockDirectory(entry.parent, LOCK_SH);
   constexpr int kTries = 64;
   uint16_t error = kFileExists;
   for (int i = 0; i < kTries && error == kFileExists; ++i) {
@@ -173,11 +178,16 @@ uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, u
     error = CreateNewFile(candidate, attr, handle);
     if (error != kDosOk) continue;
     const dos::OpenFile* f = dos::Get(handle);
-    int lockFd = fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
-    if (lockFd >= 0) dos::OwnTemp(lockFd, f->hostDev, f->ino);
+    if (!dos::OwnTemp(f->fd, f->hostDev, f->ino)) {
+      CloseFile(handle);
+      error = kFileExists;
+      continue;
+    }
+    // The leftovers of the folder go the first time (the new file is ours).
+    const std::string hostDir = f->hostPath.substr(0, f->hostPath.find_last_of('/'));
+    dos::SweepTemps(hostDir.empty() ? "/" : hostDir);
     name = std::move(candidate);
   }
-  if (dirLock >= 0) close(dirLock);
   if (error == kFileExists) return dos::Fail(kAccessDenied);
   return error == kDosOk ? kDosOk : dos::Fail(error);
 }

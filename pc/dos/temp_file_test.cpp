@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +95,22 @@ TEST(TempFile, TheFirstOneInAFolderRemovesWhatKilledProgramsLeftThereAndNothingE
   // Only the program's own temporary file is discarded.
   EXPECT_FALSE(DiscardTempFile("C:\\NOTES.TXT"));
   EXPECT_TRUE(pc.Exists('C', "notes.txt"));
+}
+
+// A file a sweep took for a leftover in the instant between its create and
+// its maker's lock has no name by the time the lock is held: the maker
+// sees that and makes another.
+TEST(TempFile, AFileSweptBeforeItsLockWasHeldIsNotOwned) {
+  DosDrives pc;
+  pc.Write('C', "~kv00077.$$$", "just made");
+  int fd = open(pc.HostPath('C', "~kv00077.$$$").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  ASSERT_EQ(unlink(pc.HostPath('C', "~kv00077.$$$").c_str()), 0);
+  EXPECT_FALSE(dos::OwnTemp(fd, st.st_dev, st.st_ino));
+  EXPECT_FALSE(dos::OwnsTemp(st.st_dev, st.st_ino));
+  close(fd);
 }
 
 // A program's start sweeps its own folder: what a killed store into its

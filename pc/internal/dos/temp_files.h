@@ -6,10 +6,12 @@
 // a descriptor of its own open on it, holding an open-file-description
 // lock (F_OFD_SETLK), until a rename gives the file another name or it is
 // removed; the lock goes with the process however it ends. A sweep removes
-// files of the pattern whose lock nobody holds: what a killed program left.
-// The maker holds a shared flock on the directory from the create until the
-// lock is taken, and a sweep runs only under an exclusive one, so a file
-// just made is never taken for a leftover.
+// files of the pattern whose lock it can take, holding it until the file is
+// gone: what a killed program left. A file swept in the instant between
+// its create and its maker's lock has no name when the maker holds the lock,
+// and the maker makes another. A sweep runs only under an exclusive flock
+// of the directory, which a switch that may hold another program's file
+// under a temporary name for an instant keeps out with a shared one.
 #pragma once
 
 #include "pc/internal/inside_pc.h"
@@ -23,8 +25,9 @@ namespace pc::dos {
 
 // The host name of a temporary file of the PC.
 bool IsTempHostName(std::string_view hostName);
-// Called with the fd of a temporary file just made: it is owned from now on.
-void OwnTemp(int fd, dev_t dev, ino_t ino);
+// Called with the fd of a temporary file just made: it is owned from now
+// on (false: a sweep removed it before its lock was held; it has no name).
+bool OwnTemp(int fd, dev_t dev, ino_t ino);
 bool AnyTempOwned();
 bool OwnsTemp(dev_t dev, ino_t ino);
 // The file has another name now, or is gone: no longer owned.
