@@ -151,7 +151,9 @@ uint16_t FinishCopy(const PendingCopy& copy, bool synced, uint16_t* dosError) {
   // makes a new name loses nothing when the machine stops before it is.
   using Sync = pc::ReplaceHow::Sync;
   pc::ReplaceHow switchHow{.agreed = copy.agreedDest,
-                           .sync = synced ? Sync::Never : copy.durable ? Sync::Always : Sync::WhenReplacing};
+                           .sync = synced         ? Sync::Never
+                                   : copy.durable ? Sync::Always
+                                                  : Sync::WhenReplacing};
   if ((cause = pc::ReplaceFile(copy.fresh, copy.dest, switchHow)) != pc::kDosOk) {
     pc::DiscardTempFile(copy.fresh);
     // DOS refusing the name (a device, a read-only file or a directory that

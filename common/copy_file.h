@@ -22,17 +22,17 @@ namespace common {
 // CopyFile's results.
 enum CopyResult : uint16_t {
   kCopied = 0,
-  kCopySourceFailed = 1,  // the source's attributes cannot be read, or it cannot be opened
-  kCopyCreateFailed = 2,  // the destination cannot be made (or replaced): nothing changed
-  kCopyReadFailed = 3,    // reading the source failed
-  kCopyWriteFailed = 4,   // a write failed or came short (disk full)
-  kCopyStampRead = 5,     // the source's date and time cannot be read
-  kCopyStampSet = 6,      // the new file's date and time cannot be set
-  kCopyCloseFailed = 7,   // the new file could not be closed
-  kCopySourceChanged = 8, // the source was written to while it was copied: nothing changed
-  kCopyDestChanged = 9,   // another file than the one agreed to stands under the destination now
-  kCopySwitchFailed = 10, // the complete copy could not take the destination's place
-  kCopyNotOnDisk = 11,    // in place, but the disk did not confirm it (a move keeps its source)
+  kCopySourceFailed = 1,   // the source's attributes cannot be read, or it cannot be opened
+  kCopyCreateFailed = 2,   // the destination cannot be made (or replaced): nothing changed
+  kCopyReadFailed = 3,     // reading the source failed
+  kCopyWriteFailed = 4,    // a write failed or came short (disk full)
+  kCopyStampRead = 5,      // the source's date and time cannot be read
+  kCopyStampSet = 6,       // the new file's date and time cannot be set
+  kCopyCloseFailed = 7,    // the new file could not be closed
+  kCopySourceChanged = 8,  // the source was written to while it was copied: nothing changed
+  kCopyDestChanged = 9,    // another file than the one agreed to stands under the destination now
+  kCopySwitchFailed = 10,  // the complete copy could not take the destination's place
+  kCopyNotOnDisk = 11,     // in place, but the disk did not confirm it (a move keeps its source)
 };
 
 struct CopyProgress {

@@ -354,9 +354,7 @@ struct CopyFixture {
   }
 };
 
-bool IsTemp(const std::string& name) {
-  return name.size() == 12 && name.starts_with("~kv") && name.ends_with(".$$$");
-}
+bool IsTemp(const std::string& name) { return name.size() == 12 && name.starts_with("~kv") && name.ends_with(".$$$"); }
 
 // Over an old file and to a new name: at every host call, failed there or
 // ended there, the source stays, the destination is the old file or the

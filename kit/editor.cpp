@@ -241,7 +241,8 @@ uint16_t TextEditor::Save() {
   pc::DosError();
   // Hidden and system stay as the old file had them.
   std::string temp;
-  uint16_t err = WriteNewFile(name_, 0, text_.Length(), old ? attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem) : 0, temp);
+  uint16_t err =
+      WriteNewFile(name_, 0, text_.Length(), old ? attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem) : 0, temp);
   if (err != pc::kDosOk) return fail(err, ErrorText(err));
   // It is no more readable by others than the old one was.
   if (old && (err = pc::TakeHostPermissions(name_, temp)) != pc::kDosOk) {
@@ -252,7 +253,8 @@ uint16_t TextEditor::Save() {
   // it; then the old one takes the backup's name: at no moment is the name
   // without a whole file, and it keeps its spelling on the host.
   uint16_t notKept = 0;
-  pc::ReplaceHow how{.sync = pc::ReplaceHow::Sync::Never, .keepOldAs = keepOld ? bak : std::string(), .oldNotKept = &notKept};
+  pc::ReplaceHow how{
+      .sync = pc::ReplaceHow::Sync::Never, .keepOldAs = keepOld ? bak : std::string(), .oldNotKept = &notKept};
   if ((err = pc::ReplaceFile(temp, name_, how)) != pc::kDosOk) {
     pc::DiscardTempFile(temp);
     return fail(err, ErrorText(err));
@@ -365,7 +367,8 @@ void TextEditor::WriteBlock() {
   } else {
     std::string temp;
     err = WriteNewFile(name, blockBegin_, blockEnd_, 0, temp);
-    if (err == pc::kDosOk && (err = pc::ReplaceFile(temp, name, {.agreed = asked, .sync = pc::ReplaceHow::Sync::Never})) != pc::kDosOk)
+    if (err == pc::kDosOk &&
+        (err = pc::ReplaceFile(temp, name, {.agreed = asked, .sync = pc::ReplaceHow::Sync::Never})) != pc::kDosOk)
       pc::DiscardTempFile(temp);
   }
   pc::DosError();

@@ -246,9 +246,7 @@ void ShowCopying(std::string_view verb, std::string_view source, std::string_vie
 bool Report(uint16_t result, uint16_t cause, std::string_view source, std::string_view dest, bool move) {
   switch (result) {
     case common::kCopied: return true;
-    case common::kCopyDestChanged:
-      Failure(dest, "NOT REPLACED: " + DosErrorText(pc::kEntryChanged));
-      return false;
+    case common::kCopyDestChanged: Failure(dest, "NOT REPLACED: " + DosErrorText(pc::kEntryChanged)); return false;
     case common::kCopySourceChanged:
       Failure(source, move ? "CHANGED WHILE IT WAS COPIED: NOT MOVED" : "CHANGED WHILE IT WAS COPIED: NOT COPIED");
       return false;
@@ -423,7 +421,10 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
   }
   ShowCopying("Moving: ", source, dest);
   if (batchDepth > 0) {
-    Deferred d{.source = std::string(source), .move = true, .sourceAttr = from.attr, .clearedReadOnly = cleared,
+    Deferred d{.source = std::string(source),
+               .move = true,
+               .sourceAttr = from.attr,
+               .clearedReadOnly = cleared,
                .agreed = agreed};
     if (!CopyOne(source, dest, {}, agreed, true, &d.copy)) {
       GiveBackReadOnly(dest, cleared, agreed);

@@ -467,12 +467,23 @@ TEST(FileOperations, AFailingDiskIsAWriteFaultNotAccessDenied) {
     const char* shown;
   };
   const Case cases[] = {
-      {"delete", Kind::Unlink, [] { bool deleted = false; DeleteOneFile("C:\\SRC.TXT", false, deleted); },
+      {"delete", Kind::Unlink,
+       [] {
+         bool deleted = false;
+         DeleteOneFile("C:\\SRC.TXT", false, deleted);
+       },
        "C:\\SRC.TXT: CANNOT BE DELETED: WRITE FAULT"},
-      {"move", Kind::Rename, [] { bool moved = false; MoveOneTracked("C:\\SRC.TXT", "C:\\NEW.TXT", false, moved); },
+      {"move", Kind::Rename,
+       [] {
+         bool moved = false;
+         MoveOneTracked("C:\\SRC.TXT", "C:\\NEW.TXT", false, moved);
+       },
        "C:\\SRC.TXT: CANNOT BE MOVED: WRITE FAULT"},
       {"move over a file", Kind::Rename,
-       [] { bool moved = false; MoveOneTracked("C:\\SRC.TXT", "C:\\OLD.TXT", false, moved); },
+       [] {
+         bool moved = false;
+         MoveOneTracked("C:\\SRC.TXT", "C:\\OLD.TXT", false, moved);
+       },
        "C:\\SRC.TXT: CANNOT BE MOVED: WRITE FAULT"},
       {"copy over a file", Kind::Rename, [] { TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\OLD.TXT", false); },
        "Unable to replace C:\\OLD.TXT: WRITE FAULT"},

@@ -36,7 +36,7 @@ uint16_t HostError(int error, HostWork work, uint16_t notFound) {
     case ELOOP: return kPathNotFound;
     case EACCES:
     case EPERM:
-    case EEXIST:     // DOS renames and makes nothing over an existing name
+    case EEXIST:  // DOS renames and makes nothing over an existing name
     case ENOTEMPTY:
     case EISDIR:
     case EINVAL:

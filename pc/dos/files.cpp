@@ -278,8 +278,9 @@ uint16_t CopyFileData(uint16_t from, uint16_t to, uint32_t count, uint32_t& done
     dos::MarkArchive(out->hostPath);
   }
   while (done < count) {
-    ssize_t n = hostcall::Fails(hostcall::Kind::Write) ? -1
-                                                       : copy_file_range(in->fd, nullptr, out->fd, nullptr, count - done, 0);
+    ssize_t n = hostcall::Fails(hostcall::Kind::Write)
+                    ? -1
+                    : copy_file_range(in->fd, nullptr, out->fd, nullptr, count - done, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(kInvalidFunction);
     if (n == 0) break;

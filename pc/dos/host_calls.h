@@ -12,15 +12,15 @@
 namespace pc::hostcall {
 
 enum class Kind : uint8_t {
-  Create,     // a new file, or one truncated
-  Write,      // data written into a file (write, copy_file_range)
-  Sync,       // fdatasync, fsync of a directory, syncfs
-  Rename,     // rename, exchange
-  Link,       // a second name for a file
+  Create,  // a new file, or one truncated
+  Write,   // data written into a file (write, copy_file_range)
+  Sync,    // fdatasync, fsync of a directory, syncfs
+  Rename,  // rename, exchange
+  Link,    // a second name for a file
   Unlink,
   Mkdir,
-  Chmod,      // permissions
-  SetXattr,   // the DOS attributes kept beside the file
+  Chmod,     // permissions
+  SetXattr,  // the DOS attributes kept beside the file
   SetTime,
   kKinds,
 };

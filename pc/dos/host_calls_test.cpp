@@ -32,13 +32,15 @@ TEST(HostErrors, EachFailedCallGivesTheDosErrorOfItsCause) {
       {"attributes", Kind::Chmod, [] { return SetFileAttr("C:\\F.TXT", FileAttr::kReadOnly); }},
       {"hidden", Kind::SetXattr, [] { return SetFileAttr("C:\\F.TXT", FileAttr::kHidden); }},
       {"make directory", Kind::Mkdir, [] { return MakeDir("C:\\NEW"); }},
-      {"create", Kind::Create, [] {
+      {"create", Kind::Create,
+       [] {
          uint16_t h = 0;
          uint16_t rc = CreateFile("C:\\F.TXT", 0, h);
          if (rc == 0) CloseFile(h);
          return rc;
        }},
-      {"write", Kind::Write, [] {
+      {"write", Kind::Write,
+       [] {
          uint16_t h = 0;
          if (OpenFile("C:\\F.TXT", kOpenWrite, h) != 0) return uint16_t(0xFFFF);
          uint32_t done = 0;
@@ -46,7 +48,8 @@ TEST(HostErrors, EachFailedCallGivesTheDosErrorOfItsCause) {
          CloseFile(h);
          return rc;
        }},
-      {"date and time", Kind::SetTime, [] {
+      {"date and time", Kind::SetTime,
+       [] {
          uint16_t h = 0;
          if (OpenFile("C:\\F.TXT", kOpenRead, h) != 0) return uint16_t(0xFFFF);
          uint16_t rc = SetFileTime(h, 0x5A210000);
@@ -58,8 +61,8 @@ TEST(HostErrors, EachFailedCallGivesTheDosErrorOfItsCause) {
     int error;
     uint16_t dos;
   };
-  const Cause causes[] = {{EIO, kWriteFault}, {EACCES, kAccessDenied}, {EPERM, kAccessDenied},
-                          {EROFS, kWriteProtected}, {ENOSPC, kDiskFull}, {ESTALE, kGeneralFailure}};
+  const Cause causes[] = {{EIO, kWriteFault},       {EACCES, kAccessDenied}, {EPERM, kAccessDenied},
+                          {EROFS, kWriteProtected}, {ENOSPC, kDiskFull},     {ESTALE, kGeneralFailure}};
   for (const Case& c : cases) {
     for (const Cause& cause : causes) {
       // A short write is how DOS tells a full disk.

@@ -236,8 +236,7 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
       unlink(in.path.c_str());
     }
   } else if (!how.agreed && keep.path.empty()) {
-    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), out.path.c_str()) != 0)
-      return undo(WriteError(errno));
+    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), out.path.c_str()) != 0) return undo(WriteError(errno));
   } else {
     // What became of the old file is needed below, asked for or not.
     ReplaceHow told = how;

@@ -212,13 +212,25 @@ TEST(ReplaceFile, ReplacesOnlyTheFileTheUserAgreedTo) {
   };
   const Case cases[] = {
       {"nothing happened", false, {}, {}, 0, "new"},
-      {"the host put another file there", false, [](DosDrives& pc) { HostReplaces(pc, "Old.txt", "host's"); }, {},
-       kEntryChanged, "host's"},
-      {"the host put it there at the switch", false, {},
-       [](DosDrives& pc) { HostReplaces(pc, "Old.txt", "host's"); }, kEntryChanged, "host's"},
+      {"the host put another file there",
+       false,
+       [](DosDrives& pc) { HostReplaces(pc, "Old.txt", "host's"); },
+       {},
+       kEntryChanged,
+       "host's"},
+      {"the host put it there at the switch",
+       false,
+       {},
+       [](DosDrives& pc) { HostReplaces(pc, "Old.txt", "host's"); },
+       kEntryChanged,
+       "host's"},
       {"a file appeared where none was", true, {}, {}, kEntryChanged, "old"},
-      {"the file went away: nothing is lost", false,
-       [](DosDrives& pc) { unlink(pc.HostPath('C', "Old.txt").c_str()); }, {}, 0, "new"},
+      {"the file went away: nothing is lost",
+       false,
+       [](DosDrives& pc) { unlink(pc.HostPath('C', "Old.txt").c_str()); },
+       {},
+       0,
+       "new"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -329,7 +341,9 @@ TEST(ReplaceFile, AtEveryHostCallTheNameHoldsTheOldFileOrTheNewOneWhole) {
     bool agreed;
     bool keep;
   };
-  const Way ways[] = {{"plain", false, false}, {"agreed", true, false}, {"with a backup", false, true},
+  const Way ways[] = {{"plain", false, false},
+                      {"agreed", true, false},
+                      {"with a backup", false, true},
                       {"agreed, with a backup", true, true}};
   const Kind kinds[] = {Kind::Sync, Kind::Chmod, Kind::Rename, Kind::Link, Kind::Unlink};
   for (const Way& way : ways) {

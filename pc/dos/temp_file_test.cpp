@@ -1,6 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,8 +66,8 @@ TEST(TempFile, TheFirstOneInAFolderRemovesWhatKilledProgramsLeftThereAndNothingE
   const char* leftovers[] = {"~kv00001.$$$", "~kvabcde.$$$"};
   // Never removed: other names, the pattern in other case or shape, and
   // what is no regular file.
-  const char* kept[] = {"~kv0001.$$$", "~kv000001.$$$", "~KV00002.$$$", "~kv00003.txt", "x~kv00004.$$$", "~kvxyz12.$$$",
-                        "notes.txt"};
+  const char* kept[] = {"~kv0001.$$$",   "~kv000001.$$$", "~KV00002.$$$", "~kv00003.txt",
+                        "x~kv00004.$$$", "~kvxyz12.$$$",  "notes.txt"};
   for (const char* n : leftovers) pc.Write('C', n, "left");
   for (const char* n : kept) pc.Write('C', n, "mine");
   pc.MakeDir('C', "~kv00005.$$$");

@@ -26,7 +26,8 @@ uint16_t ReplaceProgramFile(std::string_view newCopy, std::string_view original)
   char real[PATH_MAX];
   if (!realpath(originalHost.c_str(), real)) return dos::HostError(errno, dos::HostWork::Read);
   struct stat target, copy;
-  if (stat(real, &target) != 0 || lstat(copyHost.c_str(), &copy) != 0) return dos::HostError(errno, dos::HostWork::Read);
+  if (stat(real, &target) != 0 || lstat(copyHost.c_str(), &copy) != 0)
+    return dos::HostError(errno, dos::HostWork::Read);
   dos::NoteHostChange();
   if (hostcall::Fails(hostcall::Kind::Chmod) || chmod(copyHost.c_str(), target.st_mode & 07777) != 0)
     return dos::HostError(errno, dos::HostWork::Write);

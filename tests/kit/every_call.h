@@ -25,8 +25,8 @@ namespace testkit {
 // One run: which call was failed or ended (none for the first, plain run).
 struct Trial {
   bool armed = false;
-  bool killed = false;   // the process ended at the call
-  int error = 0;         // the call failed with this errno
+  bool killed = false;  // the process ended at the call
+  int error = 0;        // the call failed with this errno
   pc::hostcall::Kind kind{};
   unsigned nth = 0;
   std::string When() const {
