@@ -2,9 +2,13 @@
 // for bench/file_ops.sh to time against cp and mv. The host folder DIR is
 // drive C:.
 //
-//   file_ops copy DIR FROM TO   every file of the DOS directory FROM (and of
-//                               its subdirectories, one level) into TO
-//   file_ops move DIR FROM TO   the same, moved
+//   file_ops copy DIR FROM TO [DIR2]   every file of the DOS directory FROM
+//                                      (and of its subdirectories, one
+//                                      level) into TO
+//   file_ops move DIR FROM TO [DIR2]   the same, moved
+//
+// DIR2, when given, is drive D: (another host file system, for a move that
+// copies).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +34,8 @@ void Files(const std::string& dir, std::vector<std::string>& files, std::vector<
 }
 
 int Transfer(bool move, const std::string& from, const std::string& to) {
+  // As the marked files are copied and moved: a batch at a time.
+  kvn::ovr::TransferBatch batch;
   std::vector<std::string> files, dirs;
   Files(from, files, dirs);
   common::MakeDirs(to);
@@ -63,12 +69,13 @@ int Transfer(bool move, const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 || (std::strcmp(argv[1], "copy") != 0 && std::strcmp(argv[1], "move") != 0)) {
-    std::fprintf(stderr, "usage: file_ops copy|move DIR FROM TO\n");
+  if ((argc != 5 && argc != 6) || (std::strcmp(argv[1], "copy") != 0 && std::strcmp(argv[1], "move") != 0)) {
+    std::fprintf(stderr, "usage: file_ops copy|move DIR FROM TO [DIR2]\n");
     return 2;
   }
   pc::BootOptions options;
   options.machine.drives = {{.letter = 'C', .hostDir = argv[2]}};
+  if (argc == 6) options.machine.drives.push_back({.letter = 'D', .hostDir = argv[5]});
   options.console = pc::MakeHeadlessConsole({});
   options.hostCwd = argv[2];
   options.programPath = std::string(argv[2]) + "/FILEOPS.EXE";

@@ -1,13 +1,11 @@
 #include "common/copy_file.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <vector>
 
 #include "common/ask_yes_no.h"
 #include "common/bottom_rows.h"
 #include "common/file_info.h"
+#include "kit/dos_error_words.h"
 #include "kit/dos_services.h"
 #include "kit/paths.h"
 #include "kit/same_file.h"
@@ -24,38 +22,11 @@ namespace {
 
 constexpr uint8_t kMarks[2] = {0xFE, 0xDB};
 constexpr size_t kMaxName = 79;
-constexpr int kNewNameTries = 64;
 constexpr uint8_t kSourceLineAttr = 0x0E;
 constexpr uint8_t kDestLineAttr = 0x4F;
 constexpr uint8_t kCopyingAttr = 0x0E;
 constexpr uint8_t kToAttr = 0x0F;
 constexpr uint8_t kDoneAttr = 0x1F;
-
-// The name of the new file: in the destination's directory, a name no
-// listing of the user's is likely to hold.
-std::string NewFileName(std::string_view dest, unsigned number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "~KV%05X.$$$", number & 0xFFFFF);
-  std::string dir = kit::DirPart(dest);
-  return dir.empty() ? std::string(name) : kit::AddBackslash(dir) + name;
-}
-
-unsigned FirstNumber() {
-  static std::atomic<unsigned> counter{0};
-  auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  return unsigned(ticks) * 7919u + counter++ * 104729u;
-}
-
-// Creates the new file beside `dest`; 0 or the DOS error of the last try.
-uint16_t CreateBeside(std::string_view dest, std::string& name, uint16_t& handle) {
-  unsigned number = FirstNumber();
-  uint16_t error = pc::kFileExists;
-  for (int i = 0; i < kNewNameTries && error == pc::kFileExists; ++i) {
-    name = NewFileName(dest, number + unsigned(i));
-    error = pc::CreateNewFile(name, 0, handle);
-  }
-  return error;
-}
 
 // A destination that exists and may not be replaced: a directory, a
 // volume label, a read-only file or a device.
@@ -73,31 +44,45 @@ void ShowMark(const CopyProgress& progress, int pass) {
 }  // namespace
 
 uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint8_t> buffer,
-                  const CopyProgress& progress, const CopyKnown& known) {
+                  const CopyProgress& progress, const CopyKnown& known, const CopyHow& how) {
   const uint16_t pending = pc::PeekDosError();
-  auto finish = [pending](uint16_t result) {
+  uint16_t cause = 0;
+  auto finish = [&](uint16_t result) {
+    if (how.dosError) *how.dosError = result == kCopied ? 0 : cause;
     pc::SetDosError(pending);
     return result;
   };
+  // The error of the call just made, kept for the message.
+  auto failed = [&cause](uint16_t error) {
+    cause = error;
+    return error != pc::kDosOk;
+  };
 
   uint8_t attr = known.sourceAttr.value_or(0);
-  if (!known.sourceAttr && pc::GetFileAttr(source, attr) != pc::kDosOk) return finish(kCopySourceFailed);
+  if (!known.sourceAttr && failed(pc::GetFileAttr(source, attr))) return finish(kCopySourceFailed);
   uint16_t in = 0;
-  if (pc::OpenFile(source, pc::kOpenRead, in) != pc::kDosOk) return finish(kCopySourceFailed);
+  if (failed(pc::OpenFile(source, pc::kOpenRead, in))) return finish(kCopySourceFailed);
   if (buffer.empty() || dest.empty() || kit::HasWildcards(dest) || (!known.destReplaceable && RefusesReplace(dest))) {
     pc::CloseFile(in);
     return finish(kCopyCreateFailed);
   }
+  // What the source is before a byte of it is read, to tell afterwards
+  // whether the copy is of one version of it.
+  pc::HostFileState before, after;
+  if (failed(pc::GetHostFileState(in, before))) {
+    pc::CloseFile(in);
+    return finish(kCopySourceFailed);
+  }
   std::string fresh;
   uint16_t out = 0;
-  if (CreateBeside(dest, fresh, out) != pc::kDosOk) {
+  if (failed(pc::CreateTempFile(kit::DirPart(dest), 0, fresh, out))) {
     pc::CloseFile(in);
     return finish(kCopyCreateFailed);
   }
   auto abandon = [&](uint16_t result, bool open) {
     pc::CloseFile(in);
     if (open) pc::CloseFile(out);
-    pc::DeleteFile(fresh);
+    pc::DiscardTempFile(fresh);
     return finish(result);
   };
 
@@ -105,29 +90,40 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   // the buffer; where it cannot (or fails part-way), the rest of the block
   // goes through the buffer, which tells a read error from a full disk.
   bool direct = true;
+  uint64_t copied = 0;
   for (int pass = 0;; ++pass) {
     const uint32_t block = uint32_t(buffer.size());
     uint32_t moved = 0;
     if (direct && pc::CopyFileData(in, out, block, moved) == pc::kDosOk) {
+      copied += moved;
       if (moved == 0) break;
       ShowMark(progress, pass);
       if (moved < block) break;
       continue;
     }
+    copied += moved;
     direct = moved > 0;  // one that got nothing across is not tried again
     uint32_t got = 0;
-    if (pc::ReadFile(in, buffer.data(), block - moved, got) != pc::kDosOk) return abandon(kCopyReadFailed, true);
+    if (failed(pc::ReadFile(in, buffer.data(), block - moved, got))) return abandon(kCopyReadFailed, true);
     if (moved + got == 0) break;
     ShowMark(progress, pass);
     uint32_t put = 0;
-    if (got > 0 && (pc::WriteFile(out, buffer.data(), got, put) != pc::kDosOk || put != got))
+    if (got > 0 && (failed(pc::WriteFile(out, buffer.data(), got, put)) || put != got)) {
+      if (cause == 0) cause = pc::kDiskFull;
       return abandon(kCopyWriteFailed, true);
+    }
+    copied += got;
     if (moved + got < block) break;
   }
   uint32_t stamp = 0;
-  if (pc::GetFileTime(in, stamp) != pc::kDosOk) return abandon(kCopyStampRead, true);
-  if (pc::SetFileTime(out, stamp) != pc::kDosOk) return abandon(kCopyStampSet, true);
-  if (pc::CloseFile(out) != pc::kDosOk) return abandon(kCopyCloseFailed, false);
+  if (failed(pc::GetFileTime(in, stamp))) return abandon(kCopyStampRead, true);
+  if (failed(pc::SetFileTime(out, stamp))) return abandon(kCopyStampSet, true);
+  // Written to (or cut short) meanwhile: a copy of no version of the source.
+  if (failed(pc::GetHostFileState(in, after))) return abandon(kCopyReadFailed, true);
+  if (after != before || after.size != copied) return abandon(kCopySourceChanged, true);
+  // Synced later with a batch of others: its writing to the disk begins now.
+  if (how.later) pc::StartCommit(out);
+  if (failed(pc::CloseFile(out))) return abandon(kCopyCloseFailed, false);
   pc::CloseFile(in);
   // A new file is no more open to others than its source, as the host's own
   // copy makes it; a file it replaces lends its own (ReplaceFile).
@@ -135,24 +131,56 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   // The attributes before the switch, so the file appears complete. Where
   // the host cannot keep hidden, system or archive, the read-only bit alone.
   if (pc::SetFileAttr(fresh, attr & 0x27) != pc::kDosOk) pc::SetFileAttr(fresh, attr & pc::FileAttr::kReadOnly);
-  if (pc::ReplaceFile(fresh, dest) != pc::kDosOk) {
-    pc::SetFileAttr(fresh, 0);
-    pc::DeleteFile(fresh);
-    return finish(kCopyCreateFailed);
+  PendingCopy copy{.fresh = fresh, .dest = std::string(dest), .agreedDest = how.agreedDest, .durable = how.durable};
+  if (how.later) {
+    *how.later = std::move(copy);
+    return finish(kCopied);
   }
+  return finish(FinishCopy(copy, false, &cause));
+}
+
+uint16_t FinishCopy(const PendingCopy& copy, bool synced, uint16_t* dosError) {
+  const uint16_t pending = pc::PeekDosError();
+  uint16_t cause = 0;
+  auto finish = [&](uint16_t result) {
+    if (dosError) *dosError = result == kCopied ? 0 : cause;
+    pc::SetDosError(pending);
+    return result;
+  };
+  // A copy that replaces a file is on the disk before it does; one that
+  // makes a new name loses nothing when the machine stops before it is.
+  using Sync = pc::ReplaceHow::Sync;
+  pc::ReplaceHow switchHow{.agreed = copy.agreedDest,
+                           .sync = synced         ? Sync::Never
+                                   : copy.durable ? Sync::Always
+                                                  : Sync::WhenReplacing};
+  if ((cause = pc::ReplaceFile(copy.fresh, copy.dest, switchHow)) != pc::kDosOk) {
+    pc::DiscardTempFile(copy.fresh);
+    // DOS refusing the name (a device, a read-only file or a directory that
+    // took it meanwhile) is a destination that cannot be made; anything
+    // else is the switch itself failing.
+    if (cause == pc::kEntryChanged) return finish(kCopyDestChanged);
+    return finish(cause == pc::kAccessDenied ? kCopyCreateFailed : kCopySwitchFailed);
+  }
+  if (copy.durable && (cause = pc::CommitName(copy.dest)) != pc::kDosOk) return finish(kCopyNotOnDisk);
   return finish(kCopied);
 }
 
-std::string CopyResultText(uint16_t result, std::string_view source, std::string_view dest) {
+std::string CopyResultText(uint16_t result, std::string_view source, std::string_view dest, uint16_t dosError) {
   const std::string arrow("\0\xC4\x10\0", 4);
+  const std::string why = dosError == 0 ? "" : ": " + kit::DosErrorWords(dosError);
   switch (result) {
-    case kCopySourceFailed: return "Unable to open " + std::string(source);
-    case kCopyCreateFailed: return "Unable to open destination " + std::string(dest);
-    case kCopyReadFailed: return "Error reading " + std::string(source);
-    case kCopyWriteFailed: return "Error writing " + std::string(dest);
+    case kCopySourceFailed: return "Unable to open " + std::string(source) + why;
+    case kCopyCreateFailed: return "Unable to open destination " + std::string(dest) + why;
+    case kCopyReadFailed: return "Error reading " + std::string(source) + why;
+    case kCopyWriteFailed: return "Error writing " + std::string(dest) + why;
     case kCopyStampRead:
-    case kCopyStampSet: return "Error copying " + std::string(source) + arrow + std::string(dest);
-    case kCopyCloseFailed: return "Error closing " + std::string(dest);
+    case kCopyStampSet: return "Error copying " + std::string(source) + arrow + std::string(dest) + why;
+    case kCopyCloseFailed: return "Error closing " + std::string(dest) + why;
+    case kCopySourceChanged: return "Not copied, changed while read: " + std::string(source);
+    case kCopyDestChanged: return "Not replaced, changed since it was asked about: " + std::string(dest);
+    case kCopySwitchFailed: return "Unable to replace " + std::string(dest) + why;
+    case kCopyNotOnDisk: return "Copied, but not confirmed on the disk: " + std::string(dest) + why;
     default: return {};
   }
 }
@@ -161,6 +189,14 @@ PromptedCopy CopyFileWithPrompt(std::string_view sourceName, std::string_view de
   const std::string source = kit::CutTo(sourceName, kMaxName);
   const std::string dest = kit::CutTo(destName, kMaxName);
   const int h = kit::ScreenHeight();
+  // The destination as the question shows it: only that file is replaced.
+  std::optional<pc::HostFileId> agreed;
+  if (askOverwrite) {
+    pc::HostFileId id;
+    const uint16_t pending = pc::PeekDosError();
+    agreed = pc::GetHostFileId(dest, id) == pc::kDosOk ? id : pc::kNoHostFile;
+    pc::SetDosError(pending);
+  }
   if (askOverwrite && kit::FileExists(dest)) {
     kit::WriteAt(FileInfoLine(source, false), h - 1, 1, kSourceLineAttr);
     kit::WriteAt(FileInfoLine(dest, false) + " * ", h, 1, kDestLineAttr);
@@ -179,12 +215,14 @@ PromptedCopy CopyFileWithPrompt(std::string_view sourceName, std::string_view de
   kit::WriteAt("Copying: " + kit::FilePart(source) + " ", h - 1, 1, kCopyingAttr);
   kit::WriteAt("          To: " + kit::DirPart(dest) + " ", h, 1, kToAttr);
   std::vector<uint8_t> buffer(kPromptCopyBlock);
-  uint16_t result = CopyFile(source, dest, buffer, {.show = true, .col = 1, .row = h, .attr = kToAttr});
+  uint16_t cause = 0;
+  uint16_t result = CopyFile(source, dest, buffer, {.show = true, .col = 1, .row = h, .attr = kToAttr}, {},
+                             {.agreedDest = agreed, .dosError = &cause});
   buffer = {};
   if (result == kCopied) {
     kit::WriteAt("  " + source + std::string("\0\x10\0", 3) + dest + " copy done ! ", h - 1, 1, kDoneAttr);
   } else {
-    ShowFailureAndWait(CopyResultText(result, source, dest));
+    ShowFailureAndWait(CopyResultText(result, source, dest, cause));
   }
   BlankBottomRows();
   return result == kCopied ? PromptedCopy::Copied : PromptedCopy::Failed;

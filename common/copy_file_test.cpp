@@ -22,6 +22,8 @@
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/host_calls.h"
+#include "tests/kit/every_call.h"
 #include "tests/kit/test_pc.h"
 
 namespace common {
@@ -346,6 +348,82 @@ TEST(CopyFileWithPrompt, ShowsAFailureCentredAndWaitsForAKey) {
   EXPECT_EQ(pc.ReadHostFile('C', "RO.TXT"), "old");
   EXPECT_EQ(Trimmed(pc.Row(h - 1)) + Trimmed(pc.Row(h)), "");
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+}
+
+}  // namespace
+}  // namespace common
+
+namespace common {
+namespace {
+
+using pc::hostcall::Kind;
+
+struct CopyFixture {
+  testkit::TestPc pc;
+  uint16_t result = 0xFFFF, cause = 0;
+  CopyFixture() {
+    pc.WriteHostFile('C', "SRC.DAT", std::string(3000, 'n'));
+    pc.WriteHostFile('C', "Old.Dat", "the old file");
+    Stamp("C:\\SRC.DAT", kStamp, pc::FileAttr::kArchive);
+  }
+};
+
+bool IsTemp(const std::string& name) { return name.size() == 12 && name.starts_with("~kv") && name.ends_with(".$$$"); }
+
+// Over an old file and to a new name: at every host call, failed there or
+// ended there, the source stays, the destination is the old file or the
+// new one whole under its own spelling, and a failure says so with the
+// words of its cause.
+TEST(CopyFile, AtEveryHostCallTheDestinationIsTheOldFileOrTheCopyWhole) {
+  for (const char* dest : {"C:\\OLD.DAT", "C:\\NEW.DAT"}) {
+    const bool over = std::string(dest) == "C:\\OLD.DAT";
+    const std::string host = over ? "Old.Dat" : "new.dat";
+    testkit::RunAtEveryCall<CopyFixture>({
+        .name = over ? "copy over an old file" : "copy to a new name",
+        .kinds = {Kind::Create, Kind::Write, Kind::SetTime, Kind::Chmod, Kind::SetXattr, Kind::Sync, Kind::Rename,
+                  Kind::Unlink},
+        .errors = {EIO, ENOSPC},
+        .op =
+            [&](CopyFixture& f) {
+              std::vector<uint8_t> buffer(1024);
+              f.result = CopyFile("C:\\SRC.DAT", dest, buffer, {}, {}, {.dosError = &f.cause});
+            },
+        .check =
+            [&](CopyFixture& f, const testkit::Trial& t) {
+              EXPECT_EQ(f.pc.ReadHostFile('C', "SRC.DAT"), std::string(3000, 'n'));
+              EXPECT_EQ(StampOf("C:\\SRC.DAT"), kStamp);
+              const std::string now = f.pc.ReadHostFile('C', host);
+              const bool copied = now == std::string(3000, 'n');
+              const bool old = over ? now == "the old file" : !std::filesystem::exists(f.pc.HostPath('C', host));
+              EXPECT_TRUE(copied || old) << now;
+              for (const std::string& n : HostNames(f.pc.HostDir('C')))
+                EXPECT_TRUE(n == "SRC.DAT" || n == "Old.Dat" || n == host ||
+                            (IsTemp(n) && (t.killed || t.kind == Kind::Unlink)))
+                    << n;
+              if (t.killed) return;
+              if (f.result == kCopied) {
+                EXPECT_TRUE(copied);
+                EXPECT_EQ(StampOf(dest), kStamp);
+              } else {
+                EXPECT_FALSE(copied);
+                EXPECT_TRUE(t.armed);
+                const uint16_t expected = t.error == EIO ? pc::kWriteFault : pc::kDiskFull;
+                // A failing write of data is a full disk however it failed: it came short.
+                if (t.kind != Kind::Write) {
+                  EXPECT_EQ(f.cause, expected) << CopyResultText(f.result, "S", "D", f.cause);
+                }
+              }
+            },
+    });
+  }
+}
+
+TEST(CopyResultText, SaysTheCauseOfTheFailure) {
+  EXPECT_EQ(CopyResultText(kCopyWriteFailed, "A", "B", pc::kDiskFull), "Error writing B: DISK FULL");
+  EXPECT_EQ(CopyResultText(kCopySwitchFailed, "A", "B", pc::kWriteFault), "Unable to replace B: WRITE FAULT");
+  EXPECT_EQ(CopyResultText(kCopyCreateFailed, "A", "B", pc::kAccessDenied),
+            "Unable to open destination B: ACCESS DENIED");
+  EXPECT_EQ(CopyResultText(kCopySourceChanged, "A", "B"), "Not copied, changed while read: A");
 }
 
 }  // namespace

@@ -85,12 +85,20 @@ void MakeDirs(std::string_view path) {
     target = full;
   }
   std::string prefix;
+  // The walk goes on after a failed level, but the levels below it fail
+  // only for want of it ("path not found"): the error left is the first
+  // one, which says why.
+  uint16_t first = 0;
+  auto make = [&first](const std::string& dir) {
+    if (uint16_t error = pc::MakeDir(dir); error != 0 && first == 0) first = error;
+  };
   for (char c : target) {
-    // MakeDir leaves its failure pending; the walk goes on to the next level.
-    if (c == '\\' && prefix.size() > kDrivePartChars && !DirExists(prefix)) pc::MakeDir(prefix);
+    if (c == '\\' && prefix.size() > kDrivePartChars && !DirExists(prefix)) make(prefix);
     prefix += c;
   }
-  if (!DirExists(target)) pc::MakeDir(target);
+  if (!DirExists(target)) make(target);
+  pc::DosError();
+  if (first != 0) pc::SetDosError(first);
 }
 
 TargetDir ConfirmTargetDir(std::string_view target, const TargetDirQuestion& ask) {

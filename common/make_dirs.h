@@ -25,8 +25,8 @@ bool DirExists(std::string_view path);
 // Creates `path` and every missing directory above it, the path taken as
 // DirExists takes it. A failed level does not stop the walk. Afterwards
 // the pending DOS error is 0 when every needed directory was made, else the
-// code of the last creation that failed. Directories made before a failure
-// stay.
+// code of the first creation that failed (the levels below it fail for want
+// of it). Directories made before a failure stay.
 void MakeDirs(std::string_view path);
 
 enum class TargetDir {

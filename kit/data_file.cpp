@@ -9,10 +9,6 @@
 
 namespace kit {
 
-namespace {
-constexpr uint16_t kWriteFault = 29;
-}
-
 DataFile::~DataFile() { Close(); }
 
 void DataFile::Fail(uint16_t code) {
@@ -84,7 +80,7 @@ bool DataFile::WriteBlock(uint32_t position, const void* data, uint32_t size) {
     return false;
   }
   if (done != size) {
-    Fail(kWriteFault);
+    Fail(pc::kWriteFault);
     return false;
   }
   return true;

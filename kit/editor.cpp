@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/command_table.h"
+#include "kit/dos_error_words.h"
 #include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/keys.h"
@@ -23,19 +24,7 @@ constexpr int kTabWidth = 8;
 // F1 is the help, as everywhere.
 const char kHint[] = " F2 Save ^KB ^KK Block ^KC Copy ^KV Move ^KY Del ^QF Find ^QA Replace ^U Undo ";
 
-std::string ErrorText(uint16_t err) {
-  switch (err) {
-    case pc::kFileNotFound: return "NOT FOUND";
-    case pc::kPathNotFound: return "PATH NOT FOUND";
-    case pc::kAccessDenied: return "ACCESS DENIED";
-    case pc::kWriteProtected: return "WRITE PROTECTED";
-    case pc::kDriveNotReady: return "DRIVE NOT READY";
-    case pc::kSharingViolation: return "FILE IN USE";
-    case pc::kNotEnoughMemory: return "NOT ENOUGH MEMORY";
-    case kDiskFull: return "DISK FULL";
-    default: return "DOS ERROR " + NumberText(err);
-  }
-}
+std::string ErrorText(uint16_t err) { return DosErrorWords(err); }
 
 bool IsWordChar(uint8_t c) { return c > ' ' && std::string_view(".,;:!?()[]{}<>\"'=+-*/\\").find(char(c)) == std::string_view::npos; }
 }  // namespace
@@ -189,70 +178,95 @@ bool TextEditor::LeaveAllowed() {
   return answer == 1;
 }
 
+namespace {
+
+// A character device, whatever directory it is written in and with whatever
+// extension: a block written there goes straight to it.
+bool IsDeviceName(std::string_view name) {
+  const std::string base = UpperCase(NamePart(name));
+  for (const char* device :
+       {"NUL", "PRN", "CON", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"})
+    if (base == device) return true;
+  return false;
+}
+
+// The file the name stands for now (none: pc::kNoHostFile), to be the only
+// one a write that was allowed to replace it replaces.
+pc::HostFileId FileNow(std::string_view name) {
+  pc::HostFileId id;
+  if (pc::GetHostFileId(name, id) != pc::kDosOk) id = pc::kNoHostFile;
+  pc::DosError();
+  return id;
+}
+
+}  // namespace
+
+uint16_t TextEditor::WriteNewFile(std::string_view name, uint32_t from, uint32_t to, uint8_t attr, std::string& temp) {
+  // The text goes into a file of its own beside the old one first, made
+  // under a name no other file has.
+  uint16_t handle = 0;
+  uint16_t err = pc::CreateTempFile(DirPart(name), attr, temp, handle);
+  if (err != pc::kDosOk) return err;
+  err = text_.WriteTo(handle, from, to);
+  // Its data on the disk before it takes the old file's place.
+  if (err == pc::kDosOk) err = pc::CommitFile(handle);
+  uint16_t closed = pc::CloseFile(handle);
+  if (err == pc::kDosOk) err = closed;
+  if (err != pc::kDosOk) pc::DiscardTempFile(temp);
+  pc::DosError();
+  return err;
+}
+
 uint16_t TextEditor::Save() {
   uint8_t attr = 0;
-  if (pc::GetFileAttr(name_, attr) == pc::kDosOk && (attr & pc::FileAttr::kReadOnly)) readOnly_ = true;
+  const bool old = pc::GetFileAttr(name_, attr) == pc::kDosOk;
+  if (old && (attr & pc::FileAttr::kReadOnly)) readOnly_ = true;
   pc::DosError();
   if (readOnly_) {
     Message(" " + FilePart(name_) + " IS READ-ONLY: NOT SAVED ");
     return pc::kAccessDenied;
   }
-  // The new text goes into a file of its own beside the old one first.
-  const std::string dir = AddBackslash(DirPart(name_));
-  std::string temp;
-  uint16_t handle = 0, err = pc::kFileExists;
-  for (int i = 0; i < 10 && err == pc::kFileExists; ++i) {
-    temp = dir + "KVNEDIT" + char('0' + i) + ".$$$";
-    err = pc::CreateNewFile(temp, 0, handle);
-  }
-  if (err == pc::kDosOk) {
-    err = text_.WriteTo(handle, 0, text_.Length());
-    if (err == pc::kDosOk) err = pc::CommitFile(handle);
-    pc::CloseFile(handle);
-    if (err != pc::kDosOk) pc::DeleteFile(temp);
-  }
-  auto fail = [&](std::string_view why) {
+  auto fail = [&](uint16_t err, std::string_view why) {
     pc::DosError();
     Message(" " + FilePart(name_) + " NOT SAVED: " + std::string(why) + " ");
     return err != pc::kDosOk ? err : pc::kAccessDenied;
   };
-  if (err != pc::kDosOk) return fail(ErrorText(err));
-  // Only a whole new file takes the old one's place, and it is no more
-  // readable by others than the old one was.
-  if (FileExists(name_) && (err = pc::TakeHostPermissions(name_, temp)) != pc::kDosOk) {
-    pc::DeleteFile(temp);
-    return fail(ErrorText(err));
-  }
+  // The old file stays as NAME.BAK, over an older one; a read-only one is
+  // not written over.
   const std::string bak = BackupName(name_);
-  if (EqualNoCase(bak, name_)) {
-    if ((err = pc::DeleteFile(name_)) != pc::kDosOk || (err = pc::RenameFile(temp, name_)) != pc::kDosOk) {
-      pc::DeleteFile(temp);
-      return fail(ErrorText(err));
-    }
-  } else {
-    // A file removed meanwhile has nothing to keep; the text is saved all the same.
-    const bool old = FileExists(name_);
-    if (old && FileExists(bak) && (err = pc::DeleteFile(bak)) != pc::kDosOk) {
-      pc::DeleteFile(temp);
-      return fail(FilePart(bak) + " CANNOT BE REPLACED");
-    }
-    if (old && (err = pc::RenameFile(name_, bak)) != pc::kDosOk) {
-      pc::DeleteFile(temp);
-      return fail(ErrorText(err));
-    }
-    if ((err = pc::RenameFile(temp, name_)) != pc::kDosOk) {
-      if (old) pc::RenameFile(bak, name_);
-      pc::DeleteFile(temp);
-      return fail(ErrorText(err));
-    }
-  }
+  const bool keepOld = old && !EqualNoCase(bak, name_);
+  uint8_t bakAttr = 0;
+  if (keepOld && pc::GetFileAttr(bak, bakAttr) == pc::kDosOk && (bakAttr & pc::FileAttr::kReadOnly))
+    return fail(pc::kAccessDenied, FilePart(bak) + " CANNOT BE REPLACED");
+  pc::DosError();
   // Hidden and system stay as the old file had them.
-  if (attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem))
-    pc::SetFileAttr(name_, uint8_t(attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem)) | pc::FileAttr::kArchive);
+  std::string temp;
+  uint16_t err =
+      WriteNewFile(name_, 0, text_.Length(), old ? attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem) : 0, temp);
+  if (err != pc::kDosOk) return fail(err, ErrorText(err));
+  // It is no more readable by others than the old one was.
+  if (old && (err = pc::TakeHostPermissions(name_, temp)) != pc::kDosOk) {
+    pc::DiscardTempFile(temp);
+    return fail(err, ErrorText(err));
+  }
+  // One exchange puts the new file under the name and the old one beside
+  // it; then the old one takes the backup's name: at no moment is the name
+  // without a whole file, and it keeps its spelling on the host.
+  uint16_t notKept = 0;
+  pc::ReplaceHow how{
+      .sync = pc::ReplaceHow::Sync::Never, .keepOldAs = keepOld ? bak : std::string(), .oldNotKept = &notKept};
+  if ((err = pc::ReplaceFile(temp, name_, how)) != pc::kDosOk) {
+    pc::DiscardTempFile(temp);
+    return fail(err, ErrorText(err));
+  }
   pc::DosError();
   changed_ = false;
   undo_.changedBefore = true;  // an undo now leaves the saved text
-  Message(" " + FilePart(name_) + " SAVED ");
+  if (notKept != pc::kDosOk) {
+    Message(" " + FilePart(name_) + " SAVED; " + FilePart(bak) + " NOT KEPT: " + ErrorText(notKept) + " ");
+  } else {
+    Message(" " + FilePart(name_) + " SAVED ");
+  }
   return pc::kDosOk;
 }
 
@@ -338,13 +352,24 @@ void TextEditor::WriteBlock() {
   std::string name;
   if (!Ask(" Write block to file: ", name) || Trim(name).empty()) return;
   name = UpperCase(Trim(name));
+  // The file as the question shows it is the one replaced, and only when
+  // complete: a failure leaves it whole.
+  const pc::HostFileId asked = FileNow(name);
   if (FileExists(name) && AskKey(" " + CutTo(name, 40) + " exists. Overwrite it? (Y/N) ", "YN") != 0) return;
-  uint16_t handle = 0, err = pc::CreateFile(name, 0, handle);
-  if (err == pc::kDosOk) {
-    err = text_.WriteTo(handle, blockBegin_, blockEnd_);
-    pc::CloseFile(handle);
-    // Half a block is no copy of it.
-    if (err != pc::kDosOk) pc::DeleteFile(name);
+  uint16_t err = pc::kDosOk;
+  if (IsDeviceName(name)) {
+    uint16_t handle = 0;
+    err = pc::CreateFile(name, 0, handle);
+    if (err == pc::kDosOk) {
+      err = text_.WriteTo(handle, blockBegin_, blockEnd_);
+      pc::CloseFile(handle);
+    }
+  } else {
+    std::string temp;
+    err = WriteNewFile(name, blockBegin_, blockEnd_, 0, temp);
+    if (err == pc::kDosOk &&
+        (err = pc::ReplaceFile(temp, name, {.agreed = asked, .sync = pc::ReplaceHow::Sync::Never})) != pc::kDosOk)
+      pc::DiscardTempFile(temp);
   }
   pc::DosError();
   Message(err == pc::kDosOk ? " BLOCK WRITTEN TO " + CutTo(name, 50) + " "

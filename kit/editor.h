@@ -4,7 +4,8 @@
 // and overwrite, and undo of the last change. Row 1 is the status line
 // (line, column, insert or overwrite, the changed mark), the bottom row
 // asks the questions. Saving writes a complete new file and only then
-// puts it in the old one's place, which stays as NAME.BAK.
+// puts it in the old one's place, which stays as NAME.BAK; at no moment is
+// the name without a whole file.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +85,9 @@ class TextEditor {
   void BlockCommand(uint16_t command);
   void ReadBlock();
   void WriteBlock();
+  // The text from..to in a new file of a temporary name beside `name`, on
+  // the disk: 0, or the DOS error with no new file left.
+  uint16_t WriteNewFile(std::string_view name, uint32_t from, uint32_t to, uint8_t attr, std::string& temp);
   void Find(bool replace, bool again);
   bool Ask(std::string_view prompt, std::string& text);
   int AskKey(std::string_view prompt, std::string_view answers);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "kit/screen.h"
 #include "pc/console/headless.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
 #include "pc/machine/memory.h"
+#include "tests/kit/every_call.h"
 #include "tests/kit/test_pc.h"
 
 namespace kit {
@@ -345,6 +348,133 @@ TEST_F(EditorTest, AnInterruptedSaveLeavesTheOldFile) {
   fs::remove(pc_.HostPath('C', "f.txt"));
   EXPECT_EQ(editor.Save(), 0) << editor.LastMessage();
   EXPECT_EQ(pc_.ReadHostFile('C', "f.txt").size(), 11000u);
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+using pc::hostcall::Kind;
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+  return names;
+}
+
+bool IsTemp(const std::string& name) { return name.size() == 12 && name.starts_with("~kv") && name.ends_with(".$$$"); }
+
+// TWO.TXT as the host spells it, an older backup beside it, the text changed.
+struct SaveFixture {
+  testkit::TestPc pc;
+  TextEditor editor;
+  uint16_t result = 0xFFFF;
+  SaveFixture() {
+    ResetCommandTables();
+    pc.WriteHostFile('C', "TWO.TXT", "old text\n");
+    pc.WriteHostFile('C', "TWO.BAK", "older text\n");
+    EXPECT_EQ(editor.Open("C:\\TWO.TXT"), 0);
+    editor.Buffer().Replace(0, 3, "new");
+  }
+  ~SaveFixture() { ResetCommandTables(); }
+};
+
+// Failed or ended at each of its host calls, a save leaves a whole file
+// under the name the user edited, the old text or the new, under the name
+// as the host spells it; the old text stays as TWO.BAK or under a
+// temporary name; the message says what happened in the words of the cause.
+TEST(EditorSave, AtEveryHostCallTheEditedNameHoldsAWholeFile) {
+  testkit::RunAtEveryCall<SaveFixture>({
+      .name = "the editor's save",
+      .kinds = {Kind::Create, Kind::Write, Kind::Sync, Kind::SetXattr, Kind::Chmod, Kind::Rename, Kind::Link,
+                Kind::Unlink},
+      .errors = {EIO, ENOSPC},
+      .op = [](SaveFixture& f) { f.result = f.editor.Save(); },
+      .check =
+          [](SaveFixture& f, const testkit::Trial& t) {
+            const std::string now = f.pc.ReadHostFile('C', "TWO.TXT");
+            EXPECT_TRUE(now == "old text\n" || now == "new text\n") << now;
+            const std::string bak = f.pc.ReadHostFile('C', "TWO.BAK");
+            EXPECT_TRUE(bak == "older text\n" || bak == "old text\n") << bak;
+            bool oldKept = bak == "old text\n" || now == "old text\n";
+            for (const std::string& n : Names(f.pc.HostDir('C'))) {
+              EXPECT_TRUE(n == "TWO.TXT" || n == "TWO.BAK" || IsTemp(n)) << n;
+              if (IsTemp(n) && f.pc.ReadHostFile('C', n) == "old text\n") oldKept = true;
+            }
+            EXPECT_TRUE(oldKept || (t.armed && !t.killed && t.kind == Kind::Rename)) << "the old text is gone";
+            if (t.killed) return;
+            const std::string& said = f.editor.LastMessage();
+            if (f.result == 0) {
+              EXPECT_EQ(now, "new text\n");
+              EXPECT_NE(said.find("TWO.TXT SAVED"), std::string::npos) << said;
+              if (bak != "old text\n") {
+                const char* words = t.error == EIO ? "WRITE FAULT" : "DISK FULL";
+                EXPECT_NE(said.find(std::string("TWO.BAK NOT KEPT: ") + words), std::string::npos) << said;
+              }
+            } else {
+              EXPECT_EQ(now, "old text\n");
+              const char* words = t.error == EIO ? "WRITE FAULT" : "DISK FULL";
+              EXPECT_NE(said.find(std::string("TWO.TXT NOT SAVED: ") + words), std::string::npos) << said;
+            }
+          },
+  });
+}
+
+// The same text saved twice, with a backup each time; the leftovers of an
+// older editor's saves (KVNEDIT0.$$$ to KVNEDIT9.$$$) are in the way of
+// nothing.
+TEST(EditorSave, ItsNewFileGetsANameNoOtherFileHas) {
+  SaveFixture f;
+  for (int i = 0; i < 10; ++i) f.pc.WriteHostFile('C', "kvnedit" + std::to_string(i) + ".$$$", "left");
+  ASSERT_EQ(f.editor.Save(), 0) << f.editor.LastMessage();
+  EXPECT_EQ(f.pc.ReadHostFile('C', "TWO.TXT"), "new text\n");
+  EXPECT_EQ(f.pc.ReadHostFile('C', "TWO.BAK"), "old text\n");
+  f.editor.Buffer().Replace(0, 3, "third");
+  ASSERT_EQ(f.editor.Save(), 0) << f.editor.LastMessage();
+  EXPECT_EQ(f.pc.ReadHostFile('C', "TWO.TXT"), "third text\n");
+  EXPECT_EQ(f.pc.ReadHostFile('C', "TWO.BAK"), "new text\n");
+  EXPECT_EQ(Names(f.pc.HostDir('C')).size(), 12u);
+}
+
+struct BlockFixture {
+  testkit::TestPc pc;
+  TextEditor editor;
+  BlockFixture() {
+    ResetCommandTables();
+    pc.WriteHostFile('C', "f.txt", "ab\ncd\n");
+    pc.WriteHostFile('C', "Part.Txt", "the old part\n");
+    EXPECT_EQ(editor.Open("C:\\F.TXT"), 0);
+  }
+  ~BlockFixture() { ResetCommandTables(); }
+};
+
+// ^K W over an existing file: the old file stays whole until the block is
+// complete on the disk, at every host call of the write.
+TEST(EditorBlockWrite, AtEveryHostCallTheFileIsTheOldOneOrTheBlockWhole) {
+  testkit::RunAtEveryCall<BlockFixture>({
+      .name = "the block write",
+      .kinds = {Kind::Create, Kind::Write, Kind::Sync, Kind::Rename, Kind::Unlink},
+      .errors = {EIO, ENOSPC},
+      .op =
+          [](BlockFixture& f) {
+            f.pc.Keys({Ctrl('K'), Ctrl('B'), kDown, Ctrl('K'), Ctrl('K'), Ctrl('K'), Ctrl('W')});
+            f.pc.Type("C:\\PART.TXT");
+            f.pc.Keys({kEnter, testkit::KeyFor('y'), Ctrl('K'), Ctrl('Q')});
+            EXPECT_TRUE(f.editor.Run(EditorColors{}));
+          },
+      .check =
+          [](BlockFixture& f, const testkit::Trial& t) {
+            const std::string now = f.pc.ReadHostFile('C', "Part.Txt");
+            EXPECT_TRUE(now == "the old part\n" || now == "ab\n") << now;
+            for (const std::string& n : Names(f.pc.HostDir('C')))
+              EXPECT_TRUE(n == "f.txt" || n == "Part.Txt" || IsTemp(n)) << n;
+            if (!t.armed) {
+              EXPECT_EQ(now, "ab\n");
+            }
+          },
+  });
 }
 
 }  // namespace

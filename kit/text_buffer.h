@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/dos/errors.h"
 #include "pc/machine/memory.h"
 
 namespace kit {
@@ -71,7 +72,7 @@ class TextBuffer {
   LineEnds ends_ = LineEnds::CrLf;
 };
 
-// DOS error 39 as the editor reports a short write: the disk is full.
-constexpr uint16_t kDiskFull = 39;
+// A short write: the disk is full.
+constexpr uint16_t kDiskFull = pc::kDiskFull;
 
 }  // namespace kit

@@ -57,7 +57,7 @@ void ExitSequence() {
   kit::FullScreenWindow();
   kit::FillCells(1, 1, kit::ScreenWidth() * kit::ScreenHeight(), ' ', 0x07);
   kit::HideMouse();
-  StoreConfigBlock();
+  StoreConfigBlock(true);
   kit::FillCells(1, 1, kit::ScreenWidth() * kit::ScreenHeight(), ' ', 0x07);
   kit::SetBlink(true);
   kit::NormalCursor();

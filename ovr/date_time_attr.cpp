@@ -118,51 +118,6 @@ uint16_t ReadFacts(std::string_view name, uint32_t& stamp, uint8_t& attr) {
 
 }  // namespace
 
-std::string ChangeText(const DateTimeAttrChange& c) {
-  // Short enough that the question about the marked files shows all of it:
-  // "12-24-2026 10:30:00 +RH -SA" at the longest.
-  std::string text;
-  auto add = [&text](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
-  if (c.date) add(DateText(*c.date));
-  if (c.time) add(TimeText(*c.time));
-  for (char sign : {'+', '-'}) {
-    std::string group(1, sign);
-    for (int i = 0; i < 4; ++i)
-      if ((sign == '+' ? c.set : c.clear) & kBits[i]) group += kLetters[i];
-    if (group.size() > 1) add(group);
-  }
-  return text;
-}
-
-bool ParseChange(std::string_view text, DateTimeAttrChange& change) {
-  change = {};
-  for (const std::string& w : Words(text)) {
-    if (w[0] == '+' || w[0] == '-') {
-      if (w.size() < 2) return false;
-      uint8_t& bits = w[0] == '+' ? change.set : change.clear;
-      for (size_t k = 1; k < w.size(); ++k) {
-        int bit = -1;
-        for (int b = 0; b < 4; ++b)
-          if (kit::UpCase(w[k]) == kLetters[b]) bit = b;
-        if (bit < 0 || (bits & kBits[bit])) return false;
-        bits |= kBits[bit];
-      }
-      continue;
-    }
-    uint16_t v = 0;
-    if (w.find('-') != std::string::npos) {
-      if (change.date || !ParseDate(w, v)) return false;
-      change.date = v;
-    } else if (w.find(':') != std::string::npos) {
-      if (change.time || !ParseTime(w, v)) return false;
-      change.time = v;
-    } else {
-      return false;
-    }
-  }
-  return (change.set & change.clear) == 0;
-}
-
 std::string FieldsText(uint32_t stamp, uint8_t attr) {
   std::string letters;
   for (int i = 0; i < 4; ++i) letters += (attr & kBits[i]) ? kLetters[i] : '.';
@@ -228,13 +183,9 @@ void AskDateTimeAttr(std::string_view fullName, std::string& changeSpec, uint8_t
     uint32_t newStamp = 0;
     uint8_t newAttr = 0;
     std::string why;
+    // What was typed, all of it: the values every file is to have.
     if (ParseFields(text, newStamp, newAttr, why)) {
-      DateTimeAttrChange change;
-      if (uint16_t(newStamp >> 16) != uint16_t(stamp >> 16)) change.date = uint16_t(newStamp >> 16);
-      if (uint16_t(newStamp) != uint16_t(stamp)) change.time = uint16_t(newStamp);
-      change.set = uint8_t(newAttr & ~attr & kChangeable);
-      change.clear = uint8_t(attr & ~newAttr & kChangeable);
-      changeSpec = ChangeText(change);
+      changeSpec = FieldsText(newStamp, newAttr);
       break;
     }
     Failure(text, why);
@@ -244,12 +195,14 @@ void AskDateTimeAttr(std::string_view fullName, std::string& changeSpec, uint8_t
 
 void ApplyDateTimeAttr(std::string_view fullName, std::string_view changeSpec, uint8_t askEach) {
   const std::string name = kit::CutTo(fullName, kMaxName);
-  DateTimeAttrChange change;
-  if (!ParseChange(changeSpec, change)) {
+  if (changeSpec.empty()) return;
+  uint32_t wantedStamp = 0;
+  uint8_t wantedAttr = 0;
+  std::string why;
+  if (!ParseFields(changeSpec, wantedStamp, wantedAttr, why)) {
     Failure(name, "NOT A CHANGE: " + std::string(changeSpec));
     return;
   }
-  if (change.Empty()) return;
   if (askEach == 1) {
     bool escaped = false;
     bool yes = common::AskYesNo(escaped, " Change " + kit::FilePart(name) + ": " + std::string(changeSpec) + " ?");
@@ -260,24 +213,33 @@ void ApplyDateTimeAttr(std::string_view fullName, std::string_view changeSpec, u
   uint32_t stamp = 0;
   uint8_t attr = 0;
   uint16_t err = ReadFacts(name, stamp, attr);
-  if (err == 0 && (change.date || change.time)) {
-    uint32_t wanted = stamp;
-    if (change.date) wanted = (uint32_t(*change.date) << 16) | (wanted & 0xFFFF);
-    if (change.time) wanted = (wanted & 0xFFFF0000u) | *change.time;
+  const uint8_t had = attr & kChangeable;
+  // The attributes first: the host refuses them more often (an attribute it
+  // cannot keep), and they can be put back exactly, a time to the second
+  // only. What a failed step leaves is put back, so the file has all of the
+  // new values or none.
+  bool attrChanged = false;
+  if (err == 0 && wantedAttr != had) {
+    err = pc::SetFileAttr(name, wantedAttr);
+    attrChanged = err == 0;
+  }
+  if (err == 0 && wantedStamp != stamp) {
     uint16_t h = 0;
     err = pc::OpenFile(name, pc::kOpenRead, h);
     if (err == 0) {
-      err = pc::SetFileTime(h, wanted);
+      err = pc::SetFileTime(h, wantedStamp);
       pc::CloseFile(h);
     }
   }
-  if (err == 0 && (change.set || change.clear)) {
-    const uint8_t wanted = uint8_t(((attr & kChangeable) | change.set) & ~change.clear);
-    if (wanted != (attr & kChangeable)) err = pc::SetFileAttr(name, wanted);
-  }
+  bool stuck = false;
+  if (err != 0 && attrChanged) stuck = pc::SetFileAttr(name, had) != 0;
   pc::SetDosError(pending);
-  if (err != 0)
-    Failure(name, "NOT CHANGED: " + (err == pc::kAccessDenied ? std::string("ACCESS DENIED") : DosErrorText(err)));
+  if (err == 0) return;
+  if (stuck) {
+    Failure(name, "ATTRIBUTES CHANGED, DATE AND TIME NOT: " + DosErrorText(err));
+  } else {
+    Failure(name, "NOT CHANGED: " + DosErrorText(err));
+  }
 }
 
 bool ChangeDateTimeAttr(uint8_t onlyAsk) {
@@ -301,7 +263,7 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
         }
     }
     AskDateTimeAttr(file->FullName(from), change, 0);
-    // Esc, or the values as they were: nothing to ask about.
+    // Esc: nothing to ask about.
     if (change.empty()) return false;
   }
   const int h = kit::ScreenHeight();

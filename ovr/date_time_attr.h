@@ -1,28 +1,16 @@
 // Changing the date, the time and the attributes (R, H, S, A) of files.
 //
-// The change is carried as text, the same the user reads in the question:
-// only what changes, e.g. "12-24-2026 10:30:00 +R -H". An empty
-// text changes nothing.
+// The change is carried as text, the same the user typed and reads in the
+// question: the date, the time and all four attributes, e.g.
+// "12-24-2026 10:30:00 R..A". Every file it is applied to gets exactly
+// these values. An empty text changes nothing.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kvn::ovr {
-
-// The change a text stands for.
-struct DateTimeAttrChange {
-  std::optional<uint16_t> date;  // packed DOS date
-  std::optional<uint16_t> time;  // packed DOS time
-  uint8_t set = 0;               // attribute bits to set (R 01h, H 02h, S 04h, A 20h)
-  uint8_t clear = 0;             // and to clear
-  bool Empty() const { return !date && !time && set == 0 && clear == 0; }
-};
-std::string ChangeText(const DateTimeAttrChange& change);
-// False for a text that is not a change.
-bool ParseChange(std::string_view text, DateTimeAttrChange& change);
 
 // "12-24-2026 10:30:00 R..A" and back: false, with `why` set, for a date or
 // time that does not exist or attributes other than RHSA and dots.
@@ -31,12 +19,14 @@ bool ParseFields(std::string_view text, uint32_t& stamp, uint8_t& attr, std::str
 
 // Asks on the bottom rows for the date, time and attributes of `name`,
 // starting from its own, until they are valid or the user leaves with Esc.
-// `changeSpec` gets what differs from the file (empty after Esc or when
-// nothing differs); `apply` 1 applies it to the file at once.
+// `changeSpec` gets what was typed (empty after Esc); `apply` 1 applies it
+// to the file at once.
 void AskDateTimeAttr(std::string_view name, std::string& changeSpec, uint8_t apply);
 
-// Applies `changeSpec` to `name`, after a question when `askEach` is 1. A
-// failure names the file and the reason and waits for a key.
+// Gives `name` the date, time and attributes of `changeSpec`, after a
+// question when `askEach` is 1: all of them or, when the host refuses one,
+// none (a failure names the file and the reason and waits for a key; where
+// even the way back fails it says what was changed).
 void ApplyDateTimeAttr(std::string_view name, std::string_view changeSpec, uint8_t askEach);
 
 // The attributes command with marked files: the values asked once, the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "pc/dos/host_calls.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "settings/panes.h"
@@ -26,39 +28,6 @@ using kit::key::kEnter;
 using kit::key::kEsc;
 constexpr uint16_t kYes = 0x1579, kNo = 0x316E;
 const uint32_t kStamp = pc::PackDosTime({2026, 12, 24, 10, 30, 0});
-
-TEST(ChangeText, ReadsBackWhatItWrites) {
-  struct Case {
-    const char* text;
-    bool valid;
-  };
-  const Case cases[] = {
-      {"12-24-2026 10:30:00 +R -H", true},
-      {"12-24-2026 10:30:00 +RH -SA", true},  // the longest change
-      {"", true},
-      {"+A", true},
-      {"-SA", true},
-      {"02-29-2024", true},
-      {"02-30-2026", false},
-      {"13-01-2026", false},
-      {"01-01-1979", false},
-      {"24:00:00", false},
-      {"10:61:00", false},
-      {"+X", false},
-      {"+R -R", false},
-      {"+RR", false},
-      {"+", false},
-      {"01-01-2020 01-02-2020", false},
-      {"date", false},
-  };
-  for (const Case& c : cases) {
-    DateTimeAttrChange change;
-    EXPECT_EQ(ParseChange(c.text, change), c.valid) << c.text;
-    if (c.valid) {
-      EXPECT_EQ(ChangeText(change), c.text);
-    }
-  }
-}
 
 TEST(ParseFields, RefusesADateThatDoesNotExistAndNamesIt) {
   struct Case {
@@ -168,12 +137,12 @@ class DateAttr : public ::testing::Test {
   std::vector<std::string> seen_;
 };
 
-TEST_F(DateAttr, TheDialogStartsFromTheFileAndAppliesOnlyWhatChanged) {
-  Answer(Fields("01-02-2027 10:30:00 RH.A"));
+TEST_F(DateAttr, TheDialogStartsFromTheFileAndAppliesWhatWasTyped) {
+  Answer(Fields("01-02-2027 10:30:00 rh-a"));
   std::string change;
   AskDateTimeAttr("C:\\A.TXT", change, 1);
   EXPECT_TRUE(Seen("12-24-2026 10:30:00 ...A"));  // the file's own values first
-  EXPECT_EQ(change, "01-02-2027 +RH");
+  EXPECT_EQ(change, "01-02-2027 10:30:00 RH.A");
   EXPECT_EQ(StampOf("C:\\A.TXT"), pc::PackDosTime({2027, 1, 2, 10, 30, 0}));
   EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x23);
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -202,7 +171,7 @@ TEST_F(DateAttr, MarkedFilesAreChangedWithOrWithoutAQuestionEach) {
     if (auto_answer == kNo) keys.insert(keys.end(), {kYes, kNo, kYes});
     Answer(keys);
     EXPECT_TRUE(ChangeDateTimeAttr(0));
-    const std::string change = auto_answer == kYes ? "+R" : "-A";
+    const std::string change = auto_answer == kYes ? "12-24-2026 10:30:00 R..A" : "12-24-2026 10:30:00 R...";
     EXPECT_TRUE(Seen("Auto change Date, Time & Attr ? " + change));
     EXPECT_TRUE(Seen("Changes will appear after all are done..."));
     EXPECT_EQ(FilePane()->MarkedCount(), 0);
@@ -228,7 +197,7 @@ TEST_F(DateAttr, TheQuestionShowsTheWholeChange) {
   ChangeDateTimeAttr(0);
   bool shown = false;
   for (const auto& s : seen_)
-    if (s.find("Auto change Date, Time & Attr ? 01-02-2027 11:45:00 +RH -SA") != std::string::npos) shown = true;
+    if (s.find("Auto change Date, Time & Attr ? 01-02-2027 11:45:00 RH..") != std::string::npos) shown = true;
   EXPECT_TRUE(shown);
   EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x24);  // Esc: nothing changed
 }
@@ -257,6 +226,60 @@ TEST_F(DateAttr, WithTheBarOnADriveOrADirectoryTheValuesStartFromTheFirstMarkedF
       for (const char* f : {"C:\\A.TXT", "C:\\B.TXT"}) pc::SetFileAttr(f, pc::FileAttr::kArchive);
     }
   }
+}
+
+// Every marked file gets what was typed, also where it is what the file
+// under the bar already has: the other files' own values do not stay.
+TEST_F(DateAttr, EveryMarkedFileGetsTheValuesTyped) {
+  const uint32_t other = pc::PackDosTime({2020, 5, 6, 7, 8, 10});
+  SetStamp("C:\\B.TXT", other);
+  ASSERT_EQ(pc::SetFileAttr("C:\\B.TXT", pc::FileAttr::kReadOnly | pc::FileAttr::kArchive), 0);
+  SetStamp("C:\\C.TXT", other);
+  ASSERT_EQ(pc::SetFileAttr("C:\\C.TXT", pc::FileAttr::kHidden), 0);
+  for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) ASSERT_TRUE(FilePane()->SetMarked(Item(f), true));
+  FilePane()->SetCurrent(Item("A.TXT"));
+  // A.TXT's own values, typed back as they stand.
+  std::vector<uint16_t> keys = {kEnter, kYes};
+  Answer(keys);
+  EXPECT_TRUE(ChangeDateTimeAttr(0));
+  EXPECT_TRUE(Seen("Auto change Date, Time & Attr ? 12-24-2026 10:30:00 ...A"));
+  for (const char* f : {"C:\\A.TXT", "C:\\B.TXT", "C:\\C.TXT"}) {
+    EXPECT_EQ(StampOf(f), kStamp) << f;
+    EXPECT_EQ(AttrOf(f), 0x20) << f;
+  }
+  EXPECT_EQ(FilePane()->MarkedCount(), 0);
+}
+
+// The host refuses one step of the change (the attributes, the time): the
+// file keeps all its old values, and the message says it was not changed.
+TEST_F(DateAttr, AChangeTheHostRefusesHalfWayLeavesTheFileAsItWas) {
+  using pc::hostcall::Kind;
+  const uint32_t wanted = pc::PackDosTime({2027, 1, 2, 3, 4, 6});
+  for (Kind kind : {Kind::Chmod, Kind::SetXattr, Kind::SetTime}) {
+    SCOPED_TRACE(pc::hostcall::KindName(kind));
+    Answer({kEnter});
+    pc::hostcall::Reset();
+    pc::hostcall::FailAt(kind, 1, EIO);
+    ApplyDateTimeAttr("C:\\A.TXT", FieldsText(wanted, 0x23), 0);
+    pc::hostcall::Reset();
+    EXPECT_EQ(StampOf("C:\\A.TXT"), kStamp);
+    EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x20);
+    EXPECT_TRUE(Seen("C:\\A.TXT: NOT CHANGED: WRITE FAULT"));
+  }
+  // Where even the way back is refused, the message says what was changed.
+  Answer({kEnter});
+  pc::hostcall::Reset();
+  pc::hostcall::FailAt(Kind::SetTime, 1, EIO);
+  pc::hostcall::FailAt(Kind::SetXattr, 2, EIO);
+  ApplyDateTimeAttr("C:\\A.TXT", FieldsText(wanted, 0x22), 0);
+  pc::hostcall::Reset();
+  EXPECT_EQ(StampOf("C:\\A.TXT"), kStamp);
+  EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x22);
+  EXPECT_TRUE(Seen("C:\\A.TXT: ATTRIBUTES CHANGED, DATE AND TIME NOT: WRITE FAULT"));
+  // And nothing refused: all of it.
+  ApplyDateTimeAttr("C:\\A.TXT", FieldsText(wanted, 0x01), 0);
+  EXPECT_EQ(StampOf("C:\\A.TXT"), wanted);
+  EXPECT_EQ(AttrOf("C:\\A.TXT"), 0x01);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kit/strings.h"
 #include "ovr/panes_fixture_test.h"
 #include "pc/console/headless.h"
+#include "pc/dos/host_calls.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "settings/panes.h"
@@ -146,6 +148,29 @@ TEST_F(Panes, SaysWhyADirectoryCannotBeMade) {
     EXPECT_TRUE(Seen(c.shown)) << c.typed;
   }
   EXPECT_EQ(pc_.ReadHostFile('C', "A.TXT"), "A.TXT");
+}
+
+// The host refuses the first level, or the disk fails it: the message
+// says that, not what the levels below it met for want of it.
+TEST_F(Panes, AFailedDirectorySaysItsOwnCause) {
+  struct Case {
+    int error;
+    const char* shown;
+  };
+  for (Case c : {Case{EACCES, "UNABLE TO MAKE C:\\NEW\\SUB: ACCESS DENIED"},
+                 Case{EIO, "UNABLE TO MAKE C:\\NEW\\SUB: WRITE FAULT"},
+                 Case{EROFS, "UNABLE TO MAKE C:\\NEW\\SUB: WRITE PROTECTED"}}) {
+    std::vector<uint16_t> keys = Typed("NEW\\SUB");
+    keys.push_back(kEnter);
+    Answer(keys);
+    pc::hostcall::Reset();
+    pc::hostcall::FailAt(pc::hostcall::Kind::Mkdir, 1, c.error);
+    EXPECT_FALSE(MakeDirectory());
+    pc::hostcall::Reset();
+    EXPECT_TRUE(Seen(c.shown)) << c.shown;
+    EXPECT_FALSE(Seen("PATH NOT FOUND"));
+    EXPECT_FALSE(std::filesystem::exists(pc_.HostPath('C', "new")));
+  }
 }
 
 TEST_F(Panes, AMaskMarksItsFilesAndTheSameMaskAgainUnmarksThem) {

@@ -33,8 +33,9 @@ void EditFile(std::string_view name) {
   kit::TextEditor editor;
   uint16_t err = editor.Open(name);
   if (err == pc::kNotEnoughMemory) {
-    EntryFailure(" " + kit::FilePart(name) + " IS TOO LARGE FOR THE EDITOR (ROOM FOR " +
-                 kit::NumberText(kit::TextBuffer::LargestFile()) + " BYTES): IT OPENS IN THE BROWSER ");
+    // Within the 80 columns of the row with the longest 8.3 name.
+    EntryFailure(" " + kit::FilePart(name) + " IS TOO LARGE TO EDIT (ROOM FOR " +
+                 kit::NumberText(kit::TextBuffer::LargestFile()) + " BYTES): IN THE BROWSER ");
     ViewFile(name);
     return;
   }

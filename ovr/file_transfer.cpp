@@ -1,9 +1,11 @@
 #include "ovr/file_transfer.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/ask_yes_no.h"
 #include "common/bottom_rows.h"
@@ -132,7 +134,18 @@ struct Prepared {
   bool waited = false;           // a question was asked: what was found may be old
   FileFacts source;
   bool destFound = false;
+  // The destination as the user was shown it (or none): the only file the
+  // work may replace.
+  pc::HostFileId agreed = pc::kNoHostFile;
 };
+
+pc::HostFileId IdOf(std::string_view name) {
+  const uint16_t pending = pc::PeekDosError();
+  pc::HostFileId id;
+  if (pc::GetHostFileId(name, id) != 0) id = pc::kNoHostFile;
+  pc::SetDosError(pending);
+  return id;
+}
 
 // The checks before a copy or move: the source a file, the destination a
 // name that may become that file, the questions about an existing one.
@@ -166,6 +179,7 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, Prepared
   }
   FileFacts to = Facts(dest, false);
   prepared.destFound = to.found;
+  if (to.found) prepared.agreed = IdOf(dest);
   if (!to.found) {
     if (to.error != pc::kFileNotFound) {
       Failure(dest, "THE DESTINATION CANNOT BE REACHED");
@@ -212,8 +226,9 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, Prepared
   return Ready::Go;
 }
 
-void GiveBackReadOnly(std::string_view dest, bool cleared) {
-  if (!cleared) return;
+// Only to the file it was taken from: one the host put there since is not ours.
+void GiveBackReadOnly(std::string_view dest, bool cleared, const pc::HostFileId& agreed) {
+  if (!cleared || IdOf(dest) != agreed) return;
   const uint16_t pending = pc::PeekDosError();
   uint8_t attr = 0;
   if (pc::GetFileAttr(dest, attr) == 0) pc::SetFileAttr(dest, uint8_t((attr | pc::FileAttr::kReadOnly) & 0x27));
@@ -227,20 +242,41 @@ void ShowCopying(std::string_view verb, std::string_view source, std::string_vie
   kit::WriteAt("          To: " + kit::CutTo(kit::DirPart(dest), kMaxName) + " ", h, 1, kToAttr);
 }
 
+// A copy's result said; true for a copy.
+bool Report(uint16_t result, uint16_t cause, std::string_view source, std::string_view dest, bool move) {
+  switch (result) {
+    case common::kCopied: return true;
+    case common::kCopyDestChanged: Failure(dest, "NOT REPLACED: " + DosErrorText(pc::kEntryChanged)); return false;
+    case common::kCopySourceChanged:
+      Failure(source, move ? "CHANGED WHILE IT WAS COPIED: NOT MOVED" : "CHANGED WHILE IT WAS COPIED: NOT COPIED");
+      return false;
+    case common::kCopyNotOnDisk:
+      Failure(dest, "COPIED, NOT CONFIRMED ON THE DISK (" + DosErrorText(cause) + "): THE SOURCE IS KEPT");
+      return false;
+    default: break;
+  }
+  pc::Bell();
+  common::ShowFailureAndWait(
+      common::CopyResultText(result, kit::CutTo(source, kMaxName), kit::CutTo(dest, kMaxName), cause));
+  common::BlankBottomRows();
+  return false;
+}
+
 // The copy itself, with the progress mark in the first cell of the last
-// row; a failure is reported. True when the destination is complete.
-bool CopyOne(std::string_view source, std::string_view dest, const common::CopyKnown& known) {
+// row; a failure is reported. True when the destination is complete (for a
+// move: on the disk, so that the source may go), or with `later` when the
+// copy is complete and its switch is left to the batch.
+bool CopyOne(std::string_view source, std::string_view dest, const common::CopyKnown& known,
+             const pc::HostFileId& agreed, bool move, common::PendingCopy* later = nullptr) {
   // Not cleared first: the copy writes only what it has read into it.
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[kTransferBlock]);
   const int h = kit::ScreenHeight();
+  uint16_t cause = 0;
   uint16_t result = common::CopyFile(source, dest, std::span<uint8_t>(buffer.get(), kTransferBlock),
-                                     {.show = true, .col = 1, .row = h, .attr = kToAttr}, known);
+                                     {.show = true, .col = 1, .row = h, .attr = kToAttr}, known,
+                                     {.agreedDest = agreed, .durable = move, .dosError = &cause, .later = later});
   common::BlankBottomRows();
-  if (result == common::kCopied) return true;
-  pc::Bell();
-  common::ShowFailureAndWait(common::CopyResultText(result, kit::CutTo(source, kMaxName), kit::CutTo(dest, kMaxName)));
-  common::BlankBottomRows();
-  return false;
+  return Report(result, cause, source, dest, move);
 }
 
 // The copy of a move between drives or host file systems is only trusted
@@ -261,30 +297,144 @@ uint16_t DeleteThrough(std::string_view name, uint8_t attr) {
   return err;
 }
 
+// What a file of the batch still needs: the switch of its complete copy,
+// and for a move the deletion of its source.
+struct Deferred {
+  common::PendingCopy copy;
+  std::string source;
+  bool move = false;
+  uint8_t sourceAttr = 0;
+  bool clearedReadOnly = false;
+  pc::HostFileId agreed;
+  bool ok = true;
+};
+
+int batchDepth = 0;
+std::vector<Deferred> batch;
+// One sync of the journal a batch: about a millisecond each on a disk.
+constexpr size_t kBatchFiles = 64;
+
+// The data of a file on the disk, through a handle of its own.
+uint16_t CommitData(std::string_view name) {
+  const uint16_t pending = pc::PeekDosError();
+  uint16_t h = 0;
+  uint16_t err = pc::OpenFile(name, pc::kOpenRead, h);
+  if (err == 0) {
+    err = pc::CommitFile(h);
+    pc::CloseFile(h);
+  }
+  pc::SetDosError(pending);
+  return err;
+}
+
+// The batch's last steps, in an order that keeps every promise of the
+// files done one at a time: every copy on the disk (each was sent to it
+// when it was closed, so the first sync takes the journal with all of them
+// and the rest find their data there), then the switches, then for the
+// moves their names on the disk, and only then their sources deleted.
+void Settle() {
+  std::vector<Deferred> work;
+  work.swap(batch);
+  for (Deferred& d : work) {
+    if (uint16_t err = CommitData(d.copy.fresh)) {
+      d.ok = false;
+      pc::DiscardTempFile(d.copy.fresh);
+      GiveBackReadOnly(d.copy.dest, d.clearedReadOnly, d.agreed);
+      Report(common::kCopyWriteFailed, err, d.source, d.copy.dest, d.move);
+    }
+  }
+  for (Deferred& d : work) {
+    if (!d.ok) continue;
+    common::PendingCopy now = d.copy;
+    now.durable = false;  // the names of the moves go to the disk together, below
+    uint16_t cause = 0;
+    uint16_t result = common::FinishCopy(now, true, &cause);
+    if (result != common::kCopied) {
+      d.ok = false;
+      GiveBackReadOnly(d.copy.dest, d.clearedReadOnly, d.agreed);
+      Report(result, cause, d.source, d.copy.dest, d.move);
+    }
+  }
+  std::vector<std::string> committed;
+  for (Deferred& d : work) {
+    if (!d.ok || !d.move) continue;
+    const std::string dir = kit::DirPart(d.copy.dest);
+    if (std::find(committed.begin(), committed.end(), dir) != committed.end()) continue;
+    if (uint16_t err = pc::CommitName(d.copy.dest)) {
+      // Every move into that folder keeps its source.
+      for (Deferred& e : work)
+        if (e.ok && e.move && kit::DirPart(e.copy.dest) == dir) {
+          e.ok = false;
+          Report(common::kCopyNotOnDisk, err, e.source, e.copy.dest, true);
+        }
+      continue;
+    }
+    committed.push_back(dir);
+  }
+  for (Deferred& d : work) {
+    if (!d.ok || !d.move) continue;
+    if (!CopyMatches(d.source, d.copy.dest)) {
+      Failure(d.copy.dest, "THE COPY DOES NOT MATCH THE SOURCE, WHICH IS KEPT");
+      continue;
+    }
+    if (uint16_t err = DeleteThrough(d.source, d.sourceAttr))
+      Failure(d.source, "COPIED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(err));
+  }
+}
+
+// A copy's last steps put off to the batch; settled when it is full.
+void Defer(Deferred d) {
+  batch.push_back(std::move(d));
+  if (batch.size() >= kBatchFiles) Settle();
+}
+
 bool Move(std::string_view source, std::string_view dest, bool ask) {
   Prepared prepared;
   Ready ready = Prepare(source, dest, ask, prepared);
   if (ready != Ready::Go) return false;
   const bool cleared = prepared.clearedReadOnly;
+  const pc::HostFileId agreed = prepared.agreed;
   // Looked at again where a question let time pass.
   const FileFacts from = prepared.waited ? Facts(source, false) : prepared.source;
   const bool replacing = prepared.waited ? Facts(dest, false).found : prepared.destFound;
   const uint16_t pending = pc::PeekDosError();
   if (OnOneHostFileSystem(source, dest)) {
     ShowCopying("Moving: ", source, dest);
-    uint16_t err = replacing ? pc::ReplaceFile(source, dest) : pc::RenameFile(source, dest);
+    // No new data: nothing to sync before the switch.
+    uint16_t err = replacing ? pc::ReplaceFile(source, dest, {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never})
+                             : pc::RenameFile(source, dest);
+    // A rename refused because a file took the name meanwhile.
+    if (!replacing && err == pc::kAccessDenied && Facts(dest, false).found) err = pc::kEntryChanged;
     pc::SetDosError(pending);
     common::BlankBottomRows();
     if (err == 0) return true;
+    if (err == pc::kEntryChanged) {
+      GiveBackReadOnly(dest, cleared, agreed);
+      Failure(dest, "NOT REPLACED: " + DosErrorText(err));
+      return false;
+    }
     if (err != pc::kNotSameDevice) {
-      GiveBackReadOnly(dest, cleared);
+      GiveBackReadOnly(dest, cleared, agreed);
       Failure(source, "CANNOT BE MOVED: " + DosErrorText(err));
       return false;
     }
   }
   ShowCopying("Moving: ", source, dest);
-  if (!CopyOne(source, dest, {})) {
-    GiveBackReadOnly(dest, cleared);
+  if (batchDepth > 0) {
+    Deferred d{.source = std::string(source),
+               .move = true,
+               .sourceAttr = from.attr,
+               .clearedReadOnly = cleared,
+               .agreed = agreed};
+    if (!CopyOne(source, dest, {}, agreed, true, &d.copy)) {
+      GiveBackReadOnly(dest, cleared, agreed);
+      return false;
+    }
+    Defer(std::move(d));
+    return true;
+  }
+  if (!CopyOne(source, dest, {}, agreed, true)) {
+    GiveBackReadOnly(dest, cleared, agreed);
     return false;
   }
   if (!CopyMatches(source, dest)) {
@@ -312,7 +462,24 @@ void TransferOneFile(uint8_t mode, std::string_view source, std::string_view des
   // Just looked at, unless a question let time pass.
   common::CopyKnown known;
   if (!prepared.waited) known = {.sourceAttr = prepared.source.attr, .destReplaceable = true};
-  if (!CopyOne(source, dest, known)) GiveBackReadOnly(dest, prepared.clearedReadOnly);
+  // Over an old file, in a batch: the switch waits for the batch's sync.
+  if (batchDepth > 0 && prepared.destFound) {
+    Deferred d{.source = std::string(source), .clearedReadOnly = prepared.clearedReadOnly, .agreed = prepared.agreed};
+    if (CopyOne(source, dest, known, prepared.agreed, false, &d.copy)) {
+      Defer(std::move(d));
+    } else {
+      GiveBackReadOnly(dest, prepared.clearedReadOnly, prepared.agreed);
+    }
+    return;
+  }
+  if (!CopyOne(source, dest, known, prepared.agreed, false))
+    GiveBackReadOnly(dest, prepared.clearedReadOnly, prepared.agreed);
+}
+
+TransferBatch::TransferBatch() { ++batchDepth; }
+
+TransferBatch::~TransferBatch() {
+  if (--batchDepth == 0 && !batch.empty()) Settle();
 }
 
 void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {

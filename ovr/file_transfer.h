@@ -23,8 +23,25 @@ void TransferOneFile(uint8_t mode, std::string_view source, std::string_view des
 
 // The move of TransferOneFile, telling whether the source is gone from its
 // old name. Within one host file system a rename; otherwise a complete copy,
-// checked against the source, and only then the source deleted.
+// checked against the source, on the disk, and only then the source
+// deleted (in a TransferBatch: `moved` once the copy is complete, the rest
+// following with the batch; a failure there is reported and keeps the
+// source, which the pane's next reading shows again).
 void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved);
+
+// While one lives, the copies that replace old files and the moves between
+// host file systems leave their last steps (the switch of the complete
+// copy; the deletion of the source) to be done a batch of files at a time,
+// with one sync of the disk for the batch instead of one per file; the last
+// batch is done when it goes. Outside one, each file is done whole before
+// its call returns.
+class TransferBatch {
+ public:
+  TransferBatch();
+  ~TransferBatch();
+  TransferBatch(const TransferBatch&) = delete;
+  TransferBatch& operator=(const TransferBatch&) = delete;
+};
 
 // Deletes the file `name`, after "   Delete the file X ?" when `ask`. A
 // read-only file is asked about on its own (and deleted only on YES).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "pc/dos/host_calls.h"
 #include "settings/config_block.h"
+#include "tests/kit/every_call.h"
 #include "tests/kit/temp_dir.h"
 #include "tests/kit/test_pc.h"
 
@@ -347,6 +350,283 @@ TEST(DeleteOneFile, TellsAboutAVanishedFileAndADirectory) {
     EXPECT_NE(watch.rows[0].find(c.shown), std::string::npos) << watch.rows[0];
   }
   EXPECT_TRUE(Exists(pc.HostPath('C', "DIR")));
+}
+
+}  // namespace
+}  // namespace kvn::ovr
+
+namespace kvn::ovr {
+namespace {
+
+// The host puts a new file under the destination's name: another program
+// saving it.
+void HostReplaces(testkit::TestPc& pc, char drive, const char* rel, const char* contents) {
+  pc.WriteHostFile(drive, "HOST.NEW", contents);
+  ASSERT_EQ(rename(pc.HostPath(drive, "HOST.NEW").c_str(), pc.HostPath(drive, rel).c_str()), 0);
+}
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The user agreed to replace the file shown; another program put a new one
+// there before the switch: that one stays, and so does the source.
+TEST(TransferOneFile, ReplacesOnlyTheDestinationTheUserWasAskedAbout) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    bool atTheQuestion;  // else at the very switch
+  };
+  const Case cases[] = {
+      {"copy, while the question is shown", kTransferCopy, true},
+      {"copy, at the switch", kTransferCopy, false},
+      {"move, while the question is shown", kTransferMove, true},
+      {"move, at the switch", kTransferMove, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CopyDrive d;
+    Config().SkipSameFiles = 0;
+    std::vector<std::string> rows;
+    int waits = 0;
+    pc::headless::SetWaitHook([&] {
+      const int h = kit::ScreenHeight();
+      rows.push_back(d.pc.Row(h - 1) + "|" + d.pc.Row(h));
+      if (waits++ == 0 && c.atTheQuestion) {
+        HostReplaces(d.pc, 'C', "OLD.TXT", "the host's new file");
+        d.pc.Key(kYes);
+      } else {
+        d.pc.Key(kEnter);
+      }
+      return true;
+    });
+    pc::hostcall::Reset();
+    if (!c.atTheQuestion)
+      pc::hostcall::RunAt(pc::hostcall::Kind::Rename, 1,
+                          [&] { HostReplaces(d.pc, 'C', "OLD.TXT", "the host's new file"); });
+    TransferOneFile(c.mode, "C:\\SRC.TXT", "C:\\OLD.TXT", c.atTheQuestion);
+    pc::hostcall::Reset();
+    pc::headless::SetWaitHook({});
+    EXPECT_EQ(d.pc.ReadHostFile('C', "OLD.TXT"), "the host's new file");
+    EXPECT_EQ(d.pc.ReadHostFile('C', "SRC.TXT"), "new contents");
+    EXPECT_EQ(Names(d.pc.HostDir('C')), (std::set<std::string>{"OLD.TXT", "SRC.TXT"}));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows.back().find("C:\\OLD.TXT: NOT REPLACED: CHANGED SINCE IT WAS LISTED"), std::string::npos)
+        << rows.back();
+  }
+}
+
+// A move across host file systems whose source is cut short while it is
+// copied: found out before the copy takes the destination's place.
+TEST(MoveOneTracked, ASourceThatChangesWhileItIsCopiedIsNotMovedAndTheOldDestinationStays) {
+  TwoDrives t("/dev/shm");
+  if (t.two.Path().empty()) GTEST_SKIP() << "no second file system to move to";
+  Config().SkipSameFiles = 0;
+  const std::string big(3 * kTransferBlock, 's');
+  for (bool oldDest : {true, false}) {
+    SCOPED_TRACE(oldDest ? "over an old file" : "to a new name");
+    t.pc.WriteHostFile('C', "BIG.DAT", big);
+    if (oldDest) t.pc.WriteHostFile('D', "BIG.DAT", "older");
+    std::vector<std::string> rows;
+    pc::headless::SetWaitHook([&] {
+      rows.push_back(t.pc.Row(kit::ScreenHeight() - 1) + "|" + t.pc.Row(kit::ScreenHeight()));
+      t.pc.Key(kEnter);
+      return true;
+    });
+    pc::hostcall::Reset();
+    pc::hostcall::RunAt(pc::hostcall::Kind::Write, 2,
+                        [&] { ASSERT_EQ(truncate(t.pc.HostPath('C', "BIG.DAT").c_str(), 100), 0); });
+    bool moved = true;
+    MoveOneTracked("C:\\BIG.DAT", "D:\\BIG.DAT", false, moved);
+    pc::hostcall::Reset();
+    pc::headless::SetWaitHook({});
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(t.pc.ReadHostFile('C', "BIG.DAT"), big.substr(0, 100));
+    if (oldDest) {
+      EXPECT_EQ(t.pc.ReadHostFile('D', "BIG.DAT"), "older");
+      EXPECT_EQ(Names(t.two.Path()), (std::set<std::string>{"BIG.DAT"}));
+    } else {
+      EXPECT_TRUE(Names(t.two.Path()).empty());
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows.back().find("CHANGED WHILE IT WAS COPIED: NOT MOVED"), std::string::npos) << rows.back();
+    std::filesystem::remove(t.pc.HostPath('D', "BIG.DAT"));
+  }
+}
+
+// A disk that fails the one call that does the work: each operation says
+// so in the words of that failure.
+TEST(FileOperations, AFailingDiskIsAWriteFaultNotAccessDenied) {
+  using pc::hostcall::Kind;
+  struct Case {
+    const char* what;
+    Kind kind;
+    std::function<void()> op;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"delete", Kind::Unlink,
+       [] {
+         bool deleted = false;
+         DeleteOneFile("C:\\SRC.TXT", false, deleted);
+       },
+       "C:\\SRC.TXT: CANNOT BE DELETED: WRITE FAULT"},
+      {"move", Kind::Rename,
+       [] {
+         bool moved = false;
+         MoveOneTracked("C:\\SRC.TXT", "C:\\NEW.TXT", false, moved);
+       },
+       "C:\\SRC.TXT: CANNOT BE MOVED: WRITE FAULT"},
+      {"move over a file", Kind::Rename,
+       [] {
+         bool moved = false;
+         MoveOneTracked("C:\\SRC.TXT", "C:\\OLD.TXT", false, moved);
+       },
+       "C:\\SRC.TXT: CANNOT BE MOVED: WRITE FAULT"},
+      {"copy over a file", Kind::Rename, [] { TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\OLD.TXT", false); },
+       "Unable to replace C:\\OLD.TXT: WRITE FAULT"},
+      {"copy, failing sync", Kind::Sync, [] { TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\OLD.TXT", false); },
+       "Unable to replace C:\\OLD.TXT: WRITE FAULT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CopyDrive d;
+    Config().SkipSameFiles = 0;
+    Watch watch(d.pc, {kEnter});
+    pc::hostcall::Reset();
+    pc::hostcall::FailAt(c.kind, 1, EIO);
+    c.op();
+    pc::hostcall::Reset();
+    ASSERT_TRUE(watch.AllAnswered());
+    EXPECT_NE(watch.rows[0].find(c.shown), std::string::npos) << watch.rows[0];
+    EXPECT_EQ(d.pc.ReadHostFile('C', "SRC.TXT"), "new contents");
+    EXPECT_EQ(d.pc.ReadHostFile('C', "OLD.TXT"), "old");
+    EXPECT_EQ(Names(d.pc.HostDir('C')), (std::set<std::string>{"OLD.TXT", "SRC.TXT"}));
+  }
+}
+
+}  // namespace
+}  // namespace kvn::ovr
+
+namespace kvn::ovr {
+namespace {
+
+using pc::hostcall::Kind;
+
+const char* kBatchFiles[] = {"A.TXT", "B.TXT", "C.TXT"};
+
+std::string Contents(const char* name) { return std::string("new ") + name + std::string(3000, '+'); }
+
+// Three files copied over old ones (C: to C:\OUT) and moved to another
+// host file system (C: to D:), in one batch.
+struct BatchFixture {
+  TwoDrives t{"/dev/shm"};
+  std::vector<bool> moved = std::vector<bool>(3, false);
+  BatchFixture() {
+    Config().SkipSameFiles = 0;
+    t.pc.MakeHostDir('C', "OUT");
+    for (const char* f : kBatchFiles) {
+      t.pc.WriteHostFile('C', f, Contents(f));
+      t.pc.WriteHostFile('C', std::string("OUT/") + f, "old");
+    }
+    pc::headless::SetWaitHook([this] {
+      t.pc.Key(kEnter);
+      return true;
+    });
+  }
+  ~BatchFixture() { pc::headless::SetWaitHook({}); }
+};
+
+void CopyAll() {
+  TransferBatch batch;
+  for (const char* file : kBatchFiles)
+    TransferOneFile(kTransferCopy, std::string("C:\\") + file, std::string("C:\\OUT\\") + file, false);
+}
+
+void MoveAll(BatchFixture& f) {
+  TransferBatch batch;
+  for (size_t i = 0; i < 3; ++i) {
+    bool moved = false;
+    MoveOneTracked(std::string("C:\\") + kBatchFiles[i], std::string("D:\\") + kBatchFiles[i], false, moved);
+    f.moved[i] = moved;
+  }
+}
+
+// The order of a batch's last steps: every copy's data on the disk before
+// the first switch, and for the moves every name on the disk before the
+// first source goes; nothing of it before the batch ends.
+TEST(TransferBatch, SyncsEveryCopyBeforeTheFirstSwitchAndEveryMoveBeforeTheFirstSourceGoes) {
+  if (testkit::TempDir("/dev/shm").Path().empty()) GTEST_SKIP() << "no second file system to move to";
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move ? "moves" : "copies over old files");
+    BatchFixture f;
+    pc::hostcall::Reset();
+    unsigned syncsAtSwitch = ~0u, syncsAtDelete = ~0u;
+    pc::hostcall::RunAt(Kind::Rename, 1, [&] { syncsAtSwitch = pc::hostcall::Calls(Kind::Sync); });
+    pc::hostcall::RunAt(Kind::Unlink, 1, [&] { syncsAtDelete = pc::hostcall::Calls(Kind::Sync); });
+    {
+      TransferBatch outer;  // the steps wait for the outermost batch
+      move ? MoveAll(f) : CopyAll();
+      EXPECT_EQ(pc::hostcall::Calls(Kind::Rename), 0u);
+      EXPECT_EQ(pc::hostcall::Calls(Kind::Sync), 0u);
+    }
+    EXPECT_EQ(syncsAtSwitch, 3u) << "the switches began before every copy was on the disk";
+    if (move) {
+      EXPECT_EQ(syncsAtDelete, 4u) << "a source went before the copies' folder was on the disk";
+      EXPECT_EQ(f.moved, std::vector<bool>(3, true));
+    }
+    EXPECT_EQ(pc::hostcall::Calls(Kind::Sync), move ? 4u : 3u);
+    pc::hostcall::Reset();
+  }
+}
+
+TEST(TransferBatch, CopiesOverOldFilesLeaveEachTheOldFileOrTheNewOneAtEveryHostCall) {
+  testkit::RunAtEveryCall<BatchFixture>({
+      .name = "a batch of three copies over old files",
+      .kinds = {Kind::Create, Kind::Write, Kind::Sync, Kind::Rename, Kind::Unlink},
+      .op = [](BatchFixture&) { CopyAll(); },
+      .check =
+          [](BatchFixture& f, const testkit::Trial& t) {
+            for (const char* file : kBatchFiles) {
+              const std::string now = f.t.pc.ReadHostFile('C', std::string("OUT/") + file);
+              EXPECT_TRUE(now == "old" || now == Contents(file)) << file << ": " << now;
+              if (!t.armed) {
+                EXPECT_EQ(now, Contents(file)) << file;
+              }
+              EXPECT_EQ(f.t.pc.ReadHostFile('C', file), Contents(file));
+            }
+          },
+  });
+}
+
+TEST(TransferBatch, MovesToAnotherFileSystemLeaveEachFileSomewhereAtEveryHostCall) {
+  if (testkit::TempDir("/dev/shm").Path().empty()) GTEST_SKIP() << "no second file system to move to";
+  testkit::RunAtEveryCall<BatchFixture>({
+      .name = "a batch of three moves to another file system",
+      .kinds = {Kind::Create, Kind::Write, Kind::Sync, Kind::Rename, Kind::Unlink},
+      .op = [](BatchFixture& f) { MoveAll(f); },
+      .check =
+          [](BatchFixture& f, const testkit::Trial& t) {
+            for (const char* file : kBatchFiles) {
+              const bool source = std::filesystem::exists(f.t.pc.HostPath('C', file));
+              std::string low = file;
+              for (char& c : low) c = char(std::tolower(static_cast<unsigned char>(c)));
+              const bool copy = std::filesystem::exists(f.t.pc.HostPath('D', low));
+              EXPECT_TRUE(source || copy) << file << ": neither the source nor its copy";
+              if (source) {
+                EXPECT_EQ(f.t.pc.ReadHostFile('C', file), Contents(file));
+              }
+              if (copy) {
+                EXPECT_EQ(f.t.pc.ReadHostFile('D', low), Contents(file));
+              }
+              if (!t.armed) {
+                EXPECT_FALSE(source) << file;
+              }
+            }
+          },
+  });
 }
 
 }  // namespace

@@ -147,33 +147,38 @@ uint8_t Transfer(bool move) {
   if (file->MarkedCount() == 0 || IntoItself(*file)) return result;
   uint16_t i = NextMarked(*file, 0);
   file->Redraw();
-  while (i <= file->ItemCount()) {
-    if (move && EscapePressed()) break;
-    const std::string name = kit::CutTo(file->FullName(i), kMaxName);
-    SetTarget(kit::AddBackslash(kit::DirPart(Target())) + kit::FilePart(name));
-    file->SetCurrent(i);
-    ShowMarkedTotals();
-    result |= kFilesChanged;
-    if (move) {
-      bool moved = false;
-      MoveOneTracked(name, Target(), askEach, moved);
-      if (moved) {
-        file->RemoveItem(i);
-        --i;
+  // The files over old ones and the moves to other file systems are
+  // finished a batch at a time, with one sync each, and all before the end.
+  {
+    TransferBatch batch;
+    while (i <= file->ItemCount()) {
+      if (move && EscapePressed()) break;
+      const std::string name = kit::CutTo(file->FullName(i), kMaxName);
+      SetTarget(kit::AddBackslash(kit::DirPart(Target())) + kit::FilePart(name));
+      file->SetCurrent(i);
+      ShowMarkedTotals();
+      result |= kFilesChanged;
+      if (move) {
+        bool moved = false;
+        MoveOneTracked(name, Target(), askEach, moved);
+        if (moved) {
+          file->RemoveItem(i);
+          --i;
+        } else {
+          file->SetMarked(i, false);
+        }
       } else {
+        TransferOneFile(kTransferCopy, name, Target(), askEach);
+        if (EscapePressed()) {
+          file->SetMarked(i, false);
+          file->Redraw();
+          break;
+        }
         file->SetMarked(i, false);
       }
-    } else {
-      TransferOneFile(kTransferCopy, name, Target(), askEach);
-      if (EscapePressed()) {
-        file->SetMarked(i, false);
-        file->Redraw();
-        break;
-      }
-      file->SetMarked(i, false);
+      i = NextMarked(*file, i);
+      file->Redraw();
     }
-    i = NextMarked(*file, i);
-    file->Redraw();
   }
   ShowMarkedTotals();
   return result;

@@ -1,6 +1,7 @@
 #include "ovr/rename_entry.h"
 
 #include "common/prompt_line.h"
+#include "kit/dos_error_words.h"
 #include "kit/input.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
@@ -24,21 +25,7 @@ void BlankBottomRows() {
 bool IsRoot(std::string_view name) { return kit::FilePart(name).empty(); }
 }  // namespace
 
-std::string DosErrorText(uint16_t code) {
-  switch (code) {
-    case pc::kFileNotFound: return "NOT FOUND";
-    case pc::kPathNotFound: return "PATH NOT FOUND";
-    case pc::kAccessDenied: return "ACCESS DENIED";
-    case pc::kCurrentDirectory: return "CURRENT DIRECTORY";
-    case pc::kNotSameDevice: return "NOT SAME DRIVE";
-    case pc::kWriteProtected: return "WRITE PROTECTED";
-    case pc::kDriveNotReady: return "DRIVE NOT READY";
-    case pc::kSharingViolation: return "FILE IN USE";
-    case pc::kFileExists: return "NAME EXISTS";
-    case pc::kEntryChanged: return "CHANGED SINCE IT WAS LISTED";
-    default: return "DOS ERROR " + std::to_string(code);
-  }
-}
+std::string DosErrorText(uint16_t code) { return kit::DosErrorWords(code); }
 
 void EntryFailure(std::string_view text) {
   int h = kit::ScreenHeight();

@@ -103,12 +103,15 @@ TEST_F(ViewFileTest, F7ViewsTheFileOrAsksForItsName) {
 // browser; the file is not touched.
 TEST_F(ViewFileTest, AFileTooLargeForTheEditorOpensInTheBrowser) {
   const std::string big(kit::TextBuffer::LargestFile() + 100, 'b');
-  pc_.WriteHostFile('C', "big.txt", big);
+  // The longest name a file can have: the whole message still fits the row.
+  pc_.WriteHostFile('C', "bigfile1.txt", big);
   Screens screens(pc_, {kEnter, kEsc});
-  EditFile("C:\\BIG.TXT");
-  EXPECT_TRUE(Screens::Any(screens.bottom, "TOO LARGE FOR THE EDITOR"));
-  EXPECT_TRUE(Screens::Any(screens.top, "C:\\BIG.TXT  " + std::to_string(big.size()) + " bytes"));
-  EXPECT_EQ(pc_.ReadHostFile('C', "big.txt"), big);
+  EditFile("C:\\BIGFILE1.TXT");
+  EXPECT_TRUE(Screens::Any(screens.bottom, " BIGFILE1.TXT IS TOO LARGE TO EDIT (ROOM FOR " +
+                                               kit::NumberText(kit::TextBuffer::LargestFile()) +
+                                               " BYTES): IN THE BROWSER "));
+  EXPECT_TRUE(Screens::Any(screens.top, "C:\\BIGFILE1.TXT  " + std::to_string(big.size()) + " bytes"));
+  EXPECT_EQ(pc_.ReadHostFile('C', "bigfile1.txt"), big);
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
 }
 

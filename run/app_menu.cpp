@@ -5,13 +5,17 @@
 #include "common/ask_yes_no.h"
 #include "common/prompt_line.h"
 #include "core/overlaid.h"
+#include "kit/dos_error_words.h"
 #include "kit/dos_services.h"
 #include "kit/input.h"
+#include "kit/paths.h"
 #include "kit/pick_list.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/file_identity.h"
 #include "pc/dos/files.h"
+#include "pc/dos/replace_file.h"
 #include "pc/video/video.h"
 #include "run/program_runner.h"
 #include "settings/app_search.h"
@@ -56,14 +60,24 @@ void ReportFailure(const std::string& what, const std::string& name) {
   BlankRow(rows);
 }
 
-bool WriteListFile(const std::string& name) {
+// The list goes into a new file beside the old one, reaches the disk, and
+// only then takes the name, replacing only the file the user agreed to
+// overwrite (`agreed`): a failure leaves the old list whole. 0, or the DOS
+// error.
+uint16_t WriteListFile(const std::string& name, const pc::HostFileId& agreed) {
   const std::string bytes = AppListBytes();
+  std::string temp;
   uint16_t handle = 0;
-  if (pc::CreateFile(name, 0, handle) != pc::kDosOk) return false;
+  if (uint16_t error = pc::CreateTempFile(kit::DirPart(name), 0, temp, handle)) return error;
   uint32_t done = 0;
-  bool ok = pc::WriteFile(handle, bytes.data(), uint32_t(bytes.size()), done) == pc::kDosOk && done == bytes.size();
-  ok = pc::CloseFile(handle) == pc::kDosOk && ok;
-  return ok;
+  uint16_t error = pc::WriteFile(handle, bytes.data(), uint32_t(bytes.size()), done);
+  if (error == pc::kDosOk && done != bytes.size()) error = pc::kDiskFull;
+  if (error == pc::kDosOk) error = pc::CommitFile(handle);
+  uint16_t closed = pc::CloseFile(handle);
+  if (error == pc::kDosOk) error = closed;
+  if (error == pc::kDosOk) error = pc::ReplaceFile(temp, name, {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never});
+  if (error != pc::kDosOk) pc::DiscardTempFile(temp);
+  return error;
 }
 
 class AppList : public kit::PickList {
@@ -146,13 +160,17 @@ void SaveAppList() {
   std::string name;
   AskListName(" Name of file to store current list of applications.", name);
   if (name.empty()) return;
+  // The file the question is about is the only one the store replaces.
+  pc::HostFileId agreed;
+  if (pc::GetHostFileId(name, agreed) != pc::kDosOk) agreed = pc::kNoHostFile;
+  pc::DosError();
   if (kit::FileExists(name)) {
     bool escaped = false;
     if (!common::AskYesNo(escaped, " Overwrite " + name + " ?")) return;
   }
-  if (!WriteListFile(name)) {
+  if (uint16_t error = WriteListFile(name, agreed)) {
     pc::DosError();
-    ReportFailure(" Unable to write ", name);
+    ReportFailure(" Unable to write ", name + ": " + kit::DosErrorWords(error) + " ");
   }
 }
 

@@ -11,8 +11,10 @@
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "pc/console/headless.h"
+#include "pc/dos/host_calls.h"
 #include "run/swap_engine.h"
 #include "settings/config_block.h"
+#include "tests/kit/every_call.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn {
@@ -216,6 +218,57 @@ TEST(AppMenu, ListsTheTitlesRunsCopiesAndLeaves) {
   EXPECT_EQ(m.pc.ReadHostFile('C', "ran.txt"), "hello\n");
   EXPECT_EQ(m.pc.Text(10, 70, 5), "under") << "the screen is given back";
   EXPECT_EQ(m.pc.Row(4).find("Nothing"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvn
+
+namespace kvn {
+namespace {
+
+using pc::hostcall::Kind;
+
+struct ListFixture {
+  MenuPc m;
+  ListFixture() {
+    SetEntry(1, "C:\\A.EXE", "A");
+    m.pc.WriteHostFile('C', "Apps.Lst", "the old list");
+    m.Answer({m.Typed("C:\\APPS.LST"), {testkit::KeyFor('y')}, {kEnter}});
+  }
+};
+
+// The list store over an old list, failed or ended at each of its host
+// calls: the old list whole or the new one, under its own spelling; a
+// failure says its cause.
+TEST(AppList, AtEveryHostCallTheListFileIsTheOldOneOrTheNewOneWhole) {
+  testkit::RunAtEveryCall<ListFixture>({
+      .name = "the applications list store",
+      .kinds = {Kind::Create, Kind::Write, Kind::Sync, Kind::Rename, Kind::Unlink},
+      .errors = {EIO, ENOSPC},
+      .op = [](ListFixture& f) { SaveAppList(); },
+      .check =
+          [](ListFixture& f, const testkit::Trial& t) {
+            const std::string now = f.m.pc.ReadHostFile('C', "Apps.Lst");
+            EXPECT_TRUE(now == "the old list" || now == AppListBytes()) << now;
+            for (const auto& e : fs::directory_iterator(f.m.pc.HostDir('C'))) {
+              const std::string n = e.path().filename();
+              // The old list, once out of the way, is removed; where that fails it
+              // waits under a temporary name for the next sweep.
+              const bool leftover = t.killed || t.kind == Kind::Unlink;
+              EXPECT_TRUE(n == "Apps.Lst" || (leftover && n.starts_with("~kv") && n.ends_with(".$$$"))) << n;
+            }
+            if (t.killed) return;
+            if (!t.armed || t.kind == Kind::Unlink) {
+              EXPECT_EQ(now, AppListBytes());
+              return;
+            }
+            EXPECT_EQ(now, "the old list");
+            ASSERT_FALSE(f.m.seen.empty());
+            const char* words = t.error == EIO ? "WRITE FAULT" : "DISK FULL";
+            EXPECT_EQ(f.m.seen.back().rfind(std::string(" Unable to write C:\\APPS.LST: ") + words, 0), 0u)
+                << f.m.seen.back();
+          },
+  });
 }
 
 }  // namespace

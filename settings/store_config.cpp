@@ -4,12 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/dos_error_words.h"
 #include "kit/dos_services.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
+#include "kit/strings.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/replace_file.h"
 #include "pc/machine/clock.h"
 #include "pc/program/program_file.h"
 #include "settings/config_block.h"
@@ -39,16 +42,28 @@ bool ReadWholeFile(uint16_t handle, std::vector<uint8_t>& image) {
   }
 }
 
-bool WriteWholeFile(uint16_t handle, const std::vector<uint8_t>& image) {
+// 0, or the DOS error of the first write or of the sync that failed.
+uint16_t WriteWholeFile(uint16_t handle, const std::vector<uint8_t>& image) {
   size_t at = 0;
   while (at < image.size()) {
     uint32_t count = uint32_t(std::min<size_t>(kPiece, image.size() - at));
     uint32_t done = 0;
+    if (uint16_t error = pc::WriteFile(handle, image.data() + at, count, done)) return error;
     // A full disk gives a short write.
-    if (pc::WriteFile(handle, image.data() + at, count, done) != pc::kDosOk || done != count) return false;
+    if (done != count) return pc::kDiskFull;
     at += count;
   }
-  return pc::CommitFile(handle) == pc::kDosOk;
+  // On the disk before it takes the program file's place.
+  return pc::CommitFile(handle);
+}
+
+// Why the last store did not store: a DOS error, or 0.
+uint16_t lastCause = 0;
+
+StoreResult Failed(StoreResult result, uint16_t cause) {
+  lastCause = cause;
+  pc::DosError();
+  return result;
 }
 
 }  // namespace
@@ -67,28 +82,22 @@ bool LocateProgramFile(std::string& fullName) {
 }
 
 StoreResult WriteConfigBlock() {
+  lastCause = 0;
   std::string name;
   if (!LocateProgramFile(name)) {
     pc::DosError();
     return StoreResult::NotFound;
   }
   uint8_t attr = 0;
-  if (pc::GetFileAttr(name, attr) != pc::kDosOk || pc::FileAttr(attr).ReadOnly()) {
-    pc::DosError();
-    return StoreResult::CannotModify;
-  }
+  if (uint16_t error = pc::GetFileAttr(name, attr)) return Failed(StoreResult::CannotModify, error);
+  if (pc::FileAttr(attr).ReadOnly()) return Failed(StoreResult::CannotModify, pc::kAccessDenied);
   uint16_t in = 0;
-  if (pc::OpenFile(name, pc::kOpenRead | pc::kShareDenyWrite, in) != pc::kDosOk) {
-    pc::DosError();
-    return StoreResult::CannotModify;
-  }
+  if (uint16_t error = pc::OpenFile(name, pc::kOpenRead | pc::kShareDenyWrite, in))
+    return Failed(StoreResult::CannotModify, error);
   std::vector<uint8_t> image;
   bool readOk = ReadWholeFile(in, image);
   pc::CloseFile(in);
-  if (!readOk) {
-    pc::DosError();
-    return StoreResult::CannotModify;
-  }
+  if (!readOk) return Failed(StoreResult::CannotModify, pc::PeekDosError() ? pc::PeekDosError() : pc::kReadFault);
 
   const ConfigBlock& block = Config();
   const auto* marker = reinterpret_cast<const uint8_t*>(&block.Marker);
@@ -110,16 +119,15 @@ StoreResult WriteConfigBlock() {
   // Written in place the file would keep its hidden and system bits; the
   // copy that takes its place must carry them.
   uint8_t keep = attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem);
-  if (pc::CreateTempFile(kit::DirPart(name), keep, copy, out) != pc::kDosOk) {
-    pc::DosError();
-    return StoreResult::CannotModify;
-  }
-  bool written = WriteWholeFile(out, image);
-  written = pc::CloseFile(out) == pc::kDosOk && written;
-  if (!written || pc::ReplaceProgramFile(copy, name) != pc::kDosOk) {
-    pc::DeleteFile(copy);
-    pc::DosError();
-    return StoreResult::WriteFailed;
+  if (uint16_t error = pc::CreateTempFile(kit::DirPart(name), keep, copy, out))
+    return Failed(StoreResult::CannotModify, error);
+  uint16_t error = WriteWholeFile(out, image);
+  uint16_t closed = pc::CloseFile(out);
+  if (error == pc::kDosOk) error = closed;
+  if (error == pc::kDosOk) error = pc::ReplaceProgramFile(copy, name);
+  if (error != pc::kDosOk) {
+    pc::DiscardTempFile(copy);
+    return Failed(StoreResult::WriteFailed, error);
   }
   return StoreResult::Stored;
 }
@@ -140,13 +148,25 @@ uint8_t StoreMessageAttr(StoreResult result) {
   return result == StoreResult::Stored ? PairColorByte(kTitlePair) : kErrorAttr;
 }
 
-void StoreConfigBlock() {
+uint16_t LastStoreCause() { return lastCause; }
+
+void StoreConfigBlock(bool atExit) {
   BlankBottomRow();
   StoreResult result = WriteConfigBlock();
   std::string_view message = StoreMessage(result);
   if (!message.empty()) kit::WriteAt(message, kit::ScreenHeight(), 1, StoreMessageAttr(result));
   pc::Delay(500);
   BlankBottomRow();
+  // The screen goes with the program: a failure is said again on standard
+  // error, which the PC shows once the terminal is back.
+  if (atExit && result != StoreResult::Stored && !message.empty()) {
+    std::string line = kit::Trim(message);
+    if (lastCause != 0) line += " (" + kit::DosErrorWords(lastCause) + ")";
+    line += "\r\n";
+    uint32_t done = 0;
+    pc::WriteFile(2, line.data(), uint32_t(line.size()), done);
+    pc::DosError();
+  }
 }
 
 }  // namespace kvn

@@ -34,8 +34,12 @@ StoreResult WriteConfigBlock();
 std::string_view StoreMessage(StoreResult result);
 uint8_t StoreMessageAttr(StoreResult result);
 
+// The DOS error behind the last WriteConfigBlock that did not store, or 0.
+uint16_t LastStoreCause();
+
 // The whole store as the user sees it: the bottom row blanked, the store,
-// its message for 500 ms, the row blanked again.
-void StoreConfigBlock();
+// its message for 500 ms, the row blanked again. `atExit`: a failure is
+// also written to standard error, to be read once the screen is gone.
+void StoreConfigBlock(bool atExit = false);
 
 }  // namespace kvn

@@ -20,10 +20,15 @@
 #include <vector>
 
 #include "kit/screen.h"
+#include "pc/console/headless.h"
+#include "pc/dos/attr.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/host_calls.h"
 #include "pc/machine/clock.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
+#include "tests/kit/every_call.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn {
@@ -430,6 +435,80 @@ TEST(StoreConfigBlock, ShowsEachOutcomeOnTheBottomRowForHalfASecond) {
   EXPECT_GE(pc::NowMs() - start, 500u);
   EXPECT_EQ(pc.Row(h), std::string(80, ' '));
   EXPECT_EQ(pc.Attrs(h, 1, 3), "07 07 07");
+}
+
+}  // namespace
+}  // namespace kvn
+
+namespace kvn {
+namespace {
+
+using pc::hostcall::Kind;
+
+struct StoreFixture {
+  testkit::TestPc pc;
+  ChangedSettings changed;
+  StoreResult result = StoreResult::NotFound;
+  StoreFixture() { pc.WriteHostFile('C', "KVN.EXE", ProgramImage()); }
+};
+
+// The store into the program file, failed at each of its host calls (a
+// full disk, a failing disk) and ended at each: the program file is the
+// old one or the new one whole, nothing but it and a temporary file of the
+// pattern is left, and a failure is never a success.
+TEST(StoreConfigBlock, AtEveryHostCallTheProgramFileIsTheOldOneOrTheNewOneWhole) {
+  testkit::RunAtEveryCall<StoreFixture>({
+      .name = "the store into KVN.EXE",
+      .kinds = {Kind::Create, Kind::Write, Kind::Sync, Kind::Chmod, Kind::Rename, Kind::Unlink},
+      .errors = {EIO, ENOSPC},
+      .op = [](StoreFixture& f) { f.result = WriteConfigBlock(); },
+      .check =
+          [&](StoreFixture& f, const testkit::Trial& t) {
+            const std::string now = f.pc.ReadHostFile('C', "KVN.EXE");
+            const std::string stored = std::string(kHead, '\x90') + BlockBytes(Config()) + std::string(kTail, '\xCC');
+            EXPECT_TRUE(now == ProgramImage() || now == stored) << "a damaged program file";
+            for (const std::string& n : Names(f.pc.HostDir('C')))
+              EXPECT_TRUE(n == "KVN.EXE" || (n.starts_with("~kv") && n.ends_with(".$$$") && t.killed)) << n;
+            if (t.killed) return;
+            // Every call of these is made before the copy takes the file's place.
+            EXPECT_EQ(f.result == StoreResult::Stored, !t.armed);
+            if (f.result == StoreResult::Stored) {
+              EXPECT_TRUE(now == stored);
+            } else {
+              EXPECT_TRUE(t.armed);
+              EXPECT_TRUE(now == ProgramImage());
+              EXPECT_EQ(LastStoreCause(), t.error == EIO ? pc::kWriteFault : pc::kDiskFull);
+            }
+          },
+  });
+}
+
+// The store at exit that fails: its message goes with the screen, and is
+// said on standard error once the terminal is back.
+TEST(StoreConfigBlock, AFailureAtExitIsSaidOnStandardErrorOnceTheScreenIsGone) {
+  {
+    testkit::TestPc pc;
+    pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+    ASSERT_EQ(pc::SetFileAttr("C:\\KVN.EXE", pc::FileAttr::kReadOnly), 0);
+    kit::FillCells(1, 1, 80, 'x', 0x07);  // the screen is in use
+    ChangedSettings changed;
+    StoreConfigBlock(true);
+    EXPECT_EQ(pc::headless::HostErrors(), "");
+  }
+  EXPECT_NE(pc::headless::HostErrors().find("UNABLE TO MODIFY Kestravolin ! (ACCESS DENIED)"), std::string::npos)
+      << pc::headless::HostErrors();
+  {
+    // Stored, or in the configuration dialog: nothing on standard error.
+    testkit::TestPc pc;
+    pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
+    kit::FillCells(1, 1, 80, 'x', 0x07);
+    ChangedSettings changed;
+    StoreConfigBlock(true);
+    ASSERT_EQ(pc::SetFileAttr("C:\\KVN.EXE", pc::FileAttr::kReadOnly), 0);
+    Config().CopyTarget.Set("D:\\ELSEWHERE");
+    StoreConfigBlock(false);
+  }
+  EXPECT_EQ(pc::headless::HostErrors(), "");
 }
 
 }  // namespace

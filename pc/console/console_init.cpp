@@ -18,6 +18,7 @@ struct ConsoleState {
   std::unique_ptr<Console> console;
   internal::HostText hostText[2];   // standard output, standard error
   std::string partingLines;         // CP437, as the program wrote them
+  std::string partingErrors;        // standard error written while the screen was in use
   bool lent = false;                // the terminal shows its normal screen (LendTerminal)
 };
 
@@ -82,6 +83,13 @@ void ShutdownConsole() {
   parting.Finish(tail);
   for (auto& host : state.hostText) host.Finish(tail);
   if (!tail.empty()) state.console->WriteHost(1, tail);
+  // What the program said on standard error went with the screen: it is
+  // said again where standard error goes.
+  std::string errors;
+  internal::HostText errorText;
+  errorText.Convert(state.partingErrors, errors, bells);
+  errorText.Finish(errors);
+  if (!errors.empty()) state.console->WriteHost(2, errors);
   ShutdownMouse();
   ShutdownVideo();
   state = ConsoleState{};
@@ -96,6 +104,8 @@ void WriteStdStream(int handle, const uint8_t* data, size_t size) {
   if (handle == 1) {
     if (ScreenBlank()) state.partingLines.clear();
     state.partingLines.append(reinterpret_cast<const char*>(data), size);
+  } else {
+    state.partingErrors.append(reinterpret_cast<const char*>(data), size);
   }
   ToScreen(data, size);
 }

@@ -61,17 +61,24 @@ TEST(StdStreams, WriteBothHandlesAtTheCursorWhileTheScreenIsInUse) {
   EXPECT_EQ(headless::HostOutput(), "");
 }
 
-TEST(StdStreams, RepeatOnlyStandardOutputSinceTheLastClearWhenTheProgramEnds) {
+// Standard output since the screen was last cleared is repeated on standard
+// output; what went to standard error while the screen was in use is said
+// again on standard error, whenever it was written.
+TEST(StdStreams, RepeatStandardOutputSinceTheLastClearAndEveryErrorWhenTheProgramEnds) {
   {
     testkit::TestPc pc;
     SetVideoMode(3);
+    Write(2, "an error before the clear\r\n");
     Write(1, "old line\r\n");
     for (int i = 0; i < 80 * 25; ++i) ScreenCells()[i * 2] = 0;
     Write(1, "Error: -2\r\n");
-    Write(2, "not repeated\r\n");
+    Write(2, "an error\r\n");
     Write(1, "KV overlay file \"KVN.OVR\" not found!\r\n");
+    EXPECT_EQ(headless::HostOutput(), "");
   }
-  EXPECT_EQ(headless::HostOutput(), "Error: -2\nKV overlay file \"KVN.OVR\" not found!\n");
+  EXPECT_EQ(headless::HostOutput(),
+            "Error: -2\nKV overlay file \"KVN.OVR\" not found!\nan error before the clear\nan error\n");
+  EXPECT_EQ(headless::HostErrors(), "an error before the clear\nan error\n");
 }
 
 TEST(StdStreams, IgnoreOtherHandlesAndEmptyWrites) {

@@ -34,6 +34,7 @@ struct Script {
   uint64_t idleMs = 0;
   uint8_t held = 0;
   std::string hostOutput;
+  std::string hostErrors;
   int bells = 0;
   int frames = 0;
   KeyDecoder decoder;
@@ -99,7 +100,10 @@ class HeadlessConsole final : public Console {
   }
   void Poll() override {}
 
-  void WriteHost(int, std::string_view text) override { script.hostOutput.append(text); }
+  void WriteHost(int handle, std::string_view text) override {
+    script.hostOutput.append(text);
+    if (handle == 2) script.hostErrors.append(text);
+  }
   void Bell() override { ++script.bells; }
   void Suspend() override {}
   void Resume() override {}
@@ -184,6 +188,7 @@ uint16_t ShownCell(int row, int col) {
 }
 
 const std::string& HostOutput() { return script.hostOutput; }
+const std::string& HostErrors() { return script.hostErrors; }
 
 int BellCount() { return script.bells; }
 

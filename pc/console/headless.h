@@ -53,6 +53,8 @@ uint16_t ShownCell(int row, int col);   // 0-based; char | attr << 8
 // Bytes a program sent to the host terminal as plain lines (before the
 // screen was first used, after it ended, the parting lines).
 const std::string& HostOutput();
+// The part of it written to standard error.
+const std::string& HostErrors();
 int BellCount();
 // Frames the PC sent to the console: flushes while the screen is in use.
 int FramesShown();

@@ -9,7 +9,9 @@
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/named_services.h"
@@ -27,7 +29,8 @@ uint16_t dos::MakeDirNamed(std::string_view path, Names names) {
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(parsed, entry, dos::Purpose::Make)) return Fail(error);
   if (entry.exists) return Fail(kAccessDenied);
-  if (mkdir(entry.path.c_str(), 0777) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
+  if (hostcall::Fails(hostcall::Kind::Mkdir) || mkdir(entry.path.c_str(), 0777) != 0)
+    return Fail(dos::HostError(errno, dos::HostWork::Write, kPathNotFound));
   dos::NoteCreated(entry.parent, dos::HostBaseName(entry.path), parsed.parts.back(), dos::EntryKind::Dir);
   dos::ForgetListed(entry.parent, parsed.parts.back());
   return kDosOk;
@@ -51,7 +54,7 @@ uint16_t dos::RemoveDirNamed(std::string_view path, Names names) {
   dos::EntryInfo info;
   if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kPathNotFound);
   if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
-  if (rmdir(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
+  if (rmdir(entry.path.c_str()) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write, kPathNotFound));
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::ForgetListed(entry.parent, parsed.parts.back());
   dos::InvalidateDirectory(entry.path);

@@ -8,6 +8,7 @@
 
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/listed.h"
+#include "pc/internal/dos/temp_files.h"
 #include "pc/internal/devices.h"
 #include "pc/internal/printer/spooler.h"
 #include "pc/internal/program/environment_internal.h"
@@ -86,6 +87,7 @@ bool InitDos(const BootOptions& options, std::string& error) {
   ResetSearches();
   ClearDirectoryCache();
   ResetListed();
+  ResetTemps();
   DosState& st = State();
   st = DosState{};
   st.major = options.machine.dosMajor;
@@ -129,6 +131,14 @@ bool InitDos(const BootOptions& options, std::string& error) {
   // After the start: the drives the machine describes decide where the
   // program starts, even when it starts in its own folder.
   st.programDrive = GiveProgramFolderADrive(st, options.programPath);
+  // What a killed run of a program left beside its file goes at its next
+  // start, unless the PC may not change that drive.
+  if (size_t slash = options.programPath.find_last_of('/'); slash != std::string::npos && slash > 0) {
+    const std::string folder = options.programPath.substr(0, slash);
+    int at = 0;
+    std::vector<std::string> below;
+    if (!HostToDosParts(folder, at, below) || !st.drives[at].described.readOnly) SweepTemps(folder);
+  }
   return true;
 }
 
@@ -140,6 +150,7 @@ void ShutdownDos() {
   ResetSearches();
   ClearDirectoryCache();
   ResetListed();
+  ResetTemps();
 }
 
 }  // namespace pc::internal

@@ -25,9 +25,13 @@ constexpr uint16_t kNotSameDevice      = 17;
 constexpr uint16_t kNoMoreFiles        = 18;
 constexpr uint16_t kWriteProtected     = 19;
 constexpr uint16_t kDriveNotReady      = 21;
+constexpr uint16_t kWriteFault         = 29;  // the disk failed a write (the host's EIO)
+constexpr uint16_t kReadFault          = 30;  // the disk failed a read
+constexpr uint16_t kGeneralFailure     = 31;  // any other host failure
 constexpr uint16_t kSharingViolation   = 32;
 constexpr uint16_t kEntryChanged       = 34;  // DOS's "invalid disk change": here, a name
                                               // no longer stands for the file it was listed for
+constexpr uint16_t kDiskFull           = 39;  // DOS 4's "insufficient disk space"
 constexpr uint16_t kFileExists         = 80;
 constexpr uint16_t kCannotMakeDir      = 82;
 // clang-format on

@@ -1,9 +1,15 @@
 #include "pc/dos/file_identity.h"
 
+#include <fcntl.h>
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
+#include "pc/internal/dos/handles.h"
+#include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/host_error.h"
 
 namespace pc {
 
@@ -19,12 +25,25 @@ uint16_t GetHostFileId(std::string_view name, HostFileId& id) {
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(path, entry)) return dos::Fail(error);
   if (!entry.exists) return dos::Fail(kFileNotFound);
-  struct stat st;
+  struct statx sx {};
   // A link that leads off the drive is an entry of its own, not what it names.
-  int rc = entry.kind == dos::EntryKind::Special ? lstat(entry.path.c_str(), &st) : stat(entry.path.c_str(), &st);
-  if (rc != 0) return dos::Fail(kFileNotFound);
-  id.device = uint64_t(st.st_dev);
-  id.inode = uint64_t(st.st_ino);
+  int flags = entry.kind == dos::EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
+  if (statx(AT_FDCWD, entry.path.c_str(), flags, STATX_INO | STATX_BTIME, &sx) != 0) return dos::Fail(kFileNotFound);
+  id.device = uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+  id.inode = uint64_t(sx.stx_ino);
+  id.born = dos::BornNs(sx);
+  return kDosOk;
+}
+
+uint16_t GetHostFileState(uint16_t handle, HostFileState& state) {
+  state = {};
+  const dos::OpenFile* f = dos::Get(handle);
+  if (!f) return dos::Fail(kInvalidHandle);
+  if (f->fd < 0) return dos::Fail(kAccessDenied);
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return dos::Fail(dos::HostError(errno, dos::HostWork::Read));
+  state.size = uint64_t(st.st_size);
+  state.changedNs = int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
   return kDosOk;
 }
 

@@ -12,6 +12,9 @@ namespace pc {
 struct HostFileId {
   uint64_t device = 0;  // the host file system
   uint64_t inode = 0;
+  // When the host made the file (nanoseconds; 0 where it keeps no birth
+  // time): an inode number is soon given to a new file again.
+  uint64_t born = 0;
   friend constexpr bool operator==(HostFileId, HostFileId) = default;
 };
 
@@ -19,5 +22,16 @@ struct HostFileId {
 // (long_names.h, HostNameOf). Errors: 2, 3, 15; the pending error is set as
 // by every service.
 uint16_t GetHostFileId(std::string_view name, HostFileId& id);
+
+// What changes when anything writes to a file: its size and the host's
+// change time (nanoseconds). A copy that finds both as they were before it
+// read the file has a copy of one version of it.
+struct HostFileState {
+  uint64_t size = 0;
+  int64_t changedNs = 0;
+  friend constexpr bool operator==(HostFileState, HostFileState) = default;
+};
+// Of the file open as `handle`. Errors: 6, 5 (a device).
+uint16_t GetHostFileState(uint16_t handle, HostFileState& state);
 
 }  // namespace pc

@@ -12,11 +12,14 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/dos/files.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
+#include "pc/internal/dos/temp_files.h"
 
 namespace pc {
 
@@ -67,7 +70,11 @@ uint16_t dos::DeleteNamed(std::string_view name, Names names) {
     if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     if (OpenHere(entry.path)) return Fail(kAccessDenied);
   }
-  if (unlink(entry.path.c_str()) != 0) return Fail(errno == ENOENT ? kFileNotFound : kAccessDenied);
+  struct stat gone;
+  const bool temp = dos::AnyTempOwned() && lstat(entry.path.c_str(), &gone) == 0;
+  if (hostcall::Fails(hostcall::Kind::Unlink) || unlink(entry.path.c_str()) != 0)
+    return Fail(dos::HostError(errno, dos::HostWork::Write));
+  if (temp) dos::DisownTemp(gone.st_dev, gone.st_ino);
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::ForgetListed(entry.parent, path.parts.back());
   return kDosOk;
@@ -100,8 +107,13 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   } else if (source.kind == dos::EntryKind::File && OpenHere(source.path)) {
     return Fail(kAccessDenied);
   }
-  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
-    return Fail(errno == EEXIST ? kAccessDenied : errno == ENOENT ? kFileNotFound : kAccessDenied);
+  struct stat moved;
+  const bool temp = dos::AnyTempOwned() && lstat(source.path.c_str(), &moved) == 0;
+  if (hostcall::Fails(hostcall::Kind::Rename) ||
+      renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
+    return Fail(dos::HostError(errno, dos::HostWork::Write));
+  // A temporary file of the PC under a name of its own is the user's now.
+  if (temp) dos::DisownTemp(moved.st_dev, moved.st_ino);
   dos::NoteRemoved(source.parent, dos::HostBaseName(source.path));
   dos::ForgetListed(source.parent, from.parts.back());
   dos::ForgetListed(target.parent, to.parts.back());
@@ -154,19 +166,34 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
   mode_t mode = st.st_mode & 07777;
   mode_t target = readOnly ? mode & 07555 : mode | S_IWUSR;
   dos::NoteHostChange();
+  // All or nothing: a step that fails puts back what the steps before it
+  // changed, so the file keeps the attributes it had.
+  const mode_t before = mode;
+  auto chmodTo = [&entry](mode_t to) {
+    return !hostcall::Fails(hostcall::Kind::Chmod) && chmod(entry.path.c_str(), to) == 0;
+  };
+  bool wroteAttr = false;
   if (wanted != shown) {
     // The kernel takes a user attribute only on a file its owner may write:
     // a read-only file gets its write permission for the moment of it. If
     // the host cannot keep the attribute, nothing changes.
     bool opened = !(mode & S_IWUSR);
-    if (opened && chmod(entry.path.c_str(), mode | S_IWUSR) != 0) return Fail(kAccessDenied);
-    if (!dos::WriteDosAttrib(entry.path, wanted)) {
+    if (opened && !chmodTo(mode | S_IWUSR)) return Fail(dos::HostError(errno, dos::HostWork::Write));
+    if (hostcall::Fails(hostcall::Kind::SetXattr) || !dos::WriteDosAttrib(entry.path, wanted)) {
+      int cause = errno;
       if (opened) chmod(entry.path.c_str(), mode);
-      return Fail(kAccessDenied);
+      return Fail(dos::HostError(cause, dos::HostWork::Write));
     }
+    wroteAttr = true;
     if (opened) mode |= S_IWUSR;
   }
-  if (target != mode && chmod(entry.path.c_str(), target) != 0) return Fail(kAccessDenied);
+  if (target != mode && !chmodTo(target)) {
+    int cause = errno;
+    // What DOS showed before: a file without the attribute showed archive.
+    if (wroteAttr) dos::WriteDosAttrib(entry.path, shown);
+    if (mode != before) chmod(entry.path.c_str(), before);
+    return Fail(dos::HostError(cause, dos::HostWork::Write));
+  }
   return kDosOk;
 }
 

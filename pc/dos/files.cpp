@@ -15,8 +15,10 @@
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
@@ -100,12 +102,15 @@ uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, 
   // An entry that was no link when looked up must not turn into one that
   // leads off the drive before it is opened.
   if (!entry.link) flags |= O_NOFOLLOW;
-  if (flags & (O_CREAT | O_TRUNC)) NoteHostChange();
-  int fd = open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
+  const bool changes = flags & (O_CREAT | O_TRUNC);
+  if (changes) NoteHostChange();
+  int fd = changes && hostcall::Fails(hostcall::Kind::Create) ? -1 : open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     // Made exclusively, the name was taken since it was looked up.
     if (errno == EEXIST && (flags & O_EXCL)) return kFileExists;
-    return errno == ENOENT ? kFileNotFound : errno == EMFILE ? kTooManyOpenFiles : kAccessDenied;
+    // A name that became a link since it was looked up is no file to open.
+    if (errno == ELOOP) return kAccessDenied;
+    return HostError(errno, changes || (flags & O_ACCMODE) != O_RDONLY ? HostWork::Write : HostWork::Read);
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -258,7 +263,7 @@ uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done)
   while (done < count) {
     ssize_t n = read(f->fd, out + done, count - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(kAccessDenied);
+    if (n < 0) return Fail(dos::HostError(errno, dos::HostWork::Read));
     if (n == 0) break;
     done += uint32_t(n);
   }
@@ -280,7 +285,9 @@ uint16_t CopyFileData(uint16_t from, uint16_t to, uint32_t count, uint32_t& done
     dos::MarkArchive(out->hostPath);
   }
   while (done < count) {
-    ssize_t n = copy_file_range(in->fd, nullptr, out->fd, nullptr, count - done, 0);
+    ssize_t n = hostcall::Fails(hostcall::Kind::Write)
+                    ? -1
+                    : copy_file_range(in->fd, nullptr, out->fd, nullptr, count - done, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(kInvalidFunction);
     if (n == 0) break;
@@ -323,15 +330,15 @@ uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t
   if (count == 0) {
     // A write of nothing sets the length to the position, as DOS does.
     off_t at = lseek(f->fd, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(f->fd, at) != 0) return Fail(kAccessDenied);
+    if (at < 0 || ftruncate(f->fd, at) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
     return kDosOk;
   }
   auto* in = static_cast<const uint8_t*>(buffer);
   while (done < count) {
-    ssize_t n = write(f->fd, in + done, count - done);
+    ssize_t n = hostcall::Fails(hostcall::Kind::Write) ? -1 : write(f->fd, in + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;  // a full disk: a short write
-    if (n < 0) return Fail(kAccessDenied);
+    if (n < 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
     done += uint32_t(n);
   }
   return kDosOk;
@@ -365,10 +372,22 @@ uint16_t CloseFile(uint16_t handle) {
   return kDosOk;
 }
 
+uint16_t StartCommit(uint16_t handle) {
+  dos::OpenFile* f = dos::Get(handle);
+  if (!f) return Fail(kInvalidHandle);
+  if (f->fd >= 0) sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return kDosOk;
+}
+
 uint16_t CommitFile(uint16_t handle) {
   dos::OpenFile* f = dos::Get(handle);
   if (!f) return Fail(kInvalidHandle);
-  if (f->fd >= 0) fdatasync(f->fd);
+  if (f->fd < 0) return kDosOk;
+  if (hostcall::Fails(hostcall::Kind::Sync) || fdatasync(f->fd) != 0) {
+    // A file system that keeps nothing to sync has nothing to report.
+    if (errno == EINVAL || errno == EROFS) return kDosOk;
+    return Fail(dos::HostError(errno, dos::HostWork::Write));
+  }
   return kDosOk;
 }
 
@@ -380,7 +399,7 @@ uint16_t GetFileTime(uint16_t handle, uint32_t& stamp) {
     return kDosOk;
   }
   struct stat st;
-  if (fstat(f->fd, &st) != 0) return Fail(kAccessDenied);
+  if (fstat(f->fd, &st) != 0) return Fail(dos::HostError(errno, dos::HostWork::Read));
   stamp = DosStampFromUnix(f->stampSet ? *f->stampSet : st.st_mtim.tv_sec);
   return kDosOk;
 }
@@ -394,7 +413,8 @@ uint16_t SetFileTime(uint16_t handle, uint32_t stamp) {
   if (dos::State().drives[f->drive].described.readOnly) return Fail(kWriteProtected);
   struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
   dos::NoteHostChange();
-  if (futimens(f->fd, times) != 0) return Fail(kAccessDenied);
+  if (hostcall::Fails(hostcall::Kind::SetTime) || futimens(f->fd, times) != 0)
+    return Fail(dos::HostError(errno, dos::HostWork::Write));
   // Writes after this would move it again; the close then puts it back.
   f->stampSet = seconds;
   f->writtenSinceStamp = false;

@@ -51,11 +51,14 @@ uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle);
 uint16_t CreateFile(std::string_view name, uint8_t attr, uint16_t& handle);
 // 5Bh: as CreateFile, but 80 when the file exists.
 uint16_t CreateNewFile(std::string_view name, uint8_t attr, uint16_t& handle);
-// 5Ah: a new file of a name no entry of the directory `dir` has (8 letters
-// and digits, no extension), made as CreateNewFile makes it, so never
-// through a link; `name` gets its full DOS name. `dir` may be written in
-// host names (long_names.h, HostNameOf); `name` then names the file as the
-// host holds it. Errors as CreateNewFile's.
+// 5Ah: a new file of a name no entry of the directory `dir` has, made as
+// CreateNewFile makes it, so never through a link; `name` gets its full DOS
+// name, ~KVxxxxx.$$$ (x a hex digit). `dir` may be written in host names
+// (long_names.h, HostNameOf); `name` then names the file as the host holds
+// it (~kvxxxxx.$$$). The PC holds it as this program's until it is renamed
+// or removed, and the first one made in a folder removes the files of that
+// pattern no running program holds (what killed programs left). Errors as
+// CreateNewFile's.
 uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, uint16_t& handle);
 // 3Fh: `done` < count at the end of the file.
 uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done);
@@ -75,8 +78,13 @@ uint16_t SeekFile(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& pos
 uint16_t DupHandle(uint16_t handle, uint16_t& newHandle);
 // 3Eh.
 uint16_t CloseFile(uint16_t handle);
-// 68h: data written so far reaches the disk.
+// 68h: data written so far reaches the disk. Errors: 6, 29 (the disk
+// failed it), 39.
 uint16_t CommitFile(uint16_t handle);
+// The PC's own: data written so far begins to go to the disk, without
+// waiting for it; a CommitFile later waits for less (a batch of new files
+// is synced after the last is written).
+uint16_t StartCommit(uint16_t handle);
 // 5700h/5701h: packed DOS date and time; setting it sets the host
 // modification time (kept when the handle is closed after writes).
 uint16_t GetFileTime(uint16_t handle, uint32_t& stamp);

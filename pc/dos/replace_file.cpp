@@ -1,22 +1,33 @@
 #include "pc/dos/replace_file.h"
 
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 
 #include "pc/dos/attr.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_path.h"
-#include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/host_error.h"
+#include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/names.h"
+#include "pc/internal/dos/temp_files.h"
 
 namespace pc {
 
 using dos::Fail;
+using hostcall::Kind;
 
 namespace {
 
@@ -27,26 +38,140 @@ bool NamesDevice(const dos::DosPath& path) {
          dos::IsReservedDeviceName(base);
 }
 
+uint16_t WriteError(int error) { return dos::HostError(error, dos::HostWork::Write); }
+
+// Which file a host path holds now (not following a link); false when none.
+bool IdAt(const std::string& path, HostFileId& id) {
+  struct statx sx {};
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  id = {.device = makedev(sx.stx_dev_major, sx.stx_dev_minor), .inode = sx.stx_ino, .born = dos::BornNs(sx)};
+  return true;
+}
+
+// The one the user agreed to: the same inode, and where the host keeps
+// birth times the same birth, since an inode number is soon given again.
+bool IsAgreed(const HostFileId& now, const HostFileId& agreed) {
+  return now.device == agreed.device && now.inode == agreed.inode &&
+         (now.born == 0 || agreed.born == 0 || now.born == agreed.born);
+}
+
+// fdatasync of a file by its host name.
+uint16_t SyncData(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return WriteError(errno);
+  int rc = hostcall::Fails(Kind::Sync) ? -1 : fdatasync(fd);
+  int cause = errno;
+  close(fd);
+  // A file system that keeps nothing to sync has nothing to report.
+  if (rc != 0 && cause != EINVAL && cause != EROFS) return WriteError(cause);
+  return kDosOk;
+}
+
+// A second link to `file` under a temporary name of the pattern in `dir`,
+// so that a kill leaves nothing the next sweep does not remove.
+bool SpareLink(const std::string& file, const std::string& dir, std::string& spare) {
+  static std::minstd_rand draw(std::random_device{}());
+  for (int i = 0; i < 16; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "~kv%05x.$$$", unsigned(draw() & 0xFFFFF));
+    spare = dir + "/" + name;
+    if (hostcall::Fails(Kind::Link)) return false;
+    if (link(file.c_str(), spare.c_str()) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool Refused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// The flock of a directory that keeps other programs' sweeps out of it
+// while a file of the pattern may hold what is not ours (see temp_files.h).
+struct DirectoryShare {
+  int fd = -1;
+  explicit DirectoryShare(const std::string& dir) {
+    fd = open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) flock(fd, LOCK_SH);
+  }
+  ~DirectoryShare() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// The switch of two existing files: `in`, the new one, takes `out`'s name
+// and what stood there is kept (`keep`) or removed. Returns 0, or the error
+// with everything where it was.
+uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const ReplaceHow& how, const std::string& keep,
+                  bool& leftover) {
+  leftover = false;
+  DirectoryShare share(in.parent);
+  if (hostcall::Fails(Kind::Rename) ||
+      renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_EXCHANGE) != 0) {
+    if (!Refused(errno)) return WriteError(errno);
+    // A file system without the exchange: the agreed file is looked at once
+    // more just before the one rename over it (a host change in between
+    // is not seen), and the old file is kept through a second link.
+    HostFileId now;
+    if (how.agreed && (!IdAt(out.path, now) || !IsAgreed(now, *how.agreed))) return kEntryChanged;
+    if (!keep.empty()) {
+      std::string spare;
+      uint16_t kept = kDosOk;
+      if (!SpareLink(out.path, in.parent, spare)) {
+        kept = WriteError(errno);
+      } else if (hostcall::Fails(Kind::Rename) || rename(spare.c_str(), keep.c_str()) != 0) {
+        kept = WriteError(errno);
+        unlink(spare.c_str());
+      }
+      if (how.oldNotKept) *how.oldNotKept = kept;
+    }
+    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), out.path.c_str()) != 0) return WriteError(errno);
+    return kDosOk;
+  }
+  // The name holds the new file now; what was there stands under the new
+  // file's old name. Only the agreed file may stay swapped out.
+  HostFileId old;
+  bool known = IdAt(in.path, old);
+  if (how.agreed && (!known || !IsAgreed(old, *how.agreed))) {
+    // Another program put that file there after it was looked at: it goes
+    // back under its name. (A kill between the two exchanges leaves it
+    // under the temporary name, where the next sweep would take it for a
+    // leftover: the window is the time of this look.)
+    renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_EXCHANGE);
+    return kEntryChanged;
+  }
+  if (!keep.empty()) {
+    uint16_t kept = kDosOk;
+    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), keep.c_str()) != 0) kept = WriteError(errno);
+    if (how.oldNotKept) *how.oldNotKept = kept;
+    if (kept == kDosOk) return kDosOk;
+  }
+  // Left behind only by a kill or a failure: it has the temporary name,
+  // and the next sweep of the directory removes it.
+  leftover = hostcall::Fails(Kind::Unlink) || unlink(in.path.c_str()) != 0;
+  return kDosOk;
+}
+
 }  // namespace
 
-uint16_t ReplaceFile(std::string_view source, std::string_view target) {
-  dos::DosPath from, to;
+uint16_t ReplaceFile(std::string_view source, std::string_view target, const ReplaceHow& how) {
+  if (how.oldNotKept) *how.oldNotKept = kDosOk;
+  dos::DosPath from, to, bak;
   if (uint16_t error = dos::ParseDosPath(source, dos::PathUse::File, from, dos::Names::Either)) return Fail(error);
   if (uint16_t error = dos::ParseDosPath(target, dos::PathUse::File, to, dos::Names::Either)) return Fail(error);
   if (from.drive != to.drive) return Fail(kNotSameDevice);
   if (from.parts.empty() || to.parts.empty() || NamesDevice(from) || NamesDevice(to)) return Fail(kAccessDenied);
   if (dos::State().drives[from.drive].described.readOnly) return Fail(kWriteProtected);
 
-  dos::HostEntry in, out;
+  dos::HostEntry in, out, keep;
   if (uint16_t error = dos::ResolveEntry(from, in)) return Fail(error);
   if (!in.exists) return Fail(kFileNotFound);
   if (in.kind != dos::EntryKind::File || in.ambiguous) return Fail(kAccessDenied);
+  // A source the pane listed is moved only while it is that file.
+  if (uint16_t error = dos::CheckListed(in, from.parts.back())) return Fail(error);
   if (uint16_t error = dos::ResolveEntry(to, out, dos::Purpose::Make)) return Fail(error);
   struct stat inSt, outSt;
   if (lstat(in.path.c_str(), &inSt) != 0) return Fail(kFileNotFound);
   if (!S_ISREG(inSt.st_mode) || dos::HostFileOpen(inSt.st_dev, inSt.st_ino)) return Fail(kAccessDenied);
   bool replacing = out.exists;
-  mode_t before = inSt.st_mode & 07777, after = before;
   if (replacing) {
     if (out.kind != dos::EntryKind::File) return Fail(kAccessDenied);
     if (lstat(out.path.c_str(), &outSt) != 0) return Fail(kFileNotFound);
@@ -57,25 +182,90 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
     if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     if (dos::HostFileOpen(outSt.st_dev, outSt.st_ino)) return Fail(kAccessDenied);
     if (outSt.st_dev != inSt.st_dev) return Fail(kNotSameDevice);
+    HostFileId now;
+    if (how.agreed && (!IdAt(out.path, now) || !IsAgreed(now, *how.agreed))) return Fail(kEntryChanged);
+  }
+  // The old file's new name: beside it, over any file but a directory, a
+  // read-only file or one in use (as DOS would delete it).
+  if (replacing && !how.keepOldAs.empty()) {
+    if (uint16_t error = dos::ParseDosPath(how.keepOldAs, dos::PathUse::File, bak, dos::Names::Either)) return Fail(error);
+    if (bak.drive != to.drive || bak.parts.empty() || NamesDevice(bak)) return Fail(kAccessDenied);
+    if (uint16_t error = dos::ResolveEntry(bak, keep, dos::Purpose::Make)) return Fail(error);
+    if (keep.parent != out.parent) return Fail(kAccessDenied);
+    if (keep.exists) {
+      struct stat st;
+      dos::EntryInfo info;
+      if (keep.kind != dos::EntryKind::File || lstat(keep.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+          !dos::InfoOfPath(keep.path, keep.kind, info) || FileAttr(info.attr).ReadOnly() ||
+          dos::HostFileOpen(st.st_dev, st.st_ino))
+        return Fail(kAccessDenied);
+      if (st.st_ino == outSt.st_ino && st.st_dev == outSt.st_dev) keep = {};  // the name itself: nothing to keep
+    }
+  }
+
+  mode_t before = inSt.st_mode & 07777, after = before;
+  if (replacing) {
     // The old file's group and other bits were the user's choice; only the
     // owner's write bit is DOS's (read-only) and comes with the new file.
     after = outSt.st_mode & 07777;
     after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
     dos::NoteHostChange();
-    if (after != before && chmod(in.path.c_str(), after) != 0) return Fail(kAccessDenied);
+    if (after != before && (hostcall::Fails(Kind::Chmod) || chmod(in.path.c_str(), after) != 0))
+      return Fail(WriteError(errno));
   }
-  dos::NoteHostChange();
-  if (rename(in.path.c_str(), out.path.c_str()) != 0) {
-    int cause = errno;
+  auto undo = [&](uint16_t error) {
     if (after != before) chmod(in.path.c_str(), before);
-    return Fail(cause == EXDEV ? kNotSameDevice : cause == ENOENT ? kFileNotFound : kAccessDenied);
-  }
-  dos::NoteRemoved(in.parent, dos::HostBaseName(in.path));
-  if (replacing) {
-    // The name stays; what it shows (size, time, attributes) is new.
-    dos::InvalidateDirectory(out.parent);
+    return Fail(error);
+  };
+  if (how.sync == ReplaceHow::Sync::Always || (how.sync == ReplaceHow::Sync::WhenReplacing && replacing))
+    if (uint16_t error = SyncData(in.path)) return undo(error);
+
+  dos::NoteHostChange();
+  bool leftover = false;
+  uint16_t notKept = kDosOk;
+  if (!replacing) {
+    // Made new: a file that took the name meanwhile is not replaced.
+    if (hostcall::Fails(Kind::Rename) ||
+        renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_NOREPLACE) != 0) {
+      int cause = errno;
+      if (cause == EEXIST) return undo(kEntryChanged);
+      if (!Refused(cause)) return undo(WriteError(cause));
+      // Without the flag: a second link is made only where no name is.
+      if (link(in.path.c_str(), out.path.c_str()) != 0)
+        return undo(errno == EEXIST ? kEntryChanged : WriteError(errno));
+      unlink(in.path.c_str());
+    }
+  } else if (!how.agreed && keep.path.empty()) {
+    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), out.path.c_str()) != 0) return undo(WriteError(errno));
   } else {
+    // What became of the old file is needed below, asked for or not.
+    ReplaceHow told = how;
+    told.oldNotKept = &notKept;
+    if (uint16_t error = Exchange(in, out, told, keep.path, leftover)) return undo(error);
+    if (how.oldNotKept) *how.oldNotKept = notKept;
+  }
+  dos::DisownTemp(inSt.st_dev, inSt.st_ino);
+  dos::ForgetListed(in.parent, from.parts.back());
+  dos::ForgetListed(out.parent, to.parts.back());
+  // The names the directories show follow: the source's is gone (unless
+  // the old file stayed under it), a new target's or backup's is there, a
+  // replaced one stays as it was, only what it shows (size, time,
+  // attributes) is new. A thousand files copied over old ones in one
+  // directory do not read it a thousand times.
+  if (leftover) {
+    dos::InvalidateDirectory(in.parent);
+  } else {
+    dos::NoteRemoved(in.parent, dos::HostBaseName(in.path));
+  }
+  if (!replacing) {
     dos::NoteCreated(out.parent, dos::HostBaseName(out.path), to.parts.back(), dos::EntryKind::File);
+  } else if (out.parent != in.parent) {
+    dos::InvalidateDirectory(out.parent);
+  }
+  if (!keep.path.empty()) {
+    dos::ForgetListed(keep.parent, bak.parts.back());
+    if (!keep.exists && notKept == kDosOk)
+      dos::NoteCreated(keep.parent, dos::HostBaseName(keep.path), bak.parts.back(), dos::EntryKind::File);
   }
   return kDosOk;
 }
@@ -98,8 +288,54 @@ uint16_t TakeHostPermissions(std::string_view model, std::string_view file) {
   after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
   if (after == before) return kDosOk;
   dos::NoteHostChange();
-  if (chmod(b.path.c_str(), after) != 0) return Fail(kAccessDenied);
+  if (hostcall::Fails(Kind::Chmod) || chmod(b.path.c_str(), after) != 0) return Fail(WriteError(errno));
   return kDosOk;
+}
+
+namespace {
+
+// fsync of a directory, or syncfs of its file system.
+uint16_t SyncDirectoryOf(std::string_view name, bool wholeFileSystem) {
+  dos::DosPath path;
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path, dos::Names::Either)) return Fail(error);
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
+  if (!wholeFileSystem && !entry.exists) return Fail(kFileNotFound);
+  const std::string dir = entry.parent.empty() ? dos::State().drives[path.drive].root : entry.parent;
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(dos::HostError(errno, dos::HostWork::Read, kPathNotFound));
+  int rc = hostcall::Fails(Kind::Sync) ? -1 : wholeFileSystem ? syncfs(fd) : fsync(fd);
+  int cause = errno;
+  close(fd);
+  if (rc != 0 && cause != EINVAL && cause != EROFS) return Fail(WriteError(cause));
+  return kDosOk;
+}
+
+}  // namespace
+
+uint16_t CommitName(std::string_view name) { return SyncDirectoryOf(name, false); }
+
+uint16_t CommitFileSystem(std::string_view name) { return SyncDirectoryOf(name, true); }
+
+bool DiscardTempFile(std::string_view name) {
+  const uint16_t pending = PeekDosError();
+  dos::DosPath path;
+  dos::HostEntry entry;
+  struct stat st;
+  bool gone = false;
+  if (dos::ParseDosPath(name, dos::PathUse::File, path, dos::Names::Either) == 0 && !path.parts.empty() &&
+      dos::ResolveEntry(path, entry) == 0 && entry.exists && lstat(entry.path.c_str(), &st) == 0 &&
+      dos::OwnsTemp(st.st_dev, st.st_ino) && !dos::HostFileOpen(st.st_dev, st.st_ino)) {
+    dos::NoteHostChange();
+    if (!hostcall::Fails(Kind::Unlink) && unlink(entry.path.c_str()) == 0) {
+      dos::DisownTemp(st.st_dev, st.st_ino);
+      dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
+      dos::ForgetListed(entry.parent, path.parts.back());
+      gone = true;
+    }
+  }
+  SetDosError(pending);
+  return gone;
 }
 
 }  // namespace pc

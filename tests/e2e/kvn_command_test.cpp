@@ -287,8 +287,11 @@ TEST(KvnCommand, ADataFolderThatCannotBeWrittenStillStartsTheProgramWithoutStori
     s.Keys("M-y");
     ASSERT_TRUE(WaitFor(s, [](const TermScreen& t) { return t.Row(1).rfind("▌KEY▐", 0) == 0; })) << s.Text();
     Leave(s);
-    EXPECT_EQ(Contents(kvn.Errors()),
-              "kvn: cannot write " + dataHome + "/kestravolin: your settings are not kept this time\n");
+    // The changed setting cannot be stored into the read-only copy, and the
+    // program says so once the terminal is back.
+    EXPECT_EQ(Contents(kvn.Errors()), "kvn: cannot write " + dataHome +
+                                          "/kestravolin: your settings are not kept this time\n"
+                                          "UNABLE TO MODIFY Kestravolin ! (ACCESS DENIED)\n");
   }
   EXPECT_EQ(Contents(kvn.Lib() / "KVN.EXE"), shipped);
   EXPECT_TRUE(fs::is_empty(kvn.Top() / "tmp")) << "the program's own temporary folder is gone";
