@@ -249,7 +249,7 @@ void Browser::Goto() {
   hscroll_ = 0;
 }
 
-bool Browser::Do(uint16_t command) {
+bool Browser::HandleCommand(uint16_t command) {
   message_.clear();
   switch (command) {
     case cmd::kQuit: return false;
@@ -288,7 +288,7 @@ bool Browser::Do(uint16_t command) {
     }
     case cmd::kMouse: {
       int middle = 1 + ScreenHeight() / 2;
-      return Do(MouseRow() < middle ? cmd::kPageUp : cmd::kPageDown);
+      return HandleCommand(MouseRow() < middle ? cmd::kPageUp : cmd::kPageDown);
     }
     default: break;
   }
@@ -387,7 +387,7 @@ bool Browser::Run(const BrowserColors& colors) {
   for (;;) {
     Draw();
     uint16_t key = 0;
-    if (!Do(ReadCommand(table, key))) break;
+    if (!HandleCommand(ReadCommand(table, key))) break;
   }
   saved.Restore();
   SetCursorShape(cursor);

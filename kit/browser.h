@@ -55,7 +55,7 @@ class Browser {
   FileWindow& File() { return file_; }
   // What one command does to the view (Run's loop; keys through the table).
   // False when the command ends the browser.
-  bool Do(uint16_t command);
+  bool HandleCommand(uint16_t command);
   void Draw();
 
  private:

@@ -46,7 +46,7 @@ class TextEditor {
   bool Run(const EditorColors& colors);
 
   // One command, as Run's loop does it; false when it ends the editor.
-  bool Do(uint16_t command, uint16_t key = 0);
+  bool HandleCommand(uint16_t command, uint16_t key = 0);
   void Draw();
   // Saves into the file: 0, or why not (5 a read-only file); the message
   // for the user is in LastMessage().

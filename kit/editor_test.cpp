@@ -268,9 +268,9 @@ TEST_F(EditorTest, AsksBeforeLeavingWithChangesAndShowsTheStatus) {
   pc_.WriteHostFile('C', "f.txt", "ab\r\n\tcd\r\n");
   TextEditor editor;
   ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
-  editor.Do(cmd::kDown);
-  editor.Do(cmd::kRight);
-  editor.Do(cmd::kChar, 0x2D78);
+  editor.HandleCommand(cmd::kDown);
+  editor.HandleCommand(cmd::kRight);
+  editor.HandleCommand(cmd::kChar, 0x2D78);
   editor.Draw();
   EXPECT_EQ(pc_.Row(1).substr(0, 45), " C:\\F.TXT  Line 2  Col 10  Insert  CR LF  *  ");
   EXPECT_EQ(pc_.Text(3, 1, 12), "        xcd ");
@@ -278,10 +278,10 @@ TEST_F(EditorTest, AsksBeforeLeavingWithChangesAndShowsTheStatus) {
   EXPECT_EQ(pc_.Attr(3, 9), EditorColors{}.text);
   EXPECT_EQ(CursorRow(), 3);
   EXPECT_EQ(CursorCol(), 10);
-  editor.Do(cmd::kInsToggle);
-  editor.Do(cmd::kBlockBegin);
-  editor.Do(cmd::kEnd);
-  editor.Do(cmd::kBlockEnd);
+  editor.HandleCommand(cmd::kInsToggle);
+  editor.HandleCommand(cmd::kBlockBegin);
+  editor.HandleCommand(cmd::kEnd);
+  editor.HandleCommand(cmd::kBlockEnd);
   editor.Draw();
   EXPECT_NE(pc_.Row(1).find("Overwrite"), std::string::npos);
   EXPECT_EQ(pc_.Attrs(3, 9, 4), "1E 71 71 1E");
@@ -307,7 +307,7 @@ TEST_F(EditorTest, RefusesAFileTooLargeAndSavingAReadOnlyFile) {
   TextEditor ro;
   ASSERT_EQ(ro.Open("C:\\RO.TXT"), 0);
   EXPECT_TRUE(ro.ReadOnly());
-  ro.Do(cmd::kChar, 0x2D78);
+  ro.HandleCommand(cmd::kChar, 0x2D78);
   EXPECT_EQ(ro.Save(), pc::kAccessDenied);
   EXPECT_NE(ro.LastMessage().find("READ-ONLY: NOT SAVED"), std::string::npos);
   EXPECT_EQ(pc_.ReadHostFile('C', "ro.txt"), "keep\n");

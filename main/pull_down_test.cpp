@@ -70,7 +70,7 @@ OverlaidEntries MenuModuleStandIn() {
   e.BuildMenu = &TestBuildMenu;
   e.BuildHelpLine = &TestBuildHelpLine;
   // The tall screen as the operations module switches it.
-  e.Operation218 = [] { kit::SelectFont8x8(kit::ScreenHeight() == 25); };
+  e.ToggleScreenHeight = [] { kit::SelectFont8x8(kit::ScreenHeight() == 25); };
   return e;
 }
 const OverlaidEntries kStandIn = MenuModuleStandIn();

@@ -43,7 +43,7 @@ class ViewEditPrint : public ::testing::Test {
     MoveToRoot();
     PrepareMainScreen();
     entries_.OpenCurrentFile = &Log::Open;
-    entries_.Operation231 = &Log::Browse;
+    entries_.ViewFileOrAsk = &Log::Browse;
     entries_.EditFile = &Log::Edit;
     entries_.PrintFile = &Log::Print;
     entries_.PrinterCommand = &Log::Printer;

@@ -80,7 +80,7 @@ void OpenCurrentFile() {
   ViewFile(name);
 }
 
-void Operation231() {
+void ViewFileOrAsk() {
   // The active pane is the one whose frame is drawn as active.
   std::string name = FilePane() && FilePane()->Active() ? CurrentFileEntry() : std::string();
   if (name.empty()) {

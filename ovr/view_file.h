@@ -1,6 +1,6 @@
 // Viewing a file in the component pack's browser: Enter on a file that is
-// neither a program nor an archive, F7 (command 231) from either pane, and
-// the editor's way out for a file too large for it.
+// neither a program nor an archive, F7 from either pane, and the editor's
+// way out for a file too large for it.
 #pragma once
 
 #include <string_view>
@@ -22,6 +22,6 @@ bool IsArchiveFile(std::string_view name);
 void OpenCurrentFile();
 // F7: the file under the file pane's bar; from the tree pane, or with the
 // bar on a directory, the name is asked for first.
-void Operation231();
+void ViewFileOrAsk();
 
 }  // namespace kvn::ovr

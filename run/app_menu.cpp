@@ -204,7 +204,7 @@ void ShowAppMenu() {
       case kStoreList: SaveAppList(); break;
       case kRetrieveList: RetrieveAppList(); break;
       case kCopyEntry: CopyEntry(list); break;
-      case kSystemInfo: Operation233(); break;
+      case kSystemInfo: ShowSystemInfo(); break;
       default: break;
     }
   }
