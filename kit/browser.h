@@ -11,20 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/command_codes.h"
 #include "kit/file_window.h"
 
 namespace kit {
-
-namespace cmd {
-// clang-format off
-// The browser's own commands (its table binds them).
-constexpr uint16_t kFind       = 140;   // search forward for a new text
-constexpr uint16_t kFindBack   = 141;   // search backward for a new text
-constexpr uint16_t kFindNext   = 142;   // the last search again, same way
-constexpr uint16_t kGoto       = 143;   // a line, or an offset
-constexpr uint16_t kHexToggle  = 144;   // text or hex
-// clang-format on
-}  // namespace cmd
 
 struct BrowserColors {
   uint8_t text = 0x1E;

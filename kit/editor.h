@@ -11,21 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "kit/command_codes.h"
 #include "kit/text_buffer.h"
 
 namespace kit {
-
-namespace cmd {
-// clang-format off
-// The editor's own commands (its table binds them).
-constexpr uint16_t kBlockBegin  = 150, kBlockEnd    = 151, kBlockCopy  = 152,
-                   kBlockMove   = 153, kBlockDelete = 154, kBlockRead  = 155,
-                   kBlockWrite  = 156, kBlockHide   = 157;
-constexpr uint16_t kFindText    = 158, kReplace     = 159, kFindAgain  = 160;
-constexpr uint16_t kUndo        = 161, kSave        = 162, kSaveQuit   = 163,
-                   kInsertLine  = 164, kNewLine     = 165;
-// clang-format on
-}  // namespace cmd
 
 struct EditorColors {
   uint8_t text = 0x1E;

@@ -18,14 +18,6 @@
 
 namespace kit {
 
-namespace cmd {
-// A click outside the list's items and scroll bars: on its frame, outside
-// the window. The caller may let EvaluateMouse act on it.
-constexpr uint16_t kMouseCommand = 134;
-// The first code that is a program's own: such codes end Process.
-constexpr uint16_t kFirstUserCommand = 200;
-}  // namespace cmd
-
 // The flag byte an item comes with chooses its colour.
 namespace itemflag {
 // clang-format off
