@@ -11,18 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/colors.h"
 #include "kit/command_codes.h"
 #include "kit/file_window.h"
 
 namespace kit {
-
-struct BrowserColors {
-  uint8_t text = 0x1E;
-  uint8_t header = 0x70;
-  uint8_t hint = 0x30;
-  uint8_t found = 0x4F;      // the text a search found
-  uint8_t message = 0x4E;    // "not found" and the like
-};
 
 class Browser {
  public:
@@ -35,7 +28,7 @@ class Browser {
   // Shows the file until Esc (or the right button), over the whole screen,
   // and gives the screen back as it was. False, with nothing shown, when the
   // heap has no room to keep the screen.
-  bool Run(const BrowserColors& colors);
+  bool Run(const PageColors& colors);
 
   // The view, for callers that place it before Run and tests.
   bool Hex() const { return hex_; }
@@ -68,7 +61,7 @@ class Browser {
 
   FileWindow file_;
   std::string name_;
-  BrowserColors colors_;
+  PageColors colors_;
   bool hex_ = false;
   uint32_t top_ = 0;
   uint32_t line_ = 1;
@@ -84,7 +77,7 @@ class Browser {
 // Opens and shows `dosName` (under `title` when one is given); the DOS error
 // when it cannot be read, 8 when the screen cannot be kept, 0 after the user
 // has left it.
-uint16_t BrowseFile(std::string_view dosName, const BrowserColors& colors, std::string_view title = {});
+uint16_t BrowseFile(std::string_view dosName, const PageColors& colors, std::string_view title = {});
 
 // The columns of a browser text row: the bytes of `piece` with tabs
 // expanded to the next multiple of 8; `byteOf` gets each column's byte

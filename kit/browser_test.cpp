@@ -17,7 +17,7 @@
 namespace kit {
 namespace {
 
-constexpr BrowserColors kColors{};
+constexpr PageColors kColors{};
 
 std::string AllBytes() {
   std::string s;

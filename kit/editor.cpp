@@ -584,7 +584,7 @@ void TextEditor::Draw() {
   if (insert_) InsertCursor(); else OverwriteCursor();
 }
 
-bool TextEditor::Run(const EditorColors& colors) {
+bool TextEditor::Run(const PageColors& colors) {
   colors_ = colors;
   SavedArea saved;
   if (!saved.Save(1, 1, ScreenWidth(), ScreenHeight())) return false;

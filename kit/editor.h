@@ -11,18 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "kit/colors.h"
 #include "kit/command_codes.h"
 #include "kit/text_buffer.h"
 
 namespace kit {
-
-struct EditorColors {
-  uint8_t text = 0x1E;
-  uint8_t status = 0x70;
-  uint8_t block = 0x71;
-  uint8_t prompt = 0x30;
-  uint8_t message = 0x4E;
-};
 
 class TextEditor {
  public:
@@ -32,7 +25,7 @@ class TextEditor {
   // Edits until the user leaves (asking first about unsaved changes) and
   // gives the screen back. False, with nothing shown, when the heap has no
   // room to keep the screen.
-  bool Run(const EditorColors& colors);
+  bool Run(const PageColors& colors);
 
   // One command, as Run's loop does it; false when it ends the editor.
   bool HandleCommand(uint16_t command, uint16_t key = 0);
@@ -84,7 +77,7 @@ class TextEditor {
 
   TextBuffer text_;
   std::string name_;
-  EditorColors colors_;
+  PageColors colors_;
   bool readOnly_ = false;
   bool changed_ = false;
   bool insert_ = true;

@@ -40,7 +40,7 @@ class EditorTest : public ::testing::Test {
     TextEditor editor;
     EXPECT_EQ(editor.Open("C:\\F.TXT"), 0);
     pc_.Keys(keys);
-    EXPECT_TRUE(editor.Run(EditorColors{}));
+    EXPECT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc::headless::StarvedWaits(), 0);
     return pc_.ReadHostFile('C', "f.txt");
   }
@@ -94,7 +94,7 @@ TEST_F(EditorTest, TheChangedMarkFollowsUndoAndSave) {
     std::vector<uint16_t> keys = c.keys;
     for (uint16_t k : {uint16_t(Ctrl('K')), uint16_t(Ctrl('Q')), uint16_t('N')}) keys.push_back(k);
     for (uint16_t k : keys) pc_.Keys({k});
-    editor.Run(EditorColors{});
+    editor.Run(PageColors{});
     EXPECT_EQ(editor.Changed(), c.changed);
   }
 }
@@ -153,7 +153,7 @@ TEST_F(EditorTest, EditsWithTheCursorAndWordStarKeys) {
     ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
     for (uint16_t k : c.keys) pc_.Key(k);
     pc_.Keys({Ctrl('K'), Ctrl('D')});   // save and leave
-    ASSERT_TRUE(editor.Run(EditorColors{}));
+    ASSERT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
   }
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -188,7 +188,7 @@ TEST_F(EditorTest, CopiesMovesDeletesWritesAndReadsBlocks) {
     ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
     for (uint16_t k : c.keys) pc_.Key(k);
     pc_.Keys({Ctrl('K'), Ctrl('D')});
-    ASSERT_TRUE(editor.Run(EditorColors{}));
+    ASSERT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
   }
 
@@ -203,7 +203,7 @@ TEST_F(EditorTest, CopiesMovesDeletesWritesAndReadsBlocks) {
   pc_.Keys({Ctrl('Q'), Ctrl('C'), Ctrl('K'), Ctrl('R')});
   pc_.Type("C:\\PART.TXT");
   pc_.Keys({kEnter, Ctrl('K'), Ctrl('D')});
-  ASSERT_TRUE(editor.Run(EditorColors{}));
+  ASSERT_TRUE(editor.Run(PageColors{}));
   EXPECT_EQ(pc_.ReadHostFile('C', "part.txt"), "ab\r\n");
   EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), "ab\r\ncd\r\nab\r\n");
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -222,7 +222,7 @@ TEST_F(EditorTest, FindsAndReplaces) {
     pc_.Key(kEnter);
     pc_.Type("u");
     pc_.Keys({kEnter, 0x2D78, Ctrl('L'), 0x2D78, Ctrl('K'), Ctrl('D')});
-    ASSERT_TRUE(editor.Run(EditorColors{}));
+    ASSERT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), "aBxc abxc\n");
   }
   struct Case {
@@ -251,7 +251,7 @@ TEST_F(EditorTest, FindsAndReplaces) {
     pc_.Key(kEnter);
     for (uint16_t k : c.answers) pc_.Key(k);
     pc_.Keys({kF2, kEsc});
-    ASSERT_TRUE(editor.Run(EditorColors{}));
+    ASSERT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
   }
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -274,8 +274,8 @@ TEST_F(EditorTest, AsksBeforeLeavingWithChangesAndShowsTheStatus) {
   editor.Draw();
   EXPECT_EQ(pc_.Row(1).substr(0, 45), " C:\\F.TXT  Line 2  Col 10  Insert  CR LF  *  ");
   EXPECT_EQ(pc_.Text(3, 1, 12), "        xcd ");
-  EXPECT_EQ(pc_.Attr(1, 1), EditorColors{}.status);
-  EXPECT_EQ(pc_.Attr(3, 9), EditorColors{}.text);
+  EXPECT_EQ(pc_.Attr(1, 1), PageColors{}.status);
+  EXPECT_EQ(pc_.Attr(3, 9), PageColors{}.text);
   EXPECT_EQ(CursorRow(), 3);
   EXPECT_EQ(CursorCol(), 10);
   editor.HandleCommand(cmd::kInsToggle);

@@ -201,7 +201,7 @@ void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m
   }
   std::string error = pc::archivers::ExtractMember(archive, index, temp);
   if (error.empty()) {
-    uint16_t err = kit::BrowseFile(temp, ViewColors(), kit::FilePart(archive) + ":" + Printable(m.name));
+    uint16_t err = kit::BrowseFile(temp, FullScreenColors(), kit::FilePart(archive) + ":" + Printable(m.name));
     if (err != 0) error = "cannot be shown (DOS error " + std::to_string(err) + ")";
   }
   pc::DeleteFile(temp);

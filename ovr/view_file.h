@@ -9,8 +9,8 @@
 
 namespace kvn::ovr {
 
-// The browser's colours on this screen.
-kit::BrowserColors ViewColors();
+// The colours of the browser and the editor on this screen.
+kit::PageColors FullScreenColors();
 // Shows `name` in the browser; a file that cannot be opened is reported on
 // the bottom row. True when it was shown.
 bool ViewFile(std::string_view name);
