@@ -1,0 +1,57 @@
+// The program as a fresh start finds it, on a headless PC, for the tests of
+// the main screen: the shipped configuration, a new main state and the
+// pack's command tables as they start. After each test everything the main
+// screen set up is taken down again: the panes, the overlaid routines the
+// test put in, the wait hook, the keys it bound.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "core/main_state.h"
+#include "core/overlaid.h"
+#include "kit/command_table.h"
+#include "main/startup_screen.h"
+#include "main/startup_steps.h"
+#include "pc/console/headless.h"
+#include "settings/config_block.h"
+#include "settings/config_block_shipped.h"
+#include "settings/panes.h"
+#include "tests/kit/test_pc.h"
+
+namespace kvn::testing {
+
+class MainScreenTest : public ::testing::Test {
+ protected:
+  explicit MainScreenTest(testkit::PcSetup setup = {.terminalRows = 25}) : pc_(std::move(setup)) {
+    Config() = shipped::Build();
+    Main() = MainState{};
+    kit::ResetCommandTables();
+  }
+  ~MainScreenTest() override {
+    pc::headless::SetWaitHook({});
+    UseOverlaidEntries(nullptr);
+    DisposeTreePane();
+    DisposeFilePane();
+    kit::ResetCommandTables();
+  }
+
+  // The main screen on C:\ as start-up shows it, the tree active.
+  static void ShowMainScreen() {
+    MoveToRoot();
+    PrepareMainScreen();
+  }
+
+  // The file pane's item of a name; 0 when it is not listed.
+  static uint16_t FileItem(const std::string& name) {
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+      if (FilePane()->Entry(i).Name() == name) return i;
+    return 0;
+  }
+
+  testkit::TestPc pc_;
+};
+
+}  // namespace kvn::testing
