@@ -32,6 +32,7 @@ namespace {
 
 namespace c = command;
 using kit::key::kEsc;
+using testing::FileItem;
 constexpr uint16_t kKeyY = 0x1579, kKeyN = 0x316E;
 
 // A root with two directories and three files, the main screen up with

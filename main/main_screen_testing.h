@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <utility>
 
 #include "core/main_state.h"
@@ -19,6 +18,7 @@
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "settings/panes.h"
+#include "settings/panes_testing.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn::testing {
@@ -42,13 +42,6 @@ class MainScreenTest : public ::testing::Test {
   static void ShowMainScreen() {
     MoveToRoot();
     PrepareMainScreen();
-  }
-
-  // The file pane's item of a name; 0 when it is not listed.
-  static uint16_t FileItem(const std::string& name) {
-    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
-      if (FilePane()->Entry(i).Name() == name) return i;
-    return 0;
   }
 
   testkit::TestPc pc_;

@@ -24,6 +24,7 @@ namespace kvn {
 namespace {
 
 namespace c = command;
+using testing::FileItem;
 
 // The panes as the shipped configuration places them: the tree's lines in
 // rows 5 to 21, columns 3 to 32; the file pane's in columns 35 to 78, the
