@@ -41,11 +41,6 @@ struct KeyList {
 
   constexpr const uint16_t* begin() const { return keys; }
   constexpr const uint16_t* end() const { return keys + count; }
-  constexpr bool Has(uint16_t key) const {
-    for (uint16_t k : *this)
-      if (k == key) return true;
-    return false;
-  }
 };
 
 template <typename... Key>
@@ -66,7 +61,6 @@ struct CommandInfo {
   std::string_view helpTopic;
   std::string_view does;
 
-  constexpr bool AppliesTo(uint8_t p) const { return (panes & p) != 0; }
   constexpr bool BuiltFor(uint8_t p) const { return (built & p) != 0; }
   // Rows below the program's own codes are the pack's: the pack binds
   // their keys.

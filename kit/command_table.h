@@ -24,7 +24,6 @@ class CommandTable {
   void Bind(uint16_t first, uint16_t second, uint16_t command);
   void Unbind(uint16_t key);
   void Unbind(uint16_t first, uint16_t second);
-  void Clear();
 
   // The command of a single key; cmd::kNone when it has none.
   uint16_t Lookup(uint16_t key) const;

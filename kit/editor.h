@@ -39,7 +39,6 @@ class TextEditor {
   uint32_t Line() const { return text_.LinesBefore(pos_) + 1; }
   uint32_t Column() const;   // 1-based, tabs expanded
   bool Changed() const { return changed_; }
-  bool Inserting() const { return insert_; }
   bool ReadOnly() const { return readOnly_; }
   const std::string& LastMessage() const { return message_; }
   TextBuffer& Buffer() { return text_; }

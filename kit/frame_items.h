@@ -49,7 +49,6 @@ class FrameItems {
   bool SetText(int number, std::string_view text);
   const FrameItem* Item(int number) const;
   int Count() const { return int(items_.size()); }
-  void Clear();
 
   // Draws every item on the frame `frame`; nothing leaves the frame line
   // or the screen.

@@ -225,11 +225,6 @@ void RemoveLeftoverViews() {
   }
 }
 
-bool IsArchiveName(std::string_view name) {
-  std::string ext = kit::UpperCase(kit::ExtPart(name));
-  return ext == "ZIP" || ext == "LZH";
-}
-
 std::string ColumnsLine() {
   return " " + kit::PadRight("Name", kNameWidth) + "        Size      Packed Ratio Method   Date     Time";
 }
