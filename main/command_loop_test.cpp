@@ -100,6 +100,19 @@ TEST_F(Loop, EscInTheFilePaneGoesBackAndEscInTheTreeAsksBeforeLeaving) {
   EXPECT_TRUE(kit::BlinkOn());
 }
 
+// The questions take their colours from the configuration, as the windows
+// do: here the frame of the quit question's box.
+TEST_F(Loop, TheQuitQuestionDrawsWithTheConfigurationsColours) {
+  Config().Colors[3].color = 0x2A;
+  uint8_t frame = 0;
+  Script({Key(kEsc), [&] {
+            frame = pc_.Attr(kit::ScreenHeight() - 9, 9);
+            pc_.Key(kKeyY);
+          }});
+  EXPECT_EQ(CommandLoop(), 0);
+  EXPECT_EQ(frame, 0x2A);
+}
+
 TEST_F(Loop, SkipExitPromptLeavesAtOnce) {
   Config().SkipExitPrompt = 1;
   Script({Key(kEsc)});

@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "common/dialog_colors.h"
 #include "core/main_state.h"
 #include "core/overlaid.h"
 #include "kit/command_table.h"
@@ -36,6 +37,7 @@ class MainScreenTest : public ::testing::Test {
     DisposeTreePane();
     DisposeFilePane();
     kit::ResetCommandTables();
+    common::SetDialogColors(nullptr);
   }
 
   // The main screen on C:\ as start-up shows it, the tree active.
