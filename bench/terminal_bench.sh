@@ -4,5 +4,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-${KVN_BUILD_DIR:-$top/build}}"
+if ! cmake --build "$build" --target help 2>/dev/null | grep -q '^terminal_bench:'; then
+  echo "terminal_bench needs Google Benchmark: install libbenchmark-dev (scripts/setup.sh) and configure the build again" >&2
+  exit 1
+fi
 cmake --build "$build" --target terminal_bench >/dev/null
 "$build/bench/terminal_bench" --benchmark_counters_tabular=true --benchmark_format=console

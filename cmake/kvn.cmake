@@ -41,16 +41,17 @@ function(kvn_folder_library)
 endfunction()
 
 # kvn_dist_program(target): a program file of the distribution goes out
-# stripped; its debug information stays in the build tree (debug/NAME.debug,
-# named in the program's .gnu_debuglink). The dynamic symbol table stays, so
-# what KVN.EXE exports to its overlay is still there.
+# stripped, the compilers' .comment notes too; its debug information stays
+# in the build tree (debug/NAME.debug, named in the program's
+# .gnu_debuglink). The dynamic symbol table stays, so what KVN.EXE exports
+# to its overlay is still there.
 set(KVN_DEBUG_DIR ${CMAKE_BINARY_DIR}/debug)
 file(MAKE_DIRECTORY ${KVN_DEBUG_DIR})
 function(kvn_dist_program target)
   set(debug ${KVN_DEBUG_DIR}/$<TARGET_FILE_NAME:${target}>.debug)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug}
-    COMMAND ${CMAKE_STRIP} --strip-unneeded $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_STRIP} --strip-unneeded --remove-section=.comment $<TARGET_FILE:${target}>
     COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${debug} $<TARGET_FILE:${target}>
     VERBATIM)
 endfunction()

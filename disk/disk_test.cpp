@@ -1,17 +1,22 @@
 // The distribution disks as the build made them: the files, their dates,
 // the icon's format, the texts' form, and the guide's key table against
-// the command registry.
+// the command registry; the man page made from the same guide, and the
+// README as the package's documentation.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/command_registry.h"
+#include "tests/kit/child_process.h"
 
 namespace {
 
@@ -137,4 +142,89 @@ TEST(DistributionDisk, TheGuideListsEveryKeyOfBothSets) {
   }
 }
 
+// The sections of the man page, in its order, each with its text.
+std::vector<std::pair<std::string, std::string>> ManSections(const std::string& man) {
+  std::vector<std::pair<std::string, std::string>> sections;
+  std::istringstream in(man);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(".SH ", 0) == 0) {
+      sections.emplace_back(line.substr(4), "");
+    } else if (!sections.empty()) {
+      sections.back().second += line + "\n";
+    }
+  }
+  return sections;
+}
+
+// The man page is the guide for the command kvn: how to start it (not
+// "type KVN"), its options, exit codes, every variable of the machine the
+// README's table lists, its files and what a kill can leave behind.
+TEST(ManPage, HasTheSectionsOfACommandAndSaysHowToStartIt) {
+  const std::string man = Contents(fs::path(KVN_MADE_DIR) / "kvn.1");
+  std::vector<std::string> order;
+  for (const auto& [name, text] : ManSections(man)) order.push_back(name);
+  EXPECT_EQ(order, (std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT",
+                                             "FILES", "SEE ALSO"}));
+  std::map<std::string, std::string> text;
+  for (const auto& [name, body] : ManSections(man)) text[name] = body;
+  EXPECT_EQ(man.find("Type KVN"), std::string::npos);
+  EXPECT_NE(text["DESCRIPTION"].find("Type kvn in a terminal"), std::string::npos);
+  EXPECT_NE(man.find(std::string("\"Kestravolin ") + KVN_VERSION + "\""), std::string::npos) << "the version";
+  for (const char* option : {"\\-\\-help", "\\-\\-version", "\\-\\- "})
+    EXPECT_NE(text["OPTIONS"].find(option), std::string::npos) << option;
+  for (const char* code : {"\n0 ", "\n1 ", "\n2 "})
+    EXPECT_NE(text["EXIT STATUS"].find(code), std::string::npos) << code;
+  // Every variable of the machine's table in the README.
+  const std::string readme = Contents(fs::path(KVN_SOURCE_DIR) / "README.md");
+  int variables = 0;
+  std::istringstream rows(readme);
+  for (std::string line; std::getline(rows, line);) {
+    // Pre: a row of the table begins "| `DOS...`", with one or two names.
+    if (line.rfind("| `DOS", 0) != 0) continue;
+    const std::string names = line.substr(2, line.find(" |", 2) - 2);
+    for (size_t at = 0; (at = names.find("`DOS", at)) != std::string::npos;) {
+      const size_t end = names.find('`', at + 1);
+      const std::string name = names.substr(at + 1, end - at - 1);
+      ++variables;
+      EXPECT_NE(text["ENVIRONMENT"].find(name), std::string::npos) << name;
+      at = end + 1;
+    }
+  }
+  EXPECT_GE(variables, 9);
+  for (const char* name : {"XDG_DATA_HOME", "HOME", "TERM"})
+    EXPECT_NE(text["ENVIRONMENT"].find(name), std::string::npos) << name;
+  for (const char* file : {"/usr/bin/kvn", "/usr/lib/kestravolin/", "~/.local/share/kestravolin/", "~KVxxxxx.$$$",
+                           "KESTRAVO.$$$", "KVNEDITn.$$$", "\\&.new\\-xxxxxx"})
+    EXPECT_NE(text["FILES"].find(file), std::string::npos) << file;
+}
+
+// groff reads the page without a warning, where it is installed.
+TEST(ManPage, GroffFindsNothingToWarnAbout) {
+  testkit::ChildResult r = testkit::RunChild(
+      {.argv = {"sh", "-c", "command -v groff >/dev/null || exit 77; groff -man -Tutf8 -ww -z \"$0\" 2>&1",
+                (fs::path(KVN_MADE_DIR) / "kvn.1").string()},
+       .inputFromNull = true});
+  if (r.exitCode == 77) GTEST_SKIP() << "no groff";
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+// The DOS texts keep their own start and have none of the command's
+// sections; the README for the package is the disk's README as a Linux
+// text (UTF-8, LF), the version filled in.
+TEST(ManPage, TheDiskTextsKeepTheirOwnStartAndTheLinuxReadmeIsPlainText) {
+  const std::string guide = Contents(fs::path(KVN_DISK1_DIR) / "KVN.MAN");
+  EXPECT_NE(guide.find("Type KVN in the directory of KVN.EXE"), std::string::npos);
+  for (const char* part : {"Type kvn", "OPTIONS\r\n", "ENVIRONMENT\r\n", "EXIT STATUS\r\n", "@man", "@all"})
+    EXPECT_EQ(guide.find(part), std::string::npos) << part;
+  const std::string readme = Contents(fs::path(KVN_MADE_DIR) / "README.txt");
+  EXPECT_EQ(readme.find('\r'), std::string::npos);
+  EXPECT_EQ(readme.find("@VERSION@"), std::string::npos);
+  EXPECT_EQ(readme.rfind(std::string("Kestravolin ") + KVN_DOS_VERSION + "\n", 0), 0u) << readme.substr(0, 40);
+  std::string dos = Contents(fs::path(KVN_DISK1_DIR) / "README");
+  std::string unix;
+  for (char c : dos)
+    if (c != '\r') unix += c;
+  EXPECT_EQ(unix.size(), readme.size()) << "the same text, one byte a character where both are ASCII";
+}
 }  // namespace

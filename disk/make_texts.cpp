@@ -1,14 +1,21 @@
 // Makes the texts of the distribution from their sources (UTF-8, written for
-// 80 columns): README and KVN.MAN as DOS text (code page 437, CR LF), and
-// the man page kvn(1) from the same source as KVN.MAN.
+// 80 columns): README and KVN.MAN as DOS text (code page 437, CR LF), the
+// same as Linux text (UTF-8, LF) for the package's documentation, and the
+// man page kvn(1) from the same source as KVN.MAN.
 //
-//   make_texts dos SOURCE OUTPUT
-//   make_texts man SOURCE OUTPUT DATE
+//   make_texts dos SOURCE OUTPUT DOSVERSION
+//   make_texts text SOURCE OUTPUT DOSVERSION
+//   make_texts man SOURCE OUTPUT DOSVERSION DATE VERSION
 //
 // In a source, "# Title" starts a section, a line indented by two blanks is
 // shown as it stands (tables, examples), other lines run together into
 // paragraphs, and a line "@KEYS@" stands for the table of both key sets,
 // made from the command registry so that it says what the program does.
+// "@VERSION@" is the version as the programs show it (1.00). A line "@dos"
+// starts lines only for the texts of the disk (and their Linux copies), a
+// line "@man" lines only for the man page, and "@all" lines for all of
+// them again. In the man page a title in capitals ("# FILES") is a section
+// of its own; the other titles are parts of its DESCRIPTION.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -98,6 +105,31 @@ std::vector<std::string> KeyTable() {
   return out;
 }
 
+// The lines of the source meant for one kind of output, @VERSION@ filled in.
+std::vector<std::string> Select(const std::vector<std::string>& source, bool forMan, const std::string& version) {
+  std::vector<std::string> out;
+  bool on = true;
+  for (std::string line : source) {
+    if (line == "@dos" || line == "@man" || line == "@all") {
+      on = line == "@all" || (line == "@man") == forMan;
+      continue;
+    }
+    if (!on) continue;
+    for (size_t at; (at = line.find("@VERSION@")) != std::string::npos;) line.replace(at, 9, version);
+    out.push_back(line);
+  }
+  return out;
+}
+
+bool AllCapitals(const std::string& title) {
+  bool letter = false;
+  for (unsigned char c : title) {
+    if (c >= 'a' && c <= 'z') return false;
+    letter = letter || (c >= 'A' && c <= 'Z');
+  }
+  return letter;
+}
+
 struct Block {
   enum Kind { Heading, Paragraph, Verbatim } kind;
   std::vector<std::string> lines;
@@ -154,7 +186,7 @@ std::string ToCp437(const std::string& utf8) {
   return out;
 }
 
-std::string DosText(const std::vector<Block>& blocks) {
+std::string PlainText(const std::vector<Block>& blocks) {
   std::string text;
   for (size_t i = 0; i < blocks.size(); ++i) {
     const Block& b = blocks[i];
@@ -166,8 +198,12 @@ std::string DosText(const std::vector<Block>& blocks) {
       for (const std::string& line : b.lines) text += line + "\n";
     }
   }
+  return text;
+}
+
+std::string DosText(const std::vector<Block>& blocks) {
   std::string dos;
-  for (char c : ToCp437(text)) {
+  for (char c : ToCp437(PlainText(blocks))) {
     if (c == '\n') dos += '\r';
     dos += c;
   }
@@ -190,21 +226,23 @@ std::string Roff(const std::string& line) {
   return out;
 }
 
-std::string ManPage(const std::vector<Block>& blocks, const std::string& date) {
-  std::string man = ".TH KVN 1 \"" + date + "\" \"Kestravolin 1.0\" \"User Commands\"\n";
+std::string ManPage(const std::vector<Block>& blocks, const std::string& date, const std::string& version) {
+  std::string man = ".TH KVN 1 \"" + date + "\" \"Kestravolin " + version + "\" \"User Commands\"\n";
   man += ".SH NAME\nkvn \\- two-pane text-mode file manager\n";
-  man += ".SH SYNOPSIS\n.B kvn\n";
+  man += ".SH SYNOPSIS\n.B kvn\n.RI [ directory ]\n.br\n.B kvn \\-\\-help\n.br\n.B kvn \\-\\-version\n";
   bool first = true;
   for (const Block& b : blocks) {
     switch (b.kind) {
-      case Block::Heading: {
-        std::string title;
-        for (char c : b.lines[0]) title += char(toupper(static_cast<unsigned char>(c)));
-        man += ".SH " + (first ? std::string("DESCRIPTION") : Roff(title)) + "\n";
-        if (first) man += ".SS " + Roff(b.lines[0]) + "\n";
+      case Block::Heading:
+        if (first) {
+          man += ".SH DESCRIPTION\n";
+        } else if (AllCapitals(b.lines[0])) {
+          man += ".SH " + Roff(b.lines[0]) + "\n";
+        } else {
+          man += ".SS " + Roff(b.lines[0]) + "\n";
+        }
         first = false;
         break;
-      }
       case Block::Paragraph:
         man += ".PP\n";
         for (const std::string& line : b.lines) man += Roff(line) + "\n";
@@ -224,8 +262,10 @@ std::string ManPage(const std::vector<Block>& blocks, const std::string& date) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "dos" && argc == 4) || (mode == "man" && argc == 5))) {
-    std::fprintf(stderr, "usage: make_texts dos SOURCE OUTPUT | make_texts man SOURCE OUTPUT DATE\n");
+  if (!(((mode == "dos" || mode == "text") && argc == 5) || (mode == "man" && argc == 7))) {
+    std::fprintf(stderr,
+                 "usage: make_texts dos|text SOURCE OUTPUT DOSVERSION | "
+                 "make_texts man SOURCE OUTPUT DOSVERSION DATE VERSION\n");
     return 2;
   }
   std::ifstream in(argv[2], std::ios::binary);
@@ -236,8 +276,14 @@ int main(int argc, char** argv) {
   std::stringstream source;
   source << in.rdbuf();
   if (mode == "man") gTableWidth = 76;
-  const std::vector<Block> blocks = Parse(Lines(source.str()));
+  const std::vector<Block> blocks = Parse(Select(Lines(source.str()), mode == "man", argv[4]));
   std::ofstream out(argv[3], std::ios::binary);
-  out << (mode == "dos" ? DosText(blocks) : ManPage(blocks, argv[4]));
+  if (mode == "dos") {
+    out << DosText(blocks);
+  } else if (mode == "text") {
+    out << PlainText(blocks);
+  } else {
+    out << ManPage(blocks, argv[5], argv[6]);
+  }
   return out.good() ? 0 : 1;
 }

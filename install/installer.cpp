@@ -7,6 +7,7 @@
 #include "common/copy_file.h"
 #include "common/make_dirs.h"
 #include "common/prompt_line.h"
+#include "common/version.h"
 #include "kit/colors.h"
 #include "kit/dos_services.h"
 #include "kit/input.h"
@@ -77,7 +78,8 @@ void ShowTexts() {
   const std::string blank(kTitleWidth, ' ');
   const int top = Rows() - 19;
   CenterOnRow(blank, top, 0xF0);
-  CenterOnRow(kit::Center("KESTRAVOLIN INSTALLATION UTILITY V1.00", kTitleWidth), top + 1, 0xF0);
+  CenterOnRow(kit::Center("KESTRAVOLIN INSTALLATION UTILITY V" + std::string(common::kDosVersion), kTitleWidth),
+              top + 1, 0xF0);
   for (size_t i = 0; i < kNoticeLines.size(); ++i)
     CenterOnRow(kit::Center(kNoticeLines[i], kTitleWidth), top + 2 + int(i), 0xF0);
   CenterOnRow(blank, top + 6, 0xF0);

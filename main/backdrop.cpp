@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "kit/screen.h"
 #include "pc/video/video.h"
 #include "settings/config_block.h"
@@ -46,9 +47,20 @@ constexpr int kGlyphsTop = 3;                // 0-based logo row of the first pi
 constexpr const char* kWordmark = "K  E  S  T  R  A  V  O  L  I  N";
 constexpr int kWordmarkRow = kGlyphsTop + 7 * kPixelRows + 1;   // clear of the product lines
 
+// The product line names the version, padded to the others' width.
+consteval std::array<char, kProductLineWidth> ProductLine() {
+  constexpr std::string_view text = " Kestravolin V" KVN_DOS_VERSION;
+  static_assert(text.size() <= kProductLineWidth);
+  std::array<char, kProductLineWidth> line{};
+  line.fill(' ');
+  for (size_t i = 0; i < text.size(); ++i) line[i] = text[i];
+  return line;
+}
+constexpr std::array<char, kProductLineWidth> kProductLine = ProductLine();
+
 // clang-format off
 constexpr std::array<std::string_view, kProductLines> kProduct = {
-  " Kestravolin V1.00                     ",
+  std::string_view(kProductLine.data(), kProductLine.size()),
   " The two-pane file manager for DOS     ",
   " Kestravolin Software Works            ",
   " Written by the Kestravolin team       ",

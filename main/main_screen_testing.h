@@ -42,7 +42,7 @@ class MainScreenTest : public ::testing::Test {
 
   // The main screen on C:\ as start-up shows it, the tree active.
   static void ShowMainScreen() {
-    MoveToRoot();
+    TakeStartDrive();
     PrepareMainScreen();
   }
 

@@ -21,7 +21,7 @@ int StartUp() {
 
   if (!CheckDosVersion()) return kExitFailed;
   CompleteArchiverSettings();
-  MoveToRoot();
+  TakeStartDrive();
   StartupSetup();
   if (Config().KeyMode == 0) {
     BindAltKeys();

@@ -8,6 +8,7 @@
 #include "kit/screen.h"
 #include "main/backdrop.h"
 #include "main/command_loop.h"
+#include "main/startup_steps.h"
 #include "pc/bios/keyboard.h"
 #include "run/app_menu.h"
 #include "settings/bottom_message.h"
@@ -85,8 +86,12 @@ void PrepareMainScreen() {
   BottomMessage(ScanningMessage(Main().CurrentDrive));
   CreateTreePane();
   CreateFilePane();
+  // Both panes are first read in the directory the program was started
+  // from: the tree's bar goes to it and the file pane lists it. Only then
+  // does the program move to the root of its drive.
   TreePane()->ReadIfDue();
   FilePane()->Read();
+  MoveToRoot();
 
   FilePane()->SetActive(false);
   FilePane()->Draw();

@@ -16,6 +16,7 @@
 #include "main/startup_steps.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
+#include "pc/dos/dirs.h"
 #include "pc/machine/memory.h"
 #include "pc/mouse/mouse.h"
 #include "settings/config_block.h"
@@ -37,7 +38,7 @@ class StartupScreen : public ::testing::Test {
     pc_.MakeHostDir('C', "dos");
     pc_.MakeHostDir('C', "games/chess");
     pc_.WriteHostFile('C', "autoexec.bat", "@echo off\r\n");
-    MoveToRoot();
+    TakeStartDrive();
   }
   ~StartupScreen() override {
     pc::headless::SetWaitHook({});
@@ -198,6 +199,56 @@ TEST_F(StartupScreenOfAKnownDrive, FirstMainScreenCellByCell) {
   }
 }
 
+// Started in a directory, the program shows it: the tree's bar stands on it
+// (flagged as the directory it was started in) and the file pane lists it;
+// then the program works from the root of that drive. A directory the tree
+// has no room for leaves the bar on the root, while the file pane still
+// lists it.
+TEST_F(StartupScreen, BothPanesBeginInTheStartDirectoryAndTheProgramThenMovesToTheRoot) {
+  pc_.MakeHostDir('C', "Long Folder Name");
+  pc_.WriteHostFile('C', "games/chess/board.txt", "");
+  pc_.WriteHostFile('C', "Long Folder Name/notes.txt", "");
+  struct Case {
+    const char* start;
+    int32_t capacity;  // the tree buffer in bytes; 0: as shipped
+    const char* bar;   // the tree's directory afterwards
+    const char* listed;
+    const char* file;  // a file the pane lists
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"C:\\",                 0,      "C:\\",             "C:\\",             "AUTOEXEC.BAT"},
+    {"C:\\GAMES\\CHESS",     0,      "C:\\GAMES\\CHESS", "C:\\GAMES\\CHESS", "BOARD.TXT"},
+    {"C:\\L4EI1A~Y",         0,      "C:\\L4EI1A~Y",     "C:\\L4EI1A~Y",     "NOTES.TXT"},
+    {"C:\\GAMES\\CHESS",     2 * 19, "C:\\",             "C:\\GAMES\\CHESS", "BOARD.TXT"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Config() = shipped::Build();
+    if (c.capacity) Config().TreeBufferBytes = c.capacity;
+    Main() = MainState{};
+    kit::ResetCommandTables();
+    ASSERT_EQ(pc::ChangeDir(c.start), 0) << c.start;
+    TakeStartDrive();
+    PrepareMainScreen();
+    EXPECT_EQ(Main().CurrentDrive, 'C');
+    EXPECT_EQ(TreePane()->CurrentPath(), c.bar) << c.start;
+    EXPECT_EQ(FilePane()->Directory(), c.listed) << c.start;
+    bool listed = false;
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i) listed = listed || FilePane()->Entry(i).Name() == c.file;
+    EXPECT_TRUE(listed) << c.start << ": " << c.file;
+    const uint16_t bar = TreePane()->Current();
+    uint8_t flag = 0;
+    TreePane()->Tree().TreeLine(bar, kLineFlag, flag);
+    EXPECT_EQ(flag, std::string(c.bar) == c.start ? 1 : 0) << c.start;
+    std::string now;
+    ASSERT_EQ(pc::GetCurrentDir(3, now), 0);
+    EXPECT_EQ(now, "C:\\") << c.start;
+    DisposeTreePane();
+    DisposeFilePane();
+  }
+}
+
 TEST_F(StartupScreen, WindowsAreFittedToTheScreenRows) {
   struct Case {
     uint8_t fileBottom, treeBottom, helpBottom;
@@ -310,7 +361,7 @@ TEST(StartupScreenRows, TallScreenTakesTheFontOnlyWhereTheDisplayHasIt) {
     Main() = MainState{};
     kit::ResetCommandTables();
     ResetRandom();
-    MoveToRoot();
+    TakeStartDrive();
     PrepareMainScreen();
     EXPECT_EQ(kit::ScreenHeight(), c.rows);
     // The panes keep their shipped bottom row (22) on every height.

@@ -52,14 +52,18 @@ void CompleteArchiverSettings() {
   pc::DosError();   // a search that found nothing leaves no error behind
 }
 
-void MoveToRoot() {
+void TakeStartDrive() {
   MainState& m = Main();
   m.CurrentDrive = kit::CurrentDriveLetter();
   m.FileSpec = std::string(1, m.CurrentDrive);
   m.RootDir = m.FileSpec + ":\\";
   std::string startDir;
   if (pc::GetCurrentDir(uint8_t(m.CurrentDrive - 'A' + 1), startDir) == pc::kDosOk) SetProgramStartDir(startDir);
-  pc::ChangeDir(m.RootDir);   // a failure is of no consequence here
+  pc::DosError();
+}
+
+void MoveToRoot() {
+  pc::ChangeDir(Main().RootDir);  // a failure is of no consequence here
   pc::DosError();
 }
 

@@ -1,5 +1,6 @@
 // The first steps of start-up, before anything is drawn: the DOS version,
-// the archiver programs found along PATH, the move to the root.
+// the archiver programs found along PATH, the start drive and the move to
+// its root.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,11 @@ bool CheckDosVersion();
 void CompleteArchiverSettings();
 
 // CurrentDrive, FileSpec and RootDir from the current DOS drive; the
-// directory current until now is remembered for the program file's search;
-// then the root becomes the current directory.
+// directory current until now is remembered for the program file's search.
+void TakeStartDrive();
+// The root of the start drive becomes the current directory. Start-up does
+// it once the panes have first been read, so that the tree's bar and the
+// file pane begin in the directory the program was started from.
 void MoveToRoot();
 
 }  // namespace kvn

@@ -64,18 +64,22 @@ TEST_F(StartupSteps, FillsOnlyEmptyArchiverFieldsFromPath) {
   fs::remove_all(drive);
 }
 
-TEST_F(StartupSteps, MovesToTheRootOfTheStartDriveAndRemembersWhereItStarted) {
-  testkit::TestPc pc;
-  pc.MakeHostDir('C', "work");
-  ASSERT_EQ(pc::ChangeDir("C:\\WORK"), 0);   // as if started there
-  MoveToRoot();
-  EXPECT_EQ(Main().CurrentDrive, 'C');
-  EXPECT_EQ(Main().RootDir, "C:\\");
-  EXPECT_EQ(Main().FileSpec, "C");
-  EXPECT_EQ(ProgramStartDir(), "C:\\WORK");
+TEST_F(StartupSteps, TakesTheStartDriveRemembersWhereItStartedAndMovesToItsRoot) {
+  testkit::TestPc pc({.drives = {{.letter = 'C'}, {.letter = 'D'}}});
+  pc.MakeHostDir('D', "work");
+  pc::SetCurrentDrive(3);                   // D:
+  ASSERT_EQ(pc::ChangeDir("D:\\WORK"), 0);  // as if started there
+  TakeStartDrive();
+  EXPECT_EQ(Main().CurrentDrive, 'D');
+  EXPECT_EQ(Main().RootDir, "D:\\");
+  EXPECT_EQ(Main().FileSpec, "D");
+  EXPECT_EQ(ProgramStartDir(), "D:\\WORK");
   std::string now;
-  ASSERT_EQ(pc::GetCurrentDir(3, now), 0);
-  EXPECT_EQ(now, "C:\\");
+  ASSERT_EQ(pc::GetCurrentDir(4, now), 0);
+  EXPECT_EQ(now, "D:\\WORK") << "the panes are read there first";
+  MoveToRoot();
+  ASSERT_EQ(pc::GetCurrentDir(4, now), 0);
+  EXPECT_EQ(now, "D:\\");
 }
 
 }  // namespace

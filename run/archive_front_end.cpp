@@ -13,6 +13,7 @@
 #include "kit/strings.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/errors.h"
+#include "run/program_runner.h"
 #include "settings/config_block.h"
 
 namespace kvn {
@@ -58,6 +59,8 @@ void CompressFiles(std::string_view fileSpec, const ProgramRunner& run) {
   common::FlushKeyboard();
   const std::string program = type == "LZH" ? config.LharcProgram.Get() : config.ZipProgram.Get();
   const std::string verb = type == "LZH" ? "A" : "-A";
+  // An archiver that fails leaves its lines on the screen to be read.
+  PauseWhenChildFails keepOutput;
   run(program + " " + verb + " " + config.PackArchive.Get() + " " + std::string(fileSpec), askEdit);
 }
 
@@ -100,6 +103,7 @@ void UncompressArchive(std::string_view archiveFile, const ProgramRunner& run) {
   }
   config.UnpackTarget.Set(target);
   const std::string program = type == "LZH" ? config.LharcProgram.Get() + " X" : config.UnzipProgram.Get();
+  PauseWhenChildFails keepOutput;
   run(program + " " + std::string(archiveFile) + " " + target, false);
 }
 

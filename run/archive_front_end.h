@@ -1,6 +1,8 @@
 // The compress and uncompress commands: the command lines of the outside
 // archivers, built from the archive name or target the user types, and run
-// through the program runner.
+// through the program runner. An archiver that ends with a non-zero exit
+// code (members left out, an archive not written) leaves its output on the
+// terminal until a key is pressed.
 #pragma once
 
 #include <functional>

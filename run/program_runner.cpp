@@ -43,6 +43,8 @@ struct RunState {
   pc::FarPtr mainScreen{};   // the file manager's screen from before the run
 } run;
 
+int pauseWhenChildFails = 0;  // PauseWhenChildFails standing
+
 bool IsProgramExtension(std::string_view word) {
   std::string ext = kit::UpperCase(kit::ExtPart(word));
   return ext == "COM" || ext == "EXE" || ext == "BAT";
@@ -132,10 +134,14 @@ void OnRunEvent(RunEvent event) {
       MakeChildEnvironment();
       kit::NormalCursor();
       break;
-    case RunEvent::AfterRun:
+    case RunEvent::AfterRun: {
+      const uint16_t exitCode = pauseWhenChildFails > 0 ? pc::DosExitCode() : 0;
+      if (exitCode != 0)
+        WriteLine((exitCode >> 8) != 0 ? " The program was stopped. "
+                                       : " The program ended with exit code " + std::to_string(exitCode & 0xFF) + ". ");
       WriteLine(" Returning to Kestravolin... ");
       WriteLine(SwapLine(" ", "from") + " ");
-      if (Config().PauseAfterRun) {
+      if (Config().PauseAfterRun || exitCode != 0) {
         WriteLine(" Press key to return to Kestravolin... ");
         kit::ReadKeyOnly();
         common::FlushKeyboard();
@@ -143,11 +149,15 @@ void OnRunEvent(RunEvent event) {
       RestoreEnvironment();
       kit::HideCursor();
       break;
+    }
     case RunEvent::RunFinished:
       RestoreScreen(run.screen);
       break;
   }
 }
+
+PauseWhenChildFails::PauseWhenChildFails() { ++pauseWhenChildFails; }
+PauseWhenChildFails::~PauseWhenChildFails() { --pauseWhenChildFails; }
 
 void RunCommandLine(std::string_view commandLine) {
   std::string line(commandLine.substr(0, kMaxCommandLine));

@@ -24,4 +24,16 @@ void RunCommandLine(std::string_view commandLine);
 // The swap messages, the child's environment and the pause after the run.
 void OnRunEvent(RunEvent event);
 
+// While one stands, a child that ends with a non-zero exit code leaves its
+// output on the terminal with the key wait after the run, whether
+// PauseAfterRun is on or not: an archiver that left members out must not
+// look like one that did its work.
+class PauseWhenChildFails {
+ public:
+  PauseWhenChildFails();
+  ~PauseWhenChildFails();
+  PauseWhenChildFails(const PauseWhenChildFails&) = delete;
+  PauseWhenChildFails& operator=(const PauseWhenChildFails&) = delete;
+};
+
 }  // namespace kvn

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,37 @@ TEST(RunProgram, WithoutPauseTheScreenComesBackAtOnce) {
   r.WatchWaits();
   RunProgram("C:\\TOOL.EXE", false);
   EXPECT_TRUE(r.waits.empty()) << "an exit code of its own is not reported";
+}
+
+TEST(RunProgram, AChildThatFailsKeepsItsOutputWhenAskedEvenWithoutPause) {
+  struct Case {
+    const char* what;
+    const char* body;
+    bool asked;      // a PauseWhenChildFails stands
+    bool waits;
+  } cases[] = {
+      {"fails, asked", "echo 'PKUNZIP: 1 of 2 members not unpacked'\nexit 1\n", true, true},
+      {"succeeds, asked", "exit 0\n", true, false},
+      {"fails, not asked", "exit 3\n", false, false},
+  };
+  for (const Case& c : cases) {
+    RunnerPc r;
+    r.Program("tool.exe", c.body);
+    r.WatchWaits();
+    const size_t hostBefore = pc::headless::HostOutput().size();
+    {
+      std::optional<PauseWhenChildFails> keep;
+      if (c.asked) keep.emplace();
+      RunProgram("C:\\TOOL.EXE", false);
+    }
+    EXPECT_EQ(r.waits.size(), c.waits ? 1u : 0u) << c.what;
+    if (!c.waits) continue;
+    const std::string host = pc::headless::HostOutput().substr(hostBefore);
+    EXPECT_NE(host.find(" The program ended with exit code 1. \n Returning to Kestravolin... "), std::string::npos)
+        << c.what << "\n" << host;
+    EXPECT_NE(host.find(" Press key to return to Kestravolin... \n"), std::string::npos) << c.what << "\n" << host;
+    EXPECT_EQ(r.pc.Row(3).substr(4, 11), "main screen") << "the file manager's screen is back after the key";
+  }
 }
 
 TEST(RunCommandLine, ReportsWhatStoppedTheRun) {

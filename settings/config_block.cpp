@@ -1,5 +1,7 @@
 #include "settings/config_block.h"
 
+#include <array>
+
 #include "settings/config_block_shipped.h"
 
 namespace kvn {
@@ -10,6 +12,15 @@ namespace {
 // through Config(), which the overlay file resolves against the program, so
 // both share this one copy.
 constinit ConfigBlock configBlock = shipped::Build();
+
+// The layout stamp stands in the program file itself, where a later
+// version's kvn-settings reads it before it carries the block over.
+consteval std::array<char, kLayoutStamp.size() + 1> StampBytes() {
+  std::array<char, kLayoutStamp.size() + 1> bytes{};
+  for (size_t i = 0; i < kLayoutStamp.size(); ++i) bytes[i] = kLayoutStamp[i];
+  return bytes;
+}
+[[gnu::used]] constexpr std::array<char, kLayoutStamp.size() + 1> layoutStamp = StampBytes();
 
 }  // namespace
 

@@ -123,6 +123,32 @@ static_assert(offsetof(ConfigBlock, SpareByte)        == 0x137F);
 static_assert(offsetof(ConfigBlock, StartWithAppMenu) == 0x1380);
 // clang-format on
 
+// The block's layout. A new version carries a user's settings into its
+// fresh copy of the program only from a block of the same layout, which the
+// program file states in the stamp below: raise the number whenever a field
+// moves, grows, shrinks or changes its meaning. Program files made before
+// the stamp hold layout 1.
+constexpr int kConfigLayout = 1;
+// In the program file: the tag, the layout number, a blank, the block's size.
+inline constexpr std::string_view kLayoutTag = "KVN-SETTINGS-LAYOUT ";
+inline constexpr std::string_view kLayoutStamp = "KVN-SETTINGS-LAYOUT 1 4993";
+
+// The number at `at` of the stamp, and where it ends.
+constexpr int StampNumber(std::string_view stamp, size_t& at) {
+  int n = 0;
+  while (at < stamp.size() && stamp[at] >= '0' && stamp[at] <= '9') n = n * 10 + (stamp[at++] - '0');
+  return n;
+}
+constexpr bool StampIsOurs(std::string_view stamp) {
+  if (!stamp.starts_with(kLayoutTag)) return false;
+  size_t at = kLayoutTag.size();
+  const int layout = StampNumber(stamp, at);
+  if (at >= stamp.size() || stamp[at++] != ' ') return false;
+  const int size = StampNumber(stamp, at);
+  return at == stamp.size() && layout == kConfigLayout && size == int(sizeof(ConfigBlock));
+}
+static_assert(StampIsOurs(kLayoutStamp), "the stamp states this layout and this size");
+
 // Pairs the program reads itself.
 constexpr int kBackdropPair = 2;
 constexpr int kTitlePair = 3;

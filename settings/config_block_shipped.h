@@ -4,6 +4,9 @@
 // Tests include it to compare against.
 #pragma once
 
+#include <array>
+
+#include "common/version.h"
 #include "settings/config_block.h"
 
 namespace kvn::shipped {
@@ -28,8 +31,17 @@ inline constexpr WindowRect kHelpWindow{ 5,  5, 76, 20};
 // clang-format on
 
 // 41 characters: the product and its version, centred.
-inline constexpr std::string_view kBanner = "  Kestravolin V1.00 - DOS File Manager   ";
-static_assert(kBanner.size() == 41);
+inline constexpr std::string_view kTitle = "Kestravolin V" KVN_DOS_VERSION " - DOS File Manager";
+static_assert(kTitle.size() <= 41);
+consteval std::array<char, 41> CentredTitle() {
+  std::array<char, 41> line{};
+  line.fill(' ');
+  const size_t lead = (line.size() - kTitle.size()) / 2;
+  for (size_t i = 0; i < kTitle.size(); ++i) line[lead + i] = kTitle[i];
+  return line;
+}
+inline constexpr std::array<char, 41> kBannerChars = CentredTitle();
+inline constexpr std::string_view kBanner{kBannerChars.data(), kBannerChars.size()};
 
 // Its result carries the marker: in the program it initialises the block and
 // nothing else, or the program file would hold the marker twice. The single

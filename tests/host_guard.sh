@@ -16,8 +16,14 @@ snapshot() {
     [ -e "$p" ] || [ -L "$p" ] || continue
     printf '%s mode %s owner %s:%s\n' "$p" "$(stat -c '%a %F' "$p")" "$(stat -c '%u' "$p")" "$(stat -c '%g' "$p")"
   done
+  # A file that is not there (a minimal root has no /etc/hosts) is noted as
+  # missing, not taken for a failed record.
   for p in $content_paths; do
-    [ -r "$p" ] && printf '%s content %s\n' "$p" "$(sha256sum <"$p" | cut -d' ' -f1)"
+    if [ -r "$p" ]; then
+      printf '%s content %s\n' "$p" "$(sha256sum <"$p" | cut -d' ' -f1)"
+    else
+      printf '%s missing\n' "$p"
+    fi
   done
 }
 

@@ -10,7 +10,8 @@ mkdir "$work/sticky" "$work/tmp"
 chmod 1777 "$work/sticky"
 echo "root:x:0:0" >"$work/passwd"
 chmod 644 "$work/passwd"
-export KVN_GUARD_STAT_PATHS="$work/sticky $work/passwd" KVN_GUARD_CONTENT_PATHS="$work/passwd"
+# hosts is not there, as on a minimal root.
+export KVN_GUARD_STAT_PATHS="$work/sticky $work/passwd" KVN_GUARD_CONTENT_PATHS="$work/passwd $work/hosts"
 fail=0
 
 # run NAME WANT CHANGE...: records, makes the change, checks.
@@ -22,12 +23,13 @@ run() {
   out=$("$guard" check "$work/state" "$work/tmp" 2>&1)
   status=$?
   if [ "$status" -ne "$want" ]; then echo "$name: exit code $status, not $want"; echo "$out"; fail=1; fi
-  chmod 1777 "$work/sticky"; chmod 644 "$work/passwd"; echo "root:x:0:0" >"$work/passwd"
+  chmod 1777 "$work/sticky"; chmod 644 "$work/passwd"; echo "root:x:0:0" >"$work/passwd"; rm -f "$work/hosts"
 }
 run "nothing changed"       0 true
 run "sticky folder 755"     1 chmod 755 "$work/sticky"
 run "passwd 755"            1 chmod 755 "$work/passwd"
 run "passwd content"        1 eval 'echo "evil:x:0:0" >>"$work/passwd"'
 run "left behind"           1 touch "$work/tmp/kvn-drive-left"
+run "a watched file made"   1 touch "$work/hosts"
 [ -z "$(ls -A "$work/tmp")" ] || { echo "the check does not empty the temporary folder"; fail=1; }
 exit $fail

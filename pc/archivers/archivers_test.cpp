@@ -13,76 +13,10 @@
 #include <random>
 #include <set>
 
-#include "pc/archivers/dos_io.h"
-#include "pc/archivers/lh5_encoder.h"
-#include "pc/archivers/programs.h"
-#include "pc/dos/attr.h"
-#include "pc/dos/files.h"
-#include "tests/kit/test_pc.h"
-
-namespace fs = std::filesystem;
+#include "pc/archivers/archivers_fixture_test.h"
 
 namespace pc::archivers {
 namespace {
-
-class Archivers : public ::testing::Test {
- protected:
-  testkit::TestPc pc_;
-  std::string Host(std::string_view rel) const { return pc_.HostPath('C', rel); }
-  void Write(std::string_view rel, std::string_view data) const {
-    fs::create_directories(fs::path(Host(rel)).parent_path());
-    pc_.WriteHostFile('C', rel, data);
-  }
-  std::string Read(std::string_view rel) const { return pc_.ReadHostFile('C', rel); }
-  void WriteBytes(std::string_view rel, const std::vector<uint8_t>& bytes) const {
-    Write(rel, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  }
-  // Every file below the drive's root, relative, '/' separated.
-  std::set<std::string> Files() const {
-    std::set<std::string> out;
-    for (auto& e : fs::recursive_directory_iterator(pc_.HostDir('C')))
-      if (e.is_regular_file()) out.insert(fs::relative(e.path(), pc_.HostDir('C')).string());
-    return out;
-  }
-  // The same tree of sources for every round trip.
-  void MakeTree() {
-    std::mt19937 rng(3);
-    std::string random(70000, 0), text;
-    for (char& c : random) c = char(rng());
-    for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";
-    Write("src/text.txt", text);
-    Write("src/random.bin", random);
-    Write("src/empty.dat", "");
-    Write("src/sub/deep.txt", "deep\n");
-    Write("src/allbytes.bin", [] {
-      std::string s;
-      for (int i = 0; i < 256 * 8; ++i) s += char(i);
-      return s;
-    }());
-    struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
-    for (const char* f : {"src/text.txt", "src/random.bin", "src/empty.dat", "src/sub/deep.txt", "src/allbytes.bin"}) {
-      times[1].tv_sec = 700000000 + 3600 * long(std::string(f).size());  // 1992, distinct per file
-      utimensat(AT_FDCWD, Host(f).c_str(), times, 0);
-    }
-    ASSERT_EQ(SetFileAttr("C:\\SRC\\TEXT.TXT", FileAttr::kReadOnly | FileAttr::kArchive), 0);
-  }
-  void ExpectSameTree(const std::string& to) {
-    for (const char* f : {"text.txt", "random.bin", "empty.dat", "sub/deep.txt", "allbytes.bin"}) {
-      std::string a = Host(std::string("src/") + f), b = Host(to + "/" + f);
-      ASSERT_TRUE(fs::exists(b)) << b;
-      EXPECT_EQ(Read(std::string("src/") + f), Read(to + "/" + f)) << f;
-      struct stat sa, sb;
-      stat(a.c_str(), &sa);
-      stat(b.c_str(), &sb);
-      EXPECT_EQ(sa.st_mtime, sb.st_mtime) << f;
-    }
-    uint8_t attr = 0;
-    std::string ro = "C:\\" + to + "\\TEXT.TXT";
-    std::replace(ro.begin(), ro.end(), '/', '\\');
-    ASSERT_EQ(GetFileAttr(ro, attr), 0);
-    EXPECT_TRUE(attr & FileAttr::kReadOnly);
-  }
-};
 
 TEST_F(Archivers, ZipRoundTripKeepsBytesDatesAttributesAndDirectories) {
   MakeTree();
@@ -160,46 +94,6 @@ TEST_F(Archivers, AddReplaceAndDeleteMembers) {
   }
 }
 
-// A level-0 LZH member stored as it is, with what its header claims.
-std::vector<uint8_t> LzhStored(const std::string& name, const std::string& data, uint32_t claimedSize,
-                              bool badCrc = false) {
-  std::vector<uint8_t> h(24 + name.size(), 0);
-  h[0] = uint8_t(22 + name.size());
-  std::memcpy(&h[2], "-lh0-", 5);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) h[at + i] = uint8_t(v >> (8 * i));
-  };
-  put32(7, uint32_t(data.size()));
-  put32(11, claimedSize);
-  put32(15, 0x1C210000);
-  h[19] = 0x20;
-  h[21] = uint8_t(name.size());
-  std::memcpy(&h[22], name.data(), name.size());
-  uint16_t crc = LzhCrc(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  if (badCrc) crc ^= 1;
-  h[22 + name.size()] = uint8_t(crc);
-  h[23 + name.size()] = uint8_t(crc >> 8);
-  uint8_t sum = 0;
-  for (size_t i = 2; i < h.size(); ++i) sum = uint8_t(sum + h[i]);
-  h[1] = sum;
-  h.insert(h.end(), data.begin(), data.end());
-  return h;
-}
-
-void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
-             bool store = true) {
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(za, nullptr);
-  for (auto& [name, data] : members) {
-    zip_source_t* s = zip_source_buffer(za, data.data(), data.size(), 0);
-    zip_int64_t i = zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_RAW);
-    ASSERT_GE(i, 0) << name;
-    zip_set_file_compression(za, zip_uint64_t(i), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-  }
-  ASSERT_EQ(zip_close(za), 0);
-}
-
 TEST_F(Archivers, DamagedArchivesSayWhatIsWrongAndWriteNothingOutsideTheTarget) {
   fs::create_directories(Host("out"));
   std::string payload(5000, 'p');
@@ -249,7 +143,7 @@ TEST_F(Archivers, DamagedArchivesSayWhatIsWrongAndWriteNothingOutsideTheTarget) 
     int code;                          // the exit code
     std::vector<std::string> written;  // what appears in C:\OUT
   } cases[] = {
-      {"ESCAPE.ZIP", 1, {"ok.txt"}},
+      {"ESCAPE.ZIP", 1, {"ok.txt", "abs.txt"}},  // a leading "/" is dropped
       {"CRC.ZIP", 3, {}},
       {"CUT.ZIP", 3, {}},
       {"EMPTY.ZIP", 3, {}},

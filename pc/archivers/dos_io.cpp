@@ -1,21 +1,65 @@
 #include "pc/archivers/dos_io.h"
 
-#include "pc/dos/attr.h"
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/dos/paths.h"
+#include "pc/dos/replace_file.h"
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/digits.h"
 
 namespace pc::archivers {
 
+namespace {
+
+std::string& Pending() {
+  static std::string pending;
+  return pending;
+}
+
+constexpr size_t kOutputChunk = 8 * 1024;
+
+}  // namespace
+
 void Print(std::string_view text) {
+  std::string& pending = Pending();
+  pending.append(text);
+  if (pending.size() >= kOutputChunk) FlushOutput();
+}
+
+void FlushOutput() {
+  std::string& pending = Pending();
+  if (pending.empty()) return;
   uint32_t done = 0;
-  WriteFile(1, text.data(), uint32_t(text.size()), done);
+  WriteFile(1, pending.data(), uint32_t(pending.size()), done);
+  pending.clear();
 }
 
 std::string WithSeparators(uint64_t value) { return internal::WithSeparators(value); }
+
+std::string Shown(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) out += c < 0x20 || c == 0x7F ? '?' : char(c);
+  return out;
+}
+
+char AskKey(std::string_view question, std::string_view answers, char onEscape) {
+  Print(question);
+  FlushOutput();
+  for (;;) {
+    uint16_t key = ReadKey();
+    char c = internal::UpperAscii(char(key & 0xFF));
+    if (c == 0x1B) c = onEscape;
+    else if (c == 0 || answers.find(c) == std::string_view::npos) continue;
+    Print(std::string(1, c) + "\r\n");
+    return c;
+  }
+}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
@@ -31,6 +75,24 @@ uint16_t DosFile::Close() {
   if (!open_) return 0;
   open_ = false;
   return CloseFile(handle_);
+}
+
+bool WriteAll(uint16_t handle, const void* data, size_t size, std::string& error) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    uint32_t want = uint32_t(std::min<size_t>(size, 1u << 30)), done = 0;
+    if (uint16_t rc = WriteFile(handle, p, want, done)) {
+      error = "cannot write (DOS error " + std::to_string(rc) + ")";
+      return false;
+    }
+    if (done != want) {
+      error = "disk full";
+      return false;
+    }
+    p += done;
+    size -= done;
+  }
+  return true;
 }
 
 namespace {
@@ -82,64 +144,15 @@ bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vect
   return true;
 }
 
-namespace {
-
-bool DosNameChar(unsigned char c) {
-  if (c < 0x20 || c == 0x7F) return false;
-  if (c >= 0x80) return c <= 0xA5;  // the accented letters of code page 437
-  return std::string_view("\"*+,/:;<=>?[\\]|. ").find(char(c)) == std::string_view::npos;
-}
-
-std::string DosComponent(std::string_view part) {
-  size_t dot = part.find_last_of('.');
-  std::string_view name = part.substr(0, dot), ext = dot == std::string_view::npos ? "" : part.substr(dot + 1);
-  auto clean = [](std::string_view s, size_t max) {
-    std::string r;
-    for (unsigned char c : s) {
-      if (r.size() == max) break;
-      r += DosNameChar(c) ? char(c >= 'a' && c <= 'z' ? c - 32 : c) : '_';
-    }
-    return r;
-  };
-  std::string out = clean(name, 8);
-  if (out.empty()) out = "_";
-  std::string e = clean(ext, 3);
-  if (!e.empty()) out += "." + e;
-  return out;
-}
-
-}  // namespace
-
-std::string SafeMemberPath(std::string_view member, std::string& why) {
-  if (member.empty()) {
-    why = "empty name";
-    return {};
-  }
-  if (member.size() >= 2 && member[1] == ':') {
-    why = "names a drive";
-    return {};
-  }
-  if (member.front() == '/' || member.front() == '\\') {
-    why = "absolute path";
-    return {};
-  }
-  std::string out;
-  size_t at = 0;
-  while (at <= member.size()) {
-    size_t end = member.find_first_of("/\\", at);
-    if (end == std::string_view::npos) end = member.size();
-    std::string_view part = member.substr(at, end - at);
-    at = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      why = "leaves the target directory";
-      return {};
-    }
-    if (!out.empty()) out += '\\';
-    out += DosComponent(part);
-  }
-  if (out.empty()) why = "empty name";
-  return out;
+bool TargetDirectory(std::string_view given, std::string& full) {
+  // "D:\" and "C:\OUT\" name the directory itself; DOS takes no name that
+  // ends in a backslash, but one that ends in "\." it resolves.
+  std::string path(given);
+  if (path.empty()) path = ".";
+  else if (path.back() == '\\' || path.back() == '/') path += '.';
+  if (FullDosPath(path, full) != 0) return false;
+  if (full.back() != '\\') full += '\\';
+  return true;
 }
 
 bool MakeDirectories(const std::string& dir) {
@@ -165,36 +178,97 @@ bool MatchesAny(std::string_view name, const std::vector<std::string>& patterns)
   return false;
 }
 
-std::string WriteWholeFile(const std::string& path, bool overwrite, uint32_t stamp, uint8_t attr,
-                           Producer produce, void* context) {
-  uint8_t old = 0;
-  bool exists = GetFileAttr(path, old) == 0;
-  if (exists && (old & FileAttr::kDirectory)) return "a directory of that name exists";
-  if (exists && !overwrite) return "exists (use -o to overwrite)";
-  size_t cut = path.find_last_of('\\');
-  std::string temp;
+namespace {
+// The first 64 KB packed fast tell packed or random data from the rest.
+constexpr size_t kSample = 64 * 1024;
+}  // namespace
+
+bool LooksPackable(const uint8_t* data, size_t size) {
+  size = std::min(size, kSample);
+  if (size == 0) return false;
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return true;
+  std::vector<uint8_t> out(deflateBound(&z, uLong(size)));
+  z.next_in = const_cast<uint8_t*>(data);
+  z.avail_in = uInt(size);
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  int result = deflate(&z, Z_FINISH);
+  size_t packed = z.total_out;
+  deflateEnd(&z);
+  return result != Z_STREAM_END || packed < size;
+}
+
+bool WorthPacking(const std::string& path) {
   uint16_t handle = 0;
-  if (uint16_t rc = CreateTempFile(path.substr(0, cut + 1), 0, temp, handle)) return "cannot create (DOS error " + std::to_string(rc) + ")";
+  if (OpenFile(path, kOpenRead | kShareDenyNone, handle) != 0) return true;
+  DosFile file(handle);
+  uint32_t end = 0, position = 0;
+  SeekFile(handle, 0, kSeekEnd, end);
+  // A large file is tried at its start, middle and end: one part that packs
+  // is reason enough to pack it (a larger result is stored after all).
+  std::vector<uint32_t> at{0};
+  if (end > 4 * kSample) at.insert(at.end(), {end / 2, end - uint32_t(kSample)});
+  std::vector<uint8_t> in(kSample);
+  for (uint32_t from : at) {
+    uint32_t got = 0;
+    // A file that cannot be read is packed: the packing says what is wrong.
+    if (SeekFile(handle, int32_t(from), kSeekStart, position) != 0 ||
+        ReadFile(handle, in.data(), uint32_t(in.size()), got) != 0)
+      return true;
+    if (LooksPackable(in.data(), got)) return true;
+  }
+  return false;
+}
+
+const char* const kAppeared = "a file of that name turned up while it was written; that file stays";
+
+uint16_t PutInPlace(const std::string& temp, const std::string& path, bool replacing) {
+  return replacing ? ReplaceFile(temp, path) : RenameFile(temp, path);
+}
+
+std::string WriteWholeFile(const NewFile& file, Producer produce, void* context) {
+  size_t cut = file.path.find_last_of('\\');
+  std::string dir = file.path.substr(0, cut + 1), temp;
+  uint16_t handle = 0;
+  const bool direct = file.empty && !file.replacing;
+  if (direct) {
+    if (uint16_t rc = CreateNewFile(file.path, 0, handle))
+      return rc == 80 ? kAppeared : "cannot create the file (DOS error " + std::to_string(rc) + ")";
+    temp = file.path;
+  } else if (uint16_t rc = CreateTempFile(dir, 0, temp, handle)) {
+    return "cannot create a file in " + dir + " (DOS error " + std::to_string(rc) + ")";
+  }
   std::string error;
   bool ok = produce(context, handle, error);
-  if (ok && SetFileTime(handle, stamp) != 0) ok = false, error = "cannot set the date";
+  if (ok && SetFileTime(handle, file.stamp) != 0) ok = false, error = "cannot set the date";
+  // The old file goes only once the new one's data is on the disk: a
+  // crash between leaves one of them whole under the name.
+  if (ok && file.replacing)
+    if (uint16_t rc = CommitFile(handle)) ok = false, error = "cannot write (DOS error " + std::to_string(rc) + ")";
   if (CloseFile(handle) != 0 && ok) ok = false, error = "cannot close";
-  if (!ok) {
+  const uint8_t attr = file.attr & (FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive);
+  // The attributes come with the file: set before it takes the name.
+  if (ok && attr != FileAttr::kArchive) SetFileAttr(temp, attr);
+  auto drop = [&] {
+    if (attr & FileAttr::kReadOnly) SetFileAttr(temp, FileAttr::kArchive);
     DeleteFile(temp);
+  };
+  if (!ok) {
+    drop();
     return error;
   }
-  if (exists) {
-    if (old & FileAttr::kReadOnly) SetFileAttr(path, old & ~FileAttr::kReadOnly);
-    if (uint16_t rc = DeleteFile(path)) {
-      DeleteFile(temp);
-      return "cannot replace (DOS error " + std::to_string(rc) + ")";
-    }
+  if (direct) return {};
+  const bool unlocked = file.replacing && (file.oldAttr & FileAttr::kReadOnly);
+  if (unlocked) SetFileAttr(file.path, file.oldAttr & ~FileAttr::kReadOnly);
+  if (uint16_t rc = PutInPlace(temp, file.path, file.replacing)) {
+    if (unlocked) SetFileAttr(file.path, file.oldAttr);
+    drop();
+    uint8_t now = 0;
+    if (!file.replacing && GetFileAttr(file.path, now) == 0) return kAppeared;
+    return (file.replacing ? "cannot replace the file (DOS error " : "cannot name the file (DOS error ") +
+           std::to_string(rc) + ")";
   }
-  if (uint16_t rc = RenameFile(temp, path)) {
-    DeleteFile(temp);
-    return "cannot name the file (DOS error " + std::to_string(rc) + ")";
-  }
-  SetFileAttr(path, attr & (FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive));
   return {};
 }
 

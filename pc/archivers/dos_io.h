@@ -1,6 +1,6 @@
 // What the archivers share: files through the PC's DOS services, the lines
-// they print, member names as DOS names, and the rule that keeps an
-// extraction inside its target directory.
+// they print, the questions they ask, and a file written whole before it
+// takes its name.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,24 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/dos/attr.h"
+
 namespace pc::archivers {
 
-// Standard output of the PC (handle 1).
+// Standard output of the PC (handle 1), kept until a line is to be seen:
+// a run of thousands of members is not a host call per line.
 void Print(std::string_view text);
+// Sends what Print kept. Before a question and at a program's end.
+void FlushOutput();
 std::string WithSeparators(uint64_t value);
+// A member name as a line shows it: control bytes as "?".
+std::string Shown(std::string_view name);
+
+// Asks `question` on standard output and waits for one of the keys in
+// `answers` (upper case letters; a typed lower case letter counts). Esc,
+// or an input that has ended, gives `onEscape`. The answer is shown after
+// the question.
+char AskKey(std::string_view question, std::string_view answers, char onEscape);
 
 // An open DOS handle, closed at the end of its scope.
 class DosFile {
@@ -33,6 +46,9 @@ class DosFile {
   bool open_ = false;
 };
 
+// All of `size` bytes to `handle`; false with "disk full" or the DOS error.
+bool WriteAll(uint16_t handle, const void* data, size_t size, std::string& error);
+
 // One file the command line names, found through DOS.
 struct FoundFile {
   std::string full;      // full DOS name
@@ -49,12 +65,10 @@ struct FoundFile {
 bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out,
                std::string& error);
 
-// A member name of an archive as the name it gets below the target: its
-// components as 8.3 DOS names (upper case, characters DOS does not take and
-// control bytes as "_", name cut to 8 and extension to 3), "\" separated.
-// Empty, with `why`, for a name that would leave the target: an absolute
-// name, one with a drive, a ".." component.
-std::string SafeMemberPath(std::string_view member, std::string& why);
+// A target directory as the command line gives it ("C:\OUT\", "C:\OUT",
+// "D:\", "\", "D:") as a full DOS path ending in "\"; false for no valid
+// path.
+bool TargetDirectory(std::string_view given, std::string& full);
 
 // Makes the directories of `dir` (a full DOS path ending in "\") that are
 // missing. False when one cannot be made.
@@ -64,13 +78,41 @@ bool MakeDirectories(const std::string& dir);
 // `patterns` (all match when there are none).
 bool MatchesAny(std::string_view name, const std::vector<std::string>& patterns);
 
-// Writes what `produce` gives into a new file `path` (full DOS name): the
-// bytes go into a temporary file of the same directory, which takes the
-// name only when complete; then the stamp and the attributes are set.
-// Returns 0, or a message; nothing of a partial file stays.
+// True when parts of the file `path` (its first bytes; in a large file
+// also its middle and its end) get smaller packed: data that does not
+// (packed already, random) is stored as it is. The test itself, on the
+// bytes of such a part.
+bool WorthPacking(const std::string& path);
+bool LooksPackable(const uint8_t* data, size_t size);
+
+// A file to write whole before it takes its name.
+struct NewFile {
+  std::string path;           // full DOS name
+  bool replacing = false;     // a file of that name stands there and is to go
+  uint8_t oldAttr = 0;        // its attributes (read-only is cleared first)
+  uint32_t stamp = 0;         // packed DOS date and time
+  uint8_t attr = FileAttr::kArchive;
+  // The file is to be empty: a new one is then made under its name at
+  // once, as it cannot be seen half written.
+  bool empty = false;
+};
+
+// Writes what `produce` gives into a temporary file of the path's
+// directory, then puts it in place by one rename: over the old file (whose
+// host name stays, case and all) once its data has reached the disk, so
+// that a crash leaves the old file or the new one; or, for a new file,
+// under a name nothing else has taken meanwhile. Returns "" or a message;
+// nothing of a partial file stays. `produce` returns false with `error`.
 using Producer = bool (*)(void* context, uint16_t handle, std::string& error);
-std::string WriteWholeFile(const std::string& path, bool overwrite, uint32_t stamp, uint8_t attr,
-                           Producer produce, void* context);
+std::string WriteWholeFile(const NewFile& file, Producer produce, void* context);
+// The message WriteWholeFile gives when a file of the name turned up while
+// the new one was written.
+extern const char* const kAppeared;
+
+// Puts the finished file `temp` (closed, its data committed) in the place
+// of `path`: over the file there when `replacing` (one rename, the old
+// host name kept), else as a new name; 0 or the DOS error.
+uint16_t PutInPlace(const std::string& temp, const std::string& path, bool replacing);
 
 // A switch argument: "-x" or "/x"; the letters after it.
 bool IsSwitch(std::string_view arg);

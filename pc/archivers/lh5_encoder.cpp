@@ -8,16 +8,29 @@
 namespace pc::archivers {
 
 uint16_t LzhCrc(uint16_t crc, const uint8_t* data, size_t size) {
-  static const auto table = [] {
-    std::array<uint16_t, 256> t{};
+  // Eight tables, eight bytes a step: table k gives the CRC of a byte
+  // followed by k zero bytes.
+  static const auto tables = [] {
+    std::array<std::array<uint16_t, 256>, 8> t{};
     for (unsigned i = 0; i < 256; ++i) {
       uint16_t c = uint16_t(i);
       for (int k = 0; k < 8; ++k) c = (c & 1) ? uint16_t((c >> 1) ^ 0xA001) : uint16_t(c >> 1);
-      t[i] = c;
+      t[0][i] = c;
     }
+    for (unsigned k = 1; k < 8; ++k)
+      for (unsigned i = 0; i < 256; ++i) t[k][i] = uint16_t((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
     return t;
   }();
-  for (size_t i = 0; i < size; ++i) crc = uint16_t(table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8));
+  const auto& t = tables;
+  while (size >= 8) {
+    uint32_t low = uint32_t(data[0] | data[1] << 8 | data[2] << 16 | uint32_t(data[3]) << 24) ^ crc;
+    uint32_t high = uint32_t(data[4] | data[5] << 8 | data[6] << 16 | uint32_t(data[7]) << 24);
+    crc = uint16_t(t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+                   t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24]);
+    data += 8;
+    size -= 8;
+  }
+  for (size_t i = 0; i < size; ++i) crc = uint16_t(t[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8));
   return crc;
 }
 

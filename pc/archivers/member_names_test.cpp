@@ -1,12 +1,14 @@
 // Member names of archives as the names they get below the target.
 #include <gtest/gtest.h>
 
-#include "pc/archivers/dos_io.h"
+#include "pc/archivers/members.h"
 
 namespace pc::archivers {
 namespace {
 
 TEST(SafeMemberPath, NamesBecomeDosNamesAndNeverLeaveTheTarget) {
+  // A leading separator is dropped, as other extractors drop it: the name
+  // stays below the target.
   struct Case {
     std::string member, path;  // path empty: refused
   } cases[] = {
@@ -28,8 +30,15 @@ TEST(SafeMemberPath, NamesBecomeDosNamesAndNeverLeaveTheTarget) {
       {"a/..", ""},
       {"C:\\X", ""},
       {"C:X", ""},
-      {"/etc/passwd", ""},
-      {"\\X", ""},
+      {"/etc/passwd", "ETC\\PASSWD"},
+      {"//abs.txt", "ABS.TXT"},
+      {"\\X", "X"},
+      {"/../X", ""},
+      {"con", ""},
+      {"docs/Aux.txt", ""},
+      {"lpt1", ""},
+      {"com10", "COM10"},
+      {"console.txt", "CONSOLE.TXT"},
       {"", ""},
       {"./", ""},
   };

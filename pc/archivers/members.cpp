@@ -1,18 +1,93 @@
 #include "pc/archivers/members.h"
 
-#include <lha_input_stream.h>
-#include <lha_reader.h>
 #include <zip.h>
 
-#include <cstring>
-
 #include "pc/archivers/dos_io.h"
-#include "pc/archivers/lh5_encoder.h"
+#include "pc/archivers/lzh_read.h"
 #include "pc/archivers/zip_common.h"
+#include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "pc/dos/paths.h"
+#include "pc/internal/ascii_case.h"
 
 namespace pc::archivers {
+
+namespace {
+
+bool DosNameChar(unsigned char c) {
+  if (c < 0x20 || c == 0x7F) return false;
+  if (c >= 0x80) return c <= 0xA5;  // the accented letters of code page 437
+  return std::string_view("\"*+,/:;<=>?[\\]|. ").find(char(c)) == std::string_view::npos;
+}
+
+std::string DosComponent(std::string_view part) {
+  size_t dot = part.find_last_of('.');
+  std::string_view name = part.substr(0, dot), ext = dot == std::string_view::npos ? "" : part.substr(dot + 1);
+  auto clean = [](std::string_view s, size_t max) {
+    std::string r;
+    for (unsigned char c : s) {
+      if (r.size() == max) break;
+      r += DosNameChar(c) ? internal::UpperAscii(char(c)) : '_';
+    }
+    return r;
+  };
+  std::string out = clean(name, 8);
+  if (out.empty()) out = "_";
+  std::string e = clean(ext, 3);
+  if (!e.empty()) out += "." + e;
+  return out;
+}
+
+// A name DOS opens as a device, whatever the extension: no file can have it.
+bool DeviceName(std::string_view component) {
+  std::string base = internal::UpperAscii(component.substr(0, component.find('.')));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$") return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+std::string SafeMemberPath(std::string_view member, std::string& why) {
+  if (member.size() >= 2 && member[1] == ':') {
+    why = "names a drive";
+    return {};
+  }
+  std::string out;
+  size_t at = 0;
+  while (at <= member.size()) {
+    size_t end = member.find_first_of("/\\", at);
+    if (end == std::string_view::npos) end = member.size();
+    std::string_view part = member.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      why = "leaves the target directory";
+      return {};
+    }
+    std::string dos = DosComponent(part);
+    if (DeviceName(dos)) {
+      why = "is the name of a DOS device";
+      return {};
+    }
+    if (!out.empty()) out += '\\';
+    out += dos;
+  }
+  if (out.empty()) why = "empty name";
+  return out;
+}
+
+std::string PathTooLong(std::string_view full) {
+  // As DOS counts them: the directory without its drive ("\DOS\UTIL"),
+  // and the whole name.
+  size_t cut = full.find_last_of('\\');
+  size_t dir = cut == std::string_view::npos || cut < 2 ? 1 : cut - 2;
+  if (dir > kMaxDirPathLength)
+    return "its directory's path is longer than DOS takes (" + std::to_string(kMaxDirPathLength) + " characters)";
+  if (full.size() > FullNameLimit())
+    return "its path is longer than DOS takes (" + std::to_string(FullNameLimit()) + " characters)";
+  return {};
+}
 
 namespace {
 
@@ -40,66 +115,7 @@ const char* ZipMethod(int method) {
   }
 }
 
-struct LzhStream {
-  uint16_t handle = 0;
-};
-int LzhRead(void* h, void* buf, size_t len) {
-  uint32_t done = 0;
-  if (ReadFile(static_cast<LzhStream*>(h)->handle, buf, uint32_t(len), done) != 0) return -1;
-  return int(done);
-}
-int LzhSkip(void* h, size_t bytes) {
-  uint32_t position = 0;
-  return SeekFile(static_cast<LzhStream*>(h)->handle, int32_t(bytes), kSeekCurrent, position) == 0;
-}
-void LzhClose(void*) {}
-const LHAInputStreamType kLzhStream = {LzhRead, LzhSkip, LzhClose};
-
-// Walks the LZH archive; `visit` gets each header and may read its data.
-template <typename Visit>
-bool WalkLzh(const std::string& archive, std::string& error, Visit visit) {
-  LzhStream s;
-  if (OpenFile(archive, kOpenRead | kShareDenyWrite, s.handle) != 0) {
-    error = "cannot open the archive";
-    return false;
-  }
-  DosFile file(s.handle);
-  LHAInputStream* in = lha_input_stream_new(&kLzhStream, &s);
-  LHAReader* reader = in ? lha_reader_new(in) : nullptr;
-  if (!reader) {
-    if (in) lha_input_stream_free(in);
-    error = "out of memory";
-    return false;
-  }
-  lha_reader_set_dir_policy(reader, LHA_READER_DIR_PLAIN);
-  size_t index = 0;
-  bool any = false, ok = true;
-  while (const LHAFileHeader* h = lha_reader_next_file(reader)) {
-    any = true;
-    if (!visit(reader, h, index++)) {
-      ok = false;
-      break;
-    }
-  }
-  lha_reader_free(reader);
-  lha_input_stream_free(in);
-  if (!any && ok) {
-    error = "not a ZIP or LZH archive, or a damaged one";
-    return false;
-  }
-  return ok;
-}
-
-std::string LzhName(const LHAFileHeader* h) {
-  std::string name = std::string(h->path ? h->path : "") + (h->filename ? h->filename : "");
-  if (h->header_level <= 1 && h->raw_data && h->raw_data_len >= 22 && 22u + h->raw_data[21] <= h->raw_data_len) {
-    std::string raw(reinterpret_cast<const char*>(h->raw_data) + 22, h->raw_data[21]);
-    for (char& c : raw)
-      if (c == '\\' || c == '\xff') c = '/';
-    name = (h->header_level == 1 && h->path ? std::string(h->path) : "") + raw;
-  }
-  return name;
-}
+constexpr const char* kNoArchive = "not a ZIP or LZH archive, or a damaged one";
 
 }  // namespace
 
@@ -123,57 +139,41 @@ bool ReadMembers(const std::string& archive, std::vector<ArchiveMember>& members
     zip_discard(za);
     return true;
   }
-  return WalkLzh(archive, error, [&](LHAReader*, const LHAFileHeader* h, size_t) {
-    ArchiveMember m;
-    m.name = LzhName(h);
-    m.size = h->length;
-    m.packed = h->compressed_length;
-    m.method.assign(h->compress_method, strnlen(h->compress_method, 5));
-    m.directory = m.method == LHA_COMPRESS_TYPE_DIR;
-    m.stamp = h->header_level <= 1 && h->raw_data_len >= 19
-                  ? uint32_t(h->raw_data[15] | h->raw_data[16] << 8 | h->raw_data[17] << 16 | uint32_t(h->raw_data[18]) << 24)
-                  : DosStampFromUnix(h->timestamp);
-    members.push_back(std::move(m));
-    return true;
-  });
+  LzhArchive lzh;
+  if (!lzh.Open(archive, error)) return false;
+  for (LzhMember m; lzh.Next(m);)
+    members.push_back({m.name, m.size, m.packed, m.method, m.stamp, m.dir});
+  if (lzh.NoMembers() && (lzh.FileSize() == 0 || lzh.EndsDamaged())) {
+    error = kNoArchive;
+    return false;
+  }
+  return true;
 }
 
 namespace {
 
-struct Copy {
-  zip_file_t* zf = nullptr;
-  LHAReader* reader = nullptr;
+struct ZipCopy {
+  zip_file_t* file = nullptr;
   uint64_t size = 0;
-  uint16_t crc = 0;
 };
 
-bool CopyOut(void* context, uint16_t handle, std::string& error) {
-  auto& c = *static_cast<Copy*>(context);
+bool CopyZipMember(void* context, uint16_t handle, std::string& error) {
+  auto& c = *static_cast<ZipCopy*>(context);
   std::vector<uint8_t> buf(64 * 1024);
   uint64_t total = 0;
-  uint16_t crc = 0;
   for (;;) {
-    int64_t n = c.zf ? zip_fread(c.zf, buf.data(), buf.size()) : int64_t(lha_reader_read(c.reader, buf.data(), buf.size()));
+    zip_int64_t n = zip_fread(c.file, buf.data(), buf.size());
     if (n < 0) {
-      zip_error_t* e = zip_file_get_error(c.zf);
+      zip_error_t* e = zip_file_get_error(c.file);
       error = zip_error_code_zip(e) == ZIP_ER_CRC ? "CRC error, the member is damaged" : zip_error_strerror(e);
       return false;
     }
     if (n == 0) break;
-    if (c.reader) crc = LzhCrc(crc, buf.data(), size_t(n));
     total += uint64_t(n);
-    uint32_t done = 0;
-    if (WriteFile(handle, buf.data(), uint32_t(n), done) != 0 || done != uint32_t(n)) {
-      error = "disk full";
-      return false;
-    }
+    if (!WriteAll(handle, buf.data(), size_t(n), error)) return false;
   }
   if (total != c.size) {
     error = "the member is damaged";
-    return false;
-  }
-  if (c.reader && crc != c.crc) {
-    error = "CRC error, the member is damaged";
     return false;
   }
   return true;
@@ -183,6 +183,7 @@ bool CopyOut(void* context, uint16_t handle, std::string& error) {
 
 std::string ExtractMember(const std::string& archive, size_t index, const std::string& path) {
   std::string error;
+  NewFile file{.path = path, .replacing = true};
   if (IsZip(archive)) {
     zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);
     if (!za) return error;
@@ -191,32 +192,28 @@ std::string ExtractMember(const std::string& archive, size_t index, const std::s
       zip_discard(za);
       return "no such member";
     }
-    Copy c{.zf = zip_fopen_index(za, index, 0), .size = st.size};
-    if (!c.zf) {
+    ZipCopy c{.file = zip_fopen_index(za, index, 0), .size = st.size};
+    if (!c.file) {
       error = zip_strerror(za);
       zip_discard(za);
       return error;
     }
-    error = WriteWholeFile(path, true, DosStampFromUnix(st.mtime), 0x20, CopyOut, &c);
-    zip_fclose(c.zf);
+    file.stamp = DosStampFromUnix(st.mtime);
+    error = WriteWholeFile(file, CopyZipMember, &c);
+    zip_fclose(c.file);
     zip_discard(za);
     return error;
   }
-  bool found = false;
-  WalkLzh(archive, error, [&](LHAReader* reader, const LHAFileHeader* h, size_t i) {
-        if (i != index) return true;
-        found = true;
-        std::string method(h->compress_method, strnlen(h->compress_method, 5));
-        if (method.size() != 5 || method.compare(0, 3, "-lh") != 0 || method[3] < '0' || method[3] > '7') {
-          error = "method " + method + " is not supported";
-          return false;
-        }
-        Copy c{.reader = reader, .size = h->length, .crc = h->crc};
-        error = WriteWholeFile(path, true, DosStampFromUnix(h->timestamp), 0x20, CopyOut, &c);
-        return false;
-      });
-  if (!found && error.empty()) return "no such member";
-  return error;
+  LzhArchive lzh;
+  if (!lzh.Open(archive, error)) return error;
+  LzhMember m;
+  for (size_t i = 0; lzh.Next(m); ++i) {
+    if (i != index) continue;
+    if (!LzhArchive::Decodes(m.method)) return "method " + m.method + " is not supported";
+    file.stamp = m.stamp;
+    return WriteWholeFile(file, ProduceLzhMember, &lzh);
+  }
+  return "no such member";
 }
 
 }  // namespace pc::archivers

@@ -2,11 +2,11 @@
 
 #include "pc/archivers/dos_io.h"
 #include "pc/archivers/programs.h"
+#include "pc/archivers/unpack.h"
 #include "pc/archivers/zip_common.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
-#include "pc/dos/paths.h"
 
 namespace pc::archivers {
 
@@ -16,7 +16,8 @@ void Usage() {
   Print("Usage: PKUNZIP [options] zipfile [target\\] [member...]\r\n"
         "  -v  list the members    -t  test the archive\r\n"
         "  -o  overwrite existing files    -n  newer files only\r\n"
-        "  -d  make the member directories below the target\r\n");
+        "  -d  make the member directories below the target (the default)\r\n"
+        "  -j  names only: every member straight into the target\r\n");
 }
 
 int Fail(const std::string& text, int code) {
@@ -24,49 +25,65 @@ int Fail(const std::string& text, int code) {
   return code;
 }
 
+constexpr int kWarning = 1, kErrors = 3;
+
 struct Reading {
-  zip_file_t* file = nullptr;
+  zip_t* za = nullptr;
+  zip_uint64_t index = 0;
   uint64_t expected = 0;
 };
 
-// Copies one member's bytes to `handle`; libzip checks the CRC at the end.
+// Copies one member's bytes to `handle` (0xFFFF: only read); libzip checks
+// the CRC at the end.
 bool CopyMember(void* context, uint16_t handle, std::string& error) {
   auto& r = *static_cast<Reading*>(context);
+  zip_file_t* file = zip_fopen_index(r.za, r.index, 0);
+  if (!file) {
+    error = zip_strerror(r.za);
+    return false;
+  }
   std::vector<char> buffer(64 * 1024);
   uint64_t total = 0;
+  bool ok = true;
   for (;;) {
-    zip_int64_t n = zip_fread(r.file, buffer.data(), buffer.size());
+    zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) {
-      zip_error_t* e = zip_file_get_error(r.file);
+      zip_error_t* e = zip_file_get_error(file);
       error = zip_error_code_zip(e) == ZIP_ER_CRC ? "CRC error, the member is damaged" : zip_error_strerror(e);
-      return false;
+      ok = false;
+      break;
     }
     if (n == 0) break;
     total += uint64_t(n);
-    if (handle != 0xFFFF) {
-      uint32_t done = 0;
-      if (WriteFile(handle, buffer.data(), uint32_t(n), done) != 0 || done != uint32_t(n)) {
-        error = "disk full";
-        return false;
-      }
+    if (handle != 0xFFFF && !WriteAll(handle, buffer.data(), size_t(n), error)) {
+      ok = false;
+      break;
     }
   }
-  if (total != r.expected) {
+  zip_fclose(file);
+  if (ok && total != r.expected) {
     error = "the member is shorter than its header says";
-    return false;
+    ok = false;
   }
-  return true;
+  return ok;
 }
 
 bool TargetExists(const std::string& dir) {
+  if (dir.size() <= 3) return true;  // a drive's root
   uint8_t attr = 0;
   return GetFileAttr(dir.substr(0, dir.size() - 1), attr) == 0 && (attr & FileAttr::kDirectory);
 }
 
+// A member's unix file type, when the archive was made on unix.
+constexpr uint32_t kUnixTypeMask = 0170000, kUnixLink = 0120000;
+
 }  // namespace
 
 int RunPkunzip(const std::vector<std::string>& args) {
-  bool list = false, test = false, overwrite = false, newer = false, dirs = false;
+  struct Flush {
+    ~Flush() { FlushOutput(); }
+  } flush;
+  bool list = false, test = false, overwrite = false, newer = false, paths = true;
   std::vector<std::string> words;
   for (const std::string& arg : args) {
     if (!IsSwitch(arg)) {
@@ -79,7 +96,8 @@ int RunPkunzip(const std::vector<std::string>& args) {
         case 't': test = true; break;
         case 'o': overwrite = true; break;
         case 'n': newer = true; break;
-        case 'd': dirs = true; break;
+        case 'd': paths = true; break;
+        case 'j': paths = false; break;
         case 'e': break;  // extract: the default
         default:
           Usage();
@@ -98,19 +116,16 @@ int RunPkunzip(const std::vector<std::string>& args) {
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
     uint8_t attr = 0;
-    bool isDir = w.back() == '\\' || w.back() == ':' || (GetFileAttr(w, attr) == 0 && (attr & FileAttr::kDirectory));
+    bool isDir = w.back() == '\\' || w.back() == '/' || w.back() == ':' ||
+                 (GetFileAttr(w, attr) == 0 && (attr & FileAttr::kDirectory));
     if (target.empty() && isDir) {
-      std::string dir = w;
-      if (dir.size() > 1 && dir.back() == '\\' && dir[dir.size() - 2] != ':') dir.pop_back();
-      if (FullDosPath(dir, target) != 0) return Fail("bad target " + w, 16);
-      if (target.back() != '\\') target += '\\';
+      if (!TargetDirectory(w, target)) return Fail("bad target " + w, 16);
     } else {
       members.push_back(w);
     }
   }
-  if (target.empty() && FullDosPath(".", target) == 0 && target.back() != '\\') target += '\\';
-  if (target.size() > 3 && !TargetExists(target))
-    return Fail("target directory " + target + " not found", 9);
+  if (target.empty() && !TargetDirectory("", target)) return Fail("no current directory", 16);
+  if (!TargetExists(target)) return Fail("target directory " + target + " not found", 9);
 
   std::string error;
   zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);
@@ -122,85 +137,53 @@ int RunPkunzip(const std::vector<std::string>& args) {
     return n == 0 && !members.empty() ? 11 : 0;
   }
   Print(std::string(test ? "Testing: " : "Extracting from: ") + archive + "\r\n");
+  Unpacker unpacker({.program = "PKUNZIP", .target = target, .paths = paths, .overwrite = overwrite,
+                     .newerOnly = newer});
   int result = 0;
   size_t matched = 0;
   for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i) {
     zip_stat_t st;
     if (zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) continue;
     std::string name = st.name;
-    if (!name.empty() && name.back() == '/') continue;  // a directory entry
     if (!MatchesAny(name, members)) continue;
     ++matched;
-    std::string shown;
-    for (unsigned char c : name) shown += c < 0x20 || c == 0x7F ? '?' : char(c);
-    std::string why;
-    std::string path = SafeMemberPath(name, why);
-    if (path.empty()) {
-      Print("PKUNZIP: skipping " + shown + ": " + why + "\r\n");
-      result = 1;
+    if (!name.empty() && name.back() == '/') {
+      if (!test) unpacker.Directory(name);
       continue;
     }
-    if (st.size > 0xFFFFFFFFull) {
-      Print("PKUNZIP: skipping " + shown + ": larger than a DOS file can be\r\n");
-      result = 1;
-      continue;
-    }
-    if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) {
-      Print("PKUNZIP: skipping " + shown + ": method " + MethodName(st.comp_method) + " not supported\r\n");
-      result = 1;
-      continue;
-    }
-    if (!dirs) path = path.substr(path.find_last_of('\\') + 1);
-    std::string out = target + path;
     uint8_t opsys = 0;
     uint32_t external = 0;
     zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &external);
-    uint8_t attr = opsys == ZIP_OPSYS_DOS ? uint8_t(external & 0x27) : uint8_t(FileAttr::kArchive);
-    uint32_t stamp = DosStampFromUnix(st.mtime);
-    Reading r{zip_fopen_index(za, zip_uint64_t(i), 0), st.size};
-    if (!r.file) {
-      Print("PKUNZIP: " + shown + ": " + zip_strerror(za) + "\r\n");
-      result = 3;
+    if (st.size > 0xFFFFFFFFull) {
+      if (test) Print("PKUNZIP: " + Shown(name) + ": larger than a DOS file can be\r\n"), result = kErrors;
+      else unpacker.Refuse(name, "larger than a DOS file can be");
       continue;
     }
+    if (opsys == ZIP_OPSYS_UNIX && ((external >> 16) & kUnixTypeMask) == kUnixLink) {
+      if (!test) unpacker.Refuse(name, "a symbolic link, which DOS cannot make");
+      continue;
+    }
+    Reading r{za, zip_uint64_t(i), st.size};
     if (test) {
       std::string e;
       bool ok = CopyMember(&r, 0xFFFF, e);
-      Print(std::string("    Testing: ") + shown + (ok ? "  OK" : "  " + e) + "\r\n");
-      if (!ok) result = 3;
-      zip_fclose(r.file);
+      Print("    Testing: " + Shown(name) + (ok ? "  OK" : "  " + e) + "\r\n");
+      if (!ok) result = kErrors;
       continue;
     }
-    if (newer) {
-      uint16_t h = 0;
-      uint32_t have = 0;
-      if (OpenFile(out, kOpenRead | kShareDenyNone, h) == 0) {
-        GetFileTime(h, have);
-        CloseFile(h);
-        if (have >= stamp) {
-          zip_fclose(r.file);
-          continue;
-        }
-      }
-    }
-    if (dirs && !MakeDirectories(out.substr(0, out.find_last_of('\\') + 1))) {
-      Print("PKUNZIP: cannot make the directory of " + out + "\r\n");
-      zip_fclose(r.file);
-      result = 3;
-      continue;
-    }
-    std::string e = WriteWholeFile(out, overwrite || newer, stamp, attr, CopyMember, &r);
-    zip_fclose(r.file);
-    if (!e.empty()) {
-      Print("PKUNZIP: " + out + ": " + e + "\r\n");
-      result = e.rfind("exists", 0) == 0 ? std::max(result, 1) : 3;
-      continue;
-    }
-    Print("  Inflating: " + path + "\r\n");
+    uint8_t attr = opsys == ZIP_OPSYS_DOS ? uint8_t(external & 0x27) : uint8_t(FileAttr::kArchive);
+    const char* verb = st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_DEFLATE64 ? "Inflating:"
+                                                                                              : "Extracting:";
+    unpacker.File(name, DosStampFromUnix(st.mtime), attr, verb, CopyMember, &r, st.size == 0);
   }
   zip_discard(za);
   if (matched == 0) return Fail("no matching members", 11);
-  return result;
+  if (test) return result;
+  switch (unpacker.Finish()) {
+    case 0: return 0;
+    case 1: return kWarning;
+    default: return kErrors;
+  }
 }
 
 }  // namespace pc::archivers

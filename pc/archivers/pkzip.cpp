@@ -28,9 +28,42 @@ int Fail(const std::string& text, int code) {
   return code;
 }
 
+// The members of `names` that deflate made larger than they are (their
+// first bytes packed, the rest did not) are stored instead, in a second
+// writing of the archive; "" or what went wrong (the archive is then as
+// the first writing left it, every member whole).
+std::string StoreWhatGrew(const std::string& archive, const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  std::string error;
+  zip_t* za = OpenZip(archive, 0, error);
+  if (!za) return error;
+  size_t grew = 0;
+  for (const std::string& name : names) {
+    zip_int64_t i = zip_name_locate(za, name.c_str(), ZIP_FL_ENC_RAW);
+    zip_stat_t st;
+    if (i < 0 || zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0) continue;
+    if (st.comp_method != ZIP_CM_DEFLATE || st.comp_size < st.size) continue;
+    zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_STORE, 0);
+    ++grew;
+  }
+  if (grew == 0) {
+    zip_discard(za);
+    return {};
+  }
+  if (zip_close(za) != 0) {
+    error = std::string("its members are whole, but some are larger packed than stored: ") + zip_strerror(za);
+    zip_discard(za);
+    return error;
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunPkzip(const std::vector<std::string>& args) {
+  struct Flush {
+    ~Flush() { FlushOutput(); }
+  } flush;
   ZipAction action = ZipAction::Add;
   bool recurse = false, paths = false, move = false;
   int level = 6;
@@ -121,7 +154,7 @@ int RunPkzip(const std::vector<std::string>& args) {
   zip_t* za = OpenZip(archive, action == ZipAction::Freshen ? 0 : ZIP_CREATE, error);
   if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
   Print("Creating/updating: " + archive + "\r\n");
-  std::vector<std::string> added;
+  std::vector<std::string> added, deflated;
   for (const FoundFile& f : files) {
     std::string member = paths ? f.relative : f.relative.substr(f.relative.find_last_of('\\') + 1);
     std::replace(member.begin(), member.end(), '\\', '/');
@@ -142,17 +175,23 @@ int RunPkzip(const std::vector<std::string>& args) {
       Print("PKZIP: cannot add " + f.full + ": " + zip_strerror(za) + "\r\n");
       continue;
     }
-    zip_set_file_compression(za, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                             store ? 0 : zip_uint32_t(level));
+    // Data that does not pack (packed already, random) is stored: deflate
+    // would only make it larger.
+    const bool deflate = !store && WorthPacking(f.full);
+    zip_set_file_compression(za, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                             deflate ? zip_uint32_t(level) : 0);
     zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_DOS, f.attr & 0x27);
     Print(std::string(old >= 0 ? "  Updating: " : "    Adding: ") + member + "\r\n");
     added.push_back(f.full);
+    if (deflate) deflated.push_back(member);
   }
   if (zip_close(za) != 0) {
     std::string why = zip_strerror(za);
     zip_discard(za);
     return Fail(archive + ": not written, the archive is as it was: " + why, 14);
   }
+  if (std::string why = StoreWhatGrew(archive, deflated); !why.empty())
+    return Fail(archive + ": " + why, 14);
   if (move) {
     for (const std::string& name : added)
       if (DeleteFile(name) != 0) Print("PKZIP: cannot delete " + name + "\r\n");

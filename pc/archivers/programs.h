@@ -1,8 +1,9 @@
 // The three archivers of the distribution, each run with its command line
-// split into words; they return the program's exit code.
+// split into words; they return the program's exit code: 0 when every
+// member the line names arrived (or was packed), else what went wrong.
 //
 // PKZIP [-a|-u|-f|-d|-v|-m] [-r] [-p] [-e0|-ex] archive[.ZIP] [files...]
-// PKUNZIP [-v|-t] [-o] [-n] [-d] archive[.ZIP] [target\] [members...]
+// PKUNZIP [-v|-t] [-o] [-n] [-d|-j] archive[.ZIP] [target\] [members...]
 // LHARC a|u|m|x|e|l|v|t|d [/r] [/x] [/o] archive[.LZH] [target\] [files...]
 #pragma once
 

@@ -25,6 +25,13 @@ zip_t* OpenZip(const std::string& path, int flags, std::string& error) {
   zip_error_init(&zerr);
   zip_source_t* src = ArchiveSource(path, &zerr);
   zip_t* za = src ? zip_open_from_source(src, flags, &zerr) : nullptr;
+  if (!za && src && (flags & ZIP_CHECKCONS) && zip_error_code_zip(&zerr) == ZIP_ER_EXISTS) {
+    // Two members of one name: the check refuses the archive whole, while
+    // its members are each as good as any (the later one wins).
+    zip_error_fini(&zerr);
+    zip_error_init(&zerr);
+    za = zip_open_from_source(src, flags & ~ZIP_CHECKCONS, &zerr);
+  }
   if (!za) {
     int code = zip_error_code_zip(&zerr);
     if (code == ZIP_ER_NOENT || (code == ZIP_ER_OPEN && !(flags & ZIP_CREATE)) ||

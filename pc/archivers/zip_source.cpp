@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
+#include <vector>
+
+#include "pc/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
 
@@ -19,13 +23,73 @@ struct Source {
   bool open = false;
   uint16_t writeHandle = 0;
   bool writing = false;
+  bool existed = false;  // the archive was there when writing began
   std::string temp;
   zip_error_t error;
+  // Reads go through a buffer: the library reads each member's header in
+  // pieces of a few bytes.
+  std::vector<uint8_t> buf;
+  uint64_t bufStart = 0, at = 0, physical = 0, end = 0;
+  size_t bufLen = 0;
 };
+
+constexpr size_t kReadBuffer = 64 * 1024;
 
 zip_int64_t Fail(Source& s, int zipError, int system = 0) {
   zip_error_set(&s.error, zipError, system);
   return -1;
+}
+
+bool PlaceHandle(Source& s, uint64_t position) {
+  while (s.physical != position) {
+    int64_t delta = int64_t(position) - int64_t(s.physical);
+    int32_t step = int32_t(std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX));
+    uint32_t now = 0;
+    if (SeekFile(s.handle, step, kSeekCurrent, now) != 0) return false;
+    s.physical = now;
+    if (step == 0) break;
+  }
+  return true;
+}
+
+zip_int64_t ReadBuffered(Source& s, void* data, zip_uint64_t len) {
+  auto* out = static_cast<uint8_t*>(data);
+  zip_uint64_t done = 0;
+  while (done < len && s.at < s.end) {
+    if (s.at >= s.bufStart && s.at < s.bufStart + s.bufLen) {
+      size_t n = size_t(std::min<uint64_t>(len - done, s.bufStart + s.bufLen - s.at));
+      std::memcpy(out + done, s.buf.data() + (s.at - s.bufStart), n);
+      done += n;
+      s.at += n;
+      continue;
+    }
+    if (!PlaceHandle(s, s.at)) return Fail(s, ZIP_ER_SEEK, EINVAL);
+    zip_uint64_t want = len - done;
+    uint32_t got = 0;
+    if (want >= kReadBuffer) {
+      if (ReadFile(s.handle, out + done, uint32_t(std::min<zip_uint64_t>(want, 0x10000000)), got) != 0)
+        return Fail(s, ZIP_ER_READ, EIO);
+      s.physical += got;
+      if (got == 0) break;
+      done += got;
+      s.at += got;
+      continue;
+    }
+    s.buf.resize(kReadBuffer);
+    if (ReadFile(s.handle, s.buf.data(), uint32_t(kReadBuffer), got) != 0) return Fail(s, ZIP_ER_READ, EIO);
+    s.physical += got;
+    s.bufStart = s.at;
+    s.bufLen = got;
+    if (got == 0) break;
+  }
+  return zip_int64_t(done);
+}
+
+zip_int64_t SeekRead(Source& s, void* data, zip_uint64_t len) {
+  zip_int64_t position = zip_source_seek_compute_offset(s.at, s.end, data, len, &s.error);
+  if (position < 0) return -1;
+  s.at = uint64_t(position);
+  return 0;
 }
 
 zip_int64_t Seek(Source& s, uint16_t handle, void* data, zip_uint64_t len) {
@@ -47,29 +111,42 @@ zip_int64_t Tell(Source& s, uint16_t handle) {
 zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
   Source& s = *static_cast<Source*>(state);
   switch (cmd) {
-    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_OPEN: {
       if (OpenFile(s.path, kOpenRead | kShareDenyWrite, s.handle) != 0) return Fail(s, ZIP_ER_OPEN, ENOENT);
       s.open = true;
+      uint32_t end = 0;
+      SeekFile(s.handle, 0, kSeekEnd, end);
+      s.end = s.physical = end;
+      s.at = s.bufStart = 0;
+      s.bufLen = 0;
       return 0;
-    case ZIP_SOURCE_READ: {
-      uint32_t done = 0;
-      if (len > 0x10000000) len = 0x10000000;
-      if (ReadFile(s.handle, data, uint32_t(len), done) != 0) return Fail(s, ZIP_ER_READ, EIO);
-      return done;
     }
+    case ZIP_SOURCE_READ:
+      return ReadBuffered(s, data, len);
     case ZIP_SOURCE_CLOSE:
       if (s.open) CloseFile(s.handle);
       s.open = false;
+      s.buf.clear();
+      s.buf.shrink_to_fit();
+      s.bufLen = 0;
       return 0;
     case ZIP_SOURCE_SEEK:
-      return Seek(s, s.handle, data, len);
+      return SeekRead(s, data, len);
     case ZIP_SOURCE_TELL:
-      return Tell(s, s.handle);
+      return zip_int64_t(s.at);
     case ZIP_SOURCE_STAT: {
       auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s.error);
       if (!st) return -1;
       zip_stat_init(st);
       uint32_t size = s.size, stamp = s.stamp;
+      if (!s.known && s.open) {
+        // Asked again for every member read: the size is known, and the
+        // archive's own time is of no use there.
+        zip_stat_init(st);
+        st->size = s.end;
+        st->valid = ZIP_STAT_SIZE;
+        return sizeof(*st);
+      }
       if (!s.known) {
         uint16_t h = 0;
         if (OpenFile(s.path, kOpenRead | kShareDenyNone, h) != 0) return Fail(s, ZIP_ER_READ, ENOENT);
@@ -100,6 +177,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       delete &s;
       return 0;
     case ZIP_SOURCE_BEGIN_WRITE: {
+      uint8_t attr = 0;
+      s.existed = GetFileAttr(s.path, attr) == 0;
       size_t cut = s.path.find_last_of('\\');
       if (uint16_t rc = CreateTempFile(s.path.substr(0, cut + 1), 0, s.temp, s.writeHandle))
         return Fail(s, ZIP_ER_TMPOPEN, rc == 5 ? EACCES : EIO);
@@ -117,16 +196,14 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       return Tell(s, s.writeHandle);
     case ZIP_SOURCE_COMMIT_WRITE: {
       s.writing = false;
-      if (CloseFile(s.writeHandle) != 0) {
+      // The new archive's data reaches the disk before it takes the old
+      // one's place, by one rename over it: a crash leaves one of them.
+      uint16_t commit = s.existed ? CommitFile(s.writeHandle) : 0;
+      if (CloseFile(s.writeHandle) != 0 || commit != 0) {
         DeleteFile(s.temp);
         return Fail(s, ZIP_ER_WRITE, EIO);
       }
-      uint8_t attr = 0;
-      if (GetFileAttr(s.path, attr) == 0 && DeleteFile(s.path) != 0) {
-        DeleteFile(s.temp);
-        return Fail(s, ZIP_ER_RENAME, EACCES);
-      }
-      if (RenameFile(s.temp, s.path) != 0) {
+      if (PutInPlace(s.temp, s.path, s.existed) != 0) {
         DeleteFile(s.temp);
         return Fail(s, ZIP_ER_RENAME, EACCES);
       }

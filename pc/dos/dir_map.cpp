@@ -133,9 +133,27 @@ const MappedEntry* DirMap::Find(std::string_view dosName) const {
 }
 
 const MappedEntry* DirMap::FindHost(std::string_view hostName) const {
-  for (const auto& e : entries)
-    if (!e.removed && e.host == hostName) return &e;
+  // From the end: the name looked for is most often the one the PC made
+  // last (a temporary file renamed into place), so a folder that fills up
+  // one file at a time costs the same per file at any size.
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+    if (!e->removed && e->host == hostName) return &*e;
   return nullptr;
+}
+
+std::vector<const MappedEntry*> DirMap::FindFolded(std::string_view hostName) const {
+  if (!folded) {
+    byFolded.reserve(entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i)
+      if (!entries[i].removed) byFolded.emplace(UpperUtf8(entries[i].host), i);
+    folded = true;
+  }
+  std::vector<const MappedEntry*> found;
+  auto [from, to] = byFolded.equal_range(UpperUtf8(hostName));
+  for (auto it = from; it != to; ++it)
+    if (!entries[it->second].removed) found.push_back(&entries[it->second]);
+  std::sort(found.begin(), found.end(), [](const MappedEntry* a, const MappedEntry* b) { return a->host < b->host; });
+  return found;
 }
 
 namespace {
@@ -687,6 +705,38 @@ std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoo
   return e ? e->dos : std::string();
 }
 
+uint16_t EntryNamed(const std::string& hostDir, const std::string& realRoot, std::string_view hostName,
+                    MappedEntry& out, bool& found) {
+  found = false;
+  const std::string name(hostName);
+  const std::string path = hostDir == "/" ? "/" + name : hostDir + "/" + name;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return kDosOk;
+    return HostDirError(errno);
+  }
+  if (S_ISLNK(st.st_mode)) {
+    // Where a link leads and whether it goes round are told from its
+    // directory, as a reading of the directory tells them.
+    int fd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return HostDirError(errno);
+    out = EntryOf(fd, hostDir, realRoot, name.c_str(), DT_LNK);
+    std::string realDir;
+    BreakLoop(out, fd, hostDir, realRoot, realDir);
+    close(fd);
+  } else if (S_ISDIR(st.st_mode)) {
+    const std::vector<std::string>* pseudo = PseudoMountsIn(hostDir);
+    if (pseudo && std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end()) return kDosOk;
+    out = MappedEntry{name, DosNameFor(name, false), EntryKind::Dir, false};
+  } else {
+    bool file = S_ISREG(st.st_mode);
+    bool program = file && (st.st_mode & 0111) && name.find('.') == std::string::npos;
+    out = MappedEntry{name, DosNameFor(name, program), file ? EntryKind::File : EntryKind::Special, false};
+  }
+  found = true;
+  return kDosOk;
+}
+
 uint16_t HostDirError(int error) { return error == EACCES || error == EPERM ? kAccessDenied : kPathNotFound; }
 
 bool Enterable(const std::string& hostDir) {
@@ -753,11 +803,16 @@ void NoteCreated(const std::string& hostDir, const std::string& hostName, const 
   if (!dir) return;
   DirMap& map = *dir->map;
   map.Index();
-  if (!map.byDos.emplace(dosName, uint32_t(map.entries.size())).second) {
+  // An 8.3 service gives the name upper case for the lower case it made;
+  // a long service gives the host name as it made it.
+  const std::string shown = dosName != hostName ? dosName : DosNameFor(hostName, false);
+  const uint32_t at = uint32_t(map.entries.size());
+  if (!map.byDos.emplace(shown, at).second) {
     Cache().erase(hostDir);
     return;
   }
-  map.entries.push_back(MappedEntry{hostName, dosName, kind, false});
+  map.entries.push_back(MappedEntry{hostName, shown, kind, false});
+  if (map.folded) map.byFolded.emplace(UpperUtf8(hostName), at);
   Restamp(hostDir, *dir);
 }
 

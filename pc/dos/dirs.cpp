@@ -11,18 +11,21 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/listed.h"
+#include "pc/internal/dos/long_lookup.h"
+#include "pc/internal/dos/named_services.h"
 
 namespace pc {
 
 using dos::Fail;
 
-uint16_t MakeDir(std::string_view path) {
+uint16_t dos::MakeDirNamed(std::string_view path, Names names) {
   dos::DosPath parsed;
-  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed, names)) return Fail(error);
   if (parsed.parts.empty()) return Fail(kAccessDenied);
+  if (names != Names::Dos && dos::NamesDevice(parsed.parts.back())) return Fail(kAccessDenied);
   if (dos::State().drives[parsed.drive].described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry entry;
-  if (uint16_t error = dos::ResolveEntry(parsed, entry)) return Fail(error);
+  if (uint16_t error = dos::ResolveEntry(parsed, entry, dos::Purpose::Make)) return Fail(error);
   if (entry.exists) return Fail(kAccessDenied);
   if (mkdir(entry.path.c_str(), 0777) != 0) return Fail(errno == ENOENT ? kPathNotFound : kAccessDenied);
   dos::NoteCreated(entry.parent, dos::HostBaseName(entry.path), parsed.parts.back(), dos::EntryKind::Dir);
@@ -30,9 +33,9 @@ uint16_t MakeDir(std::string_view path) {
   return kDosOk;
 }
 
-uint16_t RemoveDir(std::string_view path) {
+uint16_t dos::RemoveDirNamed(std::string_view path, Names names) {
   dos::DosPath parsed;
-  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed, names)) return Fail(error);
   if (parsed.parts.empty()) return Fail(kAccessDenied);
   const dos::Drive& drive = dos::State().drives[parsed.drive];
   if (drive.cwd == parsed.parts) return Fail(kCurrentDirectory);
@@ -40,6 +43,7 @@ uint16_t RemoveDir(std::string_view path) {
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(parsed, entry)) return Fail(error);
   if (!entry.exists) return Fail(kPathNotFound);
+  if (names != Names::Dos && dos::IsCurrentDir(drive, entry.path)) return Fail(kCurrentDirectory);
   // A directory gone since it was listed is not found, as a path.
   if (uint16_t error = dos::CheckListed(entry, parsed.parts.back()))
     return Fail(error == kFileNotFound ? kPathNotFound : error);
@@ -55,12 +59,15 @@ uint16_t RemoveDir(std::string_view path) {
   return kDosOk;
 }
 
+uint16_t MakeDir(std::string_view path) { return dos::MakeDirNamed(path, dos::Names::Dos); }
+uint16_t RemoveDir(std::string_view path) { return dos::RemoveDirNamed(path, dos::Names::Dos); }
+
 uint16_t ChangeDir(std::string_view path) {
   dos::DosPath parsed;
   if (uint16_t error = dos::ParseDosPath(path, dos::PathUse::Dir, parsed)) return Fail(error);
   dos::Drive& drive = dos::State().drives[parsed.drive];
   std::string hostDir;
-  if (uint16_t error = dos::ResolveDir(drive, parsed.parts, parsed.parts.size(), hostDir)) return Fail(error);
+  if (uint16_t error = dos::ResolveDir(drive, parsed, parsed.parts.size(), hostDir)) return Fail(error);
   if (!dos::Enterable(hostDir)) return Fail(kAccessDenied);
   drive.cwd = parsed.parts;
   return kDosOk;

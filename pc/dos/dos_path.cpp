@@ -2,6 +2,7 @@
 
 #include "pc/dos/errors.h"
 #include "pc/internal/ascii_case.h"
+#include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/names.h"
 #include "pc/dos/paths.h"
 
@@ -19,22 +20,29 @@ std::string DosPath::Full() const {
 
 std::string HostBaseName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
 
-uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out) {
+uint16_t TakeDrive(std::string_view& path, int& drive) {
+  DosState& st = State();
+  if (path.size() >= 2 && path[1] == ':') {
+    char letter = path[0];
+    letter = internal::UpperAscii(letter);
+    if (letter < 'A' || letter > 'Z' || !st.drives[letter - 'A'].present) return kInvalidDrive;
+    drive = letter - 'A';
+    path.remove_prefix(2);
+  } else {
+    drive = st.current;
+    if (!DriveAt(drive)) return kInvalidDrive;
+  }
+  return kDosOk;
+}
+
+uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out, Names names) {
+  if (names != Names::Dos) return ParseLongPath(path, use, names, out);
   DosState& st = State();
   out = {};
   // DOS takes the name as the caller spelled it into its buffer, so the
   // spelling counts as well as what it comes to.
   if (path.size() > st.fullNameLimit) return kPathNotFound;
-  if (path.size() >= 2 && path[1] == ':') {
-    char letter = path[0];
-    letter = internal::UpperAscii(letter);
-    if (letter < 'A' || letter > 'Z' || !st.drives[letter - 'A'].present) return kInvalidDrive;
-    out.drive = letter - 'A';
-    path.remove_prefix(2);
-  } else {
-    out.drive = st.current;
-    if (!DriveAt(out.drive)) return kInvalidDrive;
-  }
+  if (uint16_t error = TakeDrive(path, out.drive)) return error;
   bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
   if (!absolute) out.parts = st.drives[out.drive].cwd;
 
@@ -71,12 +79,21 @@ uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out) {
   return kDosOk;
 }
 
-uint16_t ResolveDir(const Drive& drive, const std::vector<std::string>& parts, size_t count, std::string& hostDir) {
+uint16_t ResolveDir(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir, bool* ambiguous) {
   hostDir = drive.root;
   for (size_t i = 0; i < count; ++i) {
+    if (path.HostNamed(i)) {
+      LongMatch found;
+      if (uint16_t error = LookUpLong(hostDir, drive.realRoot, path.parts[i], false, found)) return error;
+      if (found.host.empty() || found.kind != EntryKind::Dir) return kPathNotFound;
+      if (ambiguous && found.ambiguous) *ambiguous = true;
+      if (hostDir != "/") hostDir += '/';
+      hostDir += found.host;
+      continue;
+    }
     std::shared_ptr<const DirMap> map;
     uint16_t error = 0;
-    const MappedEntry* e = FindInDirectory(hostDir, drive.realRoot, parts[i], map, &error);
+    const MappedEntry* e = FindInDirectory(hostDir, drive.realRoot, path.parts[i], map, &error);
     if (!map) return error ? error : kPathNotFound;
     if (!e || e->kind != EntryKind::Dir) return kPathNotFound;
     if (hostDir != "/") hostDir += '/';
@@ -85,7 +102,7 @@ uint16_t ResolveDir(const Drive& drive, const std::vector<std::string>& parts, s
   return kDosOk;
 }
 
-uint16_t ResolveEntry(const DosPath& path, HostEntry& out) {
+uint16_t ResolveEntry(const DosPath& path, HostEntry& out, Purpose purpose) {
   const Drive& drive = State().drives[path.drive];
   out = {};
   if (path.parts.empty()) {
@@ -94,7 +111,22 @@ uint16_t ResolveEntry(const DosPath& path, HostEntry& out) {
     out.kind = EntryKind::Dir;
     return kDosOk;
   }
-  if (uint16_t error = ResolveDir(drive, path.parts, path.parts.size() - 1, out.parent)) return error;
+  bool dirAmbiguous = false;
+  if (uint16_t error = ResolveDir(drive, path, path.parts.size() - 1, out.parent, &dirAmbiguous)) return error;
+  if (dirAmbiguous && purpose == Purpose::Make) return kAccessDenied;
+  out.ambiguous = dirAmbiguous;
+  if (path.HostNamed(path.parts.size() - 1)) {
+    LongMatch found;
+    const std::string& name = path.parts.back();
+    if (uint16_t error = LookUpLong(out.parent, drive.realRoot, name, purpose == Purpose::Make, found)) return error;
+    out.hostNamed = true;
+    out.path = (out.parent == "/" ? "/" : out.parent + "/") + (found.host.empty() ? name : found.host);
+    out.exists = !found.host.empty();
+    out.kind = found.kind;
+    out.link = found.link;
+    out.ambiguous = dirAmbiguous || found.ambiguous;
+    return kDosOk;
+  }
   std::shared_ptr<const DirMap> map;
   uint16_t error = 0;
   const MappedEntry* e = FindInDirectory(out.parent, drive.realRoot, path.parts.back(), map, &error);

@@ -79,8 +79,8 @@ class Crowded : public ::testing::Test {
     pc_.MakeDir('C', "dir/sub");
     pc_.MakeDir('C', "dir/secret");
     setxattr(pc_.HostPath('C', "dir/secret").c_str(), "user.DOSATTRIB", "0x12", 4, 0);
-    symlink("nowhere", pc_.HostPath('C', "dir/dangling").c_str());
-    symlink(pc_.Outside("etc/").c_str(), pc_.HostPath('C', "dir/outside").c_str());
+    ASSERT_EQ(symlink("nowhere", pc_.HostPath('C', "dir/dangling").c_str()), 0);
+    ASSERT_EQ(symlink(pc_.Outside("etc/").c_str(), pc_.HostPath('C', "dir/outside").c_str()), 0);
   }
   void TearDown() override { dos::SetFactsWorkers(kWorkers); }
 
@@ -264,7 +264,7 @@ class Tree : public ::testing::Test {
       pc_.Write('C', top + "/top.txt", "top");
     }
     setxattr(pc_.HostPath('C', "t3/s1").c_str(), "user.DOSATTRIB", "0x12", 4, 0);
-    symlink(pc_.HostPath('C', "t1").c_str(), pc_.HostPath('C', "t0/back").c_str());
+    ASSERT_EQ(symlink(pc_.HostPath('C', "t1").c_str(), pc_.HostPath('C', "t0/back").c_str()), 0);
   }
   void TearDown() override {
     dos::SetFactsWorkers(kWorkers);

@@ -13,7 +13,8 @@ uint16_t GetHostFileId(std::string_view name, HostFileId& id) {
   // A root (C:\) or a directory written with its backslash has no last part
   // of a file name.
   bool dirForm = !name.empty() && (name.back() == '\\' || name.back() == '/' || name.back() == ':');
-  if (uint16_t error = dos::ParseDosPath(name, dirForm ? dos::PathUse::Dir : dos::PathUse::File, path))
+  if (uint16_t error =
+          dos::ParseDosPath(name, dirForm ? dos::PathUse::Dir : dos::PathUse::File, path, dos::Names::Either))
     return dos::Fail(error);
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(path, entry)) return dos::Fail(error);

@@ -15,8 +15,9 @@ struct HostFileId {
   friend constexpr bool operator==(HostFileId, HostFileId) = default;
 };
 
-// For files and directories (a root included). Errors: 2, 3, 15; the
-// pending error is set as by every service.
+// For files and directories (a root included), by 8.3 names or host names
+// (long_names.h, HostNameOf). Errors: 2, 3, 15; the pending error is set as
+// by every service.
 uint16_t GetHostFileId(std::string_view name, HostFileId& id);
 
 }  // namespace pc

@@ -15,6 +15,7 @@
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/listed.h"
+#include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
 
 namespace pc {
@@ -45,9 +46,9 @@ bool Within(const std::vector<std::string>& inner, const std::vector<std::string
 
 }  // namespace
 
-uint16_t DeleteFile(std::string_view name) {
+uint16_t dos::DeleteNamed(std::string_view name, Names names) {
   dos::DosPath path;
-  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path, names)) return Fail(error);
   if (IsDeviceName(path) || path.parts.empty()) return Fail(kAccessDenied);
   if (dos::State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry entry;
@@ -116,9 +117,9 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   return kDosOk;
 }
 
-uint16_t GetFileAttr(std::string_view name, uint8_t& attr) {
+uint16_t dos::GetAttrNamed(std::string_view name, Names names, uint8_t& attr) {
   dos::DosPath path;
-  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path, names)) return Fail(error);
   if (path.parts.empty()) return Fail(kPathNotFound);  // the root has no entry
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
@@ -129,10 +130,10 @@ uint16_t GetFileAttr(std::string_view name, uint8_t& attr) {
   return kDosOk;
 }
 
-uint16_t SetFileAttr(std::string_view name, uint8_t attr) {
+uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
   constexpr uint8_t kKept = FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive;
   dos::DosPath path;
-  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path, names)) return Fail(error);
   if (path.parts.empty()) return Fail(kPathNotFound);
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
@@ -168,5 +169,9 @@ uint16_t SetFileAttr(std::string_view name, uint8_t attr) {
   if (target != mode && chmod(entry.path.c_str(), target) != 0) return Fail(kAccessDenied);
   return kDosOk;
 }
+
+uint16_t DeleteFile(std::string_view name) { return dos::DeleteNamed(name, dos::Names::Dos); }
+uint16_t GetFileAttr(std::string_view name, uint8_t& attr) { return dos::GetAttrNamed(name, dos::Names::Dos, attr); }
+uint16_t SetFileAttr(std::string_view name, uint8_t attr) { return dos::SetAttrNamed(name, dos::Names::Dos, attr); }
 
 }  // namespace pc

@@ -18,6 +18,7 @@
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/listed.h"
+#include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/devices.h"
 
@@ -126,15 +127,17 @@ uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, 
   return Install(std::move(f), handle);
 }
 
-uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& handle) {
+}  // namespace
+
+uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& handle, const OpenHow& how) {
   DosPath path;
-  if (uint16_t error = ParseDosPath(name, PathUse::File, path)) return Fail(error);
+  if (uint16_t error = ParseDosPath(name, PathUse::File, path, how.names)) return Fail(error);
   if (Device device = DeviceNamed(path); device != Device::None) return Fail(Install(MakeDevice(device), handle));
   if (path.parts.empty()) return Fail(kAccessDenied);
   if (State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
   if (attr & (FileAttr::kVolume | FileAttr::kDirectory)) return Fail(kAccessDenied);
   HostEntry entry;
-  if (uint16_t error = ResolveEntry(path, entry)) return Fail(error);
+  if (uint16_t error = ResolveEntry(path, entry, Purpose::Make)) return Fail(error);
   if (entry.exists) {
     if (mustBeNew) return Fail(kFileExists);
     if (entry.kind != EntryKind::File) return Fail(kAccessDenied);
@@ -143,15 +146,17 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
     if (!InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
     if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
     struct stat st;
-    if (stat(entry.path.c_str(), &st) == 0 && ShareConflict(st.st_dev, st.st_ino, kOpenReadWrite, 0))
+    if (stat(entry.path.c_str(), &st) == 0 && ShareConflict(st.st_dev, st.st_ino, how.access, how.share))
       return Fail(kSharingViolation);
-    if (uint16_t error = OpenHost(entry, path.drive, O_RDWR | O_TRUNC, kOpenReadWrite, 0, handle))
+    if (uint16_t error =
+            OpenHost(entry, path.drive, HostAccess(how.access) | how.flags | O_TRUNC, how.access, how.share, handle))
       return Fail(error);
     MarkArchive(entry.path);
     handles[handle]->written = true;
     return kDosOk;
   }
-  if (uint16_t error = OpenHost(entry, path.drive, O_RDWR | O_CREAT | O_EXCL, kOpenReadWrite, 0, handle))
+  if (uint16_t error = OpenHost(entry, path.drive, HostAccess(how.access) | how.flags | O_CREAT | O_EXCL, how.access,
+                                how.share, handle))
     return Fail(error == kFileExists && !mustBeNew ? kAccessDenied : error);
   NoteCreated(entry.parent, HostBaseName(entry.path), path.parts.back(), EntryKind::File);
   ForgetListed(entry.parent, path.parts.back());
@@ -171,8 +176,6 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   }
   return kDosOk;
 }
-
-}  // namespace
 
 OpenFile::~OpenFile() {
   if (fd >= 0) {
@@ -208,12 +211,12 @@ void ResetHandles() {
 
 using dos::Fail;
 
-uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
+uint16_t dos::OpenNamed(std::string_view name, uint8_t mode, uint16_t& handle, const OpenHow& how) {
   uint8_t access = mode & 0x07;
   uint8_t share = mode & 0x70;
   if (access > kOpenReadWrite || share > kShareDenyNone) return Fail(kInvalidAccessCode);
   dos::DosPath path;
-  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path, how.names)) return Fail(error);
   if (dos::Device device = dos::DeviceNamed(path); device != dos::Device::None)
     return Fail(dos::Install(dos::MakeDevice(device), handle));
   if (path.parts.empty()) return Fail(kAccessDenied);
@@ -228,9 +231,13 @@ uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
     if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kFileNotFound);
     if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
   }
-  int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-  if (uint16_t error = dos::OpenHost(entry, path.drive, flags, access, share, handle)) return Fail(error);
+  int flags = dos::HostAccess(access);
+  if (uint16_t error = dos::OpenHost(entry, path.drive, flags | how.flags, access, share, handle)) return Fail(error);
   return kDosOk;
+}
+
+uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
+  return dos::OpenNamed(name, mode, handle, {});
 }
 
 uint16_t CreateFile(std::string_view name, uint8_t attr, uint16_t& handle) {

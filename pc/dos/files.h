@@ -53,7 +53,9 @@ uint16_t CreateFile(std::string_view name, uint8_t attr, uint16_t& handle);
 uint16_t CreateNewFile(std::string_view name, uint8_t attr, uint16_t& handle);
 // 5Ah: a new file of a name no entry of the directory `dir` has (8 letters
 // and digits, no extension), made as CreateNewFile makes it, so never
-// through a link; `name` gets its full DOS name. Errors as CreateNewFile's.
+// through a link; `name` gets its full DOS name. `dir` may be written in
+// host names (long_names.h, HostNameOf); `name` then names the file as the
+// host holds it. Errors as CreateNewFile's.
 uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, uint16_t& handle);
 // 3Fh: `done` < count at the end of the file.
 uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done);

@@ -288,7 +288,7 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec, Sear
   std::string pattern = parsed.parts.empty() ? std::string() : parsed.parts.back();
   if (!parsed.parts.empty()) parsed.parts.pop_back();
   s->root = parsed.parts.empty();
-  if (uint16_t error = dos::ResolveDir(drive, parsed.parts, parsed.parts.size(), s->hostDir)) return dos::Fail(error);
+  if (uint16_t error = dos::ResolveDir(drive, parsed, parsed.parts.size(), s->hostDir)) return dos::Fail(error);
   s->pattern = To11(pattern);
   s->exact = pattern.find_first_of("*?") == std::string::npos;
   s->exactName = pattern;

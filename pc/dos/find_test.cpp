@@ -70,7 +70,7 @@ TEST(Find, ReturnsEntriesByTheirAttributesAndTheMask) {
   pc.MakeDir('C', "sub");
   pc.Write('C', "sys.com", "");
   ASSERT_EQ(setxattr(pc.HostPath('C', "sys.com").c_str(), "user.DOSATTRIB", "0x24", 4, 0), 0);
-  symlink(pc.Outside("passwd", "secret").c_str(), pc.HostPath('C', "outside").c_str());
+  ASSERT_EQ(symlink(pc.Outside("passwd", "secret").c_str(), pc.HostPath('C', "outside").c_str()), 0);
   // clang-format off
   // mask  names found (sorted)
   const struct { uint8_t mask; const char* names; } kCases[] = {

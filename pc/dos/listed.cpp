@@ -8,6 +8,9 @@
 #include <unordered_map>
 
 #include "pc/dos/errors.h"
+#include "pc/internal/ascii_case.h"
+#include "pc/internal/dos/long_lookup.h"
+#include "pc/internal/dos/names.h"
 
 namespace pc::dos {
 namespace {
@@ -17,11 +20,13 @@ struct Identity {
   uint64_t dev = 0;
   uint64_t ino = 0;
   uint64_t born = 0;
+  std::string dos;  // for a host name the long search listed: its 8.3 name then
 };
 
 struct Listing {
   std::string hostDir;
   std::unordered_map<std::string, Identity> names;  // by DOS name
+  std::unordered_map<std::string, Identity> hosts;  // by host name, as the long search listed them
 };
 
 // The directories searched last, the latest first. Beyond either limit the
@@ -45,7 +50,7 @@ Listing* Find(const std::string& hostDir) {
 
 void DropOldest() {
   Listing& oldest = listings.order.back();
-  listings.names -= oldest.names.size();
+  listings.names -= oldest.names.size() + oldest.hosts.size();
   listings.byDir.erase(oldest.hostDir);
   listings.order.pop_back();
 }
@@ -80,29 +85,23 @@ bool IsListedFile(const std::string& path, EntryKind kind, const Identity& liste
   return born == 0 || listed.born == 0 || born == listed.born;
 }
 
-}  // namespace
-
-void NoteListed(const std::string& hostDir, const MappedEntry& entry, const EntryInfo& info) {
-  Listing& listing = Touch(hostDir);
-  auto [it, added] = listing.names.try_emplace(entry.dos);
+void Note(std::unordered_map<std::string, Identity>& names, const std::string& key, const MappedEntry& entry,
+          const EntryInfo& info, bool hostKey) {
+  auto [it, added] = names.try_emplace(key);
   Identity& id = it->second;
   if (id.host != entry.host) id.host = entry.host;
   id.dev = info.dev;
   id.ino = info.ino;
   id.born = info.born;
+  if (hostKey && id.dos != entry.dos) id.dos = entry.dos;
   if (added && ++listings.names > kMaxNames && listings.order.size() > 1) {
     // The directory being listed stays, whatever its size.
     while (listings.names > kMaxNames && listings.order.size() > 1) DropOldest();
   }
 }
 
-uint16_t CheckListed(const HostEntry& entry, const std::string& dosName) {
-  if (!entry.exists || entry.parent.empty()) return kDosOk;
-  const Listing* listing = Find(entry.parent);
-  if (!listing) return kDosOk;
-  auto it = listing->names.find(dosName);
-  if (it == listing->names.end()) return kDosOk;
-  const Identity& listed = it->second;
+// 0, or what CheckListed says of a name listed as `listed`.
+uint16_t Compare(const HostEntry& entry, const Identity& listed) {
   if (IsListedFile(entry.path, entry.kind, listed)) return kDosOk;
   // Another file has the name now; is the listed one still where it was?
   struct stat st {};
@@ -110,15 +109,86 @@ uint16_t CheckListed(const HostEntry& entry, const std::string& dosName) {
   return kEntryChanged;
 }
 
-void ForgetListed(const std::string& hostDir, const std::string& dosName) {
-  if (Listing* listing = Find(hostDir)) listings.names -= listing->names.erase(dosName);
+uint16_t CompareIn(const std::unordered_map<std::string, Identity>& names, const std::string& key,
+                   const HostEntry& entry) {
+  auto it = names.find(key);
+  return it == names.end() ? kDosOk : Compare(entry, it->second);
+}
+
+void DropDos(Listing& listing, const std::string& dosName);
+
+void DropHost(Listing& listing, const std::string& hostName) {
+  auto it = listing.hosts.find(hostName);
+  if (it == listing.hosts.end()) return;
+  std::string dos = std::move(it->second.dos);
+  listing.hosts.erase(it);
+  --listings.names;
+  if (!dos.empty()) DropDos(listing, dos);
+}
+
+void DropDos(Listing& listing, const std::string& dosName) {
+  auto it = listing.names.find(dosName);
+  if (it == listing.names.end()) return;
+  std::string host = std::move(it->second.host);
+  listing.names.erase(it);
+  --listings.names;
+  DropHost(listing, host);
+}
+
+}  // namespace
+
+void NoteListed(const std::string& hostDir, const MappedEntry& entry, const EntryInfo& info) {
+  Note(Touch(hostDir).names, entry.dos, entry, info, false);
+}
+
+void NoteListedLong(const std::string& hostDir, const MappedEntry& entry, const EntryInfo& info) {
+  Note(Touch(hostDir).names, entry.dos, entry, info, false);
+  // The first note may have made room by forgetting older directories;
+  // this one is the newest and stays.
+  Note(Touch(hostDir).hosts, entry.host, entry, info, true);
+}
+
+uint16_t CheckListed(const HostEntry& entry, const std::string& name) {
+  if (entry.ambiguous) return kAccessDenied;
+  if (!entry.exists || entry.parent.empty()) return kDosOk;
+  const Listing* listing = Find(entry.parent);
+  if (!listing) return kDosOk;
+  if (!entry.hostNamed) return CompareIn(listing->names, name, entry);
+  if (uint16_t error = CompareIn(listing->hosts, name, entry)) return error;
+  // Found by another spelling: what that host name was listed for counts too.
+  const std::string found = entry.path.substr(entry.path.rfind('/') + 1);
+  if (found != name)
+    if (uint16_t error = CompareIn(listing->hosts, found, entry)) return error;
+  return InDosSpelling(name) ? CompareIn(listing->names, name, entry) : kDosOk;
+}
+
+void ForgetListed(const std::string& hostDir, const std::string& name) {
+  Listing* listing = Find(hostDir);
+  if (!listing) return;
+  DropDos(*listing, name);
+  // A long service makes "My File.txt", which shows an 8.3 name of its own;
+  // an 8.3 service makes README.TXT as readme.txt.
+  std::string shown = DosNameFor(name, false);
+  if (shown != name) DropDos(*listing, shown);
+  // A host name that is no 8.3 name may have been listed by the 8.3 search
+  // alone, under an 8.3 name only the mapping knows.
+  if (!InDosSpelling(name)) {
+    std::vector<std::string> shownFor;
+    for (const auto& [dos, listed] : listing->names)
+      if (listed.host == name) shownFor.push_back(dos);
+    for (const std::string& dos : shownFor) DropDos(*listing, dos);
+  }
+  if (listing->hosts.empty()) return;
+  DropHost(*listing, name);
+  std::string lower = internal::LowerAscii(name);
+  if (lower != name) DropHost(*listing, lower);
 }
 
 void ForgetListedBelow(const std::string& hostDir) {
   const std::string below = hostDir + "/";
   for (auto it = listings.order.begin(); it != listings.order.end();) {
     if (it->hostDir == hostDir || it->hostDir.compare(0, below.size(), below) == 0) {
-      listings.names -= it->names.size();
+      listings.names -= it->names.size() + it->hosts.size();
       listings.byDir.erase(it->hostDir);
       it = listings.order.erase(it);
     } else {

@@ -59,7 +59,15 @@ void AppendUtf8(std::string& out, uint32_t c) {
 
 }  // namespace
 
-bool IsDosNameChar(unsigned char c) { return c > 0x20 && c < 0x7F && kForbidden.find(char(c)) == std::string_view::npos; }
+bool IsDosNameChar(unsigned char c) {
+  // Every name of every path passes here, character by character.
+  static constexpr auto kAllowed = [] {
+    std::array<bool, 128> allowed{};
+    for (int ch = 0x21; ch < 0x7F; ++ch) allowed[size_t(ch)] = kForbidden.find(char(ch)) == std::string_view::npos;
+    return allowed;
+  }();
+  return c < 0x80 && kAllowed[c];
+}
 
 bool IsReservedDeviceName(std::string_view name) {
   std::string base(name.substr(0, name.find('.')));

@@ -31,8 +31,8 @@ bool NamesDevice(const dos::DosPath& path) {
 
 uint16_t ReplaceFile(std::string_view source, std::string_view target) {
   dos::DosPath from, to;
-  if (uint16_t error = dos::ParseDosPath(source, dos::PathUse::File, from)) return Fail(error);
-  if (uint16_t error = dos::ParseDosPath(target, dos::PathUse::File, to)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(source, dos::PathUse::File, from, dos::Names::Either)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(target, dos::PathUse::File, to, dos::Names::Either)) return Fail(error);
   if (from.drive != to.drive) return Fail(kNotSameDevice);
   if (from.parts.empty() || to.parts.empty() || NamesDevice(from) || NamesDevice(to)) return Fail(kAccessDenied);
   if (dos::State().drives[from.drive].described.readOnly) return Fail(kWriteProtected);
@@ -40,8 +40,8 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
   dos::HostEntry in, out;
   if (uint16_t error = dos::ResolveEntry(from, in)) return Fail(error);
   if (!in.exists) return Fail(kFileNotFound);
-  if (in.kind != dos::EntryKind::File) return Fail(kAccessDenied);
-  if (uint16_t error = dos::ResolveEntry(to, out)) return Fail(error);
+  if (in.kind != dos::EntryKind::File || in.ambiguous) return Fail(kAccessDenied);
+  if (uint16_t error = dos::ResolveEntry(to, out, dos::Purpose::Make)) return Fail(error);
   struct stat inSt, outSt;
   if (lstat(in.path.c_str(), &inSt) != 0) return Fail(kFileNotFound);
   if (!S_ISREG(inSt.st_mode) || dos::HostFileOpen(inSt.st_dev, inSt.st_ino)) return Fail(kAccessDenied);
@@ -82,13 +82,14 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target) {
 
 uint16_t TakeHostPermissions(std::string_view model, std::string_view file) {
   dos::DosPath from, to;
-  if (uint16_t error = dos::ParseDosPath(model, dos::PathUse::File, from)) return Fail(error);
-  if (uint16_t error = dos::ParseDosPath(file, dos::PathUse::File, to)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(model, dos::PathUse::File, from, dos::Names::Either)) return Fail(error);
+  if (uint16_t error = dos::ParseDosPath(file, dos::PathUse::File, to, dos::Names::Either)) return Fail(error);
   if (from.parts.empty() || to.parts.empty()) return Fail(kAccessDenied);
   dos::HostEntry a, b;
   if (uint16_t error = dos::ResolveEntry(from, a)) return Fail(error);
   if (uint16_t error = dos::ResolveEntry(to, b)) return Fail(error);
   if (!a.exists || !b.exists) return Fail(kFileNotFound);
+  if (b.ambiguous) return Fail(kAccessDenied);
   struct stat aSt, bSt;
   if (lstat(a.path.c_str(), &aSt) != 0 || lstat(b.path.c_str(), &bSt) != 0) return Fail(kFileNotFound);
   if (!S_ISREG(aSt.st_mode) || !S_ISREG(bSt.st_mode)) return Fail(kAccessDenied);

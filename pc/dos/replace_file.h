@@ -1,6 +1,8 @@
 // Putting a finished file in the place of another in one step. DOS rename
 // never overwrites; a copy that replaces a file needs the old one to stay
 // whole until the new one is complete, so the switch is one host rename.
+// Both take host names as well as 8.3 names (long_names.h, HostNameOf); a
+// new target is made under its host name exactly as given.
 #pragma once
 
 #include <cstdint>

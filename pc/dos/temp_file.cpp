@@ -1,6 +1,7 @@
 // Files of a new unique name (5Ah).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -8,6 +9,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/internal/dos/dos_state.h"
+#include "pc/internal/dos/named_services.h"
 
 namespace pc {
 
@@ -33,12 +35,17 @@ uint32_t NextCandidate() {
 uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, uint16_t& handle) {
   std::string prefix(dir);
   if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != ':') prefix += '\\';
+  // A folder given in host names gets the name as the host holds it, so
+  // that every long service finds it as it stands.
+  dos::DosPath parsed;
+  bool hostNamed = dos::ParseDosPath(prefix + "X", dos::PathUse::File, parsed, dos::Names::Either) == kDosOk &&
+                   std::find(parsed.hostNamed.begin(), parsed.hostNamed.end(), true) != parsed.hostNamed.end();
   constexpr int kTries = 64;
   for (int i = 0; i < kTries; ++i) {
     char part[9];
-    std::snprintf(part, sizeof part, "%08X", unsigned(NextCandidate()));
+    std::snprintf(part, sizeof part, hostNamed ? "%08x" : "%08X", unsigned(NextCandidate()));
     std::string candidate = prefix + part;
-    uint16_t error = CreateNewFile(candidate, attr, handle);
+    uint16_t error = dos::Create(candidate, attr, true, handle, {.names = dos::Names::Either});
     if (error == kDosOk) {
       name = std::move(candidate);
       return kDosOk;

@@ -73,7 +73,10 @@ TEST(FileOperationsInTmux, CopyIntoANewDirectoryMoveBackAndDelete) {
   ASSERT_TRUE(drive.Ready());
   TmuxSession s(drive.Setup());
   ASSERT_TRUE(s.Started());
-  ASSERT_TRUE(s.WaitForText("C:\\")) << s.Text();
+  // Started in its own directory, the tree's bar is there; Home goes to the root.
+  ASSERT_TRUE(WaitFor([&] { return s.Screen().Row(25).rfind("C:\\KVNDIR", 0) == 0; })) << s.Text();
+  s.Keys("Home");
+  ASSERT_TRUE(WaitFor([&] { return s.Screen().Row(25).rfind("C:\\ ", 0) == 0; })) << s.Text();
   const char* files[] = {"A.TXT", "B.TXT", "C.TXT"};
 
   // The tree's DOCS into the file pane; mark all three and copy them.

@@ -55,7 +55,9 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
     TmuxSession session(drive.Setup());
     ASSERT_TRUE(session.Started());
     ASSERT_TRUE(session.WaitForText("Kestravolin V1.00")) << session.Text();
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
+    // Started in its own directory: the tree's bar is on it and the file
+    // pane lists it.
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\KVNDIR"); }))
         << session.Text();
     TermScreen first = session.Screen();
     EXPECT_TRUE(RowStartsWith(first, 1, "▌ALT▐ C: ")) << first.Row(1);
@@ -65,12 +67,23 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
     EXPECT_NE(first.Row(6).find("DOCS"), std::string::npos) << first.Row(6);
     EXPECT_NE(first.Row(7).find("GAMES"), std::string::npos) << first.Row(7);
 
-    // Down moves the tree's bar; the bottom row names the directory.
+    EXPECT_NE(session.Text().find("KVN     .EXE"), std::string::npos) << session.Text();
+
+    // Home and Down move the tree's bar; the bottom row names the directory.
+    session.Keys("Home");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\ "); })) << session.Text();
     session.Keys("Down");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\DOCS"); }))
         << session.Text();
 
-    // Tab makes the file pane the active one.
+    // Enter on the root lists it in the file pane, which becomes the active
+    // one; Tab goes to the tree and back.
+    session.Keys("Up");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\ "); })) << session.Text();
+    session.Keys("Enter");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; })) << session.Text();
+    session.Keys("Tab");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; })) << session.Text();
     session.Keys("Tab");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; }))
         << session.Text();

@@ -39,6 +39,8 @@ std::string Background(const FakeTerminal::Cell& cell) {
 SessionSetup OnPty(const ProgramDrive& drive, std::vector<std::string> environment, int rows = 25, int cols = 80,
                    const std::string& term = "xterm-256color") {
   SessionSetup setup = drive.Setup();
+  // Started in the drive's root, so the tree's bar and the file pane begin there.
+  setup.workDir = drive.Root().string();
   setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
   setup.rows = rows;
   setup.cols = cols;

@@ -30,6 +30,7 @@ TEST(FileManagerInTmux, ViewsAFileWithEnterAndEditsItWithF2) {
 
   {
     SessionSetup setup = drive.Setup();
+    setup.workDir = drive.Root().string();  // the tree's bar starts on the root
     // No mouse: no pointer over the lines read back below.
     for (std::string& var : setup.environment)
       if (var == "DOSMOUSE=1") var = "DOSMOUSE=0";

@@ -135,8 +135,21 @@ TmuxSession::TmuxSession(const SessionSetup& setup) {
   }
   // The program draws in the locale's character set: a UTF-8 one unless
   // the test names another (a later LANG= wins).
-  args.insert(args.end(), {"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8"});
-  for (const auto& var : setup.environment) args.push_back(var);
+  // env takes its -u options before any NAME=value.
+  args.insert(args.end(), {"env", "-u", "LC_ALL", "-u", "LC_CTYPE"});
+  for (size_t i = 0; i + 1 < setup.environment.size(); ++i) {
+    if (setup.environment[i] != "-u") continue;
+    args.push_back("-u");
+    args.push_back(setup.environment[++i]);
+  }
+  args.push_back("LANG=C.UTF-8");
+  for (size_t i = 0; i < setup.environment.size(); ++i) {
+    if (setup.environment[i] == "-u") {
+      ++i;
+      continue;
+    }
+    args.push_back(setup.environment[i]);
+  }
   // tmux loses what a program writes just before it ends when the pane dies
   // with it, so a shell keeps the pane alive and notes the exit status; a
   // session a crashed test leaves behind goes away by itself after a while.

@@ -40,8 +40,10 @@ void RemoveAllAtExit() {
 void OpenUp(const std::string& dir) {
   struct stat st;
   if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  if ((st.st_mode & S_IRWXU) != S_IRWXU)
-    fchmodat(AT_FDCWD, dir.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+  if ((st.st_mode & S_IRWXU) != S_IRWXU &&
+      fchmodat(AT_FDCWD, dir.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0) {
+    // Left closed: the removal afterwards says what it could not remove.
+  }
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   std::vector<std::string> subdirs;

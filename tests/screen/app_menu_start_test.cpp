@@ -62,7 +62,7 @@ class AppMenuAtStart : public kvn::testing::MainScreenTest {
       keys_.pop_front();
       return true;
     });
-    MoveToRoot();
+    TakeStartDrive();
     RunMainScreen();
     pc::headless::SetWaitHook({});
   }

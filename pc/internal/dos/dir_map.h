@@ -37,9 +37,16 @@ struct DirMap {
   mutable std::unordered_map<std::string, uint32_t> byDos;
   mutable bool indexed = false;
   bool collided = false;  // some names were mangled again to stay unique
+  // The host names by their upper case (UpperUtf8), made when a long name
+  // is first looked up without its case.
+  mutable std::unordered_multimap<std::string, uint32_t> byFolded;
+  mutable bool folded = false;
   void Index() const;
   const MappedEntry* Find(std::string_view dosName) const;
   const MappedEntry* FindHost(std::string_view hostName) const;
+  // The entries whose host names differ from `hostName` in case alone (an
+  // equal one included), the first byte-wise first.
+  std::vector<const MappedEntry*> FindFolded(std::string_view hostName) const;
 };
 
 // The mapping of a host directory of a drive (`realRoot` bounds its links).
@@ -76,11 +83,19 @@ std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoo
 // or one entry; null when the directory cannot be read.
 std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const std::string& realRoot,
                                              std::string_view dosName);
+// One host name of a directory as it stands, looked at without mapping the
+// directory: `found` is false when there is no such entry (a mount point of
+// a pseudo file system is none). `out.dos` is the entry's 8.3 name before
+// the directory makes the names unique. Errors: 5 (no permission), 3.
+uint16_t EntryNamed(const std::string& hostDir, const std::string& realRoot, std::string_view hostName,
+                    MappedEntry& out, bool& found);
 // Forgets a directory.
 void InvalidateDirectory(const std::string& hostDir);
 // After the PC made or removed an entry: the cached mapping follows, so a
 // thousand files copied into one directory do not read it a thousand times.
-// `dosName` is the created entry's name (its host name upper-cased).
+// `dosName` is the created entry's 8.3 name (its host name upper-cased);
+// a name made through the long-name services comes as its host name
+// itself, and its 8.3 name is worked out from it.
 void NoteCreated(const std::string& hostDir, const std::string& hostName, const std::string& dosName, EntryKind kind);
 void NoteRemoved(const std::string& hostDir, const std::string& hostName);
 

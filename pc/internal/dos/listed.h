@@ -21,16 +21,23 @@ namespace pc::dos {
 // described by `info`. A search for one exact name lists nothing: it looks
 // at what a name stands for now, and the user chose from a listing.
 void NoteListed(const std::string& hostDir, const MappedEntry& entry, const EntryInfo& info);
-// Before a change to the entry the DOS name `dosName` stands for now
-// (`entry`, as ResolveEntry found it): 0 when it is the host file the name
-// was listed for, or the name was not listed (or no longer remembered); 2
-// when that file is gone; 34 (kEntryChanged) when the name stands for
-// another file now. An entry that does not exist is 0: the caller has its
-// own answer for that.
-uint16_t CheckListed(const HostEntry& entry, const std::string& dosName);
-// The PC itself removed, renamed or made the entry: what was listed under
-// the name no longer holds.
-void ForgetListed(const std::string& hostDir, const std::string& dosName);
+// The long search listed it: under its 8.3 name and under its host name,
+// for a program may use either.
+void NoteListedLong(const std::string& hostDir, const MappedEntry& entry, const EntryInfo& info);
+// Before a change to the entry the name `name` (the last part of the path)
+// stands for now (`entry`, as ResolveEntry found it): 0 when it is the host
+// file the name was listed for, or the name was not listed (or no longer
+// remembered); 2 when that file is gone; 34 (kEntryChanged) when the name
+// stands for another file now. A host name is checked against what the
+// long search listed under it and, spelled as an 8.3 name, under that too;
+// an entry found by a host name's letters alone among several is 5, for no
+// listing can say which one was meant. An entry that does not exist is 0:
+// the caller has its own answer for that.
+uint16_t CheckListed(const HostEntry& entry, const std::string& name);
+// The PC itself removed, renamed or made the entry of the name (an 8.3 name
+// or a host name): what was listed under it, under its other name and under
+// the host name an 8.3 service makes of it no longer holds.
+void ForgetListed(const std::string& hostDir, const std::string& name);
 // The PC itself renamed or removed the directory `hostDir`: what was listed
 // in it and below it no longer holds, whatever comes to that path later.
 void ForgetListedBelow(const std::string& hostDir);

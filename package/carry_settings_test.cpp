@@ -1,0 +1,173 @@
+#include "package/carry_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "settings/config_block.h"
+#include "settings/config_block_shipped.h"
+
+namespace kvn::package {
+namespace {
+
+// A program file as the build makes one: code before, the layout stamp,
+// more bytes, the block, and bytes after it.
+struct Program {
+  std::string before = std::string(300, 'c');
+  std::string stamp{kLayoutStamp};  // empty: none; ends in a NUL in the file
+  std::string between = std::string(200, 'd');
+  ConfigBlock block = shipped::Build();
+  std::string after = std::string(100, 'e');
+
+  Image Bytes() const {
+    Image image(before.begin(), before.end());
+    image.insert(image.end(), stamp.begin(), stamp.end());
+    if (!stamp.empty()) image.push_back(0);
+    image.insert(image.end(), between.begin(), between.end());
+    const auto* b = reinterpret_cast<const uint8_t*>(&block);
+    image.insert(image.end(), b, b + sizeof block);
+    image.insert(image.end(), after.begin(), after.end());
+    return image;
+  }
+};
+
+size_t BlockAt(const Image& image) { return FindBlock(image, sizeof(ConfigBlock)).value_or(0); }
+
+ConfigBlock BlockOf(const Image& image) {
+  ConfigBlock b;
+  std::memcpy(&b, image.data() + BlockAt(image), sizeof b);
+  return b;
+}
+
+// A user's copy of an earlier version: other code, another banner, and
+// settings of the user's own.
+Program UsersEarlierCopy() {
+  Program p;
+  p.before = std::string(260, 'a');
+  p.between = std::string(180, 'b');
+  p.block.Banner.Set("  Kestravolin V0.90 - DOS File Manager   ");
+  p.block.TreeWindow = {3, 5, 30, 20};
+  p.block.KeyMode = 1;
+  p.block.CopyTarget.Set("C:\\BACKUP");
+  p.block.App(3).AppName.Set("Editor");
+  p.block.App(3).AppCommand.Set("C:\\TOOLS\\ED.EXE");
+  p.block.TreeBufferBytes = 1000 * 19;
+  p.block.Reserved4[2] = 7;  // kept as loaded, so carried as it was
+  return p;
+}
+
+TEST(CarrySettings, TheUsersSettingsGoIntoTheNewCopyUnderTheNewBanner) {
+  const Image old = UsersEarlierCopy().Bytes();
+  const Program shipped;
+  Image fresh = shipped.Bytes();
+  ASSERT_EQ(CarrySettings(old, fresh), Carry::Carried);
+  const ConfigBlock got = BlockOf(fresh);
+  ConfigBlock want = UsersEarlierCopy().block;
+  want.Banner = shipped.block.Banner;
+  EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+  EXPECT_EQ(got.Banner.Get(), shipped.block.Banner.Get());
+  EXPECT_EQ(got.CopyTarget.Get(), "C:\\BACKUP");
+  EXPECT_EQ(got.App(3).AppCommand.Get(), "C:\\TOOLS\\ED.EXE");
+  // Nothing outside the block changed: the new program stays the new one.
+  Image shippedBytes = shipped.Bytes();
+  const size_t at = BlockAt(fresh);
+  ASSERT_EQ(fresh.size(), shippedBytes.size());
+  EXPECT_TRUE(std::equal(fresh.begin(), fresh.begin() + std::ptrdiff_t(at), shippedBytes.begin()));
+  EXPECT_TRUE(std::equal(fresh.begin() + std::ptrdiff_t(at + sizeof(ConfigBlock)), fresh.end(),
+                         shippedBytes.begin() + std::ptrdiff_t(at + sizeof(ConfigBlock))));
+  EXPECT_TRUE(SameProgram(shippedBytes, fresh));
+}
+
+// The layout decides: the same layout is carried whatever else differs;
+// another layout, a block cut short or none at all leave the new copy as
+// shipped.
+TEST(CarrySettings, OnlyABlockOfTheSameLayoutIsCarried) {
+  struct Case {
+    const char* what;
+    std::string oldStamp;  // empty: none (a program made before the stamp)
+    bool oldMarker;
+    size_t cutOldAfter;  // 0: whole
+    std::string newStamp;
+    Carry result;
+  };
+  const std::string ours{kLayoutStamp};
+  // clang-format off
+  const Case cases[] = {
+    {"same layout",                 ours,                              true,  0,    ours,                             Carry::Carried},
+    {"made before the stamp",       "",                                true,  0,    ours,                             Carry::Carried},
+    {"a later layout",              "KVN-SETTINGS-LAYOUT 2 4993",      true,  0,    ours,                             Carry::LayoutChanged},
+    {"a bigger block",              "KVN-SETTINGS-LAYOUT 1 5100",      true,  0,    ours,                             Carry::LayoutChanged},
+    {"a stamp of no sense",         "KVN-SETTINGS-LAYOUT x", true, 0, ours,                          Carry::NoBlockInOld},
+    {"no marker",                   ours,                              false, 0,    ours,                             Carry::NoBlockInOld},
+    {"a block cut short",           ours,                              true,  4000, ours,                             Carry::NoBlockInOld},
+    {"a new copy of another layout", ours,                             true,  0,    "KVN-SETTINGS-LAYOUT 2 4993", Carry::NoBlockInNew},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Program old = UsersEarlierCopy();
+    old.stamp = c.oldStamp;
+    if (!c.oldMarker) old.block.Marker.Set("KESTRAVX");
+    Image from = old.Bytes();
+    if (c.cutOldAfter) from.resize(BlockAt(from) + c.cutOldAfter);
+    Program shipped;
+    shipped.stamp = c.newStamp;
+    const Image before = shipped.Bytes();
+    Image fresh = before;
+    EXPECT_EQ(CarrySettings(from, fresh), c.result) << c.what;
+    if (c.result == Carry::Carried) {
+      EXPECT_EQ(BlockOf(fresh).CopyTarget.Get(), "C:\\BACKUP") << c.what;
+    } else {
+      EXPECT_EQ(fresh, before) << c.what << ": the new copy keeps the shipped settings";
+    }
+  }
+}
+
+TEST(CarrySettings, TheSameProgramIsTheShippedOneWithAnyBlockInside) {
+  const Image shipped = Program().Bytes();
+  Program settings;
+  settings.block.KeyMode = 1;
+  Program otherCode;
+  otherCode.after[50] = 'x';
+  Program longer;
+  longer.after += "f";
+  Program movedBlock;
+  movedBlock.between += "g";
+  movedBlock.after.pop_back();
+  struct Case {
+    const char* what;
+    Image copy;
+    bool same;
+  };
+  const Case cases[] = {
+      {"the same bytes", shipped, true},
+      {"other settings", settings.Bytes(), true},
+      {"other code", otherCode.Bytes(), false},
+      {"a longer file", longer.Bytes(), false},
+      {"the block elsewhere", movedBlock.Bytes(), false},
+      {"an empty file", Image(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameProgram(shipped, c.copy), c.same) << c.what;
+}
+
+// The program the build makes states its layout once, and it is the
+// layout this tool carries.
+TEST(CarrySettings, TheBuiltProgramStatesItsLayoutOnce) {
+  std::ifstream in(std::string(KVN_DIST_DIR) + "/KVN.EXE", std::ios::binary);
+  ASSERT_TRUE(in);
+  const Image program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(LayoutOf(program), OurLayout());
+  const std::string_view stamp = kLayoutStamp;
+  auto first = std::search(program.begin(), program.end(), stamp.begin(), stamp.end());
+  ASSERT_NE(first, program.end());
+  EXPECT_EQ(std::search(first + 1, program.end(), stamp.begin(), stamp.end()), program.end());
+  ASSERT_TRUE(FindBlock(program, sizeof(ConfigBlock)));
+  EXPECT_TRUE(SameProgram(program, program));
+}
+
+}  // namespace
+}  // namespace kvn::package
