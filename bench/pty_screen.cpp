@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/video/cp437.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -59,24 +61,6 @@ void WriteBack(const char* s, size_t len, void*) {
   }
 }
 
-void Utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 std::string RowText(VTermScreen* screen, int row, int cols) {
   std::string out;
   for (int col = 0; col < cols; ++col) {
@@ -85,7 +69,7 @@ std::string RowText(VTermScreen* screen, int row, int cols) {
       out += ' ';
       continue;
     }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) Utf8(out, cell.chars[i]);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) pc::AppendUtf8(out, char32_t(cell.chars[i]));
     if (cell.width > 1) col += cell.width - 1;
   }
   return out;

@@ -201,7 +201,7 @@ void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m
   }
   std::string error = pc::archivers::ExtractMember(archive, index, temp);
   if (error.empty()) {
-    uint16_t err = kit::BrowseFile(temp, ViewColors(), kit::FilePart(archive) + ":" + Printable(m.name));
+    uint16_t err = kit::BrowseFile(temp, FullScreenColors(), kit::FilePart(archive) + ":" + Printable(m.name));
     if (err != 0) error = "cannot be shown (DOS error " + std::to_string(err) + ")";
   }
   pc::DeleteFile(temp);
@@ -223,11 +223,6 @@ void RemoveLeftoverViews() {
     for (const std::string& name : found) pc::DeleteFile(name);
     pc::DosError();
   }
-}
-
-bool IsArchiveName(std::string_view name) {
-  std::string ext = kit::UpperCase(kit::ExtPart(name));
-  return ext == "ZIP" || ext == "LZH";
 }
 
 std::string ColumnsLine() {
