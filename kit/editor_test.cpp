@@ -462,7 +462,7 @@ TEST(EditorBlockWrite, AtEveryHostCallTheFileIsTheOldOneOrTheBlockWhole) {
             f.pc.Keys({Ctrl('K'), Ctrl('B'), kDown, Ctrl('K'), Ctrl('K'), Ctrl('K'), Ctrl('W')});
             f.pc.Type("C:\\PART.TXT");
             f.pc.Keys({kEnter, testkit::KeyFor('y'), Ctrl('K'), Ctrl('Q')});
-            EXPECT_TRUE(f.editor.Run(EditorColors{}));
+            EXPECT_TRUE(f.editor.Run(PageColors{}));
           },
       .check =
           [](BlockFixture& f, const testkit::Trial& t) {
