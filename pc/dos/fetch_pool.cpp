@@ -35,6 +35,7 @@ class Pool {
   ~Pool() { Stop(); }
 
   unsigned Workers() const { return workers_.load(); }
+  unsigned Idle() const { return running_.load() ? sleepers_.load() : 0; }
 
   void SetWorkers(unsigned count) {
     Stop();
@@ -270,6 +271,8 @@ uint64_t HostChangeCount() { return hostChanges.load(std::memory_order_relaxed);
 void StopFactsPool() { ThePool().Stop(); }
 
 unsigned FactsWorkers() { return ThePool().Workers(); }
+
+unsigned IdleWorkers() { return ThePool().Idle(); }
 
 void SetFactsWorkers(unsigned count) { ThePool().SetWorkers(count); }
 

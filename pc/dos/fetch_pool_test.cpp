@@ -249,7 +249,6 @@ namespace {
 class Tree : public ::testing::Test {
  protected:
   void SetUp() override {
-    dos::SetReadAheadSettleNs(0);  // the directories were made just now
     for (int a = 0; a < 10; ++a) {
       std::string top = "t" + std::to_string(a);
       for (int b = 0; b < 3; ++b) {
@@ -269,7 +268,6 @@ class Tree : public ::testing::Test {
   void TearDown() override {
     dos::SetFactsWorkers(kWorkers);
     dos::SetReadAheadLimit(dos::kDefaultReadAhead);
-    dos::SetReadAheadSettleNs(2'000'000'000);
   }
 
   // Every directory's search, depth first, the way the tree reader asks.
