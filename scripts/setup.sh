@@ -18,7 +18,7 @@ for a in "$@"; do
   case $a in
     --fuzz) pkgs+=(clang libclang-rt-dev) ;;
     --package) pkgs+=(dpkg-dev lintian) ;;
-    --bench) pkgs+=(mc) ;;
+    --bench) optional+=(mc) ;;
     *) echo "setup.sh: unknown option: $a (--fuzz, --package, --bench)" >&2; exit 2 ;;
   esac
 done

@@ -24,6 +24,7 @@
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/dos/pseudo_mounts.h"
+#include "pc/internal/dos/read_ahead.h"
 
 namespace pc::dos {
 
@@ -654,6 +655,11 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
                                    std::shared_ptr<const DirMap>& map, uint16_t* mapError) {
   uint16_t error = 0;
   bool cached = false;
+  // A walk's directory read ahead: its subdirectories are known.
+  if (const MappedEntry* e = WalkLookup(hostDir, dosName, map)) {
+    if (mapError) *mapError = 0;
+    return e;
+  }
   // A directory never listed is not mapped for one plain name: a program
   // looked for along PATH would otherwise map all of every folder on it.
   // One asked again and again (a walk passes through it) is mapped once.

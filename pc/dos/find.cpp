@@ -14,7 +14,6 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_attr.h"
-#include "pc/internal/dos/host_calls.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/read_ahead.h"
 #include "pc/machine/memory.h"
@@ -37,7 +36,8 @@ struct SearchState {
   bool walk = false;
   dos::WalkNeeds walkNeeds = dos::WalkNeeds::Totals;
   bool ownsWalk = false;   // the root's search, which began the walk
-  dos::WalkDir ahead;      // ahead.map set: read ahead
+  dos::WalkDir ahead;
+  bool aheadTaken = false;  // the entries are those of `ahead`
   size_t aheadAt = 0;
   // Pre: the steps of a search in the order DOS returns them.
   enum Step : uint8_t { Label, Dot, DotDot, Entries, Done } step = Label;
@@ -129,25 +129,36 @@ void Fill(SearchRec& rec, std::string name, const dos::EntryInfo& info) {
 
 // The next entry of a walk's search, in host order; false at the end.
 bool StepWalk(SearchState& s, SearchRec& rec) {
-  const auto& entries = s.map->entries;
-  const bool fresh = !s.ahead.map || s.ahead.generation == dos::HostChangeCount();
-  while (s.next < entries.size()) {
-    const uint32_t i = uint32_t(s.next++);
-    const dos::MappedEntry& e = entries[i];
-    if (!dos::WalkWanted(e, s.walkNeeds)) continue;
-    dos::EntryInfo info;
-    bool found = false;
-    if (s.ahead.map && fresh && s.aheadAt < s.ahead.wanted.size() && s.ahead.wanted[s.aheadAt] == i) {
-      found = s.ahead.found[s.aheadAt];
-      info = s.ahead.infos[s.aheadAt++];
-    } else {
-      // The PC changed the host since it was read ahead: looked at now.
-      if (s.dirFd < 0) s.dirFd = dos::HostOpenDir(s.hostDir.c_str());
-      if (s.dirFd < 0) return false;
-      int error = 0;
-      found = dos::FetchWalkInfo(s.dirFd, s.hostDir, e, s.walkNeeds == dos::WalkNeeds::Names, info, error);
+  if (s.aheadTaken) {
+    // As a worker read it when the walk began it: a snapshot, as any
+    // search's is of what it has not handed out yet.
+    while (s.aheadAt < s.ahead.entries.size()) {
+      const dos::WalkEntry& e = s.ahead.entries[s.aheadAt++];
+      ++s.next;
+      if (!e.found || !Wanted(e.attr, s.mask)) continue;
+      dos::EntryInfo info;
+      if (e.subdir != dos::kNoSubdir) {
+        const dos::WalkSubdir& sub = s.ahead.subdirs[e.subdir];
+        info = sub.info;
+        if (s.walkNeeds == dos::WalkNeeds::Totals)
+          dos::NoteListed(s.hostDir, dos::MappedEntry{sub.host, e.dos, dos::EntryKind::Dir, sub.link}, info);
+      }
+      info.attr = e.attr;
+      info.size = e.size;
+      info.time = 0;
+      Fill(rec, e.dos, info);
+      return true;
     }
-    if (!found || !Wanted(info.attr, s.mask)) continue;
+    return false;
+  }
+  const auto& entries = s.map->entries;
+  while (s.next < entries.size()) {
+    const dos::MappedEntry& e = entries[s.next++];
+    if (!dos::WalkWanted(e, s.walkNeeds) || s.dirFd < 0) continue;
+    dos::EntryInfo info;
+    int error = 0;
+    if (!dos::FetchWalkInfo(s.dirFd, s.hostDir, e, s.walkNeeds == dos::WalkNeeds::Names, info, error)) continue;
+    if (!Wanted(info.attr, s.mask)) continue;
     // The tree lists directories; a file is only added to a total.
     if (s.walkNeeds == dos::WalkNeeds::Totals && e.kind == dos::EntryKind::Dir) dos::NoteListed(s.hostDir, e, info);
     Fill(rec, e.dos, info);
@@ -341,8 +352,7 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec, Sear
             AllNames(s->pattern);
   s->walkNeeds = needs == SearchNeeds::TreeTotals ? dos::WalkNeeds::Totals : dos::WalkNeeds::Names;
   if (s->walk && !s->root && dos::TakeWalkDir(s->hostDir, s->walkNeeds, s->ahead)) {
-    s->map = s->ahead.map;
-    s->dirStat = s->ahead.sx;
+    s->aheadTaken = true;
   } else {
     uint16_t error = 0;
     s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat);

@@ -1,12 +1,12 @@
 #include "pc/internal/dos/read_ahead.h"
 
 #include <fcntl.h>
-#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -56,6 +56,15 @@ struct Walk {
   // keys of the directories its walk passes through, deepest last.
   std::unordered_map<std::string, WalkDir> ready;
   std::vector<std::pair<std::string, Key>> path;
+  // The subdirectories' names of the directories taken read ahead on the
+  // way to where the walk stands, the deepest last: what the paths of the
+  // next searches pass through, which the mapping cache does not hold.
+  struct Names {
+    std::string hostDir;
+    std::shared_ptr<const DirMap> map;
+    uint64_t generation;
+  };
+  std::vector<Names> names;
 };
 
 Walk& TheWalk() {
@@ -66,44 +75,45 @@ Walk& TheWalk() {
 void PostDrains(Walk& w, std::unique_lock<std::mutex>& held);
 
 // Reads one directory of a job: false when it cannot be read at all (its
-// subtree is then left to the search, which says why).
-bool ReadOne(const std::string& dir, WalkNeeds needs, const std::string& realRoot, WalkDir& out) {
+// subtree is then left to the search, which says why). `map` is the whole
+// mapping, for the subdirectories to go on with.
+bool ReadOne(const std::string& dir, WalkNeeds needs, const std::string& realRoot, WalkDir& out,
+             std::shared_ptr<DirMap>& map) {
   int fd = HostOpenDir(dir.c_str(), true);
   if (fd < 0) return false;
   out.hostDir = dir;
   out.generation = HostChangeCount();
-  const int64_t wallNs = WallNs();
-  if (HostStatDir(fd, STATX_BASIC_STATS | STATX_BTIME, &out.sx) != 0) {
-    HostClose(fd);
-    return false;
-  }
-  out.map = ReadDirectoryFd(fd, dir, realRoot);
-  const auto& entries = out.map->entries;
-  for (uint32_t i = 0; i < entries.size(); ++i)
-    if (WalkWanted(entries[i], needs)) out.wanted.push_back(i);
-  out.infos.resize(out.wanted.size());
-  out.found.resize(out.wanted.size());
+  map = ReadDirectoryFd(fd, dir, realRoot);
+  const auto& entries = map->entries;
+  out.mapped = entries.size();
   bool looked = false;  // some entry was looked at through the directory
-  for (size_t k = 0; k < out.wanted.size(); ++k) {
+  for (const MappedEntry& e : entries) {
+    if (!WalkWanted(e, needs)) continue;
+    EntryInfo info;
     int error = 0;
-    out.found[k] = FetchWalkInfo(fd, dir, entries[out.wanted[k]], needs == WalkNeeds::Names, out.infos[k], error);
+    bool found = FetchWalkInfo(fd, dir, e, needs == WalkNeeds::Names, info, error);
     if (error == EACCES || error == EPERM) {
       HostClose(fd);
       return false;  // names that cannot be looked at: the search says access denied
     }
-    looked = looked || out.found[k];
+    looked = looked || found;
+    WalkEntry w{};
+    std::memcpy(w.dos, e.dos.data(), std::min<size_t>(e.dos.size(), 12));
+    w.attr = info.attr;
+    w.found = found;
+    w.size = info.size;
+    w.subdir = kNoSubdir;
+    if (e.kind == EntryKind::Dir) {
+      w.subdir = uint32_t(out.subdirs.size());
+      out.subdirs.push_back(WalkSubdir{e.host, e.link, info});
+    }
+    out.entries.push_back(w);
   }
   // A count reads no entry's size, so only the host's word tells whether
   // the directory may be entered; a look at an entry through it already has.
-  if ((needs == WalkNeeds::Names || !looked) && !Enterable(dir)) {
-    HostClose(fd);
-    return false;
-  }
-  const int64_t span = SettleNs(fd, makedev(out.sx.stx_dev_major, out.sx.stx_dev_minor));
-  auto ns = [](const statx_timestamp& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
-  out.settled = SettledSince(wallNs, span, ns(out.sx.stx_mtime), ns(out.sx.stx_ctime));
+  bool ok = (needs == WalkNeeds::Totals && looked) || Enterable(dir);
   HostClose(fd);
-  return true;
+  return ok;
 }
 
 // Queues a subtree; under the lock.
@@ -120,7 +130,8 @@ void Queue(Walk& w, std::string root, Key key) {
 // worker sits idle with nothing queued, the later half of what is left is
 // queued for it; past the limit of entries held ahead, the rest is queued
 // for later.
-void RunJob(Walk& w, const std::shared_ptr<Job>& job, uint64_t session, WalkNeeds needs, const std::string& realRoot) {
+void RunJob(Walk& w, const std::shared_ptr<Job>& job, uint64_t session, WalkNeeds needs, const std::string& realRoot,
+            size_t cap) {
   std::vector<std::pair<std::string, Key>> stack{{job->root, job->key}};
   std::vector<WalkDir> dirs;
   size_t entries = 0;
@@ -130,7 +141,7 @@ void RunJob(Walk& w, const std::shared_ptr<Job>& job, uint64_t session, WalkNeed
       stopped = true;
       break;
     }
-    bool full = w.held.load(std::memory_order_relaxed) + entries > w.limit.load(std::memory_order_relaxed);
+    bool full = w.held.load(std::memory_order_relaxed) + entries > cap;
     if (full || (stack.size() > 1 && IdleWorkers() > 0)) {
       std::unique_lock lock(w.lock);
       if (w.session != session) {
@@ -149,18 +160,20 @@ void RunJob(Walk& w, const std::shared_ptr<Job>& job, uint64_t session, WalkNeed
     auto [dir, key] = std::move(stack.back());
     stack.pop_back();
     WalkDir read;
-    if (!ReadOne(dir, needs, realRoot, read)) continue;
+    std::shared_ptr<DirMap> map;
+    if (!ReadOne(dir, needs, realRoot, read, map)) continue;
     // The subdirectories, the first on top. Links are left for the search
     // itself: where one leads is told by the directory that lists it.
-    const auto& list = read.map->entries;
-    for (uint32_t k = uint32_t(read.wanted.size()); k-- > 0;) {
-      const MappedEntry& e = list[read.wanted[k]];
-      if (e.kind != EntryKind::Dir || e.link || !read.found[k]) continue;
+    for (size_t k = read.entries.size(); k-- > 0;) {
+      const WalkEntry& e = read.entries[k];
+      if (e.subdir == kNoSubdir || !e.found) continue;
+      const WalkSubdir& sub = read.subdirs[e.subdir];
+      if (sub.link) continue;
       Key childKey = key;
-      childKey.push_back(read.wanted[k]);
-      stack.emplace_back(Child(dir, e.host), std::move(childKey));
+      childKey.push_back(uint32_t(k));
+      stack.emplace_back(Child(dir, sub.host), std::move(childKey));
     }
-    entries += list.size();
+    entries += read.entries.size();
     dirs.push_back(std::move(read));
   }
   std::lock_guard lock(w.lock);
@@ -188,21 +201,27 @@ class Drain final : public PoolTask {
       uint64_t session;
       WalkNeeds needs;
       std::string realRoot;
+      size_t cap;
       {
         std::lock_guard lock(w.lock);
-        if (!w.active || w.queue.empty() || w.held.load() > w.limit.load()) {
+        const size_t held = w.held.load(), limit = w.limit.load();
+        if (!w.active || w.queue.empty() || held > 2 * limit) {
           --w.draining;
           return;
         }
-        auto last = std::prev(w.queue.end());
-        job = last->second;
-        w.queue.erase(last);
+        // Far ahead of the walk while there is room; once half of it is
+        // taken, just ahead of where the walk stands, which it soon takes.
+        const bool near = held > limit / 2;
+        auto at = !near ? std::prev(w.queue.end()) : w.queue.size() > 1 ? std::next(w.queue.begin()) : w.queue.begin();
+        cap = near ? 2 * limit : limit;
+        job = at->second;
+        w.queue.erase(at);
         job->state = Job::kRunning;
         session = w.session;
         needs = w.needs;
         realRoot = w.realRoot;
       }
-      RunJob(w, job, session, needs, realRoot);
+      RunJob(w, job, session, needs, realRoot, cap);
     }
   }
 };
@@ -214,6 +233,17 @@ void PostDrains(Walk& w, std::unique_lock<std::mutex>&) {
     if (!PostTask(std::make_shared<Drain>())) return;
     ++w.draining;
   }
+}
+
+// `above` holds `dir` (or is it).
+bool Holds(const std::string& above, const std::string& dir) {
+  return dir == above || (dir.size() > above.size() && dir.starts_with(above) &&
+                          (above == "/" || dir[above.size()] == '/'));
+}
+
+void KeepNames(Walk& w, const std::string& hostDir, std::shared_ptr<const DirMap> map, uint64_t generation) {
+  while (!w.names.empty() && !Holds(w.names.back().hostDir, hostDir)) w.names.pop_back();
+  w.names.push_back(Walk::Names{hostDir, std::move(map), generation});
 }
 
 // The key of a directory of the walk: as its job or its parent's place in
@@ -294,7 +324,7 @@ bool TakeWalkDir(const std::string& hostDir, WalkNeeds needs, WalkDir& out) {
   }
   out = std::move(got->second);
   w.ready.erase(got);
-  size_t entries = out.map->entries.size();
+  size_t entries = out.entries.size();
   size_t held = w.held.load();
   w.held -= std::min(held, entries);
   const size_t half = w.limit.load() / 2;
@@ -303,8 +333,15 @@ bool TakeWalkDir(const std::string& hostDir, WalkNeeds needs, WalkDir& out) {
     PostDrains(w, lock);
   }
   // Whatever the PC changed since it was read may have come too late for it.
+  // Whatever the PC changed since it was read may have come too late for it.
   if (out.generation != HostChangeCount()) return false;
-  AdoptDirectory(out.hostDir, out.sx, out.map, out.settled);
+  // Its subdirectories' names, for the paths of the searches below it.
+  auto names = std::make_shared<DirMap>();
+  names->entries.reserve(out.subdirs.size());
+  for (const WalkEntry& e : out.entries)
+    if (e.subdir != kNoSubdir && e.found)
+      names->entries.push_back(MappedEntry{out.subdirs[e.subdir].host, e.dos, EntryKind::Dir, out.subdirs[e.subdir].link});
+  KeepNames(w, out.hostDir, std::move(names), out.generation);
   return true;
 }
 
@@ -323,6 +360,21 @@ void EndWalk() {
   }
   w.ready.clear();
   w.path.clear();
+  w.names.clear();
+}
+
+const MappedEntry* WalkLookup(const std::string& hostDir, std::string_view dosName,
+                              std::shared_ptr<const DirMap>& map) {
+  Walk& w = TheWalk();
+  if (!w.active) return nullptr;
+  for (auto it = w.names.rbegin(); it != w.names.rend(); ++it) {
+    if (it->hostDir != hostDir) continue;
+    if (it->generation != HostChangeCount()) return nullptr;
+    const MappedEntry* e = it->map->Find(dosName);
+    if (e) map = it->map;
+    return e;
+  }
+  return nullptr;
 }
 
 bool Walking() { return TheWalk().active; }

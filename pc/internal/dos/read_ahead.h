@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/internal/dos/dir_map.h"
@@ -33,16 +34,30 @@ enum class WalkNeeds : uint8_t { Totals, Names };
 // as far as its name and kind tell; safe on any thread.
 bool WalkWanted(const MappedEntry& e, WalkNeeds needs);
 
+// One entry a walk's search hands out, as a worker read it: no more than
+// the search gives, so that a subtree waiting to be taken costs little.
+struct WalkEntry {
+  char dos[13];           // the 8.3 name, NUL-terminated
+  uint8_t attr;
+  bool found;             // false: gone, or not to be looked at
+  uint32_t size;
+  uint32_t subdir;        // a directory: its index into WalkDir::subdirs
+};
+// A subdirectory's host name and identity (the tree lists directories).
+struct WalkSubdir {
+  std::string host;
+  bool link;
+  EntryInfo info;
+};
+constexpr uint32_t kNoSubdir = 0xFFFFFFFF;
+
 // One directory as a worker read it.
 struct WalkDir {
   std::string hostDir;
-  struct statx sx{};                // the directory itself, when it was read
-  std::shared_ptr<DirMap> map;
-  std::vector<uint32_t> wanted;     // WalkWanted entries, indices into map
-  std::vector<EntryInfo> infos;     // their facts, as FetchWalkInfo gave them
-  std::vector<uint8_t> found;       // 0: gone or not to be looked at
+  std::vector<WalkEntry> entries;   // WalkWanted entries, in host order
+  std::vector<WalkSubdir> subdirs;
+  size_t mapped = 0;                // entries the directory had in all
   uint64_t generation = 0;          // HostChangeCount() when it was read
-  bool settled = false;             // as the mapping cache judges a reading
 };
 
 // The PC's thread begins a walk with the search of a drive's root (read by
@@ -51,21 +66,26 @@ void BeginWalk(const std::string& rootDir, const DirMap& map, const std::string&
 // A directory of the walk the search read itself: its subdirectories are
 // offered to the workers, as the root's are.
 void OfferChildren(const std::string& hostDir, const DirMap& map);
-// The directory as read ahead (then also taken into the mapping cache);
-// false when it was not, or is of no use: the search reads it itself. A
-// subtree a worker is still on is waited for.
+// The directory as read ahead; false when it was not, or is of no use
+// (the PC changed the host since): the search reads it itself. A subtree a
+// worker is still on is waited for.
 bool TakeWalkDir(const std::string& hostDir, WalkNeeds needs, WalkDir& out);
 // The root's search has ended: whatever is queued or read ahead is dropped,
 // and the workers stop at their next directory.
 void EndWalk();
 // Whether a walk is going on.
 bool Walking();
+// The subdirectory `dosName` of a directory the walk took read ahead on its
+// way to where it stands (which the mapping cache does not hold), with the
+// names' mapping in `map`; null when the walk has no word on it.
+const MappedEntry* WalkLookup(const std::string& hostDir, std::string_view dosName,
+                              std::shared_ptr<const DirMap>& map);
 
 // Forgets everything read or queued ahead (the PC's start and end).
 void ClearReadAhead();
 // How many entries may wait read ahead of the walk; 0 reads none ahead.
 void SetReadAheadLimit(size_t entries);
-constexpr size_t kDefaultReadAhead = 32768;
+constexpr size_t kDefaultReadAhead = 65536;
 // How many subtrees the workers have read, and how many of them were split
 // to keep an idle worker busy (for the tests).
 struct ReadAheadCounts {
