@@ -471,7 +471,8 @@ void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::sha
 }
 
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error, bool* cached, int* dirFd, struct statx* dirStat) {
+                                           uint16_t& error, bool* cached, int* dirFd, struct statx* dirStat,
+                                           bool keep) {
   auto& cache = Cache();
   auto it = cache.find(hostDir);
   int64_t now = MonotonicNs();
@@ -541,7 +542,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   }
   std::shared_ptr<DirMap> map = ReadDirectoryFd(fd, hostDir, realRoot);
   bool settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs);
-  Store(hostDir, key, map, now, settled);
+  if (keep) Store(hostDir, key, map, now, settled);
   return done(map);
 }
 

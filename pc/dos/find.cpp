@@ -355,7 +355,10 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec, Sear
     s->aheadTaken = true;
   } else {
     uint16_t error = 0;
-    s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat);
+    // A walk passes each directory once: below the root, what it reads is
+    // not cached but for its subdirectories' names.
+    const bool keep = !s->walk || s->root || !dos::Walking();
+    s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat, keep);
     if (!s->map) return dos::Fail(error ? error : kPathNotFound);
     if (pattern.empty()) return dos::Fail(kNoMoreFiles);
     if (!s->walk) {
@@ -364,6 +367,7 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec, Sear
       dos::BeginWalk(s->hostDir, *s->map, drive.realRoot, s->walkNeeds);
       s->ownsWalk = dos::Walking();
     } else {
+      if (!keep) dos::KeepWalkNames(s->hostDir, *s->map);
       dos::OfferChildren(s->hostDir, *s->map);
     }
   }

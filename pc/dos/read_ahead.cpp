@@ -345,6 +345,15 @@ bool TakeWalkDir(const std::string& hostDir, WalkNeeds needs, WalkDir& out) {
   return true;
 }
 
+void KeepWalkNames(const std::string& hostDir, const DirMap& map) {
+  Walk& w = TheWalk();
+  if (!w.active) return;
+  auto names = std::make_shared<DirMap>();
+  for (const MappedEntry& e : map.entries)
+    if (e.kind == EntryKind::Dir && !e.removed) names->entries.push_back(e);
+  KeepNames(w, hostDir, std::move(names), HostChangeCount());
+}
+
 void EndWalk() {
   Walk& w = TheWalk();
   {

@@ -57,10 +57,12 @@ struct DirMap {
 // look), and otherwise one whose directory times have not moved, settled or
 // brought up to date by the PC after its own change. With `dirFd` the
 // directory is checked now and stays open for the caller, who closes it;
-// `dirStat` then has what the host said of the directory itself.
+// `dirStat` then has what the host said of the directory itself. Without
+// `keep` a mapping read afresh is not cached (a walk passes each directory
+// once).
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
                                            uint16_t& error, bool* cached = nullptr, int* dirFd = nullptr,
-                                           struct statx* dirStat = nullptr);
+                                           struct statx* dirStat = nullptr, bool keep = true);
 // Reads an open directory's entries into a mapping without touching the
 // cache: safe on any thread.
 std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot);

@@ -78,6 +78,9 @@ bool Walking();
 // The subdirectory `dosName` of a directory the walk took read ahead on its
 // way to where it stands (which the mapping cache does not hold), with the
 // names' mapping in `map`; null when the walk has no word on it.
+// A directory of the walk the search read itself, not cached: its
+// subdirectories' names are kept the same way.
+void KeepWalkNames(const std::string& hostDir, const DirMap& map);
 const MappedEntry* WalkLookup(const std::string& hostDir, std::string_view dosName,
                               std::shared_ptr<const DirMap>& map);
 
