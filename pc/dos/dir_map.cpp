@@ -22,6 +22,7 @@
 #include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
+#include "pc/internal/dos/host_calls.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/dos/pseudo_mounts.h"
 #include "pc/internal/dos/read_ahead.h"
@@ -408,7 +409,7 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
   const std::vector<std::string>* pseudo = PseudoMountsIn(hostDir);
   alignas(8) char buf[32768];
   for (;;) {
-    ssize_t n = getdents64(fd, buf, sizeof buf);
+    ssize_t n = HostReadDir(fd, buf, sizeof buf);
     if (n <= 0) break;
     map->entries.reserve(map->entries.size() + size_t(n) / 24);  // the smallest record takes 24 bytes
     for (ssize_t at = 0; at < n;) {
@@ -488,11 +489,11 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   // may have missed is judged from there.
   const int64_t lookedAt = WallNs();
   if (dirFd || it == cache.end()) {
-    fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = HostOpenDir(hostDir.c_str());
     // One look gives the cache key and, for a search, the time of ".".
     struct statx sx;
     unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, mask, &sx) != 0) {
+    if (fd < 0 || HostStatDir(fd, mask, &sx) != 0) {
       error = HostDirError(errno);
       if (fd >= 0) close(fd);
       if (it != cache.end()) cache.erase(it);
@@ -526,7 +527,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     return done(it->second.map);
   }
   if (fd < 0) {
-    fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = HostOpenDir(hostDir.c_str());
     if (fd < 0) {
       error = HostDirError(errno);
       return nullptr;
@@ -574,7 +575,7 @@ using internal::UpperAscii;
 const NameIndex* IndexOf(int fd, const std::string& hostDir) {
   const int64_t lookedAt = WallNs();
   struct statx sx;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return nullptr;
+  if (HostStatDir(fd, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return nullptr;
   DirKey key = KeyOf(sx);
   auto& indexes = Indexes();
   auto it = indexes.find(hostDir);
@@ -583,7 +584,7 @@ const NameIndex* IndexOf(int fd, const std::string& hostDir) {
   NameIndex index{key, false, {}, 0};
   alignas(8) char buf[32768];
   for (;;) {
-    ssize_t n = getdents64(fd, buf, sizeof buf);
+    ssize_t n = HostReadDir(fd, buf, sizeof buf);
     if (n < 0) return nullptr;
     if (n == 0) break;
     for (ssize_t at = 0; at < n;) {
@@ -606,7 +607,7 @@ const NameIndex* IndexOf(int fd, const std::string& hostDir) {
 
 std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const std::string& realRoot,
                                              std::string_view dosName) {
-  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = HostOpenDir(hostDir.c_str());
   if (fd < 0) return nullptr;
   // Names that cannot be entered tell nothing: access denied, as a mapping says.
   const NameIndex* index = Enterable(hostDir) ? IndexOf(fd, hostDir) : nullptr;
@@ -682,7 +683,7 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
 
 std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoot, std::string_view hostName) {
   if (IsValid83(hostName) && !IsReservedDeviceName(hostName) && ProbeRatherThanMap(hostDir)) {
-    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = HostOpenDir(hostDir.c_str());
     if (fd >= 0) {
       std::string name(hostName);
       struct stat st;
@@ -744,7 +745,7 @@ uint16_t EntryNamed(const std::string& hostDir, const std::string& realRoot, std
 uint16_t HostDirError(int error) { return error == EACCES || error == EPERM ? kAccessDenied : kPathNotFound; }
 
 bool Enterable(const std::string& hostDir) {
-  return faccessat(AT_FDCWD, hostDir.c_str(), X_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM);
+  return HostCanEnter(hostDir.c_str()) == 0 || (errno != EACCES && errno != EPERM);
 }
 
 namespace {

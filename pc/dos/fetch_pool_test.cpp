@@ -270,16 +270,15 @@ class Tree : public ::testing::Test {
     dos::SetReadAheadLimit(dos::kDefaultReadAhead);
   }
 
-  // Every directory's search, depth first, the way the tree reader asks.
-  void Walk(const std::string& dir, std::string& out) {
+  // Every directory's search, depth first inside its parent's, the way the
+  // tree reader asks.
+  void Walk(const std::string& dir, std::string& out, SearchNeeds needs = SearchNeeds::TreeTotals) {
     SearchRec rec;
-    std::vector<std::string> subs;
-    for (uint16_t e = FindFirst(dir + "\\*.*", FileAttr::kDirectory, rec); e == 0; e = FindNext(rec)) {
+    for (uint16_t e = FindFirst(dir + "\\*.*", FileAttr::kDirectory, rec, needs); e == 0; e = FindNext(rec)) {
       out += dir + "\\" + rec.name + "/" + std::to_string(rec.attr) + "/" + std::to_string(rec.size) + "/" +
              std::to_string(rec.time) + "\n";
-      if (FileAttr(rec.attr).Directory() && rec.name[0] != '.') subs.push_back(dir + "\\" + rec.name);
+      if (FileAttr(rec.attr).Directory() && rec.name[0] != '.') Walk(dir + "\\" + rec.name, out, needs);
     }
-    for (const auto& sub : subs) Walk(sub, out);
   }
 
   const unsigned kWorkers = dos::FactsWorkers();
@@ -288,35 +287,38 @@ class Tree : public ::testing::Test {
 
 TEST_F(Tree, WalkReadAheadFindsExactlyWhatAWalkWithoutItFinds) {
   // clang-format off
-  // workers  read ahead
+  // workers  entries read ahead
   const struct { unsigned workers; size_t limit; } kCases[] = {
-    {3, 64},
-    {1, 64},
-    {3, 2},   // fewer queued ahead than one directory's subdirectories
+    {3, dos::kDefaultReadAhead},
+    {1, dos::kDefaultReadAhead},
+    {3, 40},   // less room than a few directories' entries: the workers stop and go on
+    {3, 0},    // none read ahead
   };
   // clang-format on
-  dos::SetFactsWorkers(0);
-  std::string alone;
-  Walk("C:", alone);
-  ASSERT_NE(alone.find("C:\\T0\\BACK\\S2/16/"), std::string::npos) << alone;
-  for (const auto& c : kCases) {
-    dos::SetFactsWorkers(c.workers);
-    dos::SetReadAheadLimit(c.limit);
-    for (int round = 0; round < 2; ++round) {  // the second finds the mappings cached
-      std::string ahead;
-      Walk("C:", ahead);
-      EXPECT_EQ(ahead, alone) << c.workers << " workers, " << c.limit << " ahead, round " << round;
+  for (SearchNeeds needs : {SearchNeeds::TreeTotals, SearchNeeds::DirectoryNames}) {
+    dos::SetFactsWorkers(0);
+    std::string alone;
+    Walk("C:", alone, needs);
+    ASSERT_NE(alone.find("C:\\T0\\BACK\\S2/16/"), std::string::npos) << alone;
+    ASSERT_EQ(alone.find("C:\\T3\\S1"), std::string::npos) << "hidden and system: not in the walk";
+    for (const auto& c : kCases) {
+      dos::SetFactsWorkers(c.workers);
+      dos::SetReadAheadLimit(c.limit);
+      for (int round = 0; round < 2; ++round) {  // the second finds the root's mapping cached
+        std::string ahead;
+        Walk("C:", ahead, needs);
+        EXPECT_EQ(ahead, alone) << c.workers << " workers, " << c.limit << " ahead, round " << round;
+      }
     }
   }
 }
 
 TEST_F(Tree, WalkSeesWhatThePcChangedInADirectoryReadAhead) {
   dos::SetFactsWorkers(3);
-  SearchRec rec;
-  // The search of T4 queues its subdirectories; give the workers time to
-  // read them by searching each other directory first.
-  ASSERT_EQ(FindFirst("C:\\T4\\*.*", FileAttr::kDirectory, rec), 0);
-  FindClose(rec);
+  // The root's search begins the walk; the directories below are read
+  // ahead while the walk goes through T5 first.
+  SearchRec root;
+  ASSERT_EQ(FindFirst("C:\\*.*", FileAttr::kDirectory, root, SearchNeeds::TreeTotals), 0);
   std::string unused;
   Walk("C:\\T5", unused);
   ASSERT_EQ(DeleteFile("C:\\T4\\S0\\F3.DAT"), 0);
@@ -329,6 +331,7 @@ TEST_F(Tree, WalkSeesWhatThePcChangedInADirectoryReadAhead) {
   ASSERT_EQ(SetFileAttr("C:\\T4\\S2\\F0.DAT", FileAttr::kHidden), 0);
   std::string after;
   Walk("C:\\T4", after);
+  FindClose(root);
   EXPECT_EQ(after.find("C:\\T4\\S0\\F3.DAT/"), std::string::npos) << after;
   EXPECT_EQ(after.find("C:\\T4\\S2\\F0.DAT/"), std::string::npos) << after;
   size_t grown = (4 * 31 + 1 * 7 + 2 * 13) % 500 + 5;
@@ -342,11 +345,12 @@ TEST_F(Tree, WalkSeesWhatThePcChangedInADirectoryReadAhead) {
 TEST_F(Tree, ReadAheadLeftUnusedClosesEverythingAtShutdown) {
   dos::SetFactsWorkers(3);
   int before = OpenFds();
-  for (int a = 0; a < 10; ++a) {
-    SearchRec rec;
-    ASSERT_EQ(FindFirst("C:\\T" + std::to_string(a) + "\\*.*", FileAttr::kDirectory, rec), 0);
-  }
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("C:\\*.*", FileAttr::kDirectory, rec, SearchNeeds::TreeTotals), 0);
+  ASSERT_TRUE(dos::Walking());
   dos::ResetSearches();
+  EXPECT_FALSE(dos::Walking());
+  FindClose(rec);
   EXPECT_EQ(OpenFds(), before) << "directories read ahead stay open";
 }
 

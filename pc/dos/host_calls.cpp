@@ -82,6 +82,11 @@ long HostDosAttrib(int dirFd, const char* hostDir, const char* name, void* buf, 
   return getxattr(path.c_str(), kDosAttribName, buf, size);
 }
 
+int HostCanEnter(const char* path) {
+  if (int e = Injected(HostCall::CanEnter, path)) return Fail(e);
+  return faccessat(AT_FDCWD, path, X_OK, AT_EACCESS);
+}
+
 void HostClose(int fd) {
   if (fd >= 0) close(fd);
 }

@@ -13,7 +13,7 @@
 
 namespace pc::dos {
 
-enum class HostCall : uint8_t { OpenDir, StatDir, ReadDir, StatEntry, DosAttrib };
+enum class HostCall : uint8_t { OpenDir, StatDir, ReadDir, StatEntry, DosAttrib, CanEnter };
 
 // A failure to inject: the errno the call is to fail with, or 0 to let it
 // run. `name` is the directory's host path for OpenDir, the entry's name
@@ -37,5 +37,7 @@ int HostStatEntry(int dirFd, const char* name, int flags, unsigned mask, struct 
 // an open directory.
 long HostDosAttrib(int dirFd, const char* hostDir, const char* name, void* buf, size_t size);
 void HostClose(int fd);
+// faccessat(path, X_OK, AT_EACCESS): 0, or -1 and errno.
+int HostCanEnter(const char* path);
 
 }  // namespace pc::dos
