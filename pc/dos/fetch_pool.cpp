@@ -25,7 +25,7 @@ unsigned DefaultWorkers() {
   cpu_set_t set;
   unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
                                                                 : std::thread::hardware_concurrency();
-  return cores <= 2 ? 0 : std::min(cores - 1, 3u);
+  return cores <= 1 ? 0 : std::min(cores - 1, 3u);
 }
 
 // Batches go from the PC's thread to the workers through a queue; a

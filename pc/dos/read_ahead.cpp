@@ -265,7 +265,6 @@ Key KeyOf(Walk& w, const std::string& hostDir) {
 void BeginWalk(const std::string& rootDir, const DirMap& map, const std::string& realRoot, WalkNeeds needs) {
   Walk& w = TheWalk();
   EndWalk();
-  if (w.limit == 0 || FactsWorkers() == 0) return;
   {
     std::lock_guard lock(w.lock);
     ++w.session;
@@ -279,7 +278,9 @@ void BeginWalk(const std::string& rootDir, const DirMap& map, const std::string&
 
 void OfferChildren(const std::string& hostDir, const DirMap& map) {
   Walk& w = TheWalk();
-  if (!w.active) return;
+  // Without workers or room there is nothing to read ahead; the walk still
+  // keeps its names instead of caching whole directories.
+  if (!w.active || w.limit.load() == 0 || FactsWorkers() == 0) return;
   Key key = KeyOf(w, hostDir);
   if (w.path.empty() || w.path.back().first != hostDir) w.path.emplace_back(hostDir, key);
   std::unique_lock lock(w.lock);
