@@ -21,6 +21,7 @@
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/find.h"
+#include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_calls.h"
@@ -90,6 +91,17 @@ class BadGround : public ::testing::Test {
   void Reset() {
     for (auto& c : calls) c = 0;
   }
+  // Folders made just now are read again at each look, in case they change
+  // within the same tick of the host's clock; the counts are of a tree that
+  // has stood as a user's does.
+  void Settle() {
+    int fd = open(pc_.Host('C').c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    ASSERT_EQ(fstat(fd, &st), 0);
+    int64_t span = dos::SettleNs(fd, st.st_dev);
+    close(fd);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(span + 5'000'000));
+  }
   // A walk with the workers given, the mappings cache emptied first.
   Walked WalkWith(unsigned workers, SearchNeeds needs = SearchNeeds::TreeTotals) {
     dos::SetFactsWorkers(workers);
@@ -117,6 +129,7 @@ TEST_F(BadGround, ATreeOfAHundredThousandDirectoriesIsReadOnceWhateverTheWorkers
     }
   }
   const size_t dirs = 1 + 10 + 10 * 100 + 10 * 100 * 100;
+  Settle();
   Walked alone = WalkWith(0);
   ASSERT_EQ(alone.dirs.size(), dirs);
   // Each directory opened once (the root once more, for its drive), each
@@ -151,6 +164,7 @@ TEST_F(BadGround, AFolderOfTwoHundredThousandFilesIsReadInOnePass) {
     }
     close(fd);
   }
+  Settle();
   for (unsigned workers : {0u, 3u}) {
     Walked w = WalkWith(workers);
     EXPECT_EQ(w.files, uint64_t(kFiles)) << workers << " workers";
@@ -178,6 +192,7 @@ TEST_F(BadGround, AFarmOfLinksIsWalkedThroughEachLinkOnceAndNeverRound) {
   ASSERT_EQ(symlink(pc_.Host('C').c_str(), pc_.HostPath('C', "farm/top").c_str()), 0);
   ASSERT_EQ(symlink("ping", pc_.HostPath('C', "farm/pong").c_str()), 0);
   ASSERT_EQ(symlink("pong", pc_.HostPath('C', "farm/ping").c_str()), 0);
+  Settle();
   Walked alone = WalkWith(0);
   // The root, the target with its two, the farm, and each link as a
   // folder with the target's two below it.
@@ -186,7 +201,7 @@ TEST_F(BadGround, AFarmOfLinksIsWalkedThroughEachLinkOnceAndNeverRound) {
   EXPECT_EQ(alone.lines.find("C:\\FARM\\TOP"), std::string::npos);
   EXPECT_EQ(alone.lines.find("C:\\FARM\\PING"), std::string::npos);
   // Each link's folder is read as a folder of its own, and no more often.
-  EXPECT_LE(Calls(HostCall::OpenDir), alone.dirs.size() * 21 / 20);
+  EXPECT_LE(Calls(HostCall::OpenDir), alone.dirs.size() + 2);
   Walked ahead = WalkWith(3);
   EXPECT_EQ(ahead.lines, alone.lines);
 }
