@@ -3,7 +3,7 @@
 // taken round by round (the same round's figures against each other, so a
 // change in the machine's load falls on both alike):
 //
-//   pair_run [options] --case NAME [--metric KEY] [--in DIR] CMD ARGS...
+//   pair_run [options] --case NAME [--metric KEY] [--in DIR] [--vs NAME] CMD ARGS...
 //            [--case NAME ...]...
 //     --rounds N     measured rounds (9)
 //     --warm N       unmeasured rounds first (1)
@@ -19,6 +19,10 @@
 //     --metric KEY   the figure is KEY=<milliseconds> from the command's
 //                    output (pty_screen's ms=) instead of its whole run
 //     --in DIR       run it in DIR
+//     --vs NAME      set it against that case instead of the peer
+//   --sum NAME A+B   a figure that is the sum of cases A and B in each round
+//                    (du -s of a tree and the floor's screen: what a program
+//                    that reads the tree and then paints costs at least)
 //
 // Each round also runs /bin/true the same way: the harness's own cost, the
 // time of starting and reaping a process, is printed beside the figures.
@@ -47,6 +51,8 @@ struct Case {
   std::string name;
   std::string metric;  // "" : the whole run
   std::string dir;
+  std::string vs;      // the case it is set against; "" the peer
+  std::string sumOf[2];  // a sum of two other cases' figures, no command
   std::vector<std::string> argv;
   std::vector<double> ms;
   std::vector<double> rssKb;
@@ -150,7 +156,7 @@ bool DropCaches() {
 int Usage() {
   std::fprintf(stderr,
                "usage: pair_run [--rounds N] [--warm N] [--peer NAME] [--cpus LIST] [--busy N] [--cold]\n"
-               "                --case NAME [--metric KEY] [--in DIR] CMD ARGS... [--case ...]\n");
+               "                --case NAME [--metric KEY] [--in DIR] [--vs NAME] CMD ARGS... [--case ...]\n");
   return 2;
 }
 
@@ -167,7 +173,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (!cases.empty() && a != "--case") {
+    if (!cases.empty() && a != "--case" && a != "--sum") {
       Case& c = cases.back();
       if (c.argv.empty() && a == "--metric") {
         const char* v = value();
@@ -177,6 +183,10 @@ int main(int argc, char** argv) {
         const char* v = value();
         if (!v) return Usage();
         c.dir = v;
+      } else if (c.argv.empty() && a == "--vs") {
+        const char* v = value();
+        if (!v) return Usage();
+        c.vs = v;
       } else {
         c.argv.push_back(a);
       }
@@ -184,8 +194,21 @@ int main(int argc, char** argv) {
     }
     const char* v = a == "--cold" ? "" : value();
     if (!v) return Usage();
+    if (a == "--sum") {
+      const char* parts = value();
+      std::string p = parts ? parts : "";
+      size_t plus = p.find('+');
+      if (plus == std::string::npos) return Usage();
+      Case sum{v, "", "", "", {p.substr(0, plus), p.substr(plus + 1)}, {}, {}, {}};
+      // No command of its own: marked by a placeholder that never runs.
+      sum.argv = {"(sum)"};
+      cases.push_back(std::move(sum));
+      // A --case after it starts afresh; nothing else belongs to a sum.
+      cases.back().metric = "";
+      continue;
+    }
     if (a == "--case") {
-      cases.push_back(Case{v, "", "", {}, {}, {}});
+      cases.push_back(Case{v, "", "", "", {}, {}, {}, {}});
     } else if (a == "--rounds") {
       rounds = std::max(1, std::atoi(v));
     } else if (a == "--warm") {
@@ -214,7 +237,27 @@ int main(int argc, char** argv) {
     std::printf("cold runs skipped: the host's caches cannot be dropped by this user (%s)\n", std::strerror(errno));
     return 0;
   }
-  Case harness{"(harness)", "", "", {"/bin/true"}, {}, {}};
+  Case harness{"(harness)", "", "", "", {}, {"/bin/true"}, {}, {}};
+  std::vector<std::pair<size_t, size_t>> sums(cases.size(), {SIZE_MAX, SIZE_MAX});
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].sumOf[0].empty()) continue;
+    for (size_t j = 0; j < cases.size(); ++j) {
+      if (cases[j].name == cases[i].sumOf[0]) sums[i].first = j;
+      if (cases[j].name == cases[i].sumOf[1]) sums[i].second = j;
+    }
+    if (sums[i].first == SIZE_MAX || sums[i].second == SIZE_MAX) return Usage();
+  }
+  std::vector<size_t> against(cases.size(), peerAt);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].vs.empty()) continue;
+    bool found = false;
+    for (size_t j = 0; j < cases.size(); ++j)
+      if (cases[j].name == cases[i].vs) {
+        against[i] = j;
+        found = true;
+      }
+    if (!found) return Usage();
+  }
 
   std::vector<pid_t> spinners;
   for (int i = 0; i < busy; ++i) {
@@ -234,8 +277,15 @@ int main(int argc, char** argv) {
     size_t first = size_t(round + warm) % cases.size();
     for (size_t k = 0; k < cases.size(); ++k) {
       size_t i = (first + k) % cases.size();
+      if (sums[i].first != SIZE_MAX) continue;
       if (cold) DropCaches();
       got[i] = RunOnce(cases[i], cpus);
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+      if (sums[i].first == SIZE_MAX) continue;
+      const Run& a = got[sums[i].first];
+      const Run& b = got[sums[i].second];
+      if (a.ms >= 0 && b.ms >= 0) got[i].ms = a.ms + b.ms;
     }
     Run h = RunOnce(harness, cpus);
     if (round < 0) continue;
@@ -247,7 +297,7 @@ int main(int argc, char** argv) {
       }
       cases[i].ms.push_back(got[i].ms);
       cases[i].rssKb.push_back(got[i].rssKb);
-      if (got[peerAt].ms > 0) ratios[i].push_back(got[i].ms / got[peerAt].ms);
+      if (got[against[i]].ms > 0) ratios[i].push_back(got[i].ms / got[against[i]].ms);
     }
   }
   for (pid_t pid : spinners) kill(pid, SIGKILL);
@@ -272,7 +322,7 @@ int main(int argc, char** argv) {
     double r = Quantile(ratios[i], 0.5), r1 = Quantile(ratios[i], 0.25), r3 = Quantile(ratios[i], 0.75);
     double rss = Quantile(c.rssKb, 0.5);
     std::printf("%-28s %9.2f ms [%.2f .. %.2f]", c.name.c_str(), m, q1, q3);
-    if (i != peerAt) std::printf("  %5.2fx %s [%.2f .. %.2f]", r, cases[peerAt].name.c_str(), r1, r3);
+    if (i != against[i]) std::printf("  %5.2fx %s [%.2f .. %.2f]", r, cases[against[i]].name.c_str(), r1, r3);
     if (rss > 0) std::printf("  max RSS %.0f KB", rss);
     if (c.failed) std::printf("  (failed in some rounds)");
     std::printf("\n");
@@ -283,7 +333,7 @@ int main(int argc, char** argv) {
     std::printf("# case=%s ms=%.3f q1=%.3f q3=%.3f ratio=%.3f rq1=%.3f rq3=%.3f rss_kb=%.0f peer=%s harness_ms=%.3f\n",
                 c.name.c_str(), Quantile(c.ms, 0.5), Quantile(c.ms, 0.25), Quantile(c.ms, 0.75),
                 Quantile(ratios[i], 0.5), Quantile(ratios[i], 0.25), Quantile(ratios[i], 0.75), Quantile(c.rssKb, 0.5),
-                cases[peerAt].name.c_str(), Quantile(harness.ms, 0.5));
+                cases[against[i]].name.c_str(), Quantile(harness.ms, 0.5));
   }
   return status;
 }
