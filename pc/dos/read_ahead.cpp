@@ -206,7 +206,8 @@ class Drain final : public PoolTask {
         std::lock_guard lock(w.lock);
         const size_t held = w.held.load(), limit = w.limit.load();
         if (!w.active || w.queue.empty() || held > 2 * limit) {
-          --w.draining;
+          // A drain of a walk since ended may find the count begun afresh.
+          if (w.draining > 0) --w.draining;
           return;
         }
         // Far ahead of the walk while there is room; once half of it is
@@ -269,6 +270,8 @@ void BeginWalk(const std::string& rootDir, const DirMap& map, const std::string&
     std::lock_guard lock(w.lock);
     ++w.session;
     w.active = true;
+    // Drains the pool dropped unrun when it stopped are gone for good.
+    w.draining = 0;
     w.realRoot = realRoot;
     w.needs = needs;
   }
