@@ -38,6 +38,8 @@ constexpr long kGetXattrAt = -1;
 #endif
 // Worker threads ask too: the first ENOSYS turns it off for all of them.
 std::atomic<bool> haveGetXattrAt = kGetXattrAt > 0;
+// faccessat2 takes an open directory with AT_EMPTY_PATH on Linux 5.8 on.
+std::atomic<bool> haveEmptyPathAccess = true;
 
 struct XattrArgs {
   uint64_t value;
@@ -52,6 +54,11 @@ void SetHostFault(HostFault f) { fault.store(f); }
 int HostOpenDir(const char* path, bool noFollow) {
   if (int e = Injected(HostCall::OpenDir, path)) return Fail(e);
   return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+}
+
+int HostOpenDirAt(int dirFd, const char* name, const char* path) {
+  if (int e = Injected(HostCall::OpenDir, path)) return Fail(e);
+  return openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 int HostStatDir(int dirFd, unsigned mask, struct statx* out) {
@@ -84,6 +91,16 @@ long HostDosAttrib(int dirFd, const char* hostDir, const char* name, void* buf, 
 
 int HostCanEnter(const char* path) {
   if (int e = Injected(HostCall::CanEnter, path)) return Fail(e);
+  return faccessat(AT_FDCWD, path, X_OK, AT_EACCESS);
+}
+
+int HostCanEnterFd(int dirFd, const char* path) {
+  if (int e = Injected(HostCall::CanEnter, path)) return Fail(e);
+  if (haveEmptyPathAccess.load(std::memory_order_relaxed)) {
+    int r = faccessat(dirFd, "", X_OK, AT_EACCESS | AT_EMPTY_PATH);
+    if (r == 0 || errno != EINVAL) return r;
+    haveEmptyPathAccess.store(false, std::memory_order_relaxed);
+  }
   return faccessat(AT_FDCWD, path, X_OK, AT_EACCESS);
 }
 

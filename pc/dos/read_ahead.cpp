@@ -77,10 +77,31 @@ void PostDrains(Walk& w, std::unique_lock<std::mutex>& held);
 // Reads one directory of a job: false when it cannot be read at all (its
 // subtree is then left to the search, which says why). `map` is the whole
 // mapping, for the subdirectories to go on with.
-bool ReadOne(const std::string& dir, WalkNeeds needs, const std::string& realRoot, WalkDir& out,
-             std::shared_ptr<DirMap>& map) {
-  int fd = HostOpenDir(dir.c_str(), true);
+// An open directory that its subdirectories still waiting on a worker's
+// stack are opened from, and closed when the last of them is.
+struct OpenDir {
+  int fd;
+  explicit OpenDir(int f) : fd(f) {}
+  ~OpenDir() { HostClose(fd); }
+  OpenDir(const OpenDir&) = delete;
+  OpenDir& operator=(const OpenDir&) = delete;
+};
+
+// One directory still to be read by a worker: opened from its parent
+// where the parent is still open (one look-up instead of the whole path's).
+struct Pending {
+  std::string dir;
+  Key key;
+  std::shared_ptr<OpenDir> parent;
+  std::string name;
+};
+
+bool ReadOne(const Pending& at, WalkNeeds needs, const std::string& realRoot, WalkDir& out,
+             std::shared_ptr<DirMap>& map, std::shared_ptr<OpenDir>& opened) {
+  const std::string& dir = at.dir;
+  int fd = at.parent ? HostOpenDirAt(at.parent->fd, at.name.c_str(), dir.c_str()) : HostOpenDir(dir.c_str(), true);
   if (fd < 0) return false;
+  opened = std::make_shared<OpenDir>(fd);
   out.hostDir = dir;
   out.generation = HostChangeCount();
   map = ReadDirectoryFd(fd, dir, realRoot);
@@ -92,10 +113,7 @@ bool ReadOne(const std::string& dir, WalkNeeds needs, const std::string& realRoo
     EntryInfo info;
     int error = 0;
     bool found = FetchWalkInfo(fd, dir, e, needs == WalkNeeds::Names, info, error);
-    if (error == EACCES || error == EPERM) {
-      HostClose(fd);
-      return false;  // names that cannot be looked at: the search says access denied
-    }
+    if (error == EACCES || error == EPERM) return false;  // names that cannot be looked at: the search says access denied
     looked = looked || found;
     WalkEntry w{};
     std::memcpy(w.dos, e.dos.data(), std::min<size_t>(e.dos.size(), 12));
@@ -111,9 +129,8 @@ bool ReadOne(const std::string& dir, WalkNeeds needs, const std::string& realRoo
   }
   // A count reads no entry's size, so only the host's word tells whether
   // the directory may be entered; a look at an entry through it already has.
-  bool ok = (needs == WalkNeeds::Totals && looked) || Enterable(dir);
-  HostClose(fd);
-  return ok;
+  return (needs == WalkNeeds::Totals && looked) || HostCanEnterFd(fd, dir.c_str()) == 0 ||
+         (errno != EACCES && errno != EPERM);
 }
 
 // Queues a subtree; under the lock.
@@ -132,7 +149,7 @@ void Queue(Walk& w, std::string root, Key key) {
 // for later.
 void RunJob(Walk& w, const std::shared_ptr<Job>& job, uint64_t session, WalkNeeds needs, const std::string& realRoot,
             size_t cap) {
-  std::vector<std::pair<std::string, Key>> stack{{job->root, job->key}};
+  std::vector<Pending> stack{{job->root, job->key, nullptr, {}}};
   std::vector<WalkDir> dirs;
   size_t entries = 0;
   bool stopped = false;
@@ -151,17 +168,20 @@ void RunJob(Walk& w, const std::shared_ptr<Job>& job, uint64_t session, WalkNeed
       if (full || w.queue.empty()) {
         size_t keep = full ? 0 : (stack.size() + 1) / 2;
         // The stack's bottom is walked last: that half goes.
-        for (size_t i = 0; i < stack.size() - keep; ++i) Queue(w, std::move(stack[i].first), std::move(stack[i].second));
+        for (size_t i = 0; i < stack.size() - keep; ++i) Queue(w, std::move(stack[i].dir), std::move(stack[i].key));
         stack.erase(stack.begin(), stack.begin() + ptrdiff_t(stack.size() - keep));
         if (!full) PostDrains(w, lock);
         if (stack.empty()) break;
       }
     }
-    auto [dir, key] = std::move(stack.back());
+    Pending at = std::move(stack.back());
     stack.pop_back();
     WalkDir read;
     std::shared_ptr<DirMap> map;
-    if (!ReadOne(dir, needs, realRoot, read, map)) continue;
+    std::shared_ptr<OpenDir> opened;
+    if (!ReadOne(at, needs, realRoot, read, map, opened)) continue;
+    const std::string& dir = at.dir;
+    const Key& key = at.key;
     // The subdirectories, the first on top. Links are left for the search
     // itself: where one leads is told by the directory that lists it.
     for (size_t k = read.entries.size(); k-- > 0;) {
@@ -171,7 +191,7 @@ void RunJob(Walk& w, const std::shared_ptr<Job>& job, uint64_t session, WalkNeed
       if (sub.link) continue;
       Key childKey = key;
       childKey.push_back(uint32_t(k));
-      stack.emplace_back(Child(dir, sub.host), std::move(childKey));
+      stack.push_back(Pending{Child(dir, sub.host), std::move(childKey), opened, sub.host});
     }
     entries += read.entries.size();
     dirs.push_back(std::move(read));

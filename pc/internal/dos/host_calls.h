@@ -25,6 +25,9 @@ void SetHostFault(HostFault fault);
 
 // open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC [| O_NOFOLLOW]); -1 and errno.
 int HostOpenDir(const char* path, bool noFollow = false);
+// openat(dirFd, name) of a subdirectory, as HostOpenDir(…, true) opens it;
+// `path` is its host path, for the faults.
+int HostOpenDirAt(int dirFd, const char* name, const char* path);
 // statx of the open directory itself.
 int HostStatDir(int dirFd, unsigned mask, struct statx* out);
 // One getdents64 of an open directory: bytes read, 0 at the end, -1 and errno.
@@ -39,5 +42,8 @@ long HostDosAttrib(int dirFd, const char* hostDir, const char* name, void* buf, 
 void HostClose(int fd);
 // faccessat(path, X_OK, AT_EACCESS): 0, or -1 and errno.
 int HostCanEnter(const char* path);
+// The same of an open directory (`path` for hosts that cannot ask an open
+// directory, and for the faults).
+int HostCanEnterFd(int dirFd, const char* path);
 
 }  // namespace pc::dos
