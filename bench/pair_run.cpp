@@ -51,7 +51,7 @@ struct Case {
   std::string name;
   std::string metric;  // "" : the whole run
   std::string dir;
-  std::string vs;      // the case it is set against; "" the peer
+  std::string vs;        // the case it is set against; "" the peer
   std::string sumOf[2];  // a sum of two other cases' figures, no command
   std::vector<std::string> argv;
   std::vector<double> ms;
@@ -307,7 +307,8 @@ int main(int argc, char** argv) {
   getloadavg(load, 3);
   std::printf("%d rounds (%d warm-up) in turns; load %.1f %.1f %.1f on %ld cores%s%s%s%s\n", rounds, warm, load[0],
               load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN), cpuList ? ", on CPUs " : "", cpuList ? cpuList : "",
-              busy ? (", " + std::to_string(busy) + " busy processes").c_str() : "", cold ? ", caches dropped before each run" : "");
+              busy ? (", " + std::to_string(busy) + " busy processes").c_str() : "",
+              cold ? ", caches dropped before each run" : "");
   std::printf("harness: starting and reaping a process costs %.2f ms [%.2f .. %.2f]\n", Quantile(harness.ms, 0.5),
               Quantile(harness.ms, 0.25), Quantile(harness.ms, 0.75));
   int status = 0;

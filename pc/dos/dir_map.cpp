@@ -18,9 +18,9 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "pc/dos/errors.h"
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_state.h"
-#include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_calls.h"
 #include "pc/internal/dos/names.h"
@@ -471,9 +471,8 @@ void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::sha
   Store(hostDir, KeyOf(sx), std::move(map), MonotonicNs(), settled);
 }
 
-std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error, bool* cached, int* dirFd, struct statx* dirStat,
-                                           bool keep) {
+std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot, uint16_t& error,
+                                           bool* cached, int* dirFd, struct statx* dirStat, bool keep) {
   auto& cache = Cache();
   auto it = cache.find(hostDir);
   int64_t now = MonotonicNs();

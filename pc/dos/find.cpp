@@ -35,7 +35,7 @@ struct SearchState {
   // fetched here one by one.
   bool walk = false;
   dos::WalkNeeds walkNeeds = dos::WalkNeeds::Totals;
-  bool ownsWalk = false;   // the root's search, which began the walk
+  bool ownsWalk = false;  // the root's search, which began the walk
   dos::WalkDir ahead;
   bool aheadTaken = false;  // the entries are those of `ahead`
   size_t aheadAt = 0;
@@ -118,7 +118,6 @@ bool AllNames(const std::array<char, 11>& pattern) {
     if (c != '?') return false;
   return true;
 }
-
 
 void Fill(SearchRec& rec, std::string name, const dos::EntryInfo& info) {
   rec.name = std::move(name);

@@ -12,9 +12,9 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
+#include "pc/dos/sizes.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_calls.h"
-#include "pc/dos/sizes.h"
 
 namespace pc::dos {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
 
 namespace pc {

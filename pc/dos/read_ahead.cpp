@@ -27,30 +27,32 @@ namespace {
 // that lead to it from the root. A later key is walked later.
 using Key = std::vector<uint32_t>;
 
-std::string Child(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
+std::string Child(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
 
 struct Job {
   enum State : uint8_t { kQueued, kRunning, kReady, kDropped };
   std::string root;
   Key key;
-  State state = kQueued;                // under the walk's lock
-  std::vector<WalkDir> dirs;            // the subtree as read, for the PC
+  State state = kQueued;      // under the walk's lock
+  std::vector<WalkDir> dirs;  // the subtree as read, for the PC
   size_t entries = 0;
 };
 
 // One walk at a time: the PC's thread walks one drive's tree.
 struct Walk {
   std::mutex lock;
-  std::condition_variable done;         // a job became ready
-  std::atomic<uint64_t> session{0};     // bumped when a walk begins or ends
+  std::condition_variable done;      // a job became ready
+  std::atomic<uint64_t> session{0};  // bumped when a walk begins or ends
   std::atomic<bool> active{false};
   std::string realRoot;
   WalkNeeds needs = WalkNeeds::Totals;
-  std::map<Key, std::shared_ptr<Job>> queue;                 // not begun, in walk order
+  std::map<Key, std::shared_ptr<Job>> queue;                   // not begun, in walk order
   std::unordered_map<std::string, std::shared_ptr<Job>> jobs;  // by root: queued, running or ready
   std::atomic<size_t> limit{kDefaultReadAhead};
-  std::atomic<size_t> held{0};          // entries read ahead and not yet taken
-  size_t draining = 0;                  // drain tasks posted and not yet ended
+  std::atomic<size_t> held{0};  // entries read ahead and not yet taken
+  size_t draining = 0;          // drain tasks posted and not yet ended
   ReadAheadCounts counts;
   // The PC's thread's own: directories taken from finished jobs, and the
   // keys of the directories its walk passes through, deepest last.
@@ -113,7 +115,8 @@ bool ReadOne(const Pending& at, WalkNeeds needs, const std::string& realRoot, Wa
     EntryInfo info;
     int error = 0;
     bool found = FetchWalkInfo(fd, dir, e, needs == WalkNeeds::Names, info, error);
-    if (error == EACCES || error == EPERM) return false;  // names that cannot be looked at: the search says access denied
+    if (error == EACCES || error == EPERM)
+      return false;  // names that cannot be looked at: the search says access denied
     looked = looked || found;
     WalkEntry w{};
     std::memcpy(w.dos, e.dos.data(), std::min<size_t>(e.dos.size(), 12));
@@ -258,8 +261,8 @@ void PostDrains(Walk& w, std::unique_lock<std::mutex>&) {
 
 // `above` holds `dir` (or is it).
 bool Holds(const std::string& above, const std::string& dir) {
-  return dir == above || (dir.size() > above.size() && dir.starts_with(above) &&
-                          (above == "/" || dir[above.size()] == '/'));
+  return dir == above ||
+         (dir.size() > above.size() && dir.starts_with(above) && (above == "/" || dir[above.size()] == '/'));
 }
 
 void KeepNames(Walk& w, const std::string& hostDir, std::shared_ptr<const DirMap> map, uint64_t generation) {
@@ -273,8 +276,7 @@ Key KeyOf(Walk& w, const std::string& hostDir) {
   while (!w.path.empty()) {
     const std::string& above = w.path.back().first;
     if (above == hostDir) return w.path.back().second;
-    if (hostDir.size() > above.size() && hostDir.starts_with(above) &&
-        (above == "/" || hostDir[above.size()] == '/'))
+    if (hostDir.size() > above.size() && hostDir.starts_with(above) && (above == "/" || hostDir[above.size()] == '/'))
       break;
     w.path.pop_back();
   }
@@ -364,7 +366,8 @@ bool TakeWalkDir(const std::string& hostDir, WalkNeeds needs, WalkDir& out) {
   names->entries.reserve(out.subdirs.size());
   for (const WalkEntry& e : out.entries)
     if (e.subdir != kNoSubdir && e.found)
-      names->entries.push_back(MappedEntry{out.subdirs[e.subdir].host, e.dos, EntryKind::Dir, out.subdirs[e.subdir].link});
+      names->entries.push_back(
+          MappedEntry{out.subdirs[e.subdir].host, e.dos, EntryKind::Dir, out.subdirs[e.subdir].link});
   KeepNames(w, out.hostDir, std::move(names), out.generation);
   return true;
 }

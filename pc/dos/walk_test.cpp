@@ -3,14 +3,14 @@
 // disk. Nothing here is timed: the host calls are counted through the seam
 // every directory read passes, and the walks must come to their end with
 // what a plain walk finds.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -35,15 +35,14 @@ using dos::testing::DosDrives;
 
 // What the seam saw, and what it is to make fail.
 std::atomic<size_t> calls[6];
-std::string failDir;       // OpenDir of a path ending in this fails with EIO
-std::string failEntry;     // StatEntry of this name fails with EIO
+std::string failDir;         // OpenDir of a path ending in this fails with EIO
+std::string failEntry;       // StatEntry of this name fails with EIO
 std::atomic<int> slowMs{0};  // every OpenDir waits this long first
 
 int Seam(HostCall call, const char* name) {
   calls[int(call)].fetch_add(1, std::memory_order_relaxed);
   std::string_view n(name);
-  if (call == HostCall::OpenDir && slowMs.load())
-    std::this_thread::sleep_for(std::chrono::milliseconds(slowMs.load()));
+  if (call == HostCall::OpenDir && slowMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs.load()));
   if (call == HostCall::OpenDir && !failDir.empty() && n.ends_with(failDir)) return EIO;
   if (call == HostCall::StatEntry && !failEntry.empty() && n == failEntry) return EIO;
   return 0;

@@ -28,8 +28,7 @@ constexpr uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); 
 // digest is taken at every start, and this takes a tenth of the time.
 // Four rounds a step; the state is kept as ABEF and CDGH, as the
 // instructions want it.
-__attribute__((target("sha,sse4.1"))) void BlocksWithShaExtensions(uint32_t* state, const uint8_t* in,
-                                                                     size_t blocks) {
+__attribute__((target("sha,sse4.1"))) void BlocksWithShaExtensions(uint32_t* state, const uint8_t* in, size_t blocks) {
   const __m128i kSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
   __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
   __m128i cdgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);

@@ -60,8 +60,8 @@ struct DirMap {
 // `dirStat` then has what the host said of the directory itself. Without
 // `keep` a mapping read afresh is not cached (a walk passes each directory
 // once).
-std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error, bool* cached = nullptr, int* dirFd = nullptr,
+std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot, uint16_t& error,
+                                           bool* cached = nullptr, int* dirFd = nullptr,
                                            struct statx* dirStat = nullptr, bool keep = true);
 // Reads an open directory's entries into a mapping without touching the
 // cache: safe on any thread.

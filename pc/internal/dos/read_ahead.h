@@ -37,11 +37,11 @@ bool WalkWanted(const MappedEntry& e, WalkNeeds needs);
 // One entry a walk's search hands out, as a worker read it: no more than
 // the search gives, so that a subtree waiting to be taken costs little.
 struct WalkEntry {
-  char dos[13];           // the 8.3 name, NUL-terminated
+  char dos[13];  // the 8.3 name, NUL-terminated
   uint8_t attr;
-  bool found;             // false: gone, or not to be looked at
+  bool found;  // false: gone, or not to be looked at
   uint32_t size;
-  uint32_t subdir;        // a directory: its index into WalkDir::subdirs
+  uint32_t subdir;  // a directory: its index into WalkDir::subdirs
 };
 // A subdirectory's host name and identity (the tree lists directories).
 struct WalkSubdir {
@@ -54,10 +54,10 @@ constexpr uint32_t kNoSubdir = 0xFFFFFFFF;
 // One directory as a worker read it.
 struct WalkDir {
   std::string hostDir;
-  std::vector<WalkEntry> entries;   // WalkWanted entries, in host order
+  std::vector<WalkEntry> entries;  // WalkWanted entries, in host order
   std::vector<WalkSubdir> subdirs;
-  size_t mapped = 0;                // entries the directory had in all
-  uint64_t generation = 0;          // HostChangeCount() when it was read
+  size_t mapped = 0;        // entries the directory had in all
+  uint64_t generation = 0;  // HostChangeCount() when it was read
 };
 
 // The PC's thread begins a walk with the search of a drive's root (read by
@@ -81,8 +81,7 @@ bool Walking();
 // A directory of the walk the search read itself, not cached: its
 // subdirectories' names are kept the same way.
 void KeepWalkNames(const std::string& hostDir, const DirMap& map);
-const MappedEntry* WalkLookup(const std::string& hostDir, std::string_view dosName,
-                              std::shared_ptr<const DirMap>& map);
+const MappedEntry* WalkLookup(const std::string& hostDir, std::string_view dosName, std::shared_ptr<const DirMap>& map);
 
 // Forgets everything read or queued ahead (the PC's start and end).
 void ClearReadAhead();
