@@ -172,13 +172,17 @@ EntryKind KindOfMode(mode_t mode) {
 // kernel names the end of the chain in one call instead of a look per
 // component.
 EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath, const std::string& realRoot,
-                       mode_t& mode) {
+                       mode_t& mode, struct stat* seen = nullptr) {
   struct stat st;
   mode = 0;
+  auto found = [&] {
+    mode = st.st_mode;
+    if (seen) *seen = st;
+    return KindOfMode(st.st_mode);
+  };
   if (realRoot == "/") {
     if (fstatat(dirFd, name, &st, 0) != 0) return EntryKind::Special;
-    mode = st.st_mode;
-    return KindOfMode(st.st_mode);
+    return found();
   }
   // Most links name an entry of their own directory that is no link: that
   // lies on the drive as the directory does, and one look says what it is.
@@ -189,8 +193,7 @@ EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath,
     std::string_view t(target, size_t(len));
     if (t.find('/') == std::string_view::npos && t != "." && t != ".." &&
         fstatat(dirFd, target, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode)) {
-      mode = st.st_mode;
-      return KindOfMode(st.st_mode);
+      return found();
     }
   }
   int fd = openat(dirFd, name, O_PATH | O_CLOEXEC);
@@ -208,8 +211,7 @@ EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath,
   }
   close(fd);
   if (!known || !Inside(real, realRoot)) return EntryKind::Special;
-  mode = st.st_mode;
-  return KindOfMode(st.st_mode);
+  return found();
 }
 
 // The real path of what `name` in an open directory leads to (of the
@@ -278,7 +280,7 @@ void BreakLoop(MappedEntry& e, int dirFd, const std::string& hostDir, const std:
 // One entry of an open directory as its mapping has it, before the names
 // are made unique. `type` is what the directory read said of it.
 MappedEntry EntryOf(int fd, const std::string& hostDir, const std::string& realRoot, const char* name,
-                    unsigned char type) {
+                    unsigned char type, KnownStat* known = nullptr) {
   MappedEntry e{std::string(name), {}, EntryKind::Special, false};
   if (type == DT_UNKNOWN) {
     struct stat est;
@@ -292,12 +294,17 @@ MappedEntry EntryOf(int fd, const std::string& hostDir, const std::string& realR
   } else if (type == DT_REG) {
     e.kind = EntryKind::File;
     struct stat est;
-    program = dotless && fstatat(fd, name, &est, 0) == 0 && (est.st_mode & 0111);
+    if (dotless && fstatat(fd, name, &est, 0) == 0) {
+      program = est.st_mode & 0111;
+      if (known) *known = KnownStat{true, uint32_t(est.st_mode), uint64_t(est.st_size)};
+    }
   } else if (type == DT_LNK) {
     e.link = true;
     mode_t mode = 0;
-    e.kind = KindOfLinkAt(fd, name, hostDir == "/" ? "/" + e.host : hostDir + "/" + e.host, realRoot, mode);
+    struct stat seen;
+    e.kind = KindOfLinkAt(fd, name, hostDir == "/" ? "/" + e.host : hostDir + "/" + e.host, realRoot, mode, &seen);
     program = dotless && e.kind == EntryKind::File && (mode & 0111);
+    if (known && e.kind == EntryKind::File) *known = KnownStat{true, uint32_t(seen.st_mode), uint64_t(seen.st_size)};
   }
   e.dos = DosNameFor(e.host, program);
   return e;
@@ -402,7 +409,8 @@ DirKey KeyOf(const struct statx& sx) {
 
 }  // namespace
 
-std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot) {
+std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot,
+                                        std::vector<KnownStat>* known) {
   auto map = std::make_shared<DirMap>();
   ReadDelay();
   std::string realDir;
@@ -417,13 +425,15 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
       at += d->d_reclen;
       std::string_view name(d->d_name);
       if (name == "." || name == "..") continue;
-      MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
+      KnownStat seen;
+      MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type, known ? &seen : nullptr);
       // The kernel's pseudo file systems are on no drive.
       if (e.kind == EntryKind::Dir && !e.link && pseudo &&
           std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end())
         continue;
       BreakLoop(e, fd, hostDir, realRoot, realDir);
       map->entries.push_back(std::move(e));
+      if (known) known->push_back(seen);
     }
   }
   // Names that clash are rare: sorted neighbours find them without an index.

@@ -264,6 +264,17 @@ class Tree : public ::testing::Test {
     }
     setxattr(pc_.HostPath('C', "t3/s1").c_str(), "user.DOSATTRIB", "0x12", 4, 0);
     ASSERT_EQ(symlink(pc_.HostPath('C', "t1").c_str(), pc_.HostPath('C', "t0/back").c_str()), 0);
+    // Names the mapping asks the host of already: programs without a dot
+    // (one hidden), a link to a file, a link to one of those.
+    for (int a = 0; a < 10; ++a) {
+      std::string dir = "t" + std::to_string(a) + "/s1/";
+      pc_.Write('C', dir + "tool", std::string(size_t(100 + a), 't'));
+      chmod(pc_.HostPath('C', dir + "tool").c_str(), 0755);
+      pc_.Write('C', dir + "notes", std::string(size_t(200 + a), 'n'));
+      if (a % 3 == 0) setxattr(pc_.HostPath('C', dir + "notes").c_str(), "user.DOSATTRIB", "0x2", 3, 0);
+      ASSERT_EQ(symlink("f3.dat", pc_.HostPath('C', dir + "alias.dat").c_str()), 0);
+      ASSERT_EQ(symlink("tool", pc_.HostPath('C', dir + "again").c_str()), 0);
+    }
   }
   void TearDown() override {
     dos::SetFactsWorkers(kWorkers);
@@ -300,6 +311,15 @@ TEST_F(Tree, WalkReadAheadFindsExactlyWhatAWalkWithoutItFinds) {
     std::string alone;
     Walk("C:", alone, needs);
     ASSERT_NE(alone.find("C:\\T0\\BACK\\S2/16/"), std::string::npos) << alone;
+    if (needs == SearchNeeds::TreeTotals) {
+      ASSERT_NE(alone.find("C:\\T2\\S1\\TOOL.EXE/32/102/"), std::string::npos) << alone;
+      ASSERT_NE(alone.find("C:\\T2\\S1\\AGAIN.EXE/32/102/"), std::string::npos) << alone;
+      ASSERT_NE(alone.find("C:\\T2\\S1\\ALIAS.DAT/32/" + std::to_string((2 * 31 + 7 + 3 * 13) % 500) + "/"),
+                std::string::npos)
+          << alone;
+      ASSERT_EQ(alone.find("C:\\T3\\S1\\NOTES"), std::string::npos) << "below a hidden folder";
+      ASSERT_EQ(alone.find("C:\\T0\\S1\\NOTES"), std::string::npos) << "hidden";
+    }
     ASSERT_EQ(alone.find("C:\\T3\\S1"), std::string::npos) << "hidden and system: not in the walk";
     for (const auto& c : kCases) {
       dos::SetFactsWorkers(c.workers);

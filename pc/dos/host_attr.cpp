@@ -145,7 +145,7 @@ void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry,
 }
 
 bool FetchWalkInfo(int dirFd, const std::string& hostDir, const MappedEntry& entry, bool namesOnly, EntryInfo& out,
-                   int& error) {
+                   int& error, const KnownStat* known) {
   error = 0;
   std::optional<uint32_t> xattr;
   auto attrib = [&] {
@@ -164,6 +164,13 @@ bool FetchWalkInfo(int dirFd, const std::string& hostDir, const MappedEntry& ent
     if (!attrib()) return false;
     out.mode = S_IFDIR | S_IRWXU;
     out.attr = DosAttrOf(entry.kind, out.mode, dot, xattr);
+    return true;
+  }
+  if (known && known->have && entry.kind == EntryKind::File) {
+    if (known->size != 0 && !attrib()) return false;
+    out.mode = known->mode;
+    out.attr = DosAttrOf(entry.kind, known->mode, dot, xattr);
+    out.size = DosSize(known->size);
     return true;
   }
   struct statx sx;

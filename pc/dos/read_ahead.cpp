@@ -106,15 +106,17 @@ bool ReadOne(const Pending& at, WalkNeeds needs, const std::string& realRoot, Wa
   opened = std::make_shared<OpenDir>(fd);
   out.hostDir = dir;
   out.generation = HostChangeCount();
-  map = ReadDirectoryFd(fd, dir, realRoot);
+  std::vector<KnownStat> known;
+  map = ReadDirectoryFd(fd, dir, realRoot, &known);
   const auto& entries = map->entries;
   out.mapped = entries.size();
   bool looked = false;  // some entry was looked at through the directory
-  for (const MappedEntry& e : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const MappedEntry& e = entries[i];
     if (!WalkWanted(e, needs)) continue;
     EntryInfo info;
     int error = 0;
-    bool found = FetchWalkInfo(fd, dir, e, needs == WalkNeeds::Names, info, error);
+    bool found = FetchWalkInfo(fd, dir, e, needs == WalkNeeds::Names, info, error, &known[i]);
     if (error == EACCES || error == EPERM)
       return false;  // names that cannot be looked at: the search says access denied
     looked = looked || found;

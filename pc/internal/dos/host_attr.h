@@ -68,8 +68,9 @@ bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& 
 // attribute is read except for an empty file, whose attributes change no
 // total. False when the entry has gone or cannot be looked at; `error` has
 // the host's errno then (EACCES: the directory cannot be entered).
+// `known`: what the mapping already asked of a file, which is not asked again.
 bool FetchWalkInfo(int dirFd, const std::string& hostDir, const MappedEntry& entry, bool namesOnly, EntryInfo& out,
-                   int& error);
+                   int& error, const KnownStat* known = nullptr);
 // The same for a host path (a drive's root included).
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out);
 
