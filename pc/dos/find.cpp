@@ -157,7 +157,10 @@ bool StepWalk(SearchState& s, SearchRec& rec) {
     dos::EntryInfo info;
     int error = 0;
     if (!dos::FetchWalkInfo(s.dirFd, s.hostDir, e, s.walkNeeds == dos::WalkNeeds::Names, info, error)) continue;
-    if (!Wanted(info.attr, s.mask)) continue;
+    if (!Wanted(info.attr, s.mask)) {
+      if (e.kind == dos::EntryKind::Dir) dos::LeaveOutOfWalk(s.hostDir == "/" ? "/" + e.host : s.hostDir + "/" + e.host);
+      continue;
+    }
     // The tree lists directories; a file is only added to a total.
     if (s.walkNeeds == dos::WalkNeeds::Totals && e.kind == dos::EntryKind::Dir) dos::NoteListed(s.hostDir, e, info);
     Fill(rec, e.dos, info);

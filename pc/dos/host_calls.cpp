@@ -104,6 +104,11 @@ int HostCanEnterFd(int dirFd, const char* path) {
   return faccessat(AT_FDCWD, path, X_OK, AT_EACCESS);
 }
 
+long HostDosAttribFd(int fd, const char* path, void* buf, size_t size) {
+  if (int e = Injected(HostCall::DosAttrib, path)) return Fail(e);
+  return fgetxattr(fd, kDosAttribName, buf, size);
+}
+
 void HostClose(int fd) {
   if (fd >= 0) close(fd);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "pc/internal/dos/fetch_pool.h"
@@ -36,6 +37,7 @@ struct Job {
   std::string root;
   Key key;
   State state = kQueued;      // under the walk's lock
+  std::atomic<bool> unwanted{false};  // left out of the walk while being read
   std::vector<WalkDir> dirs;  // the subtree as read, for the PC
   size_t entries = 0;
 };
@@ -76,9 +78,6 @@ Walk& TheWalk() {
 
 void PostDrains(Walk& w, std::unique_lock<std::mutex>& held);
 
-// Reads one directory of a job: false when it cannot be read at all (its
-// subtree is then left to the search, which says why). `map` is the whole
-// mapping, for the subdirectories to go on with.
 // An open directory that its subdirectories still waiting on a worker's
 // stack are opened from, and closed when the last of them is.
 struct OpenDir {
@@ -98,12 +97,24 @@ struct Pending {
   std::string name;
 };
 
+// Reads one directory of a job: false when it cannot be read at all (its
+// subtree is then left to the search, which says why). `map` is the whole
+// mapping, for the subdirectories to go on with; `opened` the directory,
+// for them to be opened from.
 bool ReadOne(const Pending& at, WalkNeeds needs, const std::string& realRoot, WalkDir& out,
              std::shared_ptr<DirMap>& map, std::shared_ptr<OpenDir>& opened) {
   const std::string& dir = at.dir;
   int fd = at.parent ? HostOpenDirAt(at.parent->fd, at.name.c_str(), dir.c_str()) : HostOpenDir(dir.c_str(), true);
   if (fd < 0) return false;
   opened = std::make_shared<OpenDir>(fd);
+  if (!at.parent) {
+    // A subtree's top was queued before the walk knew its attributes: a
+    // hidden or system folder is none of the walk's.
+    uint8_t buf[256];
+    long n = HostDosAttribFd(fd, dir.c_str(), buf, sizeof buf);
+    std::optional<uint32_t> attr = n > 0 ? ParseDosAttrib(buf, size_t(n)) : std::nullopt;
+    if (attr && (*attr & (0x02 | 0x04))) return false;
+  }
   out.hostDir = dir;
   out.generation = HostChangeCount();
   std::vector<KnownStat> known;
@@ -159,7 +170,7 @@ void RunJob(Walk& w, const std::shared_ptr<Job>& job, uint64_t session, WalkNeed
   size_t entries = 0;
   bool stopped = false;
   while (!stack.empty()) {
-    if (w.session != session) {  // unlocked peek: the walk ended
+    if (w.session != session || job->unwanted.load(std::memory_order_relaxed)) {  // unlocked peek
       stopped = true;
       break;
     }
@@ -189,9 +200,11 @@ void RunJob(Walk& w, const std::shared_ptr<Job>& job, uint64_t session, WalkNeed
     const Key& key = at.key;
     // The subdirectories, the first on top. Links are left for the search
     // itself: where one leads is told by the directory that lists it.
+    // Hidden and system ones are not the walk's (its searches leave them out).
+    constexpr uint8_t kLeftOut = 0x02 | 0x04;
     for (size_t k = read.entries.size(); k-- > 0;) {
       const WalkEntry& e = read.entries[k];
-      if (e.subdir == kNoSubdir || !e.found) continue;
+      if (e.subdir == kNoSubdir || !e.found || (e.attr & kLeftOut)) continue;
       const WalkSubdir& sub = read.subdirs[e.subdir];
       if (sub.link) continue;
       Key childKey = key;
@@ -416,6 +429,25 @@ const MappedEntry* WalkLookup(const std::string& hostDir, std::string_view dosNa
 }
 
 bool Walking() { return TheWalk().active; }
+
+void LeaveOutOfWalk(const std::string& hostDir) {
+  Walk& w = TheWalk();
+  if (!w.active) return;
+  std::lock_guard lock(w.lock);
+  auto it = w.jobs.find(hostDir);
+  if (it == w.jobs.end()) return;
+  std::shared_ptr<Job> job = it->second;
+  if (job->state == Job::kRunning) {
+    job->unwanted = true;  // the worker stops at its next directory
+    w.jobs.erase(it);
+    return;
+  }
+  if (job->state == Job::kQueued) w.queue.erase(job->key);
+  if (job->state == Job::kReady) w.held -= std::min(w.held.load(), job->entries);
+  job->state = Job::kDropped;
+  job->dirs.clear();
+  w.jobs.erase(it);
+}
 
 void ClearReadAhead() { EndWalk(); }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,12 +39,15 @@ std::atomic<size_t> calls[6];
 std::string failDir;         // OpenDir of a path ending in this fails with EIO
 std::string failEntry;       // StatEntry of this name fails with EIO
 std::atomic<int> slowMs{0};  // every OpenDir waits this long first
+std::string countBelow;      // OpenDir of the folders below this one is counted apart
+std::atomic<size_t> openedBelow{0};
 
 int Seam(HostCall call, const char* name) {
   calls[int(call)].fetch_add(1, std::memory_order_relaxed);
   std::string_view n(name);
   if (call == HostCall::OpenDir && slowMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs.load()));
   if (call == HostCall::OpenDir && !failDir.empty() && n.ends_with(failDir)) return EIO;
+  if (call == HostCall::OpenDir && !countBelow.empty() && n.find(countBelow) != std::string_view::npos) ++openedBelow;
   if (call == HostCall::StatEntry && !failEntry.empty() && n == failEntry) return EIO;
   return 0;
 }
@@ -84,6 +88,7 @@ class BadGround : public ::testing::Test {
     dos::SetHostFault(nullptr);
     failDir.clear();
     failEntry.clear();
+    countBelow.clear();
     slowMs = 0;
     dos::SetFactsWorkers(kWorkers);
   }
@@ -171,7 +176,8 @@ TEST_F(BadGround, AFolderOfTwoHundredThousandFilesIsReadInOnePass) {
     // One look at each file; the attributes only of those with bytes,
     // which alone can change a total.
     EXPECT_EQ(Calls(HostCall::StatEntry), size_t(kFiles) + 1) << workers << " workers";
-    EXPECT_EQ(Calls(HostCall::DosAttrib), size_t(kFiles / 1000) + 1) << workers << " workers";
+    // (the folder's own once more where a worker takes it as a subtree's top)
+    EXPECT_LE(Calls(HostCall::DosAttrib), size_t(kFiles / 1000) + 2) << workers << " workers";
     // The names come in large reads, not one call a name.
     EXPECT_LT(Calls(HostCall::ReadDir), size_t(kFiles) / 100) << workers << " workers";
   }
@@ -234,6 +240,19 @@ TEST_F(BadGround, AFolderThatCannotBeReadLeavesTheRestOfTheWalkWhole) {
   failDir = "/t3";
   SearchRec rec;
   EXPECT_EQ(FindFirst("C:\\T3\\*.*", FileAttr::kDirectory, rec, SearchNeeds::TreeTotals), kPathNotFound);
+}
+
+TEST_F(BadGround, AHiddenFolderIsNotReadAhead) {
+  for (int a = 0; a < 10; ++a)
+    for (int b = 0; b < (a == 5 ? 400 : 10); ++b) pc_.MakeDir('C', "t" + std::to_string(a) + "/s" + std::to_string(b));
+  ASSERT_EQ(setxattr(pc_.HostPath('C', "t5").c_str(), "user.DOSATTRIB", "0x2", 3, 0), 0);
+  countBelow = "/t5/";
+  Walked w = WalkWith(3);
+  EXPECT_EQ(w.dirs.size(), size_t(1 + 9 + 9 * 10));
+  EXPECT_EQ(w.lines.find("C:\\T5"), std::string::npos);
+  // Its 400 folders are not read for nothing: a worker that takes it looks
+  // at its attributes first.
+  EXPECT_EQ(openedBelow.load(), 0u);
 }
 
 TEST_F(BadGround, ASlowDiskIsWalkedToItsEnd) {

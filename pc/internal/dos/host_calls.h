@@ -39,6 +39,8 @@ int HostStatEntry(int dirFd, const char* name, int flags, unsigned mask, struct 
 // is the directory's host path, for hosts that cannot look a name up from
 // an open directory.
 long HostDosAttrib(int dirFd, const char* hostDir, const char* name, void* buf, size_t size);
+// The same of an open file or directory itself (`path` for the faults).
+long HostDosAttribFd(int fd, const char* path, void* buf, size_t size);
 void HostClose(int fd);
 // faccessat(path, X_OK, AT_EACCESS): 0, or -1 and errno.
 int HostCanEnter(const char* path);

@@ -75,6 +75,9 @@ bool TakeWalkDir(const std::string& hostDir, WalkNeeds needs, WalkDir& out);
 void EndWalk();
 // Whether a walk is going on.
 bool Walking();
+// A subdirectory the walk's search found hidden or system, which the walk
+// leaves out: nothing more of it is read ahead.
+void LeaveOutOfWalk(const std::string& hostDir);
 // The subdirectory `dosName` of a directory the walk took read ahead on its
 // way to where it stands (which the mapping cache does not hold), with the
 // names' mapping in `map`; null when the walk has no word on it.
