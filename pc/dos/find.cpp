@@ -158,7 +158,8 @@ bool StepWalk(SearchState& s, SearchRec& rec) {
     int error = 0;
     if (!dos::FetchWalkInfo(s.dirFd, s.hostDir, e, s.walkNeeds == dos::WalkNeeds::Names, info, error)) continue;
     if (!Wanted(info.attr, s.mask)) {
-      if (e.kind == dos::EntryKind::Dir) dos::LeaveOutOfWalk(s.hostDir == "/" ? "/" + e.host : s.hostDir + "/" + e.host);
+      if (e.kind == dos::EntryKind::Dir)
+        dos::LeaveOutOfWalk(s.hostDir == "/" ? "/" + e.host : s.hostDir + "/" + e.host);
       continue;
     }
     // The tree lists directories; a file is only added to a total.

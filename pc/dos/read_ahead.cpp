@@ -36,9 +36,9 @@ struct Job {
   enum State : uint8_t { kQueued, kRunning, kReady, kDropped };
   std::string root;
   Key key;
-  State state = kQueued;      // under the walk's lock
+  State state = kQueued;              // under the walk's lock
   std::atomic<bool> unwanted{false};  // left out of the walk while being read
-  std::vector<WalkDir> dirs;  // the subtree as read, for the PC
+  std::vector<WalkDir> dirs;          // the subtree as read, for the PC
   size_t entries = 0;
 };
 
