@@ -22,11 +22,13 @@
 //     --timeout MS          give up after this long (60000)
 //
 // Prints "ms=<first screen> bytes=<bytes until then>" and, with --keys,
-// "keybytes=<average bytes per key>". Exit status 1 on a timeout.
+// "keybytes=<average bytes per key>"; at the end "rss=<KB>", the program's
+// peak memory. Exit status 1 on a timeout.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -249,10 +251,11 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   kill(child, SIGTERM);
+  rusage usage{};
   for (int i = 0; i < 50; ++i) {
     while (readSome(0) > 0) {
     }
-    if (waitpid(child, nullptr, WNOHANG) == child) {
+    if (wait4(child, nullptr, WNOHANG, &usage) == child) {
       child = -1;
       break;
     }
@@ -260,8 +263,9 @@ int main(int argc, char** argv) {
   }
   if (child > 0) {
     kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    wait4(child, nullptr, 0, &usage);
   }
+  std::printf("rss=%ld\n", usage.ru_maxrss);
   close(master);
   vterm_free(vt);
   return status;

@@ -138,8 +138,8 @@ void DirTree::RecountTotal(uint16_t index) {
   Entries()[index - 1].sizeTotal = 0;
   pc::SearchRec rec;
   const std::string dir = Cut(kit::AddBackslash(EntryPath(index)), kMaxPath);
-  for (uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec); error == 0;
-       error = pc::FindNext(rec))
+  for (uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec, pc::SearchNeeds::TreeTotals);
+       error == 0; error = pc::FindNext(rec))
     if (!pc::FileAttr(rec.attr).Directory()) AddFileSize(index, rec.size);
 }
 
@@ -148,7 +148,11 @@ void DirTree::ScanDirectory(uint8_t level, std::string_view pathIn) {
   const uint16_t parent = entryCount_;
   std::string dir = Cut(kit::AddBackslash(path), kMaxPath);
   pc::SearchRec rec;
-  uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec);
+  // Only what the lines show is asked of the host: the subdirectories, and
+  // the files' sizes when the totals are kept.
+  const pc::SearchNeeds needs =
+      (treeOptions_ & kTreeTotals) ? pc::SearchNeeds::TreeTotals : pc::SearchNeeds::DirectoryNames;
+  uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec, needs);
   while (error == 0) {
     pc::FileAttr attr(rec.attr);
     if (!attr.Directory()) {

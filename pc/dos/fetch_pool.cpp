@@ -25,7 +25,7 @@ unsigned DefaultWorkers() {
   cpu_set_t set;
   unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
                                                                 : std::thread::hardware_concurrency();
-  return cores <= 2 ? 0 : std::min(cores - 1, 3u);
+  return cores <= 1 ? 0 : std::min(cores - 1, 3u);
 }
 
 // Batches go from the PC's thread to the workers through a queue; a
@@ -35,6 +35,7 @@ class Pool {
   ~Pool() { Stop(); }
 
   unsigned Workers() const { return workers_.load(); }
+  unsigned Idle() const { return running_.load() ? sleepers_.load() : 0; }
 
   void SetWorkers(unsigned count) {
     Stop();
@@ -270,6 +271,8 @@ uint64_t HostChangeCount() { return hostChanges.load(std::memory_order_relaxed);
 void StopFactsPool() { ThePool().Stop(); }
 
 unsigned FactsWorkers() { return ThePool().Workers(); }
+
+unsigned IdleWorkers() { return ThePool().Idle(); }
 
 void SetFactsWorkers(unsigned count) { ThePool().SetWorkers(count); }
 
