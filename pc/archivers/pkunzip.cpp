@@ -68,10 +68,9 @@ bool CopyMember(void* context, uint16_t handle, std::string& error) {
   return ok;
 }
 
-bool TargetExists(const std::string& dir) {
+bool TargetExists(const std::string& dir, bool longNames) {
   if (dir.size() <= 3) return true;  // a drive's root
-  uint8_t attr = 0;
-  return GetFileAttr(dir.substr(0, dir.size() - 1), attr) == 0 && (attr & FileAttr::kDirectory);
+  return IsDirectory(dir.substr(0, dir.size() - 1), longNames);
 }
 
 // A member's unix file type, when the archive was made on unix.
@@ -113,39 +112,45 @@ int RunPkunzip(const std::vector<std::string>& args) {
   if (archive.empty()) return Fail("bad archive name " + words[0], 16);
   std::string target;
   std::vector<std::string> members;
+  // The long-name services, where the PC has them, give every member its
+  // stored name; else each gets an 8.3 name.
+  std::string current;
+  if (!TargetDirectory("", current)) return Fail("no current directory", 16);
+  DriveNames names = NamesOfDrive(current);
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
-    uint8_t attr = 0;
-    bool isDir = w.back() == '\\' || w.back() == '/' || w.back() == ':' ||
-                 (GetFileAttr(w, attr) == 0 && (attr & FileAttr::kDirectory));
+    bool isDir = w.back() == '\\' || w.back() == '/' || w.back() == ':' || IsDirectory(w, names.longNames);
     if (target.empty() && isDir) {
-      if (!TargetDirectory(w, target)) return Fail("bad target " + w, 16);
+      if (!TargetDirectory(w, target, names.longNames)) return Fail("bad target " + w, 16);
     } else {
       members.push_back(w);
     }
   }
-  if (target.empty() && !TargetDirectory("", target)) return Fail("no current directory", 16);
-  if (!TargetExists(target)) return Fail("target directory " + target + " not found", 9);
+  if (target.empty()) target = current;
+  names = NamesOfDrive(target);
+  const bool longNames = names.longNames;
+  if (!TargetExists(target, longNames)) return Fail("target directory " + Shown(target) + " not found", 9);
 
   std::string error;
   zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);
   if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
   if (list) {
     Print("Archive: " + archive + "\r\n");
-    size_t n = ListZip(za, members);
+    size_t n = ListZip(za, members, longNames);
     zip_discard(za);
     return n == 0 && !members.empty() ? 11 : 0;
   }
   Print(std::string(test ? "Testing: " : "Extracting from: ") + archive + "\r\n");
-  Unpacker unpacker({.program = "PKUNZIP", .target = target, .paths = paths, .overwrite = overwrite,
-                     .newerOnly = newer});
+  Unpacker unpacker({.program = "PKUNZIP", .target = target,
+                     .rules = longNames ? NameRules::Long : NameRules::Dos, .maxName = names.maxName,
+                     .paths = paths, .overwrite = overwrite, .newerOnly = newer});
   int result = 0;
   size_t matched = 0;
   for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i) {
     zip_stat_t st;
     if (zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) continue;
-    std::string name = st.name;
-    if (!MatchesAny(name, members)) continue;
+    std::string name = ZipMemberName(za, zip_uint64_t(i), longNames);
+    if (!MatchesAny(name, members, longNames)) continue;
     ++matched;
     if (!name.empty() && name.back() == '/') {
       if (!test) unpacker.Directory(name);

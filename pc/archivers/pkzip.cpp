@@ -7,6 +7,7 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "pc/dos/long_names.h"
 
 namespace pc::archivers {
 
@@ -114,7 +115,7 @@ int RunPkzip(const std::vector<std::string>& args) {
     zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);
     if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
     Print("Archive: " + archive + "\r\n");
-    ListZip(za, patterns);
+    ListZip(za, patterns, NamesOfDrive(archive).longNames);
     zip_discard(za);
     return 0;
   }
@@ -124,10 +125,11 @@ int RunPkzip(const std::vector<std::string>& args) {
     if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
     size_t gone = 0;
     for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i) {
-      const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_RAW);
-      if (name && MatchesAny(name, patterns)) {
+      const bool longNames = NamesOfDrive(archive).longNames;
+      const std::string name = ZipMemberName(za, zip_uint64_t(i), longNames);
+      if (!name.empty() && MatchesAny(name, patterns, longNames)) {
         zip_delete(za, zip_uint64_t(i));
-        Print("  Deleting: " + std::string(name) + "\r\n");
+        Print("  Deleting: " + Shown(name) + "\r\n");
         ++gone;
       }
     }
@@ -141,48 +143,57 @@ int RunPkzip(const std::vector<std::string>& args) {
   }
 
   if (patterns.empty()) patterns.push_back("*.*");
+  // With long names the files are stored under their host names, in UTF-8
+  // (the archive says so of a name that is not ASCII).
+  const bool longNames = NamesOfDrive(archive).longNames;
   std::vector<FoundFile> files;
   for (const std::string& pattern : patterns) {
     size_t before = files.size();
-    if (!FindFiles(pattern, recurse, false, files, error)) return Fail(error, 12);
+    if (!FindFiles(pattern, recurse, false, files, error, longNames)) return Fail(error, 12);
     if (files.size() == before) Print("PKZIP: nothing matches " + pattern + "\r\n");
   }
   // The archive itself is never added to itself.
-  std::erase_if(files, [&](const FoundFile& f) { return f.full == archive; });
+  const std::string self = SameFileName(archive, longNames);
+  std::erase_if(files, [&](const FoundFile& f) { return f.full == self; });
   if (files.empty()) return Fail("nothing to do", 12);
 
   zip_t* za = OpenZip(archive, action == ZipAction::Freshen ? 0 : ZIP_CREATE, error);
   if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
   Print("Creating/updating: " + archive + "\r\n");
-  std::vector<std::string> added, deflated;
+  std::vector<FoundFile> added;
+  std::vector<std::string> deflated;
   for (const FoundFile& f : files) {
     std::string member = paths ? f.relative : f.relative.substr(f.relative.find_last_of('\\') + 1);
     std::replace(member.begin(), member.end(), '\\', '/');
-    zip_int64_t old = zip_name_locate(za, member.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+    // Host names are told apart by their case, 8.3 names are not.
+    zip_int64_t old = zip_name_locate(za, member.c_str(), (longNames ? 0 : ZIP_FL_NOCASE) | ZIP_FL_ENC_RAW);
     if (action == ZipAction::Freshen && old < 0) continue;
     if ((action == ZipAction::Update || action == ZipAction::Freshen) && old >= 0) {
       zip_stat_t st;
       if (zip_stat_index(za, zip_uint64_t(old), 0, &st) == 0 && DosStampFromUnix(st.mtime) >= f.stamp) continue;
     }
-    zip_source_t* src = MemberSource(za, f.full, f.size, f.stamp);
+    zip_source_t* src = MemberSource(za, f.full, f.longNames, f.size, f.stamp);
     if (!src) {
       zip_discard(za);
       return Fail("out of memory", 4);
     }
-    zip_int64_t index = zip_file_add(za, member.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437);
+    // A host name in UTF-8 gets the archive's UTF-8 flag; one that is no
+    // UTF-8 is stored as it stands.
+    zip_int64_t index =
+        zip_file_add(za, member.c_str(), src, ZIP_FL_OVERWRITE | (longNames ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_CP437));
     if (index < 0) {
       zip_source_free(src);
-      Print("PKZIP: cannot add " + f.full + ": " + zip_strerror(za) + "\r\n");
+      Print("PKZIP: cannot add " + Shown(f.full) + ": " + zip_strerror(za) + "\r\n");
       continue;
     }
     // Data that does not pack (packed already, random) is stored: deflate
     // would only make it larger.
-    const bool deflate = !store && WorthPacking(f.full);
+    const bool deflate = !store && WorthPacking(f.full, f.longNames);
     zip_set_file_compression(za, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
                              deflate ? zip_uint32_t(level) : 0);
     zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_DOS, f.attr & 0x27);
-    Print(std::string(old >= 0 ? "  Updating: " : "    Adding: ") + member + "\r\n");
-    added.push_back(f.full);
+    Print(std::string(old >= 0 ? "  Updating: " : "    Adding: ") + Shown(member) + "\r\n");
+    added.push_back(f);
     if (deflate) deflated.push_back(member);
   }
   if (zip_close(za) != 0) {
@@ -193,8 +204,9 @@ int RunPkzip(const std::vector<std::string>& args) {
   if (std::string why = StoreWhatGrew(archive, deflated); !why.empty())
     return Fail(archive + ": " + why, 14);
   if (move) {
-    for (const std::string& name : added)
-      if (DeleteFile(name) != 0) Print("PKZIP: cannot delete " + name + "\r\n");
+    for (const FoundFile& f : added)
+      if ((f.longNames ? LongDeleteFile(f.full) : DeleteFile(f.full)) != 0)
+        Print("PKZIP: cannot delete " + Shown(f.full) + "\r\n");
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pc/archivers/dos_io.h"
+#include "pc/archivers/members.h"
 #include "pc/archivers/zip_source.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/paths.h"
@@ -47,6 +48,21 @@ zip_t* OpenZip(const std::string& path, int flags, std::string& error) {
   return za;
 }
 
+std::string ZipMemberName(zip_t* za, zip_uint64_t index, bool longNames) {
+  const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+  if (!raw) return {};
+  if (!longNames) return raw;
+  std::string_view r(raw);
+  bool ascii = true;
+  for (unsigned char c : r) ascii = ascii && c < 0x80;
+  if (ascii) return std::string(r);
+  const char* strict = zip_get_name(za, index, ZIP_FL_ENC_STRICT);
+  uint8_t opsys = 0;
+  uint32_t external = 0;
+  zip_file_get_external_attributes(za, index, 0, &opsys, &external);
+  return ZipHostName(r, strict ? std::string_view(strict) : r, opsys);
+}
+
 const char* MethodName(int method) {
   switch (method) {
     case ZIP_CM_STORE: return "Stored";
@@ -76,7 +92,7 @@ std::string ListStamp(uint32_t stamp) {
 
 namespace pc::archivers {
 
-size_t ListZip(zip_t* za, const std::vector<std::string>& patterns) {
+size_t ListZip(zip_t* za, const std::vector<std::string>& patterns, bool longNames) {
   Print(" Length  Method   Size  Ratio   Date    Time    CRC-32  Attr  Name\r\n");
   Print(" ------  ------   ----- -----   ----    ----   -------- ----  ----\r\n");
   uint64_t total = 0, packed = 0;
@@ -85,7 +101,8 @@ size_t ListZip(zip_t* za, const std::vector<std::string>& patterns) {
   for (zip_int64_t i = 0; i < n; ++i) {
     zip_stat_t st;
     if (zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) continue;
-    if (!MatchesAny(st.name, patterns)) continue;
+    const std::string name = ZipMemberName(za, zip_uint64_t(i), longNames);
+    if (!MatchesAny(name, patterns, longNames)) continue;
     uint8_t opsys = 0;
     uint32_t external = 0;
     zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &external);
@@ -98,9 +115,7 @@ size_t ListZip(zip_t* za, const std::vector<std::string>& patterns) {
     std::snprintf(line, sizeof line, "%7llu  %-7s %7llu %3d%%  %s  %08x %s  ", (unsigned long long)st.size,
                   MethodName(st.comp_method), (unsigned long long)st.comp_size, SavedPercent(st.size, st.comp_size),
                   ListStamp(DosStampFromUnix(st.mtime)).c_str(), unsigned(st.crc), attr.c_str());
-    std::string shown;
-    for (unsigned char c : std::string_view(st.name)) shown += c < 0x20 || c == 0x7F ? '?' : char(c);
-    Print(std::string(line) + shown + "\r\n");
+    Print(std::string(line) + Shown(name) + "\r\n");
     total += st.size;
     packed += st.comp_size;
     ++count;

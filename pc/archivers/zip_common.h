@@ -13,6 +13,9 @@ namespace pc::archivers {
 std::string ArchiveName(const std::string& given, const char* defaultExt);
 // Opens the archive (flags of zip_open); null with a message.
 zip_t* OpenZip(const std::string& path, int flags, std::string& error);
+// Member `index`'s name as a host name (ZipHostName of members.h); with
+// `longNames` false, the bytes as stored, which the 8.3 names are made of.
+std::string ZipMemberName(zip_t* za, zip_uint64_t index, bool longNames);
 // The method's name as the list shows it.
 const char* MethodName(int method);
 // The list line's ratio: the part saved, in percent.
@@ -25,7 +28,8 @@ std::string ListStamp(uint32_t stamp);
 namespace pc::archivers {
 
 // Prints the members of an open archive that match `patterns` with their
-// totals, as -v does; returns how many were listed.
-size_t ListZip(zip_t* za, const std::vector<std::string>& patterns);
+// totals, as -v does, under the names they are unpacked by (host names
+// with `longNames`); returns how many were listed.
+size_t ListZip(zip_t* za, const std::vector<std::string>& patterns, bool longNames);
 
 }  // namespace pc::archivers

@@ -18,6 +18,7 @@ struct Source {
   std::string path;
   bool writable = false;
   bool known = false;  // a member source: size and stamp given
+  bool longNames = false;  // `path` is host-named
   uint32_t size = 0, stamp = 0;
   uint16_t handle = 0;
   bool open = false;
@@ -112,7 +113,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
   Source& s = *static_cast<Source*>(state);
   switch (cmd) {
     case ZIP_SOURCE_OPEN: {
-      if (OpenFile(s.path, kOpenRead | kShareDenyWrite, s.handle) != 0) return Fail(s, ZIP_ER_OPEN, ENOENT);
+      if (OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyWrite, s.handle) != 0)
+        return Fail(s, ZIP_ER_OPEN, ENOENT);
       s.open = true;
       uint32_t end = 0;
       SeekFile(s.handle, 0, kSeekEnd, end);
@@ -149,7 +151,7 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       }
       if (!s.known) {
         uint16_t h = 0;
-        if (OpenFile(s.path, kOpenRead | kShareDenyNone, h) != 0) return Fail(s, ZIP_ER_READ, ENOENT);
+        if (OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyNone, h) != 0) return Fail(s, ZIP_ER_READ, ENOENT);
         uint32_t end = 0;
         SeekFile(h, 0, kSeekEnd, end);
         GetFileTime(h, stamp);
@@ -242,8 +244,8 @@ zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error) {
   return src;
 }
 
-zip_source_t* MemberSource(zip_t* archive, const std::string& path, uint32_t size, uint32_t stamp) {
-  auto* s = new Source{.path = path, .known = true, .size = size, .stamp = stamp};
+zip_source_t* MemberSource(zip_t* archive, const std::string& path, bool longNames, uint32_t size, uint32_t stamp) {
+  auto* s = new Source{.path = path, .known = true, .longNames = longNames, .size = size, .stamp = stamp};
   zip_error_init(&s->error);
   zip_source_t* src = zip_source_function(archive, Callback, s);
   if (!src) {

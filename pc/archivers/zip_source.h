@@ -12,7 +12,8 @@ namespace pc::archivers {
 
 // The archive `path` (full DOS name); may not exist yet.
 zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error);
-// A file to add: its size and stamp as DOS lists them.
-zip_source_t* MemberSource(zip_t* archive, const std::string& path, uint32_t size, uint32_t stamp);
+// A file to add (a DOS name, or a host-named path with `longNames`): its
+// size and stamp as DOS lists them.
+zip_source_t* MemberSource(zip_t* archive, const std::string& path, bool longNames, uint32_t size, uint32_t stamp);
 
 }  // namespace pc::archivers
