@@ -149,13 +149,13 @@ TEST_F(Archivers, DamagedArchivesSayWhatIsWrongAndWriteNothingOutsideTheTarget) 
       {"EMPTY.ZIP", 3, {}},
       {"NOTZIP.ZIP", 3, {}},
       {"BIG.ZIP", 3, {}},
-      {"CTRL.ZIP", 0, {"____2j.txt"}},
+      {"CTRL.ZIP", 0, {"\x01\x02\x1b[2J.txt"}},  // the host holds control bytes: as stored
       {"MISSING.ZIP", 9, {}},
       {"ESCAPE.LZH", 1, {"ok.txt"}},
       {"CRC.LZH", 2, {}},
       {"CUT.LZH", 2, {}},
       {"BIG.LZH", 2, {}},
-      {"CTRL.LZH", 0, {"____2j.txt"}},
+      {"CTRL.LZH", 0, {"\x01\x02\x1b[2j.txt"}},  // in capitals from MS-DOS: lower case, as lhasa has it
       {"MISSING.LZH", 2, {}},
   };
   std::set<std::string> before = Files();

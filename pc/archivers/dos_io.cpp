@@ -47,15 +47,18 @@ void FlushOutput() {
 
 std::string WithSeparators(uint64_t value) { return internal::WithSeparators(value); }
 
+bool IsUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    char32_t ch = 0;
+    if (!DecodeUtf8(text, at, ch)) return false;
+  }
+  return true;
+}
+
 std::string Shown(std::string_view name) {
   std::string out;
-  bool utf8 = true, ascii = true;
-  for (size_t at = 0; at < name.size() && utf8;) {
-    char32_t ch = 0;
-    if (static_cast<unsigned char>(name[at]) >= 0x80) ascii = false;
-    utf8 = DecodeUtf8(name, at, ch);
-  }
-  if (!utf8 || ascii) {
+  bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !IsUtf8(name)) {
     for (unsigned char c : name) out += c < 0x20 || c == 0x7F ? '?' : char(c);
     return out;
   }

@@ -22,6 +22,8 @@ std::string WithSeparators(uint64_t value);
 // UTF-8 (a host name) with the characters CP437 lacks as "?", any other as
 // its bytes; control bytes as "?".
 std::string Shown(std::string_view name);
+// True for text that is valid UTF-8 (ASCII included).
+bool IsUtf8(std::string_view text);
 
 // What the drive of the full name `path` ("C:\...") keeps: long names and
 // their case when the PC has the long-name services there (asked once per

@@ -328,6 +328,8 @@ int Extract(const std::string& archive, const std::string& target, const std::ve
                                                     : "method " + Shown(m.method) + " is not supported";
       Print("  " + Shown(m.name) + (e.empty() ? "  OK" : "  " + e) + "\r\n");
       if (!e.empty()) result = kErrors;
+    } else if (m.climbs) {
+      unpacker.Refuse(m.name, "leaves the target directory");
     } else if (m.nulInName) {
       unpacker.Refuse(m.name, "its name holds a NUL byte, which no host name can");
     } else if (m.link) {

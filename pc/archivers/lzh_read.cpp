@@ -186,6 +186,7 @@ bool LzhArchive::Next(LzhMember& m) {
   const LzhHeaderExtras extras =
       h->raw_data ? ReadHeaderExtras(h->raw_data, h->raw_data_len, h->header_level) : LzhHeaderExtras{};
   m.nulInName = extras.nulInName;
+  m.climbs = extras.climbs;
   m.method.assign(h->compress_method, strnlen(h->compress_method, 5));
   m.size = h->length;
   m.packed = h->compressed_length;
@@ -206,6 +207,21 @@ bool LzhArchive::Next(LzhMember& m) {
   return true;
 }
 
+namespace {
+
+// True for a ".." between the separators of stored LZH names.
+bool HasDotDot(const uint8_t* name, size_t length) {
+  size_t start = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    if (i < length && name[i] != '\\' && name[i] != '/' && name[i] != 0xFF) continue;
+    if (i - start == 2 && name[start] == '.' && name[start + 1] == '.') return true;
+    start = i + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 LzhHeaderExtras ReadHeaderExtras(const uint8_t* raw, size_t size, uint8_t level) {
   LzhHeaderExtras out;
   auto read = [&](size_t at, size_t width) {
@@ -218,6 +234,7 @@ LzhHeaderExtras ReadHeaderExtras(const uint8_t* raw, size_t size, uint8_t level)
   if (level == 0 || level == 1) {
     if (size < 22 || 22u + raw[21] > size) return out;
     out.nulInName = std::memchr(raw + 22, 0, raw[21]) != nullptr;
+    out.climbs = HasDotDot(raw + 22, raw[21]);
     if (level == 0) return out;
     at = size_t(raw[0]);  // the base header's last two bytes, past its size and sum bytes
   } else if (level == 2) {
@@ -239,6 +256,7 @@ LzhHeaderExtras ReadHeaderExtras(const uint8_t* raw, size_t size, uint8_t level)
     const uint8_t* data = raw + at + 1;
     const size_t length = size_t(next) - 1 - width;
     if ((type == 0x01 || type == 0x02) && std::memchr(data, 0, length) != nullptr) out.nulInName = true;
+    if ((type == 0x01 || type == 0x02) && HasDotDot(data, length)) out.climbs = true;
     if (type == 0x40 && length >= 1) out.hasAttr = true, out.attr = data[0];
     at += size_t(next);
     next = read(at - width, width);

@@ -19,6 +19,7 @@ struct LzhMember {
   // capitals in lower case.
   std::string name;
   bool nulInName = false;  // the stored name holds a NUL byte, where the name above ends
+  bool climbs = false;     // the stored name has a ".." part (the library leaves those out of the name above)
   std::string method;      // "-lh5-", "-lhd-" for a directory or a link
   std::string linkTarget;  // a symbolic link's target (`link`)
   uint64_t size = 0, packed = 0;
@@ -65,10 +66,12 @@ class LzhArchive {
 };
 
 // What a header's extensions (levels 1 to 3) and its stored name say that
-// the library leaves out: a NUL byte in the name, the MS-DOS attributes.
+// the library leaves out: a NUL byte in the name, a ".." part, the MS-DOS
+// attributes.
 // `raw` is the whole header as stored.
 struct LzhHeaderExtras {
   bool nulInName = false;
+  bool climbs = false;
   bool hasAttr = false;
   uint8_t attr = 0;
 };

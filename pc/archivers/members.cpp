@@ -126,15 +126,12 @@ std::string Cp437NameToUtf8(std::string_view cp437) {
 
 std::string ZipHostName(std::string_view raw, std::string_view strict, uint8_t madeBy) {
   if (raw == strict) return std::string(raw);
-  // No UTF-8 flag. DOS, OS/2 and Windows archivers store their code page
-  // (CP437 by the format, which unzip takes too); the others store their
-  // file system's bytes, which unzip keeps as they stand, and so do we.
-  switch (madeBy) {
-    case ZIP_OPSYS_DOS: case ZIP_OPSYS_OS_2: case ZIP_OPSYS_WINDOWS_NTFS: case ZIP_OPSYS_MVS: case ZIP_OPSYS_VFAT:
-      return Cp437NameToUtf8(raw);
-    default:
-      return std::string(raw);
-  }
+  // No UTF-8 flag. Archivers of DOS (FAT) and OS/2 (HPFS) store their
+  // code page, CP437 by the format, and unzip takes those names as CP437;
+  // the others store their file system's bytes, which unzip keeps as they
+  // stand, and so do we.
+  if (madeBy == ZIP_OPSYS_DOS || madeBy == ZIP_OPSYS_OS_2) return Cp437NameToUtf8(raw);
+  return std::string(raw);
 }
 
 namespace {

@@ -47,9 +47,9 @@ std::string PathTooLong(std::string_view full, NameRules rules = NameRules::Dos)
 // A ZIP member's name as a host name: UTF-8 where the archive says so (the
 // general-purpose flag bit 11, or the Unicode path extra field, which the
 // library has applied to `raw` already), CP437 turned into UTF-8 where a
-// DOS, OS/2 or Windows archiver stored it without that flag, and the bytes
-// as they stand from any other system (whose archivers store the names in
-// the bytes of their own file system). `strict` is the name as the library
+// DOS or OS/2 archiver stored it without that flag, and the bytes as they
+// stand from any other system (whose archivers store the names in the
+// bytes of their own file system), as unzip chooses them. `strict` is the name as the library
 // reads it by the letter of the format (CP437 made UTF-8 wherever the flag
 // is missing): where it differs from `raw`, the flag was missing.
 std::string ZipHostName(std::string_view raw, std::string_view strict, uint8_t madeBy);

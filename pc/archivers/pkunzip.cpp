@@ -176,7 +176,7 @@ int RunPkunzip(const std::vector<std::string>& args) {
       if (!ok) result = kErrors;
       continue;
     }
-    uint8_t attr = opsys == ZIP_OPSYS_DOS ? uint8_t(external & 0x27) : uint8_t(FileAttr::kArchive);
+    uint8_t attr = DosAttrOf(opsys, external);
     const char* verb = st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_DEFLATE64 ? "Inflating:"
                                                                                               : "Extracting:";
     unpacker.File(name, DosStampFromUnix(st.mtime), attr, verb, CopyMember, &r, st.size == 0);

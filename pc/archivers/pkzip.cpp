@@ -177,10 +177,14 @@ int RunPkzip(const std::vector<std::string>& args) {
       zip_discard(za);
       return Fail("out of memory", 4);
     }
-    // A host name in UTF-8 gets the archive's UTF-8 flag; one that is no
-    // UTF-8 is stored as it stands.
-    zip_int64_t index =
-        zip_file_add(za, member.c_str(), src, ZIP_FL_OVERWRITE | (longNames ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_CP437));
+    // A host name in UTF-8 gets the archive's UTF-8 flag (where it is not
+    // ASCII); one that is no UTF-8 is stored as it stands, said to be of
+    // Unix, whose names unzip and we keep as their bytes. Host names are
+    // said to come from VFAT, the long names of DOS: unzip takes a name
+    // from FAT for CP437 even when the flag says UTF-8.
+    const bool raw = longNames && !IsUtf8(member);
+    const zip_flags_t encoding = !longNames ? ZIP_FL_ENC_CP437 : raw ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_UTF_8;
+    zip_int64_t index = zip_file_add(za, member.c_str(), src, ZIP_FL_OVERWRITE | encoding);
     if (index < 0) {
       zip_source_free(src);
       Print("PKZIP: cannot add " + Shown(f.full) + ": " + zip_strerror(za) + "\r\n");
@@ -191,7 +195,12 @@ int RunPkzip(const std::vector<std::string>& args) {
     const bool deflate = !store && WorthPacking(f.full, f.longNames);
     zip_set_file_compression(za, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
                              deflate ? zip_uint32_t(level) : 0);
-    zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_DOS, f.attr & 0x27);
+    if (raw)
+      zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                       (f.attr & FileAttr::kReadOnly ? 0100444u : 0100644u) << 16 | (f.attr & 0x27));
+    else
+      zip_file_set_external_attributes(za, zip_uint64_t(index), 0, longNames ? ZIP_OPSYS_VFAT : ZIP_OPSYS_DOS,
+                                       f.attr & 0x27);
     Print(std::string(old >= 0 ? "  Updating: " : "    Adding: ") + Shown(member) + "\r\n");
     added.push_back(f);
     if (deflate) deflated.push_back(member);

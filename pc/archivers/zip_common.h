@@ -16,6 +16,10 @@ zip_t* OpenZip(const std::string& path, int flags, std::string& error);
 // Member `index`'s name as a host name (ZipHostName of members.h); with
 // `longNames` false, the bytes as stored, which the 8.3 names are made of.
 std::string ZipMemberName(zip_t* za, zip_uint64_t index, bool longNames);
+// The DOS attributes of a member: as stored by DOS, OS/2 and Windows
+// archivers, read-only from the owner's write permission of a Unix one,
+// else the archive bit alone.
+uint8_t DosAttrOf(uint8_t opsys, uint32_t external);
 // The method's name as the list shows it.
 const char* MethodName(int method);
 // The list line's ratio: the part saved, in percent.
