@@ -7,6 +7,7 @@
 #include "pc/archivers/lh5_encoder.h"
 #include "pc/archivers/lzh_read.h"
 #include "pc/archivers/programs.h"
+#include "pc/archivers/switches.h"
 #include "pc/archivers/unpack.h"
 #include "pc/archivers/zip_common.h"
 #include "pc/dos/attr.h"
@@ -20,13 +21,26 @@ namespace pc::archivers {
 
 namespace {
 
+struct Options {
+  bool recurse = false, paths = false, overwrite = false;
+};
+
+constexpr SwitchRow<Options> kSwitches[] = {
+    {"r", [](Options& o) { o.recurse = true; }, "recurse into directories"},
+    {"x", [](Options& o) { o.paths = true; }, "store directory names"},
+    {"o", [](Options& o) { o.overwrite = true; }, "overwrite"},
+    {"m", [](Options&) {}, ""},  // no questions asked: an existing file is asked about only
+    {"+", [](Options&) {}, ""},
+    {"-", [](Options&) {}, ""},
+};
+
 void Usage() {
   Print("Usage: LHARC command [/switch] archive[.LZH] [target\\] [file...]\r\n"
         "  a  add files            u  add new and newer files   m  add, then delete the files\r\n"
         "  f  freshen members      d  delete members\r\n"
         "  e  extract (names only) x  extract with directories\r\n"
-        "  l  list   v  list with paths   t  test\r\n"
-        "  /r  recurse into directories   /x  store directory names   /o  overwrite\r\n");
+        "  l  list   v  list with paths   t  test\r\n" +
+        SwitchHelp<Options>(kSwitches, '/'));
 }
 
 int Fail(const std::string& text, int code) {
@@ -472,26 +486,13 @@ int RunLharc(const std::vector<std::string>& args) {
   struct Flush {
     ~Flush() { FlushOutput(); }
   } flush;
-  bool recurse = false, paths = false, overwrite = false;
+  Options o;
   std::vector<std::string> words;
-  for (const std::string& arg : args) {
-    if (!IsSwitch(arg)) {
-      words.push_back(arg);
-      continue;
-    }
-    for (size_t i = 1; i < arg.size(); ++i) {
-      switch (std::tolower(static_cast<unsigned char>(arg[i]))) {
-        case 'r': recurse = true; break;
-        case 'x': paths = true; break;
-        case 'o': overwrite = true; break;
-        case 'm': break;  // no questions asked: an existing file is asked about only
-        case '+': case '-': break;
-        default:
-          Usage();
-          return Fail("unknown switch " + arg, kWarning);
-      }
-    }
+  if (std::string unknown; !ParseSwitches<Options>(args, kSwitches, o, words, unknown)) {
+    Usage();
+    return Fail("unknown switch " + unknown, kWarning);
   }
+  const bool recurse = o.recurse, paths = o.paths, overwrite = o.overwrite;
   if (words.size() < 2 || words[0].size() != 1) {
     Usage();
     return kWarning;

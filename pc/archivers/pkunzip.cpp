@@ -2,6 +2,7 @@
 
 #include "pc/archivers/dos_io.h"
 #include "pc/archivers/programs.h"
+#include "pc/archivers/switches.h"
 #include "pc/archivers/unpack.h"
 #include "pc/archivers/zip_common.h"
 #include "pc/dos/attr.h"
@@ -12,12 +13,22 @@ namespace pc::archivers {
 
 namespace {
 
+struct Options {
+  bool list = false, test = false, overwrite = false, newer = false, paths = true;
+};
+
+constexpr SwitchRow<Options> kSwitches[] = {
+    {"v", [](Options& o) { o.list = true; }, "list the members"},
+    {"t", [](Options& o) { o.test = true; }, "test the archive"},
+    {"o", [](Options& o) { o.overwrite = true; }, "overwrite existing files"},
+    {"n", [](Options& o) { o.newer = true; }, "newer files only"},
+    {"d", [](Options& o) { o.paths = true; }, "make the member directories below the target (the default)"},
+    {"j", [](Options& o) { o.paths = false; }, "names only: every member straight into the target"},
+    {"e", [](Options&) {}, ""},  // extract: the default
+};
+
 void Usage() {
-  Print("Usage: PKUNZIP [options] zipfile [target\\] [member...]\r\n"
-        "  -v  list the members    -t  test the archive\r\n"
-        "  -o  overwrite existing files    -n  newer files only\r\n"
-        "  -d  make the member directories below the target (the default)\r\n"
-        "  -j  names only: every member straight into the target\r\n");
+  Print("Usage: PKUNZIP [options] zipfile [target\\] [member...]\r\n" + SwitchHelp<Options>(kSwitches, '-'));
 }
 
 int Fail(const std::string& text, int code) {
@@ -82,28 +93,13 @@ int RunPkunzip(const std::vector<std::string>& args) {
   struct Flush {
     ~Flush() { FlushOutput(); }
   } flush;
-  bool list = false, test = false, overwrite = false, newer = false, paths = true;
+  Options o;
   std::vector<std::string> words;
-  for (const std::string& arg : args) {
-    if (!IsSwitch(arg)) {
-      words.push_back(arg);
-      continue;
-    }
-    for (size_t i = 1; i < arg.size(); ++i) {
-      switch (std::tolower(static_cast<unsigned char>(arg[i]))) {
-        case 'v': list = true; break;
-        case 't': test = true; break;
-        case 'o': overwrite = true; break;
-        case 'n': newer = true; break;
-        case 'd': paths = true; break;
-        case 'j': paths = false; break;
-        case 'e': break;  // extract: the default
-        default:
-          Usage();
-          return Fail("unknown option " + arg, 16);
-      }
-    }
+  if (std::string unknown; !ParseSwitches<Options>(args, kSwitches, o, words, unknown)) {
+    Usage();
+    return Fail("unknown option " + unknown, 16);
   }
+  const bool list = o.list, test = o.test, overwrite = o.overwrite, newer = o.newer, paths = o.paths;
   if (words.empty()) {
     Usage();
     return 16;

@@ -2,6 +2,7 @@
 
 #include "pc/archivers/dos_io.h"
 #include "pc/archivers/programs.h"
+#include "pc/archivers/switches.h"
 #include "pc/archivers/zip_common.h"
 #include "pc/archivers/zip_source.h"
 #include "pc/dos/attr.h"
@@ -15,14 +16,30 @@ namespace {
 
 enum class ZipAction { Add, Update, Freshen, Delete, List };
 
-void Usage() {
-  Print("Usage: PKZIP [options] zipfile [file...]\r\n"
-        "  -a  add files (the default)     -u  update: add new and newer files\r\n"
-        "  -f  freshen: newer files only   -m  move: delete the files once added\r\n"
-        "  -d  delete members              -v  list the members\r\n"
-        "  -r  recurse into directories    -p  store the paths below them\r\n"
-        "  -e0 store only   -es -ef -en -ex  faster ... best deflate\r\n");
-}
+struct Options {
+  ZipAction action = ZipAction::Add;
+  bool recurse = false, paths = false, move = false, store = false;
+  int level = 6;
+};
+
+constexpr SwitchRow<Options> kSwitches[] = {
+    {"a", [](Options& o) { o.action = ZipAction::Add; }, "add files (the default)"},
+    {"u", [](Options& o) { o.action = ZipAction::Update; }, "update: add new and newer files"},
+    {"f", [](Options& o) { o.action = ZipAction::Freshen; }, "freshen: newer files only"},
+    {"d", [](Options& o) { o.action = ZipAction::Delete; }, "delete members"},
+    {"v", [](Options& o) { o.action = ZipAction::List; }, "list the members"},
+    {"m", [](Options& o) { o.move = true; }, "move: delete the files once added"},
+    {"r", [](Options& o) { o.recurse = true; }, "recurse into directories"},
+    {"p", [](Options& o) { o.paths = true; }, "store the paths below them"},
+    {"e0", [](Options& o) { o.store = true; }, "store only"},
+    {"es", [](Options& o) { o.level = 1; }, "deflate fastest"},
+    {"ef", [](Options& o) { o.level = 3; }, "deflate fast"},
+    {"en", [](Options& o) { o.level = 6; }, "deflate normal (the default)"},
+    {"e", [](Options& o) { o.level = 6; }, ""},
+    {"ex", [](Options& o) { o.level = 9; }, "deflate best"},
+};
+
+void Usage() { Print("Usage: PKZIP [options] zipfile [file...]\r\n" + SwitchHelp<Options>(kSwitches, '-')); }
 
 int Fail(const std::string& text, int code) {
   Print("PKZIP: " + text + "\r\n");
@@ -65,43 +82,15 @@ int RunPkzip(const std::vector<std::string>& args) {
   struct Flush {
     ~Flush() { FlushOutput(); }
   } flush;
-  ZipAction action = ZipAction::Add;
-  bool recurse = false, paths = false, move = false;
-  int level = 6;
-  bool store = false;
+  Options o;
   std::vector<std::string> words;
-  for (const std::string& arg : args) {
-    if (!IsSwitch(arg)) {
-      words.push_back(arg);
-      continue;
-    }
-    for (size_t i = 1; i < arg.size(); ++i) {
-      char c = char(std::tolower(static_cast<unsigned char>(arg[i])));
-      switch (c) {
-        case 'a': action = ZipAction::Add; break;
-        case 'u': action = ZipAction::Update; break;
-        case 'f': action = ZipAction::Freshen; break;
-        case 'd': action = ZipAction::Delete; break;
-        case 'v': action = ZipAction::List; break;
-        case 'm': move = true; break;
-        case 'r': recurse = true; break;
-        case 'p': paths = true; break;
-        case 'e': {
-          char k = i + 1 < arg.size() ? char(std::tolower(static_cast<unsigned char>(arg[++i]))) : 'n';
-          if (k == '0') store = true;
-          else if (k == 'x') level = 9;
-          else if (k == 'n') level = 6;
-          else if (k == 'f') level = 3;
-          else if (k == 's') level = 1;
-          else return Usage(), Fail("unknown compression -e" + std::string(1, k), 16);
-          break;
-        }
-        default:
-          Usage();
-          return Fail("unknown option " + arg, 16);
-      }
-    }
+  if (std::string unknown; !ParseSwitches<Options>(args, kSwitches, o, words, unknown)) {
+    Usage();
+    return Fail("unknown option " + unknown, 16);
   }
+  const ZipAction action = o.action;
+  const bool recurse = o.recurse, paths = o.paths, move = o.move, store = o.store;
+  const int level = o.level;
   if (words.empty()) {
     Usage();
     return 16;
