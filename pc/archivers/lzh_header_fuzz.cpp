@@ -2,6 +2,7 @@
 // buffered DOS file, and what we read of the headers ourselves: the stored
 // name's NUL bytes and ".." parts, the attribute extension, the MacBinary
 // header, the check of how the archive ends). Input: the archive's bytes.
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -21,7 +22,7 @@ void CheckPath(const std::string& name) {
   if (path.empty()) return;
   FUZZ_CHECK(path.front() != '\\' && path.back() != '\\' && path.find("\\\\") == std::string::npos);
   FUZZ_CHECK(path.find('/') == std::string::npos && path.find('\0') == std::string::npos);
-  FUZZ_CHECK(!(path.size() >= 2 && path[1] == ':'));
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) FUZZ_CHECK(path.empty());
   for (size_t at = 0; at <= path.size();) {
     size_t end = path.find('\\', at);
     if (end == std::string::npos) end = path.size();

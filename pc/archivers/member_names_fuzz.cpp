@@ -5,6 +5,7 @@
 // 1-2: which system made the ZIP member, bit 3: the UTF-8 flag), then the
 // stored name.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,11 +35,15 @@ bool Valid83(std::string_view part) {
 void CheckPath(std::string_view member, NameRules rules) {
   std::string why, path = SafeMemberPath(member, rules, why);
   FUZZ_CHECK(path.empty() != why.empty());
+  // A name that starts with a drive is refused.
+  if (member.size() >= 2 && member[1] == ':' && std::isalpha(static_cast<unsigned char>(member[0])))
+    FUZZ_CHECK(path.empty());
   if (path.empty()) return;
-  // Relative, below the target, no part that climbs or names a drive or a
-  // device; the 8.3 rules make 8.3 names.
+  // Relative, below the target (a part such as "a:" further on is a host
+  // name like any other), no part that climbs or names a device; the 8.3
+  // rules make 8.3 names.
   FUZZ_CHECK(path.front() != '\\' && path.back() != '\\');
-  FUZZ_CHECK(path.find('/') == std::string::npos && !(path.size() >= 2 && path[1] == ':'));
+  FUZZ_CHECK(path.find('/') == std::string::npos);
   for (size_t at = 0; at <= path.size();) {
     size_t end = path.find('\\', at);
     if (end == std::string::npos) end = path.size();

@@ -59,7 +59,9 @@ std::string SafeMemberPath(std::string_view member, std::string& why) {
 }
 
 std::string SafeMemberPath(std::string_view member, NameRules rules, std::string& why, size_t maxName) {
-  if (member.size() >= 2 && member[1] == ':') {
+  // A drive letter, also behind the separators that are dropped ("/C:/x").
+  std::string_view start = member.substr(std::min(member.find_first_not_of("/\\"), member.size()));
+  if (start.size() >= 2 && start[1] == ':' && ((start[0] | 0x20) >= 'a' && (start[0] | 0x20) <= 'z')) {
     why = "names a drive";
     return {};
   }
