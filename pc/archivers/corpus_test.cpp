@@ -60,7 +60,7 @@ int Zip(const fs::path& from, const fs::path& zip) {
   return std::system(("cd '" + from.string() + "' && zip -qr '" + zip.string() + "' .").c_str());
 }
 
-TEST(ArchiveCorpus, ArchivesOfEightThreeNamesUnpackAsTheHostsToolsUnpackThem) {
+TEST(ArchiveCorpus, ZipsOfTheHostsZipAndLzhArchivesOfEveryLevelUnpackAsTheHostsToolsUnpackThem) {
   testkit::TempDir temp;
   const fs::path dir = temp.Path(), archives = dir / "archives";
   fs::create_directories(archives);
@@ -73,9 +73,9 @@ TEST(ArchiveCorpus, ArchivesOfEightThreeNamesUnpackAsTheHostsToolsUnpackThem) {
             0);
   CorpusRun r = Corpus("--lzh-fixtures --strict --repack --list", archives);
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("archives: 15 (and 0"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("archives whose every member matches (path and bytes): 15"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("repacked by us and unpacked by the host tool alike: 15 of 15"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("archives: 21 (and 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("archives whose every member matches (path and bytes): 21"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("repacked by us and unpacked by the host tool alike: 21 of 21"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("missing 0"), std::string::npos) << r.out;
 }
 

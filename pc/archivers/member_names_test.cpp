@@ -71,6 +71,7 @@ TEST(SafeMemberPath, WithLongNamesTheStoredNamesStandAsTheyAreAndStillNeverLeave
       {"a/../b", "", "leaves the target directory"},
       {"C:\\X", "", "names a drive"},
       {"//c:/x", "", "names a drive"},
+      {"./C:x", "", "names a drive"},  // found by the fuzzer: a drive behind a dropped "."
       {"docs/Aux.txt", "", "is the name of a DOS device"},
       {"emmxxxx0", "", "is the name of a DOS device"},
       {"com10", "com10", ""},

@@ -59,12 +59,6 @@ std::string SafeMemberPath(std::string_view member, std::string& why) {
 }
 
 std::string SafeMemberPath(std::string_view member, NameRules rules, std::string& why, size_t maxName) {
-  // A drive letter, also behind the separators that are dropped ("/C:/x").
-  std::string_view start = member.substr(std::min(member.find_first_not_of("/\\"), member.size()));
-  if (start.size() >= 2 && start[1] == ':' && ((start[0] | 0x20) >= 'a' && (start[0] | 0x20) <= 'z')) {
-    why = "names a drive";
-    return {};
-  }
   std::string out;
   size_t at = 0;
   while (at <= member.size()) {
@@ -75,6 +69,12 @@ std::string SafeMemberPath(std::string_view member, NameRules rules, std::string
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       why = "leaves the target directory";
+      return {};
+    }
+    // A drive letter before the first name, also behind the separators and
+    // the "." parts that are dropped ("/C:/x", "./C:x").
+    if (out.empty() && part.size() >= 2 && part[1] == ':' && (part[0] | 0x20) >= 'a' && (part[0] | 0x20) <= 'z') {
+      why = "names a drive";
       return {};
     }
     std::string name;
