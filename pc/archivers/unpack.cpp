@@ -126,7 +126,6 @@ Unpacker::Unpacker(UnpackOptions options) : s_(std::make_unique<State>()) {
   }
 }
 
-const std::string& Unpacker::Target() const { return s_->options.target; }
 
 Unpacker::~Unpacker() = default;
 

@@ -32,10 +32,6 @@ class Unpacker {
   explicit Unpacker(UnpackOptions options);
   ~Unpacker();
 
-  // The target in the names the members' paths are made in: host names
-  // with long names ("C:\Users\Me\Out\"), else as given.
-  const std::string& Target() const;
-
   // A directory member: made, with its parents, when paths are kept.
   void Directory(std::string_view stored);
   // A member that cannot come out, for `why`: counted, and named now.
