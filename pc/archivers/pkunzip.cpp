@@ -5,6 +5,7 @@
 #include "pc/archivers/switches.h"
 #include "pc/archivers/unpack.h"
 #include "pc/archivers/zip_common.h"
+#include "pc/archivers/zip_scan.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
@@ -128,8 +129,14 @@ int RunPkunzip(const std::vector<std::string>& args) {
   if (!TargetExists(target, longNames)) return Fail("target directory " + Shown(target) + " not found", 9);
 
   std::string error;
-  zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);
+  ZipScan scan;
+  zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error, &scan);
   if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
+  // The library reads a NUL byte in a name as a blank; the central
+  // directory says where one was.
+  auto nulInName = [&](zip_int64_t i) {
+    return scan.ok && size_t(i) < scan.nulInName.size() && scan.nulInName[size_t(i)];
+  };
   if (list) {
     Print("Archive: " + archive + "\r\n");
     size_t n = ListZip(za, members, longNames);
@@ -148,6 +155,11 @@ int RunPkunzip(const std::vector<std::string>& args) {
     std::string name = ZipMemberName(za, zip_uint64_t(i), longNames);
     if (!MatchesAny(name, members, longNames)) continue;
     ++matched;
+    if (nulInName(i)) {
+      if (test) Print("PKUNZIP: " + Shown(name) + ": its name holds a NUL byte\r\n"), result = kErrors;
+      else unpacker.Refuse(name, "its name holds a NUL byte, which no host name can");
+      continue;
+    }
     if (!name.empty() && name.back() == '/') {
       if (!test) unpacker.Directory(name);
       continue;

@@ -195,6 +195,38 @@ TEST_F(Archivers, MembersThatCannotComeOutAreNamedCountedAndGiveAnExitCode) {
   EXPECT_FALSE(fs::exists(Host("up.txt")));
 }
 
+TEST_F(Archivers, ZipNamesOfEveryEncodingAndNamesNoHostCanHold) {
+  // Written byte by byte: names and flags libzip does not write. It reads a
+  // NUL byte as a blank, and refuses an archive whose name is flagged UTF-8
+  // and is not: the central directory says what was there.
+  Write("names.zip", RawZip({
+                         {.name = std::string("nul\0tail.txt", 12), .data = "nul"},
+                         {.name = "bad\xff\xfe.txt", .data = "bad", .flags = 0x800, .madeBy = 3},
+                         {.name = "caf\x82 dos.txt", .data = "dos"},
+                         {.name = "caf\xc3\xa9 flagged.txt", .data = "flagged", .flags = 0x800},
+                         {.name = "caf\xc3\xa9 unix.txt", .data = "unix", .madeBy = 3},
+                         {.name = "ok.txt", .data = "ok"},
+                     }));
+  fs::create_directories(Host("out"));
+  size_t from = Mark();
+  EXPECT_EQ(RunPkunzip({"C:\\NAMES.ZIP", "C:\\OUT\\"}), 1);
+  const std::string out = Printed(from);
+  EXPECT_EQ(Tree(Host("out")), (std::set<std::string>{"bad\xff\xfe.txt", "caf\xc3\xa9 dos.txt", "caf\xc3\xa9 flagged.txt",
+                                                      "caf\xc3\xa9 unix.txt", "ok.txt"}))
+      << out;
+  EXPECT_EQ(Read("out/bad\xff\xfe.txt"), "bad");
+  EXPECT_EQ(Read("out/caf\xc3\xa9 dos.txt"), "dos");
+  EXPECT_NE(out.find("PKUNZIP: skipping nul tail.txt: its name holds a NUL byte, which no host name can"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("PKUNZIP: 1 of 6 members not unpacked: 1 refused"), std::string::npos) << out;
+  // The lines show the names in the screen's code page: CP437's e acute,
+  // which the host's terminal shows as its own (not the glyphs of the two
+  // UTF-8 bytes).
+  EXPECT_NE(out.find("  Extracting: caf\xc3\xa9 flagged.txt"), std::string::npos) << out;
+  EXPECT_EQ(RunPkunzip({"-t", "C:\\NAMES.ZIP"}), 3) << "the NUL name is named as an error";
+}
+
 TEST_F(Archivers, PkunzipSaysExtractingForStoredMembersAndInflatingForDeflated) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "a line that packs\n";

@@ -5,6 +5,7 @@
 
 #include "pc/archivers/dos_io.h"
 #include "pc/archivers/members.h"
+#include "pc/archivers/zip_scan.h"
 #include "pc/archivers/zip_source.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/paths.h"
@@ -21,11 +22,26 @@ std::string ArchiveName(const std::string& given, const char* defaultExt) {
   return full;
 }
 
-zip_t* OpenZip(const std::string& path, int flags, std::string& error) {
+zip_t* OpenZip(const std::string& path, int flags, std::string& error, ZipScan* scan) {
   zip_error_t zerr;
   zip_error_init(&zerr);
+  ZipScan scanned;
+  if (scan) scanned = ScanZip(path, false);
   zip_source_t* src = ArchiveSource(path, &zerr);
   zip_t* za = src ? zip_open_from_source(src, flags, &zerr) : nullptr;
+  if (!za && src && (flags & ZIP_RDONLY) && zip_error_code_zip(&zerr) == ZIP_ER_INCONS) {
+    // A name flagged UTF-8 that is not, perhaps: the library refuses the
+    // archive whole; read through the scan's patches, its members come out.
+    if (!scan) scanned = ScanZip(path, false);
+    if (scanned.ok && !scanned.patches.empty()) {
+      zip_source_free(src);
+      zip_error_fini(&zerr);
+      zip_error_init(&zerr);
+      src = ArchiveSource(path, &zerr, scanned.patches);
+      za = src ? zip_open_from_source(src, flags, &zerr) : nullptr;
+    }
+  }
+  if (scan) *scan = std::move(scanned);
   if (!za && src && (flags & ZIP_CHECKCONS) && zip_error_code_zip(&zerr) == ZIP_ER_EXISTS) {
     // Two members of one name: the check refuses the archive whole, while
     // its members are each as good as any (the later one wins).
@@ -68,6 +84,8 @@ uint8_t DosAttrOf(uint8_t opsys, uint32_t external) {
     case ZIP_OPSYS_DOS: case ZIP_OPSYS_OS_2: case ZIP_OPSYS_WINDOWS_NTFS: case ZIP_OPSYS_MVS: case ZIP_OPSYS_VFAT:
       return uint8_t(external & 0x27);
     case ZIP_OPSYS_UNIX:
+      // No mode: the DOS attributes stand where DOS archivers put them.
+      if ((external >> 16) == 0) return uint8_t(external & 0x27);
       return uint8_t(0x20 | ((external >> 16) & 0200 ? 0 : 0x01));
     default:
       return 0x20;

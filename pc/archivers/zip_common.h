@@ -11,8 +11,12 @@ namespace pc::archivers {
 // The archive name as given, ".ZIP" added when it has no extension, as a
 // full DOS name; empty when it is no valid name.
 std::string ArchiveName(const std::string& given, const char* defaultExt);
-// Opens the archive (flags of zip_open); null with a message.
-zip_t* OpenZip(const std::string& path, int flags, std::string& error);
+struct ZipScan;
+// Opens the archive (flags of zip_open); null with a message. An archive
+// for reading that the library refuses for a name flagged UTF-8 that is no
+// UTF-8 is read with that name taken as the bytes of a Unix name. `scan`,
+// when given, gets what the central directory says of the names.
+zip_t* OpenZip(const std::string& path, int flags, std::string& error, ZipScan* scan = nullptr);
 // Member `index`'s name as a host name (ZipHostName of members.h); with
 // `longNames` false, the bytes as stored, which the 8.3 names are made of.
 std::string ZipMemberName(zip_t* za, zip_uint64_t index, bool longNames);

@@ -32,7 +32,14 @@ struct Source {
   std::vector<uint8_t> buf;
   uint64_t bufStart = 0, at = 0, physical = 0, end = 0;
   size_t bufLen = 0;
+  std::vector<std::pair<uint64_t, uint8_t>> patches;  // bytes read in place of the file's
 };
+
+// Puts the patches that fall in [from, from + n) into what was read there.
+void Patch(const Source& s, uint64_t from, uint8_t* data, size_t n) {
+  auto it = std::lower_bound(s.patches.begin(), s.patches.end(), std::pair<uint64_t, uint8_t>{from, 0});
+  for (; it != s.patches.end() && it->first < from + n; ++it) data[it->first - from] = it->second;
+}
 
 constexpr size_t kReadBuffer = 64 * 1024;
 
@@ -123,8 +130,12 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       s.bufLen = 0;
       return 0;
     }
-    case ZIP_SOURCE_READ:
-      return ReadBuffered(s, data, len);
+    case ZIP_SOURCE_READ: {
+      const uint64_t from = s.at;
+      zip_int64_t n = ReadBuffered(s, data, len);
+      if (n > 0 && !s.patches.empty()) Patch(s, from, static_cast<uint8_t*>(data), size_t(n));
+      return n;
+    }
     case ZIP_SOURCE_CLOSE:
       if (s.open) CloseFile(s.handle);
       s.open = false;
@@ -233,8 +244,10 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
 
 }  // namespace
 
-zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error) {
+zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error,
+                            std::vector<std::pair<uint64_t, uint8_t>> patches) {
   auto* s = new Source{.path = path, .writable = true};
+  s->patches = std::move(patches);
   zip_error_init(&s->error);
   zip_source_t* src = zip_source_function_create(Callback, s, error);
   if (!src) {
