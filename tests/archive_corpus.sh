@@ -124,10 +124,10 @@ check_one() {
   if ((repack)); then
     mkdir -p "$d/c/r"
     if [ $kind = zip ]; then
-      DOSDRIVES="C=$d/c" "$dist/PKZIP.EXE" -a -r -p 'C:\R.ZIP' 'C:\O\*.*' </dev/null >/dev/null 2>&1 &&
+      DOSDRIVES="C=$d/c" "$dist/PKZIP.EXE" -a -r -p -whs 'C:\R.ZIP' 'C:\O\*.*' </dev/null >/dev/null 2>&1 &&
         unzip -qq -o "$d/c/r.zip" -d "$d/c/r" </dev/null >/dev/null 2>&1
     else
-      DOSDRIVES="C=$d/c" "$dist/LHARC.EXE" a /r /x 'C:\R.LZH' 'C:\O\*.*' </dev/null >/dev/null 2>&1 &&
+      DOSDRIVES="C=$d/c" "$dist/LHARC.EXE" a /r /x /a 'C:\R.LZH' 'C:\O\*.*' </dev/null >/dev/null 2>&1 &&
         (cd "$d/c/r" && lhasa xq2f "$d/c/r.lzh" </dev/null >/dev/null 2>&1)
     fi
     # An archive of nothing (every member refused) is no archive to unpack.

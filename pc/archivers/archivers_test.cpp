@@ -183,6 +183,35 @@ TEST_F(Archivers, AHundredThousandMembersAreListedAndExtracted) {
   EXPECT_EQ(std::distance(fs::recursive_directory_iterator(Host("out")), {}), 100 + 100 * 1);
 }
 
+TEST_F(Archivers, HiddenFilesArePackedOnlyWhenAsked) {
+  // A host name that starts with a dot is a hidden file of the PC.
+  Write("h/.profile", "hidden");
+  Write("h/Seen File.txt", "seen");
+  ASSERT_EQ(RunPkzip({"C:\\PLAIN.ZIP", "C:\\H\\*.*"}), 0);
+  ASSERT_EQ(RunPkzip({"-whs", "C:\\ALL.ZIP", "C:\\H\\*.*"}), 0);
+  ASSERT_EQ(RunLharc({"a", "C:\\PLAIN.LZH", "C:\\H\\*.*"}), 0);
+  ASSERT_EQ(RunLharc({"a", "/a", "C:\\ALL.LZH", "C:\\H\\*.*"}), 0);
+  struct Case {
+    const char* archive;
+    std::set<std::string> unpacked;
+  } cases[] = {
+      {"PLAIN.ZIP", {"Seen File.txt"}},
+      {"ALL.ZIP", {".profile", "Seen File.txt"}},
+      {"PLAIN.LZH", {"Seen File.txt"}},
+      {"ALL.LZH", {".profile", "Seen File.txt"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(Host("out"));
+    fs::create_directories(Host("out"));
+    const std::string archive = std::string("C:\\") + c.archive;
+    ASSERT_EQ(archive.ends_with("ZIP") ? RunPkunzip({archive, "C:\\OUT\\"}) : RunLharc({"x", archive, "C:\\OUT\\"}), 0)
+        << c.archive;
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(Host("out"))) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, c.unpacked) << c.archive;
+  }
+}
+
 TEST_F(Archivers, CommandLines) {
   Write("a.txt", "a");
   struct Case {

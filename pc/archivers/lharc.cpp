@@ -22,13 +22,14 @@ namespace pc::archivers {
 namespace {
 
 struct Options {
-  bool recurse = false, paths = false, overwrite = false;
+  bool recurse = false, paths = false, overwrite = false, hidden = false;
 };
 
 constexpr SwitchRow<Options> kSwitches[] = {
     {"r", [](Options& o) { o.recurse = true; }, "recurse into directories"},
     {"x", [](Options& o) { o.paths = true; }, "store directory names"},
     {"o", [](Options& o) { o.overwrite = true; }, "overwrite"},
+    {"a", [](Options& o) { o.hidden = true; }, "hidden and system files too"},
     {"m", [](Options&) {}, ""},  // no questions asked: an existing file is asked about only
     {"+", [](Options&) {}, ""},
     {"-", [](Options&) {}, ""},
@@ -370,7 +371,7 @@ int Extract(const std::string& archive, const std::string& target, const std::ve
 enum class Change { Add, Update, Freshen, Delete };
 
 int Rewrite(const std::string& archive, Change change, const std::vector<std::string>& patterns, bool recurse,
-            bool paths, bool move) {
+            bool paths, bool move, bool hidden) {
   std::vector<FoundFile> files;
   std::string error;
   // With long names the files are stored under their host names.
@@ -378,7 +379,7 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
   if (change != Change::Delete) {
     for (const std::string& pattern : patterns.empty() ? std::vector<std::string>{"*.*"} : patterns) {
       size_t before = files.size();
-      if (!FindFiles(pattern, recurse, false, files, error, longNames)) return Fail(error, kErrors);
+      if (!FindFiles(pattern, recurse, hidden, files, error, longNames)) return Fail(error, kErrors);
       if (files.size() == before) Print("LHARC: nothing matches " + pattern + "\r\n");
     }
     const std::string self = SameFileName(archive, longNames);
@@ -492,7 +493,7 @@ int RunLharc(const std::vector<std::string>& args) {
     Usage();
     return Fail("unknown switch " + unknown, kWarning);
   }
-  const bool recurse = o.recurse, paths = o.paths, overwrite = o.overwrite;
+  const bool recurse = o.recurse, paths = o.paths, overwrite = o.overwrite, hidden = o.hidden;
   if (words.size() < 2 || words[0].size() != 1) {
     Usage();
     return kWarning;
@@ -502,11 +503,11 @@ int RunLharc(const std::vector<std::string>& args) {
   if (archive.empty()) return Fail("bad archive name " + words[1], kWarning);
   std::vector<std::string> rest(words.begin() + 2, words.end());
   switch (command) {
-    case 'a': return Rewrite(archive, Change::Add, rest, recurse, paths, false);
-    case 'u': return Rewrite(archive, Change::Update, rest, recurse, paths, false);
-    case 'm': return Rewrite(archive, Change::Add, rest, recurse, paths, true);
-    case 'f': return Rewrite(archive, Change::Freshen, rest, recurse, paths, false);
-    case 'd': return Rewrite(archive, Change::Delete, rest, false, false, false);
+    case 'a': return Rewrite(archive, Change::Add, rest, recurse, paths, false, hidden);
+    case 'u': return Rewrite(archive, Change::Update, rest, recurse, paths, false, hidden);
+    case 'm': return Rewrite(archive, Change::Add, rest, recurse, paths, true, hidden);
+    case 'f': return Rewrite(archive, Change::Freshen, rest, recurse, paths, false, hidden);
+    case 'd': return Rewrite(archive, Change::Delete, rest, false, false, false, hidden);
     case 'l': return List(archive, rest, false, NamesOfDrive(archive).longNames);
     case 'v': return List(archive, rest, true, NamesOfDrive(archive).longNames);
     case 't': return Extract(archive, "", rest, true, false, true, NamesOfDrive(archive));

@@ -18,7 +18,7 @@ enum class ZipAction { Add, Update, Freshen, Delete, List };
 
 struct Options {
   ZipAction action = ZipAction::Add;
-  bool recurse = false, paths = false, move = false, store = false;
+  bool recurse = false, paths = false, move = false, store = false, hidden = false;
   int level = 6;
 };
 
@@ -31,6 +31,7 @@ constexpr SwitchRow<Options> kSwitches[] = {
     {"m", [](Options& o) { o.move = true; }, "move: delete the files once added"},
     {"r", [](Options& o) { o.recurse = true; }, "recurse into directories"},
     {"p", [](Options& o) { o.paths = true; }, "store the paths below them"},
+    {"whs", [](Options& o) { o.hidden = true; }, "hidden and system files too"},
     {"e0", [](Options& o) { o.store = true; }, "store only"},
     {"es", [](Options& o) { o.level = 1; }, "deflate fastest"},
     {"ef", [](Options& o) { o.level = 3; }, "deflate fast"},
@@ -89,7 +90,7 @@ int RunPkzip(const std::vector<std::string>& args) {
     return Fail("unknown option " + unknown, 16);
   }
   const ZipAction action = o.action;
-  const bool recurse = o.recurse, paths = o.paths, move = o.move, store = o.store;
+  const bool recurse = o.recurse, paths = o.paths, move = o.move, store = o.store, hidden = o.hidden;
   const int level = o.level;
   if (words.empty()) {
     Usage();
@@ -138,7 +139,7 @@ int RunPkzip(const std::vector<std::string>& args) {
   std::vector<FoundFile> files;
   for (const std::string& pattern : patterns) {
     size_t before = files.size();
-    if (!FindFiles(pattern, recurse, false, files, error, longNames)) return Fail(error, 12);
+    if (!FindFiles(pattern, recurse, hidden, files, error, longNames)) return Fail(error, 12);
     if (files.size() == before) Print("PKZIP: nothing matches " + pattern + "\r\n");
   }
   // The archive itself is never added to itself.
