@@ -369,7 +369,7 @@ struct FileCalls {
     LongSearchRec rec;
     if (LongFindFirst(path, FileAttr::kHidden | FileAttr::kSystem | FileAttr::kDirectory, 0, rec) != 0) return false;
     LongFindClose(rec);
-    return rec.longName == path.substr(path.find_last_of('\\') + 1);
+    return rec.longName == path.substr(path.find_last_of("\\:") + 1);
   }
 };
 
@@ -385,7 +385,9 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
     if (uint16_t rc = LongNameForm(file.path, NameForm::Short, path)) return DosErrorText("cannot find the file", rc);
   }
   const bool viaDos = !file.longNames || file.replacing;
-  size_t cut = path.find_last_of('\\');
+  // A name of the drive's current directory ("D:name") has its folder in
+  // "D:".
+  size_t cut = path.find_last_of("\\:");
   std::string dir = path.substr(0, cut + 1), temp;
   uint16_t handle = 0;
   const bool direct = file.empty && !file.replacing;

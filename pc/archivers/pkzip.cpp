@@ -100,12 +100,16 @@ int RunPkzip(const std::vector<std::string>& args) {
   if (archive.empty()) return Fail("bad archive name " + words[0], 16);
   std::vector<std::string> patterns(words.begin() + 1, words.end());
   std::string error;
+  // With long names the files are stored under their host names, in UTF-8
+  // (the archive says so of a name that is not ASCII), and members are
+  // named by theirs.
+  const bool longNames = NamesOfDrive(archive).longNames;
 
   if (action == ZipAction::List) {
     zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);
     if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
     Print("Archive: " + archive + "\r\n");
-    ListZip(za, patterns, NamesOfDrive(archive).longNames);
+    ListZip(za, patterns, longNames);
     zip_discard(za);
     return 0;
   }
@@ -115,7 +119,6 @@ int RunPkzip(const std::vector<std::string>& args) {
     if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
     size_t gone = 0;
     for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i) {
-      const bool longNames = NamesOfDrive(archive).longNames;
       const std::string name = ZipMemberName(za, zip_uint64_t(i), longNames);
       if (!name.empty() && MatchesAny(name, patterns, longNames)) {
         zip_delete(za, zip_uint64_t(i));
@@ -133,9 +136,6 @@ int RunPkzip(const std::vector<std::string>& args) {
   }
 
   if (patterns.empty()) patterns.push_back("*.*");
-  // With long names the files are stored under their host names, in UTF-8
-  // (the archive says so of a name that is not ASCII).
-  const bool longNames = NamesOfDrive(archive).longNames;
   std::vector<FoundFile> files;
   for (const std::string& pattern : patterns) {
     size_t before = files.size();

@@ -8,6 +8,7 @@
 #include "pc/dos/find.h"
 #include "pc/dos/long_find.h"
 #include "pc/dos/long_names.h"
+#include "pc/internal/ascii_case.h"
 
 namespace pc::archivers {
 
@@ -39,8 +40,37 @@ struct Unpacker::State {
   bool replaceAll = false, skipAll = false;
   size_t members = 0, unpacked = 0, notNewer = 0;
   size_t refused = 0, kept = 0, replaced = 0, failed = 0;
+  // With long names, the directory the files of the last member were made
+  // in is the current directory of the target's drive: the PC then finds
+  // it from its 8.3 names, which it keeps, and looks up only the file's own
+  // host name for each call ("D:name"), not every part of its path again.
+  std::string here;       // that directory, ending in "\"; empty: none
+  std::string wasHere;    // the drive's current directory before, given back at the end
+  bool moved = false;
+
+  ~State() {
+    if (moved) LongChangeDir(wasHere);
+  }
 
   void Line(std::string_view text) { Print(options.program + ": " + std::string(text) + "\r\n"); }
+
+  // The name to give the long services for the file `name` of the
+  // directory `dir` (below the target, ending in "\").
+  std::string CallName(const std::string& dir, const std::string& name) {
+    if (here != dir) {
+      const std::string path = dir.size() > 3 ? dir.substr(0, dir.size() - 1) : dir;
+      if (!moved) {
+        const uint8_t drive = uint8_t(internal::UpperAscii(dir[0]) - 'A' + 1);
+        if (LongGetCurrentDir(drive, wasHere) != 0) return dir + name;
+        moved = true;
+      }
+      // A directory whose 8.3 path DOS cannot hold as the current one is
+      // named in full.
+      here = LongChangeDir(path) == 0 ? dir : std::string();
+      if (here.empty()) return dir + name;
+    }
+    return dir.substr(0, 2) + name;
+  }
 
   bool Long() const { return options.rules == NameRules::Long; }
 
@@ -196,6 +226,7 @@ void Unpacker::File(std::string_view stored, uint32_t stamp, uint8_t attr, std::
     file.oldAttr = there.attr;
     replacedFrom = there.madeFrom;
   }
+  if (s.Long()) file.path = s.CallName(dir, name);
   std::string e = WriteWholeFile(file, produce, context);
   if (e == kAppeared) {
     ++s.kept;

@@ -317,6 +317,32 @@ TEST_F(Archivers, AReplacedFileKeepsItsHostNameAndNoOtherFileIsTouched) {
   EXPECT_EQ(Tree(Host("l")), (std::set<std::string>{"SRC.TXT", "other.txt"}));
 }
 
+TEST(ArchiversTargets, TheCurrentDirectoriesStayAsTheyWere) {
+  // The unpacking works in each member's directory; the drives' current
+  // directories are given back at the end, also when the target is on
+  // another drive.
+  testkit::TestPc pc({.drives = {{.letter = 'C'}, {.letter = 'D'}}});
+  pc.MakeHostDir('C', "here");
+  pc.MakeHostDir('D', "there");
+  pc.WriteHostFile('C', "src/Some File.txt", "some");
+  pc.WriteHostFile('C', "src/deep/Other File.txt", "other");
+  ASSERT_EQ(RunPkzip({"-r", "-p", "C:\\T.ZIP", "C:\\SRC\\*.*"}), 0);
+  ASSERT_EQ(LongChangeDir("C:\\here"), 0);
+  ASSERT_EQ(LongChangeDir("D:\\there"), 0);
+  for (const char* target : {"C:\\OUT\\", "D:\\OUT\\"}) {
+    ASSERT_EQ(LongMakeDir(std::string(target).substr(0, 6)), 0);
+    EXPECT_EQ(RunPkunzip({"C:\\T.ZIP", target}), 0) << target;
+    std::string c, d;
+    ASSERT_EQ(LongGetCurrentDir(3, c), 0);
+    ASSERT_EQ(LongGetCurrentDir(4, d), 0);
+    EXPECT_EQ(c, "C:\\here") << target;
+    EXPECT_EQ(d, "D:\\there") << target;
+    const char drive = target[0];
+    EXPECT_EQ(pc.ReadHostFile(drive, "OUT/Some File.txt"), "some") << target;
+    EXPECT_EQ(pc.ReadHostFile(drive, "OUT/deep/Other File.txt"), "other") << target;
+  }
+}
+
 TEST(ArchiversTargets, ADrivesRootIsATarget) {
   testkit::TestPc pc({.drives = {{.letter = 'C'}, {.letter = 'D'}}});
   pc.WriteHostFile('C', "a.txt", "alpha");
