@@ -351,12 +351,45 @@ std::string DosErrorText(const char* what, uint16_t rc) {
 
 // The file services a NewFile is written through: the 8.3 ones, or for a
 // host-named path the long ones, where what is made counts only exactly.
+// The 8.3 name the 8.3 services make `path` ("D:name", a name of the
+// drive's current directory) under, exactly as it stands: an 8.3 name in
+// lower case, as they store what they make. Those services know from their
+// listing of the directory that a name is not there, where the long ones
+// ask the host each time; "" for any other name.
+std::string AsTheDosServicesMakeIt(const std::string& path) {
+  if (path.size() < 3 || path[1] != ':' || path.find('\\') != std::string::npos) return {};
+  std::string_view name = std::string_view(path).substr(2);
+  const size_t dot = name.find('.');
+  const size_t base = dot == std::string_view::npos ? name.size() : dot;
+  const size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+  if (base == 0 || base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return {};
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos || i == dot;
+    if (!ok) return {};
+  }
+  if (IsDeviceName(name)) return {};
+  return path.substr(0, 2) + internal::UpperAscii(name);
+}
+
 struct FileCalls {
   bool longNames;
   uint16_t CreateNew(const std::string& path, uint16_t& handle) const {
     if (!longNames) return CreateNewFile(path, 0, handle);
+    // Where an entry of another case holds the 8.3 name, the long service
+    // makes the name beside it.
+    if (std::string dos = AsTheDosServicesMakeIt(path); !dos.empty() && CreateNewFile(dos, 0, handle) == 0) return 0;
     uint16_t taken = 0;
     return LongOpenFile(path, kOpenReadWrite, 0, kActionCreate, handle, taken);
+  }
+  // A finished temporary file of the directory takes its name.
+  uint16_t Rename(const std::string& temp, const std::string& path) const {
+    if (!longNames) return RenameFile(temp, path);
+    if (std::string dos = AsTheDosServicesMakeIt(path);
+        !dos.empty() && temp.find('\\') == std::string::npos && RenameFile(temp, dos) == 0)
+      return 0;
+    return LongRenameFile(temp, path);
   }
   uint16_t SetAttr(const std::string& path, uint8_t attr) const {
     return longNames ? LongSetFileAttr(path, attr) : SetFileAttr(path, attr);
@@ -422,9 +455,7 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   if (direct) return {};
   const bool unlocked = file.replacing && (file.oldAttr & FileAttr::kReadOnly);
   if (unlocked) SetFileAttr(path, file.oldAttr & ~FileAttr::kReadOnly);
-  const uint16_t rc = file.replacing ? ReplaceFile(temp, path)
-                      : file.longNames ? LongRenameFile(temp, path)
-                                       : RenameFile(temp, path);
+  const uint16_t rc = file.replacing ? ReplaceFile(temp, path) : calls.Rename(temp, path);
   if (rc != 0) {
     if (unlocked) SetFileAttr(path, file.oldAttr);
     drop();

@@ -76,24 +76,32 @@ TEST_F(Archivers, MembersWhoseNamesDifferInCaseOrShareAnAliasAllArrive) {
   // directory in two cases: on the host, each is a file of its own.
   const std::vector<std::pair<std::string, std::string>> members = {
       {"Long name one.txt", "1"}, {"Long name two.txt", "2"}, {"Makefile", "3"}, {"makefile", "4"},
-      {"Docs/a.txt", "5"},        {"docs/a.txt", "6"},        {"README.TXT", "7"}};
+      {"Docs/a.txt", "5"},        {"docs/a.txt", "6"},        {"README.TXT", "7"},   {"notes.txt", "8"},
+      {"empty.txt", ""}};
   MakeZip(Host("case.zip"), members);
   std::vector<LzhEntry> lzh;
   for (auto& [name, data] : members) lzh.push_back({.name = name, .data = data, .level = 2, .os = 'U'});
   WriteBytes("case.lzh", LzhArchiveBytes(lzh));
-  // A file of the host there already, in another case than a member.
+  // Files of the host there already, in another case than a member (an
+  // 8.3 name in lower case is made through the 8.3 services, which see the
+  // one in capitals under it: it is made beside it all the same).
   for (bool zip : {true, false}) {
     fs::remove_all(Host("out"));
     Write("out/readme.txt", "the user's own");
+    Write("out/NOTES.TXT", "the user's notes");
+    Write("out/EMPTY.TXT", "not empty");
     size_t from = Mark();
     EXPECT_EQ(zip ? RunPkunzip({"C:\\CASE.ZIP", "C:\\OUT\\"}) : RunLharc({"x", "C:\\CASE.LZH", "C:\\OUT\\"}), 0)
         << Printed(from);
     EXPECT_EQ(Tree(Host("out")),
-              (std::set<std::string>{"Docs/", "Docs/a.txt", "Long name one.txt", "Long name two.txt", "Makefile",
-                                     "README.TXT", "docs/", "docs/a.txt", "makefile", "readme.txt"}))
+              (std::set<std::string>{"Docs/", "Docs/a.txt", "EMPTY.TXT", "Long name one.txt", "Long name two.txt",
+                                     "Makefile", "NOTES.TXT", "README.TXT", "docs/", "docs/a.txt", "empty.txt",
+                                     "makefile", "notes.txt", "readme.txt"}))
         << (zip ? "PKUNZIP" : "LHARC");
     for (auto& [name, data] : members) EXPECT_EQ(Read("out/" + name), data) << name;
     EXPECT_EQ(Read("out/readme.txt"), "the user's own");
+    EXPECT_EQ(Read("out/NOTES.TXT"), "the user's notes");
+    EXPECT_EQ(Read("out/EMPTY.TXT"), "not empty");
   }
 }
 
