@@ -118,6 +118,10 @@ struct Unpacker::State {
         return Made::Failed;
       }
       l.names[name] = {FileAttr::kDirectory, 0, std::string(made)};
+      // A new directory may take the 8.3 name of one beside it (DOCS made
+      // beside Docs, which showed as DOCS): the current directory, which
+      // the PC keeps in 8.3 names, is set anew for the next file.
+      here.clear();
       // A directory just made holds nothing: no need to read it.
       listings.try_emplace(dir.substr(0, at + 1));
       Print("   Creating: " + Shown(dir.substr(target.size(), at + 1 - target.size())) + "\r\n");

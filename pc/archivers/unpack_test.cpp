@@ -105,6 +105,25 @@ TEST_F(Archivers, MembersWhoseNamesDifferInCaseOrShareAnAliasAllArrive) {
   }
 }
 
+TEST_F(Archivers, AFileGoesToItsOwnDirectoryWhenAnotherOfItsLettersIsMadeMeanwhile) {
+  // Docs shows as DOCS until a directory DOCS is made beside it, which
+  // takes that 8.3 name: the next file of Docs still goes to Docs.
+  MakeZip(Host("dirs.zip"), {{"Docs/a.txt", "a"}, {"DOCS/", ""}, {"Docs/c.txt", "c"}, {"DOCS/d.txt", "d"}});
+  std::vector<LzhEntry> lzh = {{.name = "Docs/a.txt", .data = "a", .level = 2, .os = 'U'},
+                               {.name = "DOCS/", .data = "", .level = 2, .os = 'U'},
+                               {.name = "Docs/c.txt", .data = "c", .level = 2, .os = 'U'},
+                               {.name = "DOCS/d.txt", .data = "d", .level = 2, .os = 'U'}};
+  WriteBytes("dirs.lzh", LzhArchiveBytes(lzh));
+  for (bool zip : {true, false}) {
+    fs::remove_all(Host("out"));
+    fs::create_directories(Host("out"));
+    EXPECT_EQ(zip ? RunPkunzip({"C:\\DIRS.ZIP", "C:\\OUT\\"}) : RunLharc({"x", "C:\\DIRS.LZH", "C:\\OUT\\"}), 0);
+    EXPECT_EQ(Tree(Host("out")),
+              (std::set<std::string>{"DOCS/", "DOCS/d.txt", "Docs/", "Docs/a.txt", "Docs/c.txt"}))
+        << (zip ? "PKUNZIP" : "LHARC");
+  }
+}
+
 TEST(ArchiversWithoutLongNames, MembersGetEightThreeNamesAndTheirCollisionsAreAsked) {
   // A PC without the long-name services: the unpacking makes 8.3 names, and
   // two members of one 8.3 name are one file, asked about.
