@@ -3,8 +3,8 @@
 // made for the cases.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
@@ -138,8 +138,8 @@ inline void MakeZip(const std::string& path, const std::vector<std::pair<std::st
 // library writes: a NUL byte in a name, a name flagged UTF-8 that is not.
 struct RawZipEntry {
   std::string name, data;
-  uint16_t flags = 0;     // 0x800: the name is UTF-8
-  uint8_t madeBy = 0;     // the system: 0 DOS, 3 Unix
+  uint16_t flags = 0;  // 0x800: the name is UTF-8
+  uint8_t madeBy = 0;  // the system: 0 DOS, 3 Unix
 };
 inline std::string RawZip(const std::vector<RawZipEntry>& entries) {
   auto le = [](std::string& out, uint32_t v, int bytes) {

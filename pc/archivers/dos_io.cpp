@@ -180,8 +180,7 @@ void WalkLong(const std::string& dir, const std::string& below, const std::strin
     }
     out.push_back({dir + name, below + name, rec.attr, rec.time, uint32_t(rec.size), true});
   }
-  for (const std::string& sub : subdirs)
-    WalkLong(dir + sub + "\\", below + sub + "\\", pattern, recurse, allowed, out);
+  for (const std::string& sub : subdirs) WalkLong(dir + sub + "\\", below + sub + "\\", pattern, recurse, allowed, out);
 }
 
 bool FindLongFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out,
@@ -213,8 +212,8 @@ bool FindLongFiles(std::string_view wanted, bool recurse, bool withHidden, std::
 
 }  // namespace
 
-bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out,
-               std::string& error, bool longNames) {
+bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out, std::string& error,
+               bool longNames) {
   if (longNames) return FindLongFiles(wanted, recurse, withHidden, out, error);
   std::string full, given(wanted);
   if (!given.empty() && (given.back() == '\\' || given.back() == ':')) given += "*.*";
@@ -425,7 +424,8 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   uint16_t handle = 0;
   const bool direct = file.empty && !file.replacing;
   if (direct) {
-    if (uint16_t rc = calls.CreateNew(path, handle)) return rc == 80 ? kAppeared : DosErrorText("cannot create the file", rc);
+    if (uint16_t rc = calls.CreateNew(path, handle))
+      return rc == 80 ? kAppeared : DosErrorText("cannot create the file", rc);
     temp = path;
   } else if (uint16_t rc = CreateTempFile(dir, 0, temp, handle)) {
     return "cannot create a file in " + Shown(dir) + " (DOS error " + std::to_string(rc) + ")";

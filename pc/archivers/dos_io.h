@@ -78,8 +78,8 @@ struct FoundFile {
 // the files' host names (a pattern matches a host name or an 8.3 name,
 // without case). Adds to `out`; false and `error` for a directory that is
 // not there.
-bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out,
-               std::string& error, bool longNames = false);
+bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out, std::string& error,
+               bool longNames = false);
 
 // The name FindFiles gives the file `path` (a full DOS name): its host-named
 // path with `longNames`, so that a file can be told to be the archive.

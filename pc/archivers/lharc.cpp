@@ -36,12 +36,13 @@ constexpr SwitchRow<Options> kSwitches[] = {
 };
 
 void Usage() {
-  Print("Usage: LHARC command [/switch] archive[.LZH] [target\\] [file...]\r\n"
-        "  a  add files            u  add new and newer files   m  add, then delete the files\r\n"
-        "  f  freshen members      d  delete members\r\n"
-        "  e  extract (names only) x  extract with directories\r\n"
-        "  l  list   v  list with paths   t  test\r\n" +
-        SwitchHelp<Options>(kSwitches, '/'));
+  Print(
+      "Usage: LHARC command [/switch] archive[.LZH] [target\\] [file...]\r\n"
+      "  a  add files            u  add new and newer files   m  add, then delete the files\r\n"
+      "  f  freshen members      d  delete members\r\n"
+      "  e  extract (names only) x  extract with directories\r\n"
+      "  l  list   v  list with paths   t  test\r\n" +
+      SwitchHelp<Options>(kSwitches, '/'));
 }
 
 int Fail(const std::string& text, int code) {
@@ -219,8 +220,7 @@ bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name
   bool sinkOk = true;
   // Data that does not pack (packed already, random) is stored without a
   // try at packing the whole file.
-  bool stored =
-      got == 0 || (!LooksPackable(buf.data(), got) && (f.size <= got || !WorthPacking(f.full, f.longNames)));
+  bool stored = got == 0 || (!LooksPackable(buf.data(), got) && (f.size <= got || !WorthPacking(f.full, f.longNames)));
   bool again = false;  // the data is read anew from the start
   if (!stored) {
     Lh5Encoder enc([&](const uint8_t* p, size_t n) {
@@ -323,15 +323,18 @@ int List(const std::string& archive, const std::vector<std::string>& patterns, b
   return 0;
 }
 
-int Extract(const std::string& archive, const std::string& target, const std::vector<std::string>& patterns,
-            bool paths, bool overwrite, bool testOnly, const DriveNames& names) {
+int Extract(const std::string& archive, const std::string& target, const std::vector<std::string>& patterns, bool paths,
+            bool overwrite, bool testOnly, const DriveNames& names) {
   LzhArchive lzh;
   std::string error;
   if (!lzh.Open(archive, error)) return Fail(archive + ": " + error, kErrors);
   Print(std::string(testOnly ? "Testing " : "Extracting from ") + archive + "\r\n");
-  Unpacker unpacker({.program = "LHARC", .target = target,
-                     .rules = names.longNames ? NameRules::Long : NameRules::Dos, .maxName = names.maxName,
-                     .paths = paths, .overwrite = overwrite});
+  Unpacker unpacker({.program = "LHARC",
+                     .target = target,
+                     .rules = names.longNames ? NameRules::Long : NameRules::Dos,
+                     .maxName = names.maxName,
+                     .paths = paths,
+                     .overwrite = overwrite});
   int result = 0;
   size_t matched = 0;
   for (LzhMember m; lzh.Next(m);) {

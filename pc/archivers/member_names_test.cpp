@@ -62,7 +62,7 @@ TEST(SafeMemberPath, WithLongNamesTheStoredNamesStandAsTheyAreAndStillNeverLeave
       {"Makefile", "Makefile", ""},
       {".profile", ".profile", ""},
       {"caf\xc3\xa9/cr\xc3\xa8me.txt", "caf\xc3\xa9\\cr\xc3\xa8me.txt", ""},
-      {"bad\xff\xfe.txt", "bad\xff\xfe.txt", ""},                // no UTF-8: the bytes as they are
+      {"bad\xff\xfe.txt", "bad\xff\xfe.txt", ""},                            // no UTF-8: the bytes as they are
       {std::string("\x01\x1b[2J.txt"), std::string("\x01\x1b[2J.txt"), ""},  // the host holds them
       {"/etc/passwd", "etc\\passwd", ""},
       {"a/./b//c", "a\\b\\c", ""},

@@ -144,9 +144,13 @@ int RunPkunzip(const std::vector<std::string>& args) {
     return n == 0 && !members.empty() ? 11 : 0;
   }
   Print(std::string(test ? "Testing: " : "Extracting from: ") + archive + "\r\n");
-  Unpacker unpacker({.program = "PKUNZIP", .target = target,
-                     .rules = longNames ? NameRules::Long : NameRules::Dos, .maxName = names.maxName,
-                     .paths = paths, .overwrite = overwrite, .newerOnly = newer});
+  Unpacker unpacker({.program = "PKUNZIP",
+                     .target = target,
+                     .rules = longNames ? NameRules::Long : NameRules::Dos,
+                     .maxName = names.maxName,
+                     .paths = paths,
+                     .overwrite = overwrite,
+                     .newerOnly = newer});
   int result = 0;
   size_t matched = 0;
   for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i) {

@@ -28,11 +28,11 @@ TEST(ParseSwitches, EachSwitchRunsItsRowAndTheOtherWordsStayInOrder) {
     std::string unknown;
   } cases[] = {
       {{"-o", "a.zip", "out\\"}, true, "o", {"a.zip", "out\\"}, ""},
-      {{"/O", "a.zip"}, true, "o", {"a.zip"}, ""},       // either switch character, either case
-      {{"-oex"}, true, "oex", {}, ""},                   // several behind one "-"
-      {{"-e0", "-e", "-eX"}, true, "e0eex", {}, ""},     // the longest letters that match
-      {{"-e9"}, false, "e", {}, "-e9"},                  // "e", then an unknown 9
-      {{"/+", "-", "x"}, true, "+", {"-", "x"}, ""},     // a lone "-" is a word
+      {{"/O", "a.zip"}, true, "o", {"a.zip"}, ""},    // either switch character, either case
+      {{"-oex"}, true, "oex", {}, ""},                // several behind one "-"
+      {{"-e0", "-e", "-eX"}, true, "e0eex", {}, ""},  // the longest letters that match
+      {{"-e9"}, false, "e", {}, "-e9"},               // "e", then an unknown 9
+      {{"/+", "-", "x"}, true, "+", {"-", "x"}, ""},  // a lone "-" is a word
       {{"a", "-q", "b"}, false, "", {"a"}, "-q"},
   };
   for (const Case& c : cases) {

@@ -44,8 +44,8 @@ struct Unpacker::State {
   // in is the current directory of the target's drive: the PC then finds
   // it from its 8.3 names, which it keeps, and looks up only the file's own
   // host name for each call ("D:name"), not every part of its path again.
-  std::string here;       // that directory, ending in "\"; empty: none
-  std::string wasHere;    // the drive's current directory before, given back at the end
+  std::string here;     // that directory, ending in "\"; empty: none
+  std::string wasHere;  // the drive's current directory before, given back at the end
   bool moved = false;
 
   ~State() {
@@ -159,7 +159,6 @@ Unpacker::Unpacker(UnpackOptions options) : s_(std::make_unique<State>()) {
     if (LongNameForm(o.target.substr(0, o.target.size() - 1), NameForm::Long, host) == 0) o.target = host + "\\";
   }
 }
-
 
 Unpacker::~Unpacker() = default;
 

@@ -2,9 +2,9 @@
 // name that is there, members whose DOS names collide or that share one
 // name, members that cannot come out, a drive's root as the target, the
 // files put in place, and the count of what did not arrive.
+#include "pc/archivers/unpack.h"
 #include "pc/archivers/archivers_fixture_test.h"
 #include "pc/archivers/testing/lzh_fixture.h"
-#include "pc/archivers/unpack.h"
 #include "pc/dos/long_names.h"
 
 namespace pc::archivers {
@@ -65,7 +65,8 @@ TEST_F(Archivers, MembersOfOneNameAreAskedAboutAndWhatDidNotArriveIsCounted) {
         EXPECT_NE(out.find("Same Name.txt was unpacked from \"one/Same Name.txt\" just now.\n  Replace it with "
                            "\"two/Same Name.txt\"?"),
                   std::string::npos)
-            << what << "\n" << out;
+            << what << "\n"
+            << out;
       }
     }
   }
@@ -75,9 +76,9 @@ TEST_F(Archivers, MembersWhoseNamesDifferInCaseOrShareAnAliasAllArrive) {
   // Names whose 8.3 forms are one, names of one spelling in two cases, a
   // directory in two cases: on the host, each is a file of its own.
   const std::vector<std::pair<std::string, std::string>> members = {
-      {"Long name one.txt", "1"}, {"Long name two.txt", "2"}, {"Makefile", "3"}, {"makefile", "4"},
-      {"Docs/a.txt", "5"},        {"docs/a.txt", "6"},        {"README.TXT", "7"},   {"notes.txt", "8"},
-      {"empty.txt", ""}};
+      {"Long name one.txt", "1"}, {"Long name two.txt", "2"}, {"Makefile", "3"},
+      {"makefile", "4"},          {"Docs/a.txt", "5"},        {"docs/a.txt", "6"},
+      {"README.TXT", "7"},        {"notes.txt", "8"},         {"empty.txt", ""}};
   MakeZip(Host("case.zip"), members);
   std::vector<LzhEntry> lzh;
   for (auto& [name, data] : members) lzh.push_back({.name = name, .data = data, .level = 2, .os = 'U'});
@@ -118,8 +119,7 @@ TEST_F(Archivers, AFileGoesToItsOwnDirectoryWhenAnotherOfItsLettersIsMadeMeanwhi
     fs::remove_all(Host("out"));
     fs::create_directories(Host("out"));
     EXPECT_EQ(zip ? RunPkunzip({"C:\\DIRS.ZIP", "C:\\OUT\\"}) : RunLharc({"x", "C:\\DIRS.LZH", "C:\\OUT\\"}), 0);
-    EXPECT_EQ(Tree(Host("out")),
-              (std::set<std::string>{"DOCS/", "DOCS/d.txt", "Docs/", "Docs/a.txt", "Docs/c.txt"}))
+    EXPECT_EQ(Tree(Host("out")), (std::set<std::string>{"DOCS/", "DOCS/d.txt", "Docs/", "Docs/a.txt", "Docs/c.txt"}))
         << (zip ? "PKUNZIP" : "LHARC");
   }
 }
@@ -142,8 +142,8 @@ TEST(ArchiversWithoutLongNames, MembersGetEightThreeNamesAndTheirCollisionsAreAs
   unpacker.File("Long name two.txt", 0x5A2E6B20, FileAttr::kArchive, "Extracting:", write, &two);
   unpacker.File("Docs/Deeper/x.txt", 0x5A2E6B20, FileAttr::kArchive, "Extracting:", write, &deep);
   EXPECT_EQ(unpacker.Finish(), 1) << "one member replaced by a later one";
-  EXPECT_EQ(Tree(pc.HostPath('C', "out")), (std::set<std::string>{"docs/", "docs/deeper/", "docs/deeper/x.txt",
-                                                                    "long_nam.txt"}));
+  EXPECT_EQ(Tree(pc.HostPath('C', "out")),
+            (std::set<std::string>{"docs/", "docs/deeper/", "docs/deeper/x.txt", "long_nam.txt"}));
   EXPECT_EQ(pc.ReadHostFile('C', "out/long_nam.txt"), "two");
 }
 
@@ -211,13 +211,13 @@ TEST_F(Archivers, MembersThatCannotComeOutAreNamedCountedAndGiveAnExitCode) {
   EXPECT_EQ(RunPkunzip({"C:\\ODD.ZIP", "C:\\OUT\\"}), 1);
   EXPECT_EQ(Tree(Host("out")), (std::set<std::string>{"abs.txt", "sub/", "sub/ok.txt", longest}));
   const std::string out = Printed(from);
-  for (const std::string& line : std::vector<std::string>{"PKUNZIP: skipping ../up.txt: leaves the target directory",
-                           "PKUNZIP: skipping con.txt: is the name of a DOS device",
-                           "PKUNZIP: skipping C:drive.txt: names a drive",
-                           "PKUNZIP: skipping link: a symbolic link, which DOS cannot make",
-                           "PKUNZIP: skipping " + tooLong + ": a name in it is longer than the host takes (255 bytes)",
-                           "PKUNZIP: skipping " + far + "far.txt: its path is longer than the long-name services take (260 bytes)",
-                           std::string("PKUNZIP: 6 of 9 members not unpacked: 6 refused")})
+  for (const std::string& line : std::vector<std::string>{
+           "PKUNZIP: skipping ../up.txt: leaves the target directory",
+           "PKUNZIP: skipping con.txt: is the name of a DOS device", "PKUNZIP: skipping C:drive.txt: names a drive",
+           "PKUNZIP: skipping link: a symbolic link, which DOS cannot make",
+           "PKUNZIP: skipping " + tooLong + ": a name in it is longer than the host takes (255 bytes)",
+           "PKUNZIP: skipping " + far + "far.txt: its path is longer than the long-name services take (260 bytes)",
+           std::string("PKUNZIP: 6 of 9 members not unpacked: 6 refused")})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   EXPECT_FALSE(fs::exists(Host("up.txt")));
 }
@@ -238,8 +238,8 @@ TEST_F(Archivers, ZipNamesOfEveryEncodingAndNamesNoHostCanHold) {
   size_t from = Mark();
   EXPECT_EQ(RunPkunzip({"C:\\NAMES.ZIP", "C:\\OUT\\"}), 1);
   const std::string out = Printed(from);
-  EXPECT_EQ(Tree(Host("out")), (std::set<std::string>{"bad\xff\xfe.txt", "caf\xc3\xa9 dos.txt", "caf\xc3\xa9 flagged.txt",
-                                                      "caf\xc3\xa9 unix.txt", "ok.txt"}))
+  EXPECT_EQ(Tree(Host("out")), (std::set<std::string>{"bad\xff\xfe.txt", "caf\xc3\xa9 dos.txt",
+                                                      "caf\xc3\xa9 flagged.txt", "caf\xc3\xa9 unix.txt", "ok.txt"}))
       << out;
   EXPECT_EQ(Read("out/bad\xff\xfe.txt"), "bad");
   EXPECT_EQ(Read("out/caf\xc3\xa9 dos.txt"), "dos");
@@ -333,8 +333,8 @@ TEST_F(Archivers, AReplacedFileKeepsItsHostNameAndNoOtherFileIsTouched) {
   EXPECT_EQ(Read("arc.lzh"), "the user's own arc.lzh");
   EXPECT_EQ(Tree(pc_.HostDir('C')),
             (std::set<std::string>{"ARC.LZH", "ARC.ZIP", "SRC.TXT", "arc.lzh", "arc.zip", "k.lzh", "k.zip", "other.txt",
-                                   "outl/", "outl/KEEP.TXT", "outl/Keep.txt", "outz/", "outz/KEEP.TXT",
-                                   "outz/Keep.txt", "src/", "src/Keep.txt"}))
+                                   "outl/", "outl/KEEP.TXT", "outl/Keep.txt", "outz/", "outz/KEEP.TXT", "outz/Keep.txt",
+                                   "src/", "src/Keep.txt"}))
       << "no temporary file is left";
   EXPECT_EQ(std::system(("unzip -qql " + Host("ARC.ZIP") + " | grep -c TXT | grep -qx 2").c_str()), 0);
   fs::create_directories(Host("l"));
@@ -413,8 +413,11 @@ TEST_F(Archivers, WhatDeflateWouldEnlargeIsStored) {
   struct Case {
     const char* name;
     int method;
-  } cases[] = {{"random.bin", ZIP_CM_STORE}, {"text.txt", ZIP_CM_DEFLATE}, {"empty.txt", ZIP_CM_STORE},
-               {"late.bin", ZIP_CM_DEFLATE}, {"grows.bin", ZIP_CM_STORE}};
+  } cases[] = {{"random.bin", ZIP_CM_STORE},
+               {"text.txt", ZIP_CM_DEFLATE},
+               {"empty.txt", ZIP_CM_STORE},
+               {"late.bin", ZIP_CM_DEFLATE},
+               {"grows.bin", ZIP_CM_STORE}};
   for (const Case& c : cases) {
     zip_stat_t st;
     ASSERT_EQ(zip_stat(za, c.name, 0, &st), 0) << c.name;

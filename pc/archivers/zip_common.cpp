@@ -81,14 +81,16 @@ std::string ZipMemberName(zip_t* za, zip_uint64_t index, bool longNames) {
 
 uint8_t DosAttrOf(uint8_t opsys, uint32_t external) {
   switch (opsys) {
-    case ZIP_OPSYS_DOS: case ZIP_OPSYS_OS_2: case ZIP_OPSYS_WINDOWS_NTFS: case ZIP_OPSYS_MVS: case ZIP_OPSYS_VFAT:
-      return uint8_t(external & 0x27);
+    case ZIP_OPSYS_DOS:
+    case ZIP_OPSYS_OS_2:
+    case ZIP_OPSYS_WINDOWS_NTFS:
+    case ZIP_OPSYS_MVS:
+    case ZIP_OPSYS_VFAT: return uint8_t(external & 0x27);
     case ZIP_OPSYS_UNIX:
       // No mode: the DOS attributes stand where DOS archivers put them.
       if ((external >> 16) == 0) return uint8_t(external & 0x27);
       return uint8_t(0x20 | ((external >> 16) & 0200 ? 0 : 0x01));
-    default:
-      return 0x20;
+    default: return 0x20;
   }
 }
 
@@ -136,8 +138,8 @@ size_t ListZip(zip_t* za, const std::vector<std::string>& patterns, bool longNam
     uint32_t external = 0;
     zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &external);
     const uint8_t a = DosAttrOf(opsys, external);
-    const std::string attr = std::string(1, a & 0x01 ? 'r' : 'w') + (a & 0x02 ? 'h' : '-') + (a & 0x04 ? 's' : '-') +
-                             (a & 0x20 ? 'a' : '-');
+    const std::string attr =
+        std::string(1, a & 0x01 ? 'r' : 'w') + (a & 0x02 ? 'h' : '-') + (a & 0x04 ? 's' : '-') + (a & 0x20 ? 'a' : '-');
     char line[160];
     std::snprintf(line, sizeof line, "%7llu  %-7s %7llu %3d%%  %s  %08x %s  ", (unsigned long long)st.size,
                   MethodName(st.comp_method), (unsigned long long)st.comp_size, SavedPercent(st.size, st.comp_size),

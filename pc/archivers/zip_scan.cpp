@@ -91,7 +91,8 @@ ZipScan ScanZip(const std::string& path, bool longNames) {
         for (size_t e = 0; e + 4 <= extraLength;) {
           const size_t length = size_t(Le(extra + e + 2, 2));
           if (Le(extra + e, 2) == 0x0001) {
-            size_t field = 4 + (Le(&dir[p + 24], 4) == 0xFFFFFFFF ? 8 : 0) + (Le(&dir[p + 20], 4) == 0xFFFFFFFF ? 8 : 0);
+            size_t field =
+                4 + (Le(&dir[p + 24], 4) == 0xFFFFFFFF ? 8 : 0) + (Le(&dir[p + 20], 4) == 0xFFFFFFFF ? 8 : 0);
             if (field + 8 <= length + 4 && e + field + 8 <= extraLength) local = Le(extra + e + field, 8);
             break;
           }

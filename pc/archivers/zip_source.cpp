@@ -162,7 +162,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       }
       if (!s.known) {
         uint16_t h = 0;
-        if (OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyNone, h) != 0) return Fail(s, ZIP_ER_READ, ENOENT);
+        if (OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyNone, h) != 0)
+          return Fail(s, ZIP_ER_READ, ENOENT);
         uint32_t end = 0;
         SeekFile(h, 0, kSeekEnd, end);
         GetFileTime(h, stamp);
