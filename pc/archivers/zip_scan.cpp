@@ -76,10 +76,10 @@ ZipScan ScanZip(const std::string& path, bool longNames) {
   if (!r.At(dirAt, size_t(dirSize), dir)) return out;
   size_t p = 0;
   for (uint64_t k = 0; k < entries; ++k) {
-    if (p + 46 > dir.size() || std::memcmp(&dir[p], "PK\1\2", 4) != 0) return out;
+    if (p + 46 > dir.size() || std::memcmp(&dir[p], "PK\1\2", 4) != 0) return {};  // nothing of a directory that is not whole
     const size_t nameLength = size_t(Le(&dir[p + 28], 2)), extraLength = size_t(Le(&dir[p + 30], 2)),
                  commentLength = size_t(Le(&dir[p + 32], 2));
-    if (p + 46 + nameLength + extraLength + commentLength > dir.size()) return out;
+    if (p + 46 + nameLength + extraLength + commentLength > dir.size()) return {};  // nothing of a directory that is not whole
     const std::string_view name(reinterpret_cast<const char*>(&dir[p + 46]), nameLength);
     out.nulInName.push_back(name.find('\0') != std::string_view::npos);
     const uint16_t flags = uint16_t(Le(&dir[p + 8], 2));
@@ -108,7 +108,12 @@ ZipScan ScanZip(const std::string& path, bool longNames) {
     }
     p += 46 + nameLength + extraLength + commentLength;
   }
+  // Entries that share a local header (or a header laid over another's)
+  // would give one byte twice: once is enough, and the same each time.
   std::sort(out.patches.begin(), out.patches.end());
+  out.patches.erase(std::unique(out.patches.begin(), out.patches.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                    out.patches.end());
   out.ok = true;
   return out;
 }
