@@ -29,12 +29,9 @@ namespace {
 constexpr uint8_t kErrorAttr = 0x4E;
 constexpr int kNameWidth = 20;
 
-// Control bytes of a name are shown as "?", so no name moves the screen.
-std::string Printable(std::string_view name) {
-  std::string out;
-  for (unsigned char c : name) out += c < 0x20 || c == 0x7F ? '?' : char(c);
-  return out;
-}
+// A member's name in the screen's code page (a name in UTF-8 turned into
+// CP437); control bytes are shown as "?", so no name moves the screen.
+std::string Printable(std::string_view name) { return pc::archivers::Shown(name); }
 
 int Ratio(uint64_t size, uint64_t packed) {
   if (size == 0) return 0;
