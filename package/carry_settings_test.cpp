@@ -127,6 +127,27 @@ TEST(CarrySettings, OnlyABlockOfTheSameLayoutIsCarried) {
   }
 }
 
+// A path or title the user typed may read as a stamp: in a copy made
+// before the stamp it was taken for one, and the settings were refused as
+// of another layout; after the block, the new copy said a layout not its own.
+TEST(CarrySettings, TextInTheBlockIsNeverTheStamp) {
+  const std::string text = "KVN-SETTINGS-LAYOUT 2 4993";
+  Program old = UsersEarlierCopy();
+  old.stamp.clear();
+  old.block.CopyTarget.Set(text);
+  old.block.App(1).AppName.Set(text);
+  EXPECT_EQ(LayoutOf(old.Bytes()), OurLayout());
+  // A new copy whose stamp comes after its block.
+  Program shipped;
+  shipped.stamp.clear();
+  shipped.after = std::string(kLayoutStamp) + '\0' + shipped.after;
+  Image fresh = shipped.Bytes();
+  ASSERT_EQ(CarrySettings(old.Bytes(), fresh), Carry::Carried);
+  EXPECT_EQ(BlockOf(fresh).CopyTarget.Get(), text);
+  EXPECT_EQ(LayoutOf(fresh), OurLayout());
+  EXPECT_TRUE(SameProgram(shipped.Bytes(), fresh));
+}
+
 TEST(CarrySettings, TheSameProgramIsTheShippedOneWithAnyBlockInside) {
   const Image shipped = Program().Bytes();
   Program settings;
