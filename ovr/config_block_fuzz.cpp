@@ -5,6 +5,7 @@
 // builds the panes and the help on it, and stores the block back.
 // Input: the program file, as tests/fuzz/program_image.h reads it.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -34,8 +35,14 @@ using fuzzimage::kBlockBytes;
 using kvn::Config;
 using kvn::ConfigBlock;
 
+// One PC for the whole run, shut down (and its drive's folder removed)
+// before the statics it stands on go.
 testkit::TestPc& Pc() {
-  static testkit::TestPc* pc = new testkit::TestPc({.terminalRows = 25});
+  static testkit::TestPc* pc = [] {
+    auto* made = new testkit::TestPc({.terminalRows = 25});
+    std::atexit([] { delete &Pc(); });
+    return made;
+  }();
   return *pc;
 }
 

@@ -36,20 +36,21 @@ Image ProgramAsBuilt() {
   return image;
 }
 
-// A folder of this process's own for the files the tool is given.
+// A folder of this process's own for the files the tool is given, removed
+// when the process ends (the name outlives every other static).
 const std::string& Folder() {
-  static const std::string folder = [] {
+  static const std::string* folder = [] {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvn-carry-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+    auto* made = new std::string(std::string(tmp && *tmp ? tmp : "/tmp") + "/kvn-carry-fuzz-XXXXXX");
+    FUZZ_CHECK(::mkdtemp(made->data()) != nullptr);
     std::atexit([] {
       std::remove((Folder() + "/old").c_str());
       std::remove((Folder() + "/new").c_str());
       ::rmdir(Folder().c_str());
     });
-    return pattern;
+    return made;
   }();
-  return folder;
+  return *folder;
 }
 
 void WriteFile(const std::string& path, const Image& image) {

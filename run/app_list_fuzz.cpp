@@ -4,6 +4,7 @@
 // Input: the file's bytes.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,8 +25,14 @@ using kvn::kAppEntries;
 using kvn::kAppListBytes;
 using kvn::kAppNameWidth;
 
+// One PC for the whole run, shut down (and its drive's folder removed)
+// before the statics it stands on go.
 testkit::TestPc& Pc() {
-  static testkit::TestPc* pc = new testkit::TestPc({.terminalRows = 25});
+  static testkit::TestPc* pc = [] {
+    auto* made = new testkit::TestPc({.terminalRows = 25});
+    std::atexit([] { delete &Pc(); });
+    return made;
+  }();
   return *pc;
 }
 
