@@ -2,6 +2,8 @@
 # Installs what the build and the tests need, when it is missing (Debian).
 # --fuzz: also clang and its runtime libraries, for tests/fuzz/run.sh.
 # --package: also dpkg-dev and lintian, for the Debian package and its check.
+# --tidy: also clang-tidy, for scripts/tidy.sh; --format: also clang-format,
+# for scripts/format_check.sh.
 # Google Benchmark is wanted only by bench/: when this user cannot install
 # it, the build goes on without the benchmark that needs it.
 # Exit codes: 0 all there (or only the benchmark's library missing), 2
@@ -16,7 +18,9 @@ for a in "$@"; do
   case $a in
     --fuzz) pkgs+=(clang libclang-rt-dev) ;;
     --package) pkgs+=(dpkg-dev lintian) ;;
-    *) echo "setup.sh: unknown option: $a (--fuzz, --package)" >&2; exit 2 ;;
+    --tidy) pkgs+=(clang-tidy) ;;
+    --format) pkgs+=(clang-format) ;;
+    *) echo "setup.sh: unknown option: $a (--fuzz, --package, --tidy, --format)" >&2; exit 2 ;;
   esac
 done
 for p in "${pkgs[@]}" "${optional[@]}"; do

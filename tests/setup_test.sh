@@ -48,6 +48,8 @@ check "the package check's tools for a user without sudo" 1000 no "$all libbench
   "Missing packages: dpkg-dev lintian; install them as root with: apt-get install -y dpkg-dev lintian" "-"
 check "the package check's tools as root" 0 no "$all libbenchmark-dev" "--package" 0 \
   "Installing: dpkg-dev lintian" "install -y -qq dpkg-dev lintian"
+check "the checker and the formatter as root" 0 no "$all libbenchmark-dev" "--tidy --format" 0 \
+  "Installing: clang-tidy clang-format" "install -y -qq clang-tidy clang-format"
 check "an option it does not know" 0 no "$all" "--everything" 2 \
-  "setup.sh: unknown option: --everything (--fuzz, --package)" "-"
+  "setup.sh: unknown option: --everything (--fuzz, --package, --tidy, --format)" "-"
 exit $fail
