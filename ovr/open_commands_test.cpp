@@ -30,8 +30,8 @@ TEST(FileMaskFault, AcceptsNamesAndMasksAndRefusesPathsAndLongOnes) {
   const Case cases[] = {{"*.TXT", true},        {"A*.*", true},           {"LETTER.DOC", true}, {"*", true},
                         {"ABCDEFGH.TXT", true}, {"ABCDEFGHI.TXT", false}, {"C:\\*.TXT", false}, {"DOS\\*.*", false},
                         {"A.B.C", false},       {"ABCDEFGHI", false},     {"A.TEXT", false},    {"A B", false},
-                        {"A+B", false},         {"ABCDEFGHIJKLM", false}, {"", false},         {".TXT", false},
-                        {".", false},           {"\x90*.*", false},       {"A\x01", false},    {"A\x7F.*", false},
+                        {"A+B", false},         {"ABCDEFGHIJKLM", false}, {"", false},          {".TXT", false},
+                        {".", false},           {"\x90*.*", false},       {"A\x01", false},     {"A\x7F.*", false},
                         {"A.", true},           {"!#$%&'()-.@^_", false}, {"!#$%&'(.-@^", true}};
   for (const Case& c : cases) EXPECT_EQ(FileMaskFault(c.mask).empty(), c.ok) << c.mask;
 }

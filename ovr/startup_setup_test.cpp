@@ -78,9 +78,8 @@ TEST(StartupSetup, AFileMaskOneCouldNotTypeListsEveryFile) {
   };
   const std::string garbage = std::string("~\x07_p\xCEp\"\x04O\x16\x02\x04!", 13) + std::string(99, '\0');
   const Case cases[] = {
-      {"*.*", "*.*"},       {"*.TXT", "*.TXT"},       {"A*.*", "A*.*"},       {"README", "README"},
-      {"", "*.*"},          {"Q:\\NOT\\*.*", "*.*"},  {"..\\*.*", "*.*"},   {"ABCDEFGHI.TXT", "*.*"},
-      {"A B.*", "*.*"},     {garbage, "*.*"},
+      {"*.*", "*.*"},          {"*.TXT", "*.TXT"}, {"A*.*", "A*.*"},         {"README", "README"}, {"", "*.*"},
+      {"Q:\\NOT\\*.*", "*.*"}, {"..\\*.*", "*.*"}, {"ABCDEFGHI.TXT", "*.*"}, {"A B.*", "*.*"},     {garbage, "*.*"},
   };
   for (const Case& c : cases) {
     SavedConfig saved;

@@ -132,9 +132,10 @@ int CarryFileSettings(const char* old, const char* fresh, std::string& why) {
   switch (CarrySettings(from, to)) {
     case Carry::Carried: break;
     case Carry::LayoutChanged:
-      why = Said("kvn: the settings in %s are laid out as this version's are not, so they are not carried "
-                 "over: it starts with the settings it comes with",
-                 old);
+      why = Said(
+          "kvn: the settings in %s are laid out as this version's are not, so they are not carried "
+          "over: it starts with the settings it comes with",
+          old);
       return kLayoutChanged;
     case Carry::NoBlockInOld:
       why = Said("kvn: %s holds no settings: this version starts with the settings it comes with", old);

@@ -101,8 +101,8 @@ TEST_F(CapacityDialogDeathTest, TheLargestCountBuildsTheLargestTree) {
       {
         ShowPanes();
         Answer("999999999");
-        const bool largest = Config().TreeBufferBytes == 113025455 * 19 && TreePane() &&
-                             TreePane()->Tree().Capacity() == 65521 / 19;
+        const bool largest =
+            Config().TreeBufferBytes == 113025455 * 19 && TreePane() && TreePane()->Tree().Capacity() == 65521 / 19;
         std::exit(largest ? 42 : 43);
       },
       ::testing::ExitedWithCode(42), "");

@@ -351,7 +351,6 @@ TEST_F(PanesTest, ATreeBufferAtThe32BitLimitGetsTheLargestTree) {
   }
 }
 
-
 TEST_F(PanesTest, ADirectoryBeyondTheBufferIsListedInPartAndSaysSo) {
   for (int i = 0; i < 1410; ++i) pc_.WriteHostFile('C', "big/f" + std::to_string(i) + ".txt", "");
   pc_.WriteHostFile('C', "small/one.txt", "");
