@@ -186,7 +186,8 @@ TEST(CarrySettings, TheToolWritesTheNewFileOnlyWhenItCarries) {
   std::filesystem::create_directories(dir);
   const std::string oldPath = dir + "/old", newPath = dir + "/new";
   auto write = [](const std::string& path, const Image& image) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
   };
   Program other = UsersEarlierCopy();
   other.stamp = "KVN-SETTINGS-LAYOUT 2 4993";
