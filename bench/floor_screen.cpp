@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   const char* folder = argc > 1 ? argv[1] : ".";
   if (DIR* d = opendir(folder)) {
     while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.emplace_back(e->d_name);
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
     closedir(d);
   }
   std::sort(names.begin(), names.end());

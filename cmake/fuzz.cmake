@@ -16,7 +16,8 @@ if(KVN_FUZZ)
   add_custom_target(fuzzers)
 endif()
 
-# kvn_fuzzers(dir lib...): the fuzz targets of dir, linked with lib...
+# kvn_fuzzers(dir lib...): the fuzz targets of dir, linked with lib... and the
+# headless-PC test kit, for the targets that try what a PC runs.
 function(kvn_fuzzers dir)
   file(GLOB targets CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
   foreach(src ${targets})
@@ -24,13 +25,13 @@ function(kvn_fuzzers dir)
     string(REGEX REPLACE "_fuzz$" "" name ${name})
     if(KVN_FUZZ)
       add_executable(fuzz_${name} ${src})
-      target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+      target_link_libraries(fuzz_${name} PRIVATE ${ARGN} kvn_testkit)
       target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
       set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
       add_dependencies(fuzzers fuzz_${name})
     else()
       add_executable(fuzz_${name}_corpus ${src} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus_main.cpp)
-      target_link_libraries(fuzz_${name}_corpus PRIVATE ${ARGN})
+      target_link_libraries(fuzz_${name}_corpus PRIVATE ${ARGN} kvn_testkit)
       add_test(NAME FuzzCorpus.${name}
                COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
       set_tests_properties(FuzzCorpus.${name} PROPERTIES ${KVN_TEST_PROPERTIES})

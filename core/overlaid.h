@@ -30,7 +30,9 @@ struct OverlaidEntries {
   void (*moduleInit[kMaxOverlaidModules])();
   int moduleCount;
 
-  // The overlaid operations, as core/overlaid.def lists them.
+  // The overlaid operations, as core/overlaid.def lists them. A result type
+  // and a parameter list cannot stand in parentheses.
+  // NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define KVN_OVERLAID(name, result, parameters, arguments, fallback) result(*name) parameters;
 #include "core/overlaid.def"
 #undef KVN_OVERLAID

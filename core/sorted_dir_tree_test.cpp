@@ -78,14 +78,15 @@ TEST(SortedDirTree, SortsRandomTreesLikeARecursiveSortOfTheirSubtrees) {
     tree.Load(flat);
     // Remember what each entry carried, by its position in the unsorted run.
     std::vector<std::pair<std::string, uint32_t>> carried;
-    for (uint16_t i = 1; i <= flat.size(); ++i) carried.emplace_back(tree.EntryPath(i), uint32_t{tree.Entry(i).sizeTotal});
+    const uint16_t count = uint16_t(flat.size());
+    for (uint16_t i = 1; i <= count; ++i) carried.emplace_back(tree.EntryPath(i), uint32_t{tree.Entry(i).sizeTotal});
 
-    if (flat.size() > 1) tree.SortTreeLevel(2, uint16_t(flat.size()), 1);
+    if (count > 1) tree.SortTreeLevel(2, count, 1);
     SortModel(*root);
     std::vector<std::pair<uint8_t, std::string>> expected;
     Flatten(*root, 0, expected);
     ASSERT_EQ(tree.Dump(), expected) << "round " << round << ", " << flat.size() << " entries";
-    for (uint16_t i = 1; i <= flat.size(); ++i) {
+    for (uint16_t i = 1; i <= count; ++i) {
       const TreeEntry& e = tree.Entry(i);
       ASSERT_LT(e.flag, carried.size());
       EXPECT_EQ(uint32_t{e.sizeTotal}, carried[e.flag].second) << "round " << round;  // a copy: packed
@@ -111,9 +112,10 @@ TEST(SortedDirTree, ComparesNamesByteWiseWithShorterFirst) {
     TreeForSort tree;
     ASSERT_EQ(tree.Build(4750), 0);
     tree.Load(flat);
-    tree.SortTreeLevel(2, uint16_t(flat.size()), 1);
+    const uint16_t count = uint16_t(flat.size());
+    tree.SortTreeLevel(2, count, 1);
     std::vector<std::string> got;
-    for (uint16_t i = 2; i <= flat.size(); ++i) got.push_back(tree.Entry(i).name.Get());
+    for (uint16_t i = 2; i <= count; ++i) got.push_back(tree.Entry(i).name.Get());
     EXPECT_EQ(got, c.sorted) << c.given[0] << " " << c.given[1];
   }
   // Equal names keep their order: the lowest entry number wins.

@@ -170,7 +170,7 @@ uint16_t DirList::ReadEntries(bool& sameDirectory) {
       if (pc::GetCurrentDir(drive, cwd) != 0) continue;
       DirEntry e{};
       e.attr = pc::FileAttr(DirEntry::kDriveAttr);
-      e.time = pc::DosStamp(0);
+      e.time = 0;
       e.SetName(std::string(1, char('A' + drive - 1)));
       if (!add(e)) break;
     }
@@ -184,7 +184,7 @@ uint16_t DirList::ReadEntries(bool& sameDirectory) {
   while (error == 0) {
     DirEntry e{};
     e.attr = pc::FileAttr(rec.attr);
-    e.time = pc::DosStamp(rec.time);
+    e.time = rec.time;
     e.size = rec.size;
     e.SetName(rec.name);
     if (!add(e)) {

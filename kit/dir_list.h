@@ -12,7 +12,6 @@
 
 #include "kit/pick_list.h"
 #include "pc/dos/attr.h"
-#include "pc/dos/dostime.h"
 #include "pc/machine/memory.h"
 
 namespace kit {
@@ -24,7 +23,9 @@ struct DirEntry {
   static constexpr uint8_t kDriveAttr = 0xF0;
 
   pc::FileAttr attr;          // 00h
-  pc::DosStamp time;          // 01h packed DOS date and time
+  // 01h packed DOS date and time (pc::DosStamp): a plain number, since a
+  // packed record holds it one byte past a boundary of four.
+  uint32_t time;
   uint32_t size;              // 05h
   uint8_t nameLength;         // 09h
   char name[kMaxName];        // 0Ah

@@ -35,6 +35,7 @@ bool Store(EnvRec& env, const Contents& c) {
   std::memset(p, 0, env.size);
   size_t at = 0;
   for (const std::string& v : c.vars) {
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the block was zeroed above, so each NUL is there.
     std::memcpy(p + at, v.data(), v.size());
     at += v.size() + 1;
   }
@@ -42,6 +43,7 @@ bool Store(EnvRec& env, const Contents& c) {
   if (c.hasProgramName) {
     p[at] = 1;
     at += 2;
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the block was zeroed above, so the NUL is there.
     std::memcpy(p + at, c.programName.data(), c.programName.size());
   }
   return true;

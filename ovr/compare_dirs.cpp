@@ -64,7 +64,7 @@ void CompareDirectories(uint8_t) {
     const std::string name = kit::FilePart(file->FullName(item));
     const uint16_t e = pc::FindFirst(kit::AddBackslash(other) + name, kHiddenSystem, rec);
     pc::FindClose(rec);
-    const bool same = e == 0 && rec.size == entry.size && rec.time == entry.time.packed;
+    const bool same = e == 0 && rec.size == entry.size && rec.time == entry.time;
     if (!same && !file->Marked(item) && file->SetMarked(item, true)) ++marked;
   }
   file->Redraw();

@@ -1,4 +1,5 @@
 // The mask of the files the file pane lists, and the switch of the key set.
+#include <cstdint>
 #include <string>
 
 #include "common/prompt_line.h"
@@ -31,6 +32,11 @@ std::string FileMaskFault(std::string_view mask) {
     return " A file mask is a name of 8 and an extension of 3 characters at most ";
   if (mask.find_first_of("\"<>|+=;,[] ") != std::string_view::npos)
     return " A file mask cannot hold \" < > | + = ; , [ ] or blanks ";
+  // Names on the drives hold plain ASCII only: a mask with anything else
+  // matches no name, and DOS refuses it as a path it cannot find.
+  for (char c : mask)
+    if (uint8_t(c) < 0x21 || uint8_t(c) > 0x7E) return " A file mask holds plain letters, digits and signs only ";
+  if (name.empty()) return " A file mask begins with a name, such as *.TXT ";
   return {};
 }
 

@@ -30,7 +30,9 @@ TEST(FileMaskFault, AcceptsNamesAndMasksAndRefusesPathsAndLongOnes) {
   const Case cases[] = {{"*.TXT", true},        {"A*.*", true},           {"LETTER.DOC", true}, {"*", true},
                         {"ABCDEFGH.TXT", true}, {"ABCDEFGHI.TXT", false}, {"C:\\*.TXT", false}, {"DOS\\*.*", false},
                         {"A.B.C", false},       {"ABCDEFGHI", false},     {"A.TEXT", false},    {"A B", false},
-                        {"A+B", false},         {"ABCDEFGHIJKLM", false}};
+                        {"A+B", false},         {"ABCDEFGHIJKLM", false}, {"", false},          {".TXT", false},
+                        {".", false},           {"\x90*.*", false},       {"A\x01", false},     {"A\x7F.*", false},
+                        {"A.", true},           {"!#$%&'()-.@^_", false}, {"!#$%&'(.-@^", true}};
   for (const Case& c : cases) EXPECT_EQ(FileMaskFault(c.mask).empty(), c.ok) << c.mask;
 }
 
@@ -79,7 +81,9 @@ TEST_F(OpenCommands, TheFileMaskListsOnlyMatchingFilesAndIsKept) {
 
 TEST_F(OpenCommands, ABadFileMaskSaysWhyAndChangesNothing) {
   ShowPanes();
-  for (const char* bad : {"C:\\*.TXT", "ABCDEFGHI.TXT"}) {
+  // A mask with an accent took the list to "Path not found" for ever, with
+  // Esc, which leaves without storing, the only way on.
+  for (const char* bad : {"C:\\*.TXT", "ABCDEFGHI.TXT", "\x90*.*", ".TXT"}) {
     std::string message;
     Script({[&] { Answer(bad); },
             [&] {

@@ -2,6 +2,7 @@
 
 #include "kit/command_table.h"
 #include "ovr/archive_contents.h"
+#include "ovr/open_commands.h"
 #include "pc/dos/paths.h"
 #include "settings/config_block_shipped.h"
 
@@ -19,6 +20,10 @@ void StartupSetup() {
   if (!UsableWindow(config.TreeWindow)) config.TreeWindow = shipped::kTreeWindow;
   if (!UsableWindow(config.HelpWindow)) config.HelpWindow = shipped::kHelpWindow;
   if (config.TreeBufferBytes <= 0) config.TreeBufferBytes = kShippedTreeBufferBytes;
+  // A mask the file pane cannot list would stop every start at its error,
+  // with Esc, which leaves without storing, the only way on.
+  const std::string_view mask = config.FileMask.View();
+  if (mask.empty() || !FileMaskFault(mask).empty()) config.FileMask.Set("*.*");
   // What a program killed while it showed an archive member left behind.
   RemoveLeftoverViews();
 }

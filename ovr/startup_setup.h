@@ -14,7 +14,9 @@ bool UsableWindow(const WindowRect& rect);
 // Every table back to its default keys; the DOS services told that the
 // program keeps its full names in 79-character strings; a window rectangle
 // that cannot be a frame gets its shipped corners back; a tree buffer of no
-// bytes or fewer gets the shipped 250 directories.
+// bytes or fewer gets the shipped 250 directories; a file mask that one
+// could not type (none, a path, too long, characters no name holds) lists
+// every file again.
 void StartupSetup();
 
 }  // namespace kvn::ovr

@@ -70,5 +70,24 @@ TEST(StartupSetup, ATreeBufferOfNoBytesGetsTheShippedSize) {
   }
 }
 
+// A mask the file pane cannot list stopped every start at "Path not found";
+// the masks one can type are kept as they are.
+TEST(StartupSetup, AFileMaskOneCouldNotTypeListsEveryFile) {
+  struct Case {
+    std::string mask, after;
+  };
+  const std::string garbage = std::string("~\x07_p\xCEp\"\x04O\x16\x02\x04!", 13) + std::string(99, '\0');
+  const Case cases[] = {
+      {"*.*", "*.*"},          {"*.TXT", "*.TXT"}, {"A*.*", "A*.*"},         {"README", "README"}, {"", "*.*"},
+      {"Q:\\NOT\\*.*", "*.*"}, {"..\\*.*", "*.*"}, {"ABCDEFGHI.TXT", "*.*"}, {"A B.*", "*.*"},     {garbage, "*.*"},
+  };
+  for (const Case& c : cases) {
+    SavedConfig saved;
+    Config().FileMask.Set(c.mask);
+    StartupSetup();
+    EXPECT_EQ(Config().FileMask.Get(), c.after) << c.mask;
+  }
+}
+
 }  // namespace
 }  // namespace kvn::ovr

@@ -1,7 +1,11 @@
 #include "package/carry_settings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "settings/config_block.h"
@@ -33,6 +37,23 @@ std::optional<size_t> Number(const Image& image, size_t& at) {
   return n;
 }
 
+// The block's bytes of `image` over those of the file, which holds the rest
+// of it already: nothing else of the file is written.
+bool WriteBlock(const char* path, const Image& image, size_t at, size_t size) {
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  if (!out) return false;
+  out.seekp(std::streamoff(at));
+  out.write(reinterpret_cast<const char*>(image.data() + at), std::streamsize(size));
+  out.close();
+  return out.good();
+}
+
+std::string Said(const char* format, const char* path, const char* cause = nullptr) {
+  char line[1024];
+  std::snprintf(line, sizeof line, format, path, cause);
+  return line;
+}
+
 }  // namespace
 
 std::optional<size_t> FindBlock(const Image& program, size_t size) {
@@ -42,7 +63,11 @@ std::optional<size_t> FindBlock(const Image& program, size_t size) {
 }
 
 BlockLayout LayoutOf(const Image& program) {
+  // What the block holds is the user's (a path, a title, the tail of one),
+  // never the stamp, however it reads.
+  const std::optional<size_t> block = Find(program, kMarker);
   std::optional<size_t> tag = Find(program, kLayoutTag);
+  while (tag && block && *tag >= *block && *tag - *block < OurLayout().size) tag = Find(program, kLayoutTag, *tag + 1);
   if (!tag) return kFirstLayout;
   size_t at = *tag + kLayoutTag.size();
   std::optional<size_t> number = Number(program, at);
@@ -50,6 +75,13 @@ BlockLayout LayoutOf(const Image& program) {
   std::optional<size_t> size = Number(program, at);
   if (!size || at >= program.size() || program[at] != 0) return {};
   return {int(*number), *size};
+}
+
+bool ReadImage(const char* path, Image& image) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 BlockLayout OurLayout() { return {kConfigLayout, sizeof(ConfigBlock)}; }
@@ -83,6 +115,41 @@ Carry CarrySettings(const Image& old, Image& fresh) {
   block.Banner = shipped.Banner;
   std::memcpy(fresh.data() + *to, &block, sizeof block);
   return Carry::Carried;
+}
+
+int CarryFileSettings(const char* old, const char* fresh, std::string& why) {
+  why.clear();
+  Image from, to;
+  if (!ReadImage(old, from)) {
+    why = Said("kvn: cannot read %s (%s): this version starts with the settings it comes with", old,
+               std::strerror(errno));
+    return kNotCarried;
+  }
+  if (!ReadImage(fresh, to)) {
+    why = Said("kvn: cannot read %s (%s)", fresh, std::strerror(errno));
+    return kNotCarried;
+  }
+  switch (CarrySettings(from, to)) {
+    case Carry::Carried: break;
+    case Carry::LayoutChanged:
+      why = Said(
+          "kvn: the settings in %s are laid out as this version's are not, so they are not carried "
+          "over: it starts with the settings it comes with",
+          old);
+      return kLayoutChanged;
+    case Carry::NoBlockInOld:
+      why = Said("kvn: %s holds no settings: this version starts with the settings it comes with", old);
+      return kNotCarried;
+    case Carry::NoBlockInNew:
+      why = Said("kvn: %s is not this version's program: no settings carried", fresh);
+      return kNotCarried;
+  }
+  const size_t size = OurLayout().size;
+  if (!WriteBlock(fresh, to, *FindBlock(to, size), size)) {
+    why = Said("kvn: cannot write %s (%s)", fresh, std::strerror(errno));
+    return kNotCarried;
+  }
+  return kCarried;
 }
 
 }  // namespace kvn::package

@@ -24,7 +24,7 @@ struct BlockLayout {
 std::optional<size_t> FindBlock(const Image& program, size_t size);
 
 // The layout the program file states; a program file made before the
-// stamp is of the first layout.
+// stamp is of the first layout. Text inside the block is not the stamp.
 BlockLayout LayoutOf(const Image& program);
 
 // The layout this tool was built with: the new version's.
@@ -39,5 +39,17 @@ enum class Carry { Carried, NoBlockInOld, NoBlockInNew, LayoutChanged };
 // The old copy's block into the new copy's, field for field, but for the
 // banner: that names the version and stays the new one's.
 Carry CarrySettings(const Image& old, Image& fresh);
+
+// The whole file; false when it cannot be read.
+bool ReadImage(const char* path, Image& image);
+
+// What kvn-settings answers for `carry`.
+constexpr int kCarried = 0, kNotCarried = 1, kLayoutChanged = 3;
+
+// kvn-settings carry OLD NEW: OLD's settings into the file NEW, which
+// changes only when they are carried, and then only in the block's bytes.
+// kCarried, or kNotCarried or kLayoutChanged with the line that says why
+// in `why`.
+int CarryFileSettings(const char* old, const char* fresh, std::string& why);
 
 }  // namespace kvn::package

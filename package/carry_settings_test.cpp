@@ -1,9 +1,12 @@
 #include "package/carry_settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -127,6 +130,27 @@ TEST(CarrySettings, OnlyABlockOfTheSameLayoutIsCarried) {
   }
 }
 
+// A path or title the user typed may read as a stamp: in a copy made
+// before the stamp it was taken for one, and the settings were refused as
+// of another layout; after the block, the new copy said a layout not its own.
+TEST(CarrySettings, TextInTheBlockIsNeverTheStamp) {
+  const std::string text = "KVN-SETTINGS-LAYOUT 2 4993";
+  Program old = UsersEarlierCopy();
+  old.stamp.clear();
+  old.block.CopyTarget.Set(text);
+  old.block.App(1).AppName.Set(text);
+  EXPECT_EQ(LayoutOf(old.Bytes()), OurLayout());
+  // A new copy whose stamp comes after its block.
+  Program shipped;
+  shipped.stamp.clear();
+  shipped.after = std::string(kLayoutStamp) + '\0' + shipped.after;
+  Image fresh = shipped.Bytes();
+  ASSERT_EQ(CarrySettings(old.Bytes(), fresh), Carry::Carried);
+  EXPECT_EQ(BlockOf(fresh).CopyTarget.Get(), text);
+  EXPECT_EQ(LayoutOf(fresh), OurLayout());
+  EXPECT_TRUE(SameProgram(shipped.Bytes(), fresh));
+}
+
 TEST(CarrySettings, TheSameProgramIsTheShippedOneWithAnyBlockInside) {
   const Image shipped = Program().Bytes();
   Program settings;
@@ -152,6 +176,56 @@ TEST(CarrySettings, TheSameProgramIsTheShippedOneWithAnyBlockInside) {
       {"an empty file", Image(), false},
   };
   for (const Case& c : cases) EXPECT_EQ(SameProgram(shipped, c.copy), c.same) << c.what;
+}
+
+// kvn-settings carry on files: the new file is written only when the
+// settings are carried, and then keeps its size; a refusal says why in one
+// line and leaves the file untouched, its time too.
+TEST(CarrySettings, TheToolWritesTheNewFileOnlyWhenItCarries) {
+  const std::string dir = testing::TempDir() + "kvn-carry-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string oldPath = dir + "/old", newPath = dir + "/new";
+  auto write = [](const std::string& path, const Image& image) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+  };
+  Program other = UsersEarlierCopy();
+  other.stamp = "KVN-SETTINGS-LAYOUT 2 4993";
+  struct Case {
+    const char* what;
+    Image old;
+    int code;
+  };
+  const Case cases[] = {
+      {"carried", UsersEarlierCopy().Bytes(), kCarried},
+      {"another layout", other.Bytes(), kLayoutChanged},
+      {"no settings", Image(5000, 'x'), kNotCarried},
+  };
+  for (const Case& c : cases) {
+    const Image shipped = Program().Bytes();
+    write(oldPath, c.old);
+    write(newPath, shipped);
+    const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(newPath, stamp);
+    std::string why;
+    EXPECT_EQ(CarryFileSettings(oldPath.c_str(), newPath.c_str(), why), c.code) << c.what;
+    Image now;
+    ASSERT_TRUE(ReadImage(newPath.c_str(), now));
+    if (c.code == kCarried) {
+      Image expected = shipped;
+      ASSERT_EQ(CarrySettings(c.old, expected), Carry::Carried);
+      EXPECT_EQ(now, expected) << c.what;
+      EXPECT_EQ(why, "") << c.what;
+    } else {
+      EXPECT_EQ(now, shipped) << c.what;
+      EXPECT_EQ(std::filesystem::last_write_time(newPath), stamp) << c.what << ": not even written";
+      EXPECT_TRUE(why.starts_with("kvn: ") && why.find('\n') == std::string::npos) << why;
+    }
+  }
+  std::string why;
+  EXPECT_EQ(CarryFileSettings((dir + "/none").c_str(), newPath.c_str(), why), kNotCarried);
+  EXPECT_NE(why.find("cannot read"), std::string::npos) << why;
+  std::filesystem::remove_all(dir);
 }
 
 // The program the build makes states its layout once, and it is the

@@ -4,6 +4,8 @@
 # --package: also dpkg-dev and lintian, for the Debian package and its check.
 # --bench: also mc, the peer some of bench/'s figures are set against (never
 # needed by the build or the tests; the scripts skip mc's rows without it).
+# --tidy: also clang-tidy, for scripts/tidy.sh; --format: also clang-format,
+# for scripts/format_check.sh.
 # Google Benchmark is wanted only by bench/: when this user cannot install
 # it, the build goes on without the benchmark that needs it.
 # Exit codes: 0 all there (or only the benchmark's library missing), 2
@@ -19,7 +21,9 @@ for a in "$@"; do
     --fuzz) pkgs+=(clang libclang-rt-dev) ;;
     --package) pkgs+=(dpkg-dev lintian) ;;
     --bench) optional+=(mc) ;;
-    *) echo "setup.sh: unknown option: $a (--fuzz, --package, --bench)" >&2; exit 2 ;;
+    --tidy) pkgs+=(clang-tidy) ;;
+    --format) pkgs+=(clang-format) ;;
+    *) echo "setup.sh: unknown option: $a (--fuzz, --package, --bench, --tidy, --format)" >&2; exit 2 ;;
   esac
 done
 for p in "${pkgs[@]}" "${optional[@]}"; do

@@ -109,7 +109,7 @@ bool AppSearchWindow(std::string& command, std::string& name, uint16_t index) {
     browser.SetLineFormat(
         [](const kit::DirEntry& entry, uint8_t& isDirLike, std::string& text) {
           std::string stored = entry.Name();
-          FileLineEntry line{entry.attr.bits, entry.time.packed, entry.size, stored};
+          FileLineEntry line{entry.attr.bits, entry.time, entry.size, stored};
           BriefFileLine(line, Main().UpperCaseNames, isDirLike, text);
         },
         kBriefLineWidth);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "kit/keys.h"
@@ -89,6 +90,22 @@ TEST_F(CapacityDialogTest, AnswersSetRestoreOrKeepTheCapacity) {
     EXPECT_EQ(TreePane()->Tree().Capacity(), c.rebuilt ? c.bytes / 19 + 1 : capacityBefore) << c.answer;
     EXPECT_EQ(Offered(), c.offeredNext) << c.answer;
   }
+}
+
+// More directories than 32 bits of bytes hold: the largest count that fits
+// is taken, and the tree built on it is the largest there is. (The program
+// used to end there, with exit code 0: the check runs where an end shows.)
+using CapacityDialogDeathTest = CapacityDialogTest;
+TEST_F(CapacityDialogDeathTest, TheLargestCountBuildsTheLargestTree) {
+  EXPECT_EXIT(
+      {
+        ShowPanes();
+        Answer("999999999");
+        const bool largest =
+            Config().TreeBufferBytes == 113025455 * 19 && TreePane() && TreePane()->Tree().Capacity() == 65521 / 19;
+        std::exit(largest ? 42 : 43);
+      },
+      ::testing::ExitedWithCode(42), "");
 }
 
 // The count the dialog shows, entered as the capacity, shows every

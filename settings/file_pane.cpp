@@ -18,7 +18,7 @@ static_assert(kFilePaneBufferBytes / sizeof(kit::DirEntry) == 1405);
 
 FileLineEntry LineEntryOf(const kit::DirEntry& entry, std::string& nameStore) {
   nameStore = entry.Name();
-  return {entry.attr.bits, entry.time.packed, entry.size, nameStore};
+  return {entry.attr.bits, entry.time, entry.size, nameStore};
 }
 
 uint16_t FilePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& colors, bool briefList,

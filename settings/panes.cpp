@@ -1,5 +1,8 @@
 #include "settings/panes.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -70,13 +73,20 @@ void SetBeneathPanes(kit::Window::Uncover uncover) {
 }
 FilePaneList* FilePane() { return filePane.get(); }
 
+int32_t TreePaneBufferBytes(int32_t treeBufferBytes) {
+  if (treeBufferBytes <= 0) return 0;
+  // The largest capacity the dialog takes leaves no room in 32 bits for the
+  // root's entry; the tree cuts its buffer far below that anyway.
+  const int64_t bytes = int64_t{treeBufferBytes} + int64_t{sizeof(TreeEntry)};
+  return int32_t(std::min<int64_t>(bytes, std::numeric_limits<int32_t>::max()));
+}
+
 void CreateTreePane() {
   auto pane = std::make_unique<TreePaneList>();
   // The capacity counts the directories below the root, as the capacity
   // dialog counts a drive's: the root takes one entry more, so that the
   // count the dialog shows, entered, makes every directory fit.
-  const int32_t bytes = Config().TreeBufferBytes > 0 ? Config().TreeBufferBytes + int32_t{sizeof(TreeEntry)} : 0;
-  if (pane->Build(RectOf(Config().TreeWindow), PaneColors(), bytes) != 0) {
+  if (pane->Build(RectOf(Config().TreeWindow), PaneColors(), TreePaneBufferBytes(Config().TreeBufferBytes)) != 0) {
     WriteLine("Kestravolin failed (NewPath)...");
     EndProgram(kExitOk);
   }

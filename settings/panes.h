@@ -27,6 +27,9 @@ FilePaneList* FilePane();
 // with "Kestravolin failed (NewPath)..." or "Kestravolin failed (NewDir)..."
 // on standard output and exit code 0.
 void CreateTreePane();
+// The bytes the tree pane asks for: the capacity of the settings and one
+// entry for the root; none for a capacity of no bytes or fewer.
+int32_t TreePaneBufferBytes(int32_t treeBufferBytes);
 void CreateFilePane();
 // What draws again the cells a pane leaves when it moves, shrinks or goes
 // (the main screen's backdrop); without it they are blanked in 07h. Kept

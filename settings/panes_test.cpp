@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "core/command_registry.h"
@@ -334,6 +335,21 @@ TEST_F(PanesDeathTest, ATreeWithoutBufferEndsTheProgramWithCodeZero) {
   EXPECT_EXIT(CreateTreePane(), ::testing::ExitedWithCode(0), "");
 }
 
+// The largest capacity the dialog takes left no room for the root's entry
+// in 32 bits, and the next start ended at "Kestravolin failed (NewPath)...":
+// it gets the largest tree there is.
+TEST_F(PanesTest, ATreeBufferAtThe32BitLimitGetsTheLargestTree) {
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  const int32_t cases[][2] = {{4750, 4769}, {0, 0}, {-19, 0}, {kMost - 19, kMost}, {kMost - 2, kMost}, {kMost, kMost}};
+  for (const auto& c : cases) EXPECT_EQ(TreePaneBufferBytes(c[0]), c[1]) << c[0];
+  for (int32_t bytes : {kMost - 2, kMost}) {
+    Config().TreeBufferBytes = bytes;
+    CreateTreePane();
+    ASSERT_NE(TreePane(), nullptr);
+    EXPECT_EQ(TreePane()->Tree().Capacity(), 65521 / 19) << bytes;
+    DisposeTreePane();
+  }
+}
 
 TEST_F(PanesTest, ADirectoryBeyondTheBufferIsListedInPartAndSaysSo) {
   for (int i = 0; i < 1410; ++i) pc_.WriteHostFile('C', "big/f" + std::to_string(i) + ".txt", "");

@@ -81,6 +81,17 @@ bool LocateProgramFile(std::string& fullName) {
   return kit::FindOnPath(kProgramName, fullName);
 }
 
+std::optional<size_t> FindConfigBlock(std::span<const uint8_t> image, const ConfigBlock& block) {
+  const auto* marker = reinterpret_cast<const uint8_t*>(&block.Marker);
+  auto hit = std::search(image.begin(), image.end(), marker, marker + sizeof(block.Marker));
+  if (hit == image.end()) return std::nullopt;
+  const size_t position = size_t(hit - image.begin());
+  // A block cut off by the end of the file is not ours to extend: the size
+  // of the program file never changes.
+  if (image.size() - position < sizeof(ConfigBlock)) return std::nullopt;
+  return position;
+}
+
 StoreResult WriteConfigBlock() {
   lastCause = 0;
   std::string name;
@@ -100,13 +111,9 @@ StoreResult WriteConfigBlock() {
   if (!readOk) return Failed(StoreResult::CannotModify, pc::PeekDosError() ? pc::PeekDosError() : pc::kReadFault);
 
   const ConfigBlock& block = Config();
-  const auto* marker = reinterpret_cast<const uint8_t*>(&block.Marker);
-  auto hit = std::search(image.begin(), image.end(), marker, marker + sizeof(block.Marker));
-  if (hit == image.end()) return StoreResult::NoMarker;
-  size_t position = size_t(hit - image.begin());
-  // A block cut off by the end of the file is not ours to extend: the size
-  // of the program file never changes.
-  if (image.size() - position < sizeof(ConfigBlock)) return StoreResult::NoMarker;
+  const std::optional<size_t> found = FindConfigBlock(image, block);
+  if (!found) return StoreResult::NoMarker;
+  const size_t position = *found;
   // The file already holds these settings: nothing to write.
   if (std::memcmp(image.data() + position, &block, sizeof(ConfigBlock)) == 0) return StoreResult::Stored;
   std::memcpy(image.data() + position, &block, sizeof(ConfigBlock));

@@ -2,10 +2,16 @@
 // begins with them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace kvn {
+
+struct ConfigBlock;
 
 // The directory that was current when the program started (before start-up
 // moved to the root); searched for the program file after the current one.
@@ -23,6 +29,11 @@ enum class StoreResult : uint8_t {
 // Where the program file is: the current directory, the start-up
 // directory, then PATH. False when it is in none of them.
 bool LocateProgramFile(std::string& fullName);
+
+// Where `block`'s copy stands in a program file's bytes: the first place of
+// its marker, when the whole block fits after it (a block cut off by the
+// end of the file is not there).
+std::optional<size_t> FindConfigBlock(std::span<const uint8_t> image, const ConfigBlock& block);
 
 // Replaces the block's bytes in the program file with the in-memory block.
 // The file is never written in place: a complete new copy is written beside

@@ -52,6 +52,8 @@ check "the benchmarks' peer as root" 0 no "$all libbenchmark-dev" "--bench" 0 \
   "Installing: mc" "install -y -qq mc"
 check "the benchmarks' peer for a user without sudo" 1000 no "$all libbenchmark-dev" "--bench" 0 \
   "Not installed: mc (only bench/ needs it); install it as root with: apt-get install -y mc" "-"
+check "the checker and the formatter as root" 0 no "$all libbenchmark-dev" "--tidy --format" 0 \
+  "Installing: clang-tidy clang-format" "install -y -qq clang-tidy clang-format"
 check "an option it does not know" 0 no "$all" "--everything" 2 \
-  "setup.sh: unknown option: --everything (--fuzz, --package, --bench)" "-"
+  "setup.sh: unknown option: --everything (--fuzz, --package, --bench, --tidy, --format)" "-"
 exit $fail

@@ -252,6 +252,9 @@ void Teletype(uint8_t ch, uint8_t attr) {
   if (col >= kCols) col = kCols - 1;
   // The BIOS fills a line scrolled in with the attribute under the cursor.
   auto newLine = [&] {
+    // The analyzer loses the reference `row` captured by the lambda and
+    // takes it for an undefined pointer; it is video.cursorRow.
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
     if (row == bottom) ScrollUp(top, bottom, Cells()[(row * kCols + col) * 2 + 1]);
     else if (row < video.rows - 1) ++row;
   };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace fs = std::filesystem;
+
+namespace {
+// A target that ends the process in the middle of an input (the code it
+// tries called exit) has not run the inputs after it: that fails, as
+// libFuzzer fails it.
+bool finished = false;
+void ExitedEarly() {
+  if (finished) return;
+  std::fprintf(stderr, "the target ended the process before the inputs were done\n");
+  std::_Exit(1);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<fs::path> files;
@@ -35,6 +48,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::sort(files.begin(), files.end());
+  std::atexit(ExitedEarly);
   for (const auto& file : files) {
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -50,5 +64,6 @@ int main(int argc, char** argv) {
     LLVMFuzzerTestOneInput(data.get(), bytes.size());
   }
   std::printf("%zu inputs\n", files.size());
+  finished = true;
   return 0;
 }

@@ -23,6 +23,12 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target fuzzers
 
+# The targets that work on files make them under a folder of the build's
+# own, where a run that breaks leaves them.
+export TMPDIR="$build/tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
+
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for d in "$top"/tests/fuzz/corpus/*/; do names+=("$(basename "$d")"); done
