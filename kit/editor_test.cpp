@@ -207,7 +207,8 @@ TEST_F(EditorTest, CopiesMovesDeletesWritesAndReadsBlocks) {
   pc_.Type("C:\\PART.TXT");
   pc_.Keys({kEnter, Ctrl('K'), Ctrl('D')});
   ASSERT_TRUE(editor.Run(EditorColors{}));
-  EXPECT_EQ(pc_.ReadHostFile('C', "part.txt"), "ab\r\n");
+  // The name as typed: the host's PART.TXT.
+  EXPECT_EQ(pc_.ReadHostFile('C', "PART.TXT"), "ab\r\n");
   EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), "ab\r\ncd\r\nab\r\n");
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
 }
@@ -460,7 +461,7 @@ TEST(EditorBlockWrite, AtEveryHostCallTheFileIsTheOldOneOrTheBlockWhole) {
       .op =
           [](BlockFixture& f) {
             f.pc.Keys({Ctrl('K'), Ctrl('B'), kDown, Ctrl('K'), Ctrl('K'), Ctrl('K'), Ctrl('W')});
-            f.pc.Type("C:\\PART.TXT");
+            f.pc.Type("C:\\Part.Txt");
             f.pc.Keys({kEnter, testkit::KeyFor('y'), Ctrl('K'), Ctrl('Q')});
             EXPECT_TRUE(f.editor.Run(EditorColors{}));
           },

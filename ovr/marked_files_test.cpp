@@ -110,7 +110,8 @@ TEST_F(Marked, CopiesThreeFilesIntoANewDirectoryAndUnmarksThem) {
   EXPECT_TRUE(Seen(" Copy \u221A to ? "));
   EXPECT_TRUE(Seen(" C:\\NEW\\DEST * "));
   EXPECT_TRUE(Seen("* Make new directory ?"));
-  for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_TRUE(Host(std::string("new/dest/") + f)) << f;
+  // Made as typed, the files under their own host names.
+  for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_TRUE(Host(std::string("NEW/DEST/") + f)) << f;
   EXPECT_EQ(FilePane()->MarkedCount(), 0);
   EXPECT_EQ(Config().CopyTarget.Get(), "C:\\NEW\\DEST\\C.TXT");
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -169,8 +170,8 @@ TEST_F(Marked, EscBetweenFilesStopsAndLeavesTheRestMarked) {
     return true;
   });
   CopyMarked();
-  EXPECT_TRUE(Host("OUT/a.txt"));
-  EXPECT_FALSE(Host("OUT/b.txt"));
+  EXPECT_TRUE(Host("OUT/A.TXT"));
+  EXPECT_FALSE(Host("OUT/B.TXT"));
   EXPECT_FALSE(FilePane()->Marked(Item("A.TXT")));
   EXPECT_TRUE(FilePane()->Marked(Item("B.TXT")));
   EXPECT_TRUE(FilePane()->Marked(Item("C.TXT")));
@@ -189,8 +190,8 @@ TEST_F(Marked, MovedFilesLeaveTheListAndTheOthersStayUnmarked) {
   EXPECT_EQ(Item("C.TXT"), 0);
   ASSERT_NE(Item("B.TXT"), 0);
   EXPECT_FALSE(FilePane()->Marked(Item("B.TXT")));
-  EXPECT_TRUE(Host("OUT/a.txt"));
-  EXPECT_TRUE(Host("OUT/c.txt"));
+  EXPECT_TRUE(Host("OUT/A.TXT"));
+  EXPECT_TRUE(Host("OUT/C.TXT"));
   EXPECT_EQ(pc_.ReadHostFile('C', "OUT/B.TXT"), "an older b");
   EXPECT_EQ(pc_.ReadHostFile('C', "B.TXT"), "file B.TXT");
 }
@@ -203,7 +204,7 @@ TEST_F(Marked, MovesTheCurrentFileAfterItsOwnPrompt) {
   EXPECT_EQ(Config().CopyTarget.Get(), "D:B.TXT");  // a drive alone takes no backslash
   EXPECT_EQ(Item("B.TXT"), 0);
   EXPECT_FALSE(Host("B.TXT"));
-  EXPECT_EQ(pc_.ReadHostFile('D', "b.txt"), "file B.TXT");
+  EXPECT_EQ(pc_.ReadHostFile('D', "B.TXT"), "file B.TXT");
 
   // A directory under the bar: nothing asked.
   FilePane()->SetCurrent(Item("DOS"));
@@ -241,8 +242,8 @@ TEST_F(Marked, ADestinationThroughDotDotIsTheDirectoryItComesTo) {
   Answer(Join({{kYes}, Typed("D:\\SUB\\.."), {kEnter}}));
   MoveMarked();
   EXPECT_FALSE(Seen("Make new directory")) << "D:\\SUB\\.. is D:\\";
-  EXPECT_EQ(pc_.ReadHostFile('D', "a.txt"), "file A.TXT");
-  EXPECT_EQ(pc_.ReadHostFile('D', "b.txt"), "file B.TXT");
+  EXPECT_EQ(pc_.ReadHostFile('D', "A.TXT"), "file A.TXT");
+  EXPECT_EQ(pc_.ReadHostFile('D', "B.TXT"), "file B.TXT");
   EXPECT_EQ(Item("A.TXT"), 0);
 
   FilePane()->SetCurrent(Item("C.TXT"));
@@ -250,7 +251,7 @@ TEST_F(Marked, ADestinationThroughDotDotIsTheDirectoryItComesTo) {
   Answer(Join({Typed("D:\\SUB\\..\\..\\NEW\\"), {kEnter, kYes}}));
   CopyCurrentFile(0);
   EXPECT_TRUE(Seen(" D:\\NEW * ")) << (rows_.empty() ? "" : rows_.back());
-  EXPECT_EQ(pc_.ReadHostFile('D', "new/c.txt"), "file C.TXT");
+  EXPECT_EQ(pc_.ReadHostFile('D', "NEW/C.TXT"), "file C.TXT");
   EXPECT_FALSE(Seen("UNABLE TO MAKE"));
 }
 
@@ -287,8 +288,8 @@ TEST_F(Marked, TheTreeCopiesEveryFileOfItsDirectory) {
   tree.SetCurrent(dos);
   Answer(Join({{kYes}, Typed("C:\\COPY"), {kEnter, kYes}}));
   CopyMoveDirectory(false);
-  EXPECT_EQ(pc_.ReadHostFile('C', "copy/x.com"), "x");
-  EXPECT_EQ(pc_.ReadHostFile('C', "copy/y.com"), "y");
+  EXPECT_EQ(pc_.ReadHostFile('C', "COPY/X.COM"), "x");
+  EXPECT_EQ(pc_.ReadHostFile('C', "COPY/Y.COM"), "y");
   EXPECT_EQ(FilePane()->MarkedCount(), 0);
 }
 
