@@ -116,10 +116,16 @@ bool TakeNames(std::string_view source, std::string_view dest, bool move, Names&
   if (!LongNames(source) || !LongNames(dest)) return true;
   std::string hostPath;
   const uint16_t pending = pc::PeekDosError();
-  const bool found = pc::HostNameOf(source, hostPath) == pc::kDosOk;
+  const uint16_t error = pc::ListedHostName(source, hostPath);
   pc::SetDosError(pending);
+  // The pane's name stands for another file now: that one is not the
+  // user's choice, not even to be read.
+  if (error == pc::kEntryChanged) {
+    Failure(source, move ? "NOT MOVED: " + DosErrorText(error) : "NOT COPIED: " + DosErrorText(error));
+    return false;
+  }
   // Gone: the checks that follow say so.
-  if (!found) return true;
+  if (error != pc::kDosOk) return true;
   names.host = true;
   names.sourceHost = hostPath.substr(hostPath.find_last_of('/') + 1);
   names.sourceShown = kit::JoinPath(kit::DirPart(source), kit::ScreenSpelling(names.sourceHost));
@@ -131,9 +137,13 @@ bool TakeNames(std::string_view source, std::string_view dest, bool move, Names&
   }
   names.dest = kit::JoinPath(kit::HostSpelling(dir), names.sourceHost);
   names.destShown = kit::JoinPath(dir, kit::ScreenSpelling(names.sourceHost));
+  const char* notDone = move ? ": NOT MOVED" : ": NOT COPIED";
   if (!kit::UsableHostName(names.sourceHost)) {
-    Failure(names.sourceShown,
-            move ? "ITS HOST NAME CANNOT BE GIVEN TO DOS: NOT MOVED" : "ITS HOST NAME CANNOT BE GIVEN TO DOS: NOT COPIED");
+    Failure(names.sourceShown, std::string("ITS HOST NAME CANNOT BE GIVEN TO DOS") + notDone);
+    return false;
+  }
+  if (names.dest.size() > pc::kMaxLongPath) {
+    Failure(names.destShown, "LONGER THAN " + std::to_string(pc::kMaxLongPath) + " CHARACTERS WITH ITS PATH" + notDone);
     return false;
   }
   return true;
@@ -228,13 +238,28 @@ bool OneHostFile(std::string_view a, std::string_view b) {
   return same;
 }
 
+// Whether the source's directory and the destination's lie on one host
+// file system, where a move is one rename; asked once a pair of
+// directories in a batch. (A file that is a mount point of its own makes
+// the rename say "not same device", and is copied all the same.)
+struct DirPair {
+  std::string from, to;
+  bool same = false;
+};
+std::vector<DirPair> fileSystemsKnown;
+
 bool OnOneHostFileSystem(std::string_view source, std::string_view dest) {
+  std::string from = kit::DirPart(source), to = kit::HostDirPart(dest);
+  if (from.empty()) from = ".";
+  if (to.empty()) to = ".";
+  if (batchDepth > 0)
+    for (const DirPair& known : fileSystemsKnown)
+      if (known.from == from && known.to == to) return known.same;
   pc::HostFileId a, b;
   const uint16_t pending = pc::PeekDosError();
-  std::string destDir = kit::DirPart(dest);
-  if (destDir.empty()) destDir = ".";
-  bool same = pc::GetHostFileId(source, a) == 0 && pc::GetHostFileId(destDir, b) == 0 && a.device == b.device;
+  bool same = pc::GetHostFileId(from, a) == 0 && pc::GetHostFileId(to, b) == 0 && a.device == b.device;
   pc::SetDosError(pending);
+  if (batchDepth > 0) fileSystemsKnown.push_back({from, to, same});
   return same;
 }
 
@@ -257,8 +282,9 @@ struct Prepared {
 std::string WithHostName(std::string line, std::string_view shortName, std::string_view hostName) {
   if (hostName.empty() || hostName == shortName) return line;
   const size_t width = size_t(kit::ScreenWidth());
-  if (line.size() + 2 >= width) return line;
-  return line + " " + kit::CutTo(kit::ScreenSpelling(hostName), width - line.size() - 1);
+  if (line.back() != ' ') line += ' ';
+  if (line.size() + 1 >= width) return line;
+  return line + kit::CutTo(kit::ScreenSpelling(hostName), width - line.size());
 }
 
 // The checks before a copy or move: the source a file, the destination a
@@ -571,9 +597,7 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
   const FileFacts from = prepared.waited ? Facts(names.source, false) : prepared.source;
   const bool replacing = prepared.waited ? DestFacts(names, false).found : prepared.destFound;
   const uint16_t pending = pc::PeekDosError();
-  // With host names the rename itself says whether the file can stay as it
-  // is; without, the 8.3 rename never leaves its drive.
-  if (names.host || OnOneHostFileSystem(names.source, names.dest)) {
+  if (OnOneHostFileSystem(names.source, names.dest)) {
     ShowCopying("Moving: ", names);
     uint16_t err = RenameForMove(names, replacing, agreed);
     // A rename refused because a file took the name meanwhile.
@@ -650,12 +674,16 @@ void TransferOneFile(uint8_t mode, std::string_view source, std::string_view des
 }
 
 TransferBatch::TransferBatch() {
-  if (batchDepth++ == 0) longNamesKnown = {};
+  if (batchDepth++ > 0) return;
+  longNamesKnown = {};
+  fileSystemsKnown.clear();
 }
 
 TransferBatch::~TransferBatch() {
-  if (--batchDepth == 0 && !batch.empty()) Settle();
-  if (batchDepth == 0) longNamesKnown = {};
+  if (--batchDepth > 0) return;
+  if (!batch.empty()) Settle();
+  longNamesKnown = {};
+  fileSystemsKnown.clear();
 }
 
 void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {

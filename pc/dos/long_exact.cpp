@@ -7,6 +7,7 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/listed.h"
 
 namespace pc {
 
@@ -36,6 +37,18 @@ uint16_t LongFindExact(std::string_view name, ExactEntry& out, bool withShortNam
             .inode = uint64_t(sx.stx_ino),
             .born = dos::BornNs(sx)};
   if (withShortName) out.shortName = dos::DosNameIn(dos::State().drives[path.drive], entry.parent, host);
+  return kDosOk;
+}
+
+uint16_t ListedHostName(std::string_view name, std::string& hostPath) {
+  dos::DosPath path;
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::Dir, path, dos::Names::Either)) return dos::Fail(error);
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ResolveEntry(path, entry)) return dos::Fail(error);
+  if (!entry.exists) return dos::Fail(kFileNotFound);
+  if (!path.parts.empty())
+    if (uint16_t error = dos::CheckListed(entry, path.parts.back())) return dos::Fail(error);
+  hostPath = entry.path;
   return kDosOk;
 }
 

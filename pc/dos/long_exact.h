@@ -30,4 +30,11 @@ struct ExactEntry {
 // as by every service.
 uint16_t LongFindExact(std::string_view path, ExactEntry& out, bool withShortName = false);
 
+// HostNameOf (long_names.h) for a name a directory search listed, as a
+// copy takes it before it reads the file: 34 when the name stands for
+// another host file now than the one it was listed for (another program
+// renamed that one away, and a second host name took the 8.3 name), 2 when
+// that file is gone; errors 2, 3, 15 as HostNameOf's.
+uint16_t ListedHostName(std::string_view name, std::string& hostPath);
+
 }  // namespace pc
