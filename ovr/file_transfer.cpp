@@ -118,14 +118,16 @@ bool TakeNames(std::string_view source, std::string_view dest, bool move, Names&
   const uint16_t pending = pc::PeekDosError();
   const uint16_t error = pc::ListedHostName(source, hostPath);
   pc::SetDosError(pending);
-  // The pane's name stands for another file now: that one is not the
-  // user's choice, not even to be read.
+  // The pane's name stands for another file now, or for none: that one is
+  // not the user's choice, not even to be read.
   if (error == pc::kEntryChanged) {
     Failure(source, move ? "NOT MOVED: " + DosErrorText(error) : "NOT COPIED: " + DosErrorText(error));
     return false;
   }
-  // Gone: the checks that follow say so.
-  if (error != pc::kDosOk) return true;
+  if (error != pc::kDosOk) {
+    Failure(source, "THE FILE IS NO LONGER THERE");
+    return false;
+  }
   names.host = true;
   names.sourceHost = hostPath.substr(hostPath.find_last_of('/') + 1);
   names.sourceShown = kit::JoinPath(kit::DirPart(source), kit::ScreenSpelling(names.sourceHost));
