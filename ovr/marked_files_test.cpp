@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -126,6 +127,35 @@ TEST_F(Marked, CopiesThreeFilesIntoANewDirectoryAndUnmarksThem) {
   EXPECT_TRUE(Seen("C:\\NEW\\DEST "));
   EXPECT_FALSE(Seen("C:\\NEW\\DEST\\C.TXT"));
   EXPECT_EQ(FilePane()->MarkedCount(), 1);  // Esc before any file
+}
+
+// The destination is typed as the host names it: its case kept, a missing
+// level made under the name typed, an existing one found in any case.
+TEST_F(Marked, TheDestinationIsTypedAsTheHostNamesIt) {
+  pc_.WriteHostFile('C', "My Long Name.txt", "long");
+  List("C:\\*.*");
+  uint16_t longItem = 0;
+  for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+    if (FilePane()->Entry(i).Name().find('~') != std::string::npos) longItem = i;
+  ASSERT_NE(longItem, 0);
+  ASSERT_TRUE(FilePane()->SetMarked(longItem, true));
+  Mark({"A.TXT"});
+  Answer(Join({{kYes}, Typed("C:\\My Backup\\2025 Notes"), {kEnter, kYes}}));
+  CopyMarked();
+  EXPECT_TRUE(Seen(" C:\\My Backup\\2025 Notes * "));
+  EXPECT_EQ(pc_.ReadHostFile('C', "My Backup/2025 Notes/My Long Name.txt"), "long");
+  EXPECT_EQ(pc_.ReadHostFile('C', "My Backup/2025 Notes/A.TXT"), "file A.TXT");
+  // Typed in other letters, it is the directory that is there.
+  Mark({"B.TXT"});
+  Answer(Join({{kYes}, {0x1519}, Typed("c:\\my backup"), {kEnter}}));
+  CopyMarked();
+  EXPECT_FALSE(Seen("Make new directory"));
+  EXPECT_EQ(pc_.ReadHostFile('C', "My Backup/B.TXT"), "file B.TXT");
+  std::vector<std::string> top;
+  for (const auto& e : std::filesystem::directory_iterator(pc_.HostDir('C')))
+    top.push_back(e.path().filename().string());
+  EXPECT_EQ(std::count(top.begin(), top.end(), "My Backup"), 1) << "one folder, in the case first typed";
+  EXPECT_EQ(std::count(top.begin(), top.end(), "my backup"), 0);
 }
 
 TEST_F(Marked, NoToTheNewDirectoryOrAFailedOneTouchesNoFile) {
