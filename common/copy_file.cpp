@@ -1,5 +1,6 @@
 #include "common/copy_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/ask_yes_no.h"
@@ -113,8 +114,11 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   // goes through the buffer, which tells a read error from a full disk.
   bool direct = true;
   uint64_t copied = 0;
-  for (int pass = 0;; ++pass) {
-    const uint32_t block = uint32_t(buffer.size());
+  // As many bytes as the source held when it was looked at, and no call
+  // more to find its end: a source that grows meanwhile is told by its
+  // state afterwards.
+  for (int pass = 0; copied < before.size; ++pass) {
+    const uint32_t block = uint32_t(std::min<uint64_t>(buffer.size(), before.size - copied));
     uint32_t moved = 0;
     if (direct && pc::CopyFileData(in, out, block, moved) == pc::kDosOk) {
       copied += moved;

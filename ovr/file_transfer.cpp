@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/ask_yes_no.h"
@@ -24,6 +25,7 @@
 #include "pc/dos/files.h"
 #include "pc/dos/long_exact.h"
 #include "pc/dos/long_files.h"
+#include "pc/dos/long_find.h"
 #include "pc/dos/long_names.h"
 #include "pc/dos/replace_file.h"
 #include "pc/video/video.h"
@@ -108,7 +110,7 @@ bool IsDeviceName(std::string_view name) {
 // The names as given; with host names, the destination's worked out. False
 // (and the reason shown) when the source's host name cannot be given to
 // the services.
-bool TakeNames(std::string_view source, std::string_view dest, bool move, Names& names) {
+bool TakeNames(std::string_view source, std::string_view dest, bool move, Names& names, bool checkListing = true) {
   names = {.source = std::string(source),
            .dest = std::string(dest),
            .sourceShown = std::string(source),
@@ -116,7 +118,9 @@ bool TakeNames(std::string_view source, std::string_view dest, bool move, Names&
   if (!LongNames(source) || !LongNames(dest)) return true;
   std::string hostPath;
   const uint16_t pending = pc::PeekDosError();
-  const uint16_t error = pc::ListedHostName(source, hostPath);
+  // Without the check of the listing where the one call that changes the
+  // file makes it itself.
+  const uint16_t error = checkListing ? pc::ListedHostName(source, hostPath) : pc::HostNameOf(source, hostPath);
   pc::SetDosError(pending);
   // The pane's name stands for another file now, or for none: that one is
   // not the user's choice, not even to be read.
@@ -215,6 +219,50 @@ FileFacts ExactFacts(std::string_view name, bool withShortName = false) {
   return facts;
 }
 
+// The destination folders of this batch that held nothing when it first
+// came to them, and the names it has made in them since: a name it has not
+// made there is no file's, and needs no look of its own. (One another
+// program puts there meanwhile is still never replaced: the switch makes
+// only a new name.)
+struct EmptyFolder {
+  std::string dir;
+  bool empty = false;
+  std::unordered_set<std::string> made;
+};
+std::vector<EmptyFolder> foldersKnown;
+
+EmptyFolder* FolderOf(const Names& names) {
+  if (batchDepth == 0 || !names.host) return nullptr;
+  const std::string dir = kit::HostDirPart(names.dest);
+  for (EmptyFolder& f : foldersKnown)
+    if (f.dir == dir) return &f;
+  EmptyFolder f{.dir = dir};
+  const uint16_t pending = pc::PeekDosError();
+  pc::LongSearchRec rec;
+  uint16_t e = pc::LongFindFirst(kit::JoinPath(dir, "*"), 0x16, 0, rec);
+  while (e == pc::kDosOk && (rec.longName == "." || rec.longName == "..")) e = pc::LongFindNext(rec);
+  pc::LongFindClose(rec);
+  pc::SetDosError(pending);
+  f.empty = e == pc::kNoMoreFiles;
+  foldersKnown.push_back(std::move(f));
+  return &foldersKnown.back();
+}
+
+// A host name looked up exactly, unless the batch knows it is no file's.
+FileFacts DestHostFacts(const Names& names, bool withShortName = false) {
+  if (const EmptyFolder* f = FolderOf(names); f && f->empty && !f->made.contains(kit::HostFilePart(names.dest))) {
+    FileFacts none;
+    none.error = pc::kFileNotFound;
+    return none;
+  }
+  return ExactFacts(names.dest, withShortName);
+}
+
+// A name this batch has put in a folder it knows.
+void Made(const Names& names) {
+  if (EmptyFolder* f = FolderOf(names)) f->made.insert(kit::HostFilePart(names.dest));
+}
+
 // The destination's facts, as the names say it is to be found.
 FileFacts DestFacts(const Names& names, bool timeAndSize = true) {
   return names.host ? ExactFacts(names.dest) : Facts(names.dest, timeAndSize);
@@ -306,7 +354,7 @@ Ready Prepare(const Names& names, bool ask, Prepared& prepared) {
     Failure(names.sourceShown, "A DIRECTORY, NOT A FILE");
     return Ready::Failed;
   }
-  FileFacts to = names.host ? ExactFacts(dest, ask) : Facts(dest, false);
+  FileFacts to = names.host ? DestHostFacts(names, ask) : Facts(dest, false);
   prepared.destFound = to.found;
   if (to.found) prepared.agreed = names.host ? to.id : IdOf(dest);
   if (!to.found) {
@@ -586,8 +634,40 @@ uint16_t RenameForMove(const Names& names, bool replacing, const pc::HostFileId&
   return sameDrive ? pc::LongRenameFile(names.source, names.dest) : pc::MoveAcrossDrives(names.source, names.dest);
 }
 
+// The usual move with host names: to a name that no file has in a folder
+// of the same drive, done by the one rename, which checks the listing of
+// the source and refuses a directory or a name taken meanwhile itself, so
+// nothing is looked at first that the rename looks at. True when that
+// settled it (`moved` then says how); false when the move goes the whole
+// way, which says why it cannot be done.
+bool MovedInOneRename(std::string_view source, std::string_view dest, bool& moved) {
+  moved = false;
+  if (DriveOf(source) != DriveOf(dest) || !LongNames(source) || !LongNames(dest)) return false;
+  Names names;
+  if (!TakeNames(source, dest, true, names, false) || !TypedNameValid(names)) return true;
+  if (!names.host || !OnOneHostFileSystem(names.source, names.dest)) return false;
+  const FileFacts to = DestHostFacts(names);
+  if (to.found || to.error != pc::kFileNotFound) return false;
+  ShowCopying("Moving: ", names);
+  const uint16_t pending = pc::PeekDosError();
+  const uint16_t err =
+      pc::ReplaceFile(names.source, names.dest,
+                      {.agreed = pc::kNoHostFile, .sync = pc::ReplaceHow::Sync::Never, .exactTarget = true});
+  pc::SetDosError(pending);
+  common::BlankBottomRows();
+  if (err == pc::kDosOk) {
+    Made(names);
+    return moved = true;
+  }
+  if (err == pc::kEntryChanged || err == pc::kAccessDenied || err == pc::kFileNotFound || err == pc::kPathNotFound)
+    return false;
+  Failure(names.sourceShown, "CANNOT BE MOVED: " + DosErrorText(err));
+  return true;
+}
+
 bool Move(std::string_view source, std::string_view dest, bool ask) {
   if (!NamesValid(source, dest)) return false;
+  if (bool moved = false; MovedInOneRename(source, dest, moved)) return moved;
   Names names;
   if (!TakeNames(source, dest, true, names) || !TypedNameValid(names)) return false;
   Prepared prepared;
@@ -606,7 +686,10 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
     if (!replacing && err == pc::kAccessDenied && DestFacts(names, false).found) err = pc::kEntryChanged;
     pc::SetDosError(pending);
     common::BlankBottomRows();
-    if (err == 0) return true;
+    if (err == 0) {
+      Made(names);
+      return true;
+    }
     if (err == pc::kEntryChanged) {
       GiveBackReadOnly(names, names.dest, cleared, agreed);
       Failure(names.destShown, "NOT REPLACED: " + DosErrorText(err));
@@ -626,6 +709,7 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
       GiveBackReadOnly(names, names.dest, cleared, agreed);
       return false;
     }
+    Made(names);
     Defer(std::move(d));
     return true;
   }
@@ -633,6 +717,7 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
     GiveBackReadOnly(names, names.dest, cleared, agreed);
     return false;
   }
+  Made(names);
   if (!CopyMatches(names)) {
     Failure(names.destShown, "THE COPY DOES NOT MATCH THE SOURCE, WHICH IS KEPT");
     return false;
@@ -671,14 +756,18 @@ void TransferOneFile(uint8_t mode, std::string_view source, std::string_view des
     }
     return;
   }
-  if (!CopyOne(names, known, prepared.agreed, false))
+  if (CopyOne(names, known, prepared.agreed, false)) {
+    Made(names);
+  } else {
     GiveBackReadOnly(names, names.dest, prepared.clearedReadOnly, prepared.agreed);
+  }
 }
 
 TransferBatch::TransferBatch() {
   if (batchDepth++ > 0) return;
   longNamesKnown = {};
   fileSystemsKnown.clear();
+  foldersKnown.clear();
 }
 
 TransferBatch::~TransferBatch() {
@@ -686,6 +775,7 @@ TransferBatch::~TransferBatch() {
   if (!batch.empty()) Settle();
   longNamesKnown = {};
   fileSystemsKnown.clear();
+  foldersKnown.clear();
 }
 
 void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {

@@ -351,6 +351,30 @@ TEST(HostNames, ANameTheServicesCannotTakeIsRefusedWithItsReason) {
   EXPECT_EQ(pc.ReadHostFile('D', longest), "x");
 }
 
+// A batch that finds a destination folder empty looks up no name of it
+// before each copy; a file another program puts there meanwhile is still
+// never replaced, and a name the batch has made itself is asked about.
+TEST(HostNames, ABatchIntoAnEmptyFolderNeverReplacesAFileAnotherProgramPutThere) {
+  Folder f;
+  Config().SkipSameFiles = 0;
+  const auto listed = Listed("C:\\SRC");
+  const std::string first = listed.at("CamelCase.md"), second = listed.at("My Long Name.txt");
+  Answers answers(f.pc, {kit::key::kEnter, kNo});
+  {
+    TransferBatch batch;
+    TransferOneFile(kTransferCopy, "C:\\SRC\\" + first, "C:\\OUT\\" + first, true);
+    f.pc.WriteHostFile('C', "OUT/My Long Name.txt", "another program's");
+    TransferOneFile(kTransferCopy, "C:\\SRC\\" + second, "C:\\OUT\\" + second, true);
+    TransferOneFile(kTransferCopy, "C:\\SRC\\" + first, "C:\\OUT\\" + first, true);
+  }
+  ASSERT_TRUE(answers.AllAnswered());
+  EXPECT_NE(answers.rows[0].find("NOT REPLACED: CHANGED SINCE IT WAS LISTED"), std::string::npos) << answers.rows[0];
+  EXPECT_NE(answers.rows[1].find("CamelCase.md"), std::string::npos) << answers.rows[1];  // the overwrite question
+  EXPECT_EQ(f.pc.ReadHostFile('C', "OUT/My Long Name.txt"), "another program's");
+  EXPECT_EQ(f.pc.ReadHostFile('C', "OUT/CamelCase.md"), "contents of CamelCase.md");
+  EXPECT_EQ(Names(f.pc.HostPath('C', "OUT")), (std::set<std::string>{"CamelCase.md", "My Long Name.txt"}));
+}
+
 // Where the PC has no long-name services, the 8.3 names are what a copy
 // makes, as DOS makes them.
 TEST(HostNames, WithoutTheLongNameServicesCopiesAndMovesMake83Names) {
