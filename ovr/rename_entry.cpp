@@ -76,14 +76,17 @@ bool RenameToHostName(std::string_view name, const std::string& old, const std::
   const int h = kit::ScreenHeight();
   BlankBottomRows();
   const std::string prompt = " RENAME " + old + " TO: ";
-  std::string text = kit::ShownExactly(hostName) ? kit::ScreenSpelling(hostName) : old;
+  // A name the screen cannot show exactly is offered by its 8.3 name, which
+  // left as it is changes nothing either.
+  const std::string offered = kit::ShownExactly(hostName) ? kit::ScreenSpelling(hostName) : old;
+  std::string text = offered;
   bool accepted = false;
   const int width = std::max(kNameField + 1, kit::ScreenWidth() - int(prompt.size()) - 1);
   common::PromptLineAsTyped(prompt, text, h, 1, int(pc::kMaxLongName), width, accepted);
   BlankBottomRows();
   text = kit::Trim(text);
   const std::string wanted = kit::HostSpelling(text);
-  if (!accepted || text.empty() || wanted == hostName) return false;
+  if (!accepted || text.empty() || wanted == hostName || text == offered) return false;
   if (wanted.size() > pc::kMaxLongName) {
     EntryFailure(" THE NAME IS LONGER THAN " + std::to_string(pc::kMaxLongName) + " BYTES ON THE HOST ! ");
     return false;

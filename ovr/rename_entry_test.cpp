@@ -185,6 +185,19 @@ TEST(RenameEntry, GivesTheHostTheNameAsTyped) {
   pc::headless::SetWaitHook({});
   EXPECT_EQ(row.substr(0, 8 + dos.size() + 5 + 22), " RENAME " + dos + " TO: Notes From Meeting.txt");
   EXPECT_EQ(HostNames(pc), std::vector<std::string>{"Notes From Meeting.txt"});
+  // A name the screen cannot show is offered by its 8.3 name; Enter on
+  // that leaves the name too.
+  pc.WriteHostFile('C', "ctl\x01name.txt", "y");
+  const std::string odd = ShownFor("ctl\x01name.txt");
+  pc::headless::SetWaitHook([&] {
+    row = pc.Row(kit::ScreenHeight());
+    pc.Key(kEnter);
+    return true;
+  });
+  EXPECT_FALSE(RenameEntry("C:\\" + odd));
+  pc::headless::SetWaitHook({});
+  EXPECT_NE(row.find(" TO: " + odd), std::string::npos) << row;
+  EXPECT_EQ(HostNames(pc), (std::vector<std::string>{"Notes From Meeting.txt", "ctl\x01name.txt"}));
 }
 
 TEST(RenameEntry, RefusesAHostNameThatIsNoNameOrIsTakenAndSaysWhy) {
