@@ -539,11 +539,16 @@ std::vector<Deferred> batch;
 // One sync of the journal a batch: about a millisecond each on a disk.
 constexpr size_t kBatchFiles = 64;
 
-// The data of a file on the disk, through a handle of its own.
-uint16_t CommitData(std::string_view name, bool hostName) {
+// The data of a file on the disk, through a handle of its own. The PC
+// names a temporary file in 8.3 names (~KVxxxxx.$$$) where its folder was
+// written so, and as the host holds it (~kvxxxxx.$$$) where the folder has
+// host names; the 8.3 open finds the first kind among the names it knows
+// already.
+uint16_t CommitData(std::string_view name) {
   const uint16_t pending = pc::PeekDosError();
   uint16_t h = 0, taken = 0;
-  uint16_t err = hostName ? pc::LongOpenFile(name, pc::kOpenRead, 0, pc::kActionOpen, h, taken)
+  const bool hostForm = kit::HostFilePart(name).starts_with("~kv");
+  uint16_t err = hostForm ? pc::LongOpenFile(name, pc::kOpenRead, 0, pc::kActionOpen, h, taken)
                           : pc::OpenFile(name, pc::kOpenRead, h);
   if (err == 0) {
     err = pc::CommitFile(h);
@@ -562,7 +567,7 @@ void Settle() {
   std::vector<Deferred> work;
   work.swap(batch);
   for (Deferred& d : work) {
-    if (uint16_t err = CommitData(d.copy.fresh, d.copy.hostName)) {
+    if (uint16_t err = CommitData(d.copy.fresh)) {
       d.ok = false;
       pc::DiscardTempFile(d.copy.fresh);
       GiveBackReadOnly(d.names, d.copy.dest, d.clearedReadOnly, d.agreed);
