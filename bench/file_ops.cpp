@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/make_dirs.h"
+#include "kit/host_names.h"
 #include "ovr/file_transfer.h"
 #include "pc/console/headless.h"
 #include "pc/dos/attr.h"
@@ -33,12 +34,22 @@ void Files(const std::string& dir, std::vector<std::string>& files, std::vector<
   }
 }
 
+// The destination folders as the copy and move prompt makes them: under
+// the names as typed where the PC has the long-name services.
+void MakeTarget(const std::string& dir) {
+  if (kit::LongNamesOn(dir)) {
+    common::MakeHostDirs(dir);
+  } else {
+    common::MakeDirs(dir);
+  }
+}
+
 int Transfer(bool move, const std::string& from, const std::string& to) {
   // As the marked files are copied and moved: a batch at a time.
   kvn::ovr::TransferBatch batch;
   std::vector<std::string> files, dirs;
   Files(from, files, dirs);
-  common::MakeDirs(to);
+  MakeTarget(to);
   for (const std::string& f : files) {
     if (move) {
       bool moved = false;
@@ -51,7 +62,7 @@ int Transfer(bool move, const std::string& from, const std::string& to) {
   for (const std::string& d : dirs) {
     std::vector<std::string> inner, none;
     Files(from + "\\" + d, inner, none);
-    common::MakeDirs(to + "\\" + d);
+    MakeTarget(to + "\\" + d);
     for (const std::string& f : inner) {
       const std::string a = from + "\\" + d + "\\" + f, b = to + "\\" + d + "\\" + f;
       if (move) {

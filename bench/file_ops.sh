@@ -8,6 +8,8 @@
 #   (e) the 10,000 files moved from a RAM disk (/dev/shm) onto this disk,
 #       another host file system, vs mv
 # Our copies keep the date and time, so cp is asked to keep them as well.
+# The destination folders are made as the program makes them: under the
+# names as typed (OUT, MOVED), which the files keep theirs in.
 # A copy over an old file and a move between file systems sync what they
 # wrote before the old file or the source goes; (c) and (e) run a second
 # time with those syncs turned into no-ops (an LD_PRELOAD shim, when a C
@@ -51,13 +53,13 @@ clean() {
   rm -rf "$drive/out" "$drive/cpout" "$drive/OUT" "$drive/CPOUT"
   sync
   local dir
-  for dir in "$drive/SMALL" "$drive/moved"; do
+  for dir in "$drive/SMALL" "$drive/MOVED"; do
     if [ -d "$dir" ]; then find "$dir" -type f -exec cat {} + >/dev/null; fi
   done
 }
 move_back() {  # mv's turn: the files the program moved go back, file by file as mv does
-  for ((d = 0; d < 10; d++)); do mv "$drive/moved/d$d/"* "$drive/SMALL/D$d/"; done
-  rm -rf "$drive/moved"
+  for ((d = 0; d < 10; d++)); do mv "$drive/MOVED/D$d/"* "$drive/SMALL/D$d/"; done
+  rm -rf "$drive/MOVED"
 }
 to_ram() {  # the files onto the RAM disk, untimed, for a move back from there
   rm -rf "$ram/SMALL"
@@ -90,10 +92,10 @@ for ((i = 0; i < runs; i++)); do
   timed bigcp cp --preserve=timestamps -r "$drive/BIG" "$drive/cpout"
   clean
   timed treekvn "$ops" copy "$drive" 'C:\SMALL' 'C:\OUT'
-  older "$drive/out"
+  older "$drive/OUT"
   timed overkvn "$ops" copy "$drive" 'C:\SMALL' 'C:\OUT'
   if [ ${#nosync[@]} -gt 0 ]; then
-    older "$drive/out"
+    older "$drive/OUT"
     timed overnosync "${nosync[@]}" "$ops" copy "$drive" 'C:\SMALL' 'C:\OUT'
   fi
   clean

@@ -1,5 +1,6 @@
 #include "common/copy_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/ask_yes_no.h"
@@ -7,6 +8,7 @@
 #include "common/file_info.h"
 #include "kit/dos_error_words.h"
 #include "kit/dos_services.h"
+#include "kit/host_names.h"
 #include "kit/paths.h"
 #include "kit/same_file.h"
 #include "kit/screen.h"
@@ -14,6 +16,8 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/long_exact.h"
+#include "pc/dos/long_names.h"
 #include "pc/dos/replace_file.h"
 
 namespace common {
@@ -30,10 +34,28 @@ constexpr uint8_t kDoneAttr = 0x1F;
 
 // A destination that exists and may not be replaced: a directory, a
 // volume label, a read-only file or a device.
-bool RefusesReplace(std::string_view dest) {
+bool RefusesReplace(std::string_view dest, bool hostName) {
   uint8_t attr = 0;
-  if (pc::GetFileAttr(dest, attr) != pc::kDosOk) return false;
+  if (hostName) {
+    pc::ExactEntry entry;
+    if (pc::LongFindExact(dest, entry) != pc::kDosOk) return false;
+    attr = entry.attr;
+  } else if (pc::GetFileAttr(dest, attr) != pc::kDosOk) {
+    return false;
+  }
   return (attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume | pc::FileAttr::kReadOnly)) != 0;
+}
+
+// A file the PC has just made reads as archive alone, and keeps reading so
+// under a name without a leading dot (which would make it hidden): giving
+// it that is no change.
+bool NoChangeOfAttr(uint8_t attr, std::string_view dest) {
+  const std::string name = kit::HostFilePart(dest);
+  return attr == pc::FileAttr::kArchive && !name.empty() && name[0] != '.';
+}
+
+uint16_t SetAttr(std::string_view name, uint8_t attr, bool hostName) {
+  return hostName ? pc::LongSetFileAttr(name, attr) : pc::SetFileAttr(name, attr);
 }
 
 void ShowMark(const CopyProgress& progress, int pass) {
@@ -62,7 +84,8 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   if (!known.sourceAttr && failed(pc::GetFileAttr(source, attr))) return finish(kCopySourceFailed);
   uint16_t in = 0;
   if (failed(pc::OpenFile(source, pc::kOpenRead, in))) return finish(kCopySourceFailed);
-  if (buffer.empty() || dest.empty() || kit::HasWildcards(dest) || (!known.destReplaceable && RefusesReplace(dest))) {
+  if (buffer.empty() || dest.empty() || (!how.hostName && kit::HasWildcards(dest)) ||
+      (!known.destReplaceable && RefusesReplace(dest, how.hostName))) {
     pc::CloseFile(in);
     return finish(kCopyCreateFailed);
   }
@@ -75,7 +98,7 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   }
   std::string fresh;
   uint16_t out = 0;
-  if (failed(pc::CreateTempFile(kit::DirPart(dest), 0, fresh, out))) {
+  if (failed(pc::CreateTempFile(how.hostName ? kit::HostDirPart(dest) : kit::DirPart(dest), 0, fresh, out))) {
     pc::CloseFile(in);
     return finish(kCopyCreateFailed);
   }
@@ -91,8 +114,11 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   // goes through the buffer, which tells a read error from a full disk.
   bool direct = true;
   uint64_t copied = 0;
-  for (int pass = 0;; ++pass) {
-    const uint32_t block = uint32_t(buffer.size());
+  // As many bytes as the source held when it was looked at, and no call
+  // more to find its end: a source that grows meanwhile is told by its
+  // state afterwards.
+  for (int pass = 0; copied < before.size; ++pass) {
+    const uint32_t block = uint32_t(std::min<uint64_t>(buffer.size(), before.size - copied));
     uint32_t moved = 0;
     if (direct && pc::CopyFileData(in, out, block, moved) == pc::kDosOk) {
       copied += moved;
@@ -130,8 +156,13 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   pc::TakeHostPermissions(source, fresh);
   // The attributes before the switch, so the file appears complete. Where
   // the host cannot keep hidden, system or archive, the read-only bit alone.
-  if (pc::SetFileAttr(fresh, attr & 0x27) != pc::kDosOk) pc::SetFileAttr(fresh, attr & pc::FileAttr::kReadOnly);
-  PendingCopy copy{.fresh = fresh, .dest = std::string(dest), .agreedDest = how.agreedDest, .durable = how.durable};
+  if (!NoChangeOfAttr(attr & 0x27, dest) && SetAttr(fresh, attr & 0x27, how.hostName) != pc::kDosOk)
+    SetAttr(fresh, attr & pc::FileAttr::kReadOnly, how.hostName);
+  PendingCopy copy{.fresh = fresh,
+                   .dest = std::string(dest),
+                   .agreedDest = how.agreedDest,
+                   .durable = how.durable,
+                   .hostName = how.hostName};
   if (how.later) {
     *how.later = std::move(copy);
     return finish(kCopied);
@@ -153,7 +184,8 @@ uint16_t FinishCopy(const PendingCopy& copy, bool synced, uint16_t* dosError) {
   pc::ReplaceHow switchHow{.agreed = copy.agreedDest,
                            .sync = synced         ? Sync::Never
                                    : copy.durable ? Sync::Always
-                                                  : Sync::WhenReplacing};
+                                                  : Sync::WhenReplacing,
+                           .exactTarget = copy.hostName};
   if ((cause = pc::ReplaceFile(copy.fresh, copy.dest, switchHow)) != pc::kDosOk) {
     pc::DiscardTempFile(copy.fresh);
     // DOS refusing the name (a device, a read-only file or a directory that

@@ -61,6 +61,7 @@ struct PendingCopy {
   std::string dest;
   std::optional<pc::HostFileId> agreedDest;
   bool durable = false;
+  bool hostName = false;  // `dest` is a host name exactly as it stands (CopyHow)
 };
 
 // What the copy is for.
@@ -77,6 +78,10 @@ struct CopyHow {
   // When given: the copy stops short of the switch (0: `later` says what is
   // left to do).
   PendingCopy* later = nullptr;
+  // `dest` is a host name exactly as it stands, made with the long-name
+  // services: B.TXT is made beside b.txt, never in its place, and a name
+  // with "*" or "?" in it is a name like any other.
+  bool hostName = false;
 };
 
 // `known` is what the caller has just found out, so that it is not read

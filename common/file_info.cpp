@@ -81,17 +81,23 @@ std::string FileInfoLine(std::string_view path, bool withDay) {
     return {};
   }
   pc::FindClose(rec);
-  std::string line = kit::PadRight(kit::NamePart(rec.name), 8);
+  uint8_t attr = rec.attr;
   uint32_t stamp = rec.time;
-  if (pc::FileAttr(rec.attr).Directory()) {
-    line += " \x11 Directory created   ";
-  } else {
-    uint8_t attr = rec.attr;
+  if (!pc::FileAttr(rec.attr).Directory()) {
     if (pc::GetFileAttr(path, attr) != pc::kDosOk) attr = rec.attr;
     stamp = FileStamp(path, rec.time);
-    line += "." + kit::PadRight(kit::ExtPart(rec.name), 3) + " " + SizeText(rec.size) + "   " + AttrText(attr) + "  ";
   }
   pc::DosError();
+  return FileInfoLineOf(rec.name, attr, rec.size, stamp, withDay);
+}
+
+std::string FileInfoLineOf(std::string_view shortName, uint8_t attr, uint64_t size, uint32_t stamp, bool withDay) {
+  std::string line = kit::PadRight(kit::NamePart(shortName), 8);
+  if (pc::FileAttr(attr).Directory()) {
+    line += " \x11 Directory created   ";
+  } else {
+    line += "." + kit::PadRight(kit::ExtPart(shortName), 3) + " " + SizeText(size) + "   " + AttrText(attr) + "  ";
+  }
   pc::DosStamp s(stamp);
   Clock c = ClockOf(s);
   line += c.date + " " + c.time + " " + c.half;

@@ -19,6 +19,9 @@ std::string DateTimeText(uint32_t packed, bool withDay);
 // `withDay`. Reads the file's stamp without changing anything on the disk.
 // Empty for a name that does not exist.
 std::string FileInfoLine(std::string_view path, bool withDay);
+// The same line from what is known of the entry already: its 8.3 name, its
+// attributes, size and packed date and time.
+std::string FileInfoLineOf(std::string_view shortName, uint8_t attr, uint64_t size, uint32_t stamp, bool withDay);
 // A size or a disk figure in the 11 columns of "###,###,###": bytes while
 // they fit, then whole kilobytes, then whole megabytes, the unit letter (K,
 // M) in the last column.

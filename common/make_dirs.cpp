@@ -1,16 +1,19 @@
 #include "common/make_dirs.h"
 
 #include <string>
+#include <vector>
 
 #include "common/ask_yes_no.h"
 #include "common/bottom_rows.h"
 #include "kit/dos_services.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
+#include "kit/strings.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/long_names.h"
 
 namespace common {
 
@@ -97,6 +100,90 @@ void MakeDirs(std::string_view path) {
     prefix += c;
   }
   if (!DirExists(target)) make(target);
+  pc::DosError();
+  if (first != 0) pc::SetDosError(first);
+}
+
+namespace {
+
+// Drive, root, "." and ".." resolved, a ".." at the root staying there as
+// DOS has it; empty when it can be no path.
+std::string FullHostPath(std::string_view path) {
+  std::string name(path);
+  if (name.empty() || name.back() == '\\' || name.back() == '/') name += '.';
+  std::string full;
+  if (pc::LongNameForm(name, pc::NameForm::Full, full) != pc::kDosOk) {
+    // Only a ".." above the root is taken so: the rest, as written.
+    full.clear();
+    if (!HasDotLevel(name)) return full;
+    std::string drive = name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : std::string();
+    std::string rest = name.substr(drive.size());
+    if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
+      std::string here;
+      const uint8_t number = drive.empty() ? 0 : uint8_t(kit::UpCase(drive[0]) - 'A' + 1);
+      if (pc::LongGetCurrentDir(number, here) != pc::kDosOk) return full;
+      drive = here.substr(0, 2);
+      rest = here.substr(2) + "\\" + rest;
+    }
+    std::vector<std::string> levels;
+    size_t start = 0;
+    while (start <= rest.size()) {
+      size_t end = rest.find_first_of("\\/", start);
+      if (end == std::string::npos) end = rest.size();
+      const std::string level = rest.substr(start, end - start);
+      if (level == "..") {
+        if (!levels.empty()) levels.pop_back();
+      } else if (!level.empty() && level != ".") {
+        levels.push_back(level);
+      }
+      start = end + 1;
+    }
+    name = drive + "\\";
+    for (size_t i = 0; i < levels.size(); ++i) name += (i ? "\\" : "") + levels[i];
+    if (pc::LongNameForm(name, pc::NameForm::Full, full) != pc::kDosOk) full.clear();
+  }
+  return full;
+}
+
+bool FullHostDirExists(const std::string& full) {
+  if (full.size() == kDrivePartChars && full[1] == ':' && full[2] == '\\') return kit::DriveValid(full[0]);
+  uint8_t attr = 0;
+  return !full.empty() && pc::LongGetFileAttr(full, attr) == pc::kDosOk && pc::FileAttr(attr).Directory();
+}
+
+}  // namespace
+
+std::string HostDirToShow(std::string_view dir) {
+  if (!HasDotLevel(dir)) return std::string(dir);
+  std::string full = FullHostPath(dir);
+  return full.empty() ? std::string(dir) : full;
+}
+
+bool HostDirExists(std::string_view path) {
+  const uint16_t pending = pc::PeekDosError();
+  const bool exists = FullHostDirExists(FullHostPath(path));
+  pc::SetDosError(pending);
+  return exists;
+}
+
+void MakeHostDirs(std::string_view path) {
+  pc::DosError();
+  const std::string target = FullHostPath(kit::DirPart(kit::AddBackslash(path)));
+  if (target.empty()) {
+    // No path the services could take: the creation says why.
+    pc::LongMakeDir(path);
+    return;
+  }
+  uint16_t first = 0;
+  auto make = [&first](const std::string& dir) {
+    if (uint16_t error = pc::LongMakeDir(dir); error != 0 && first == 0) first = error;
+  };
+  std::string prefix;
+  for (char c : target) {
+    if (c == '\\' && prefix.size() > kDrivePartChars && !FullHostDirExists(prefix)) make(prefix);
+    prefix += c;
+  }
+  if (!FullHostDirExists(target)) make(target);
   pc::DosError();
   if (first != 0) pc::SetDosError(first);
 }

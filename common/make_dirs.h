@@ -29,6 +29,15 @@ bool DirExists(std::string_view path);
 // of it). Directories made before a failure stay.
 void MakeDirs(std::string_view path);
 
+// DirExists and MakeDirs for a path of host names, as the long-name
+// services take it (up to 260 characters, names up to 255 bytes): a level
+// that is missing is made under its name exactly as written, case kept.
+bool HostDirExists(std::string_view path);
+// DirToShow for such a path: "." and ".." worked out, a ".." at the root
+// staying there as DOS has it.
+std::string HostDirToShow(std::string_view dir);
+void MakeHostDirs(std::string_view path);
+
 enum class TargetDir {
   Ready,     // it was there, or it has just been made
   Declined,  // the user said NO or ESC

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "kit/keys.h"
@@ -10,6 +11,7 @@
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
+#include "tests/kit/temp_dir.h"
 #include "tests/kit/test_pc.h"
 
 namespace common {
@@ -136,6 +138,39 @@ TEST(MakeDirs, MakesTheDirectoryADotDotPathComesTo) {
   pc.Key(testkit::KeyFor('n'));
   EXPECT_EQ(ConfirmTargetDir("C:\\SUB\\..\\FOUR\\", {.blankOnDecline = false}), TargetDir::Declined);
   EXPECT_EQ(pc.Text(kit::ScreenHeight(), 1, 11), " C:\\FOUR * ");
+}
+
+// Paths of host names: found by host names, 8.3 names or either case, and
+// every missing level made under its name as written, case kept.
+TEST(HostDirs, FindAndMakeLevelsUnderTheirNamesAsWritten) {
+  testkit::TempDir other;
+  testkit::TestPc pc({.drives = {{.letter = 'C'}, {.letter = 'D', .hostDir = other.Path()}}});
+  pc.MakeHostDir('C', "My Documents");
+  pc.WriteHostFile('C', "a file", "x");
+  struct Case {
+    const char* path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\", true},          {"C:", true},
+      {"C:\\My Documents", true}, {"c:\\my documents\\", true},
+      {"C:\\a file", false},   {"C:\\My Documents\\..\\..", true},
+      {"C:\\Nowhere", false},  {"Q:\\", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostDirExists(c.path), c.exists) << c.path;
+  MakeHostDirs("C:\\My Documents\\Projects 2025\\Draft Copies");
+  EXPECT_EQ(pc::DosError(), 0);
+  EXPECT_TRUE(HostDir(pc, "My Documents/Projects 2025/Draft Copies"));
+  // A ".." at the root stays there, as DOS has it.
+  MakeHostDirs("D:\\Sub\\..\\..\\New One");
+  EXPECT_EQ(pc::DosError(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(pc.HostPath('D', "New One")));
+  EXPECT_EQ(HostDirToShow("D:\\Sub\\..\\..\\New One"), "D:\\New One");
+  EXPECT_EQ(HostDirToShow("C:\\My Documents"), "C:\\My Documents");
+  // A file in the way: the level fails with the reason, nothing else made.
+  MakeHostDirs("C:\\a file\\below");
+  EXPECT_NE(pc::DosError(), 0);
+  EXPECT_EQ(pc.ReadHostFile('C', "a file"), "x");
 }
 
 TEST(ConfirmTargetDir, AsksOnTheBottomRowAndMakesTheDirectoryOnYes) {

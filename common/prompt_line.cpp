@@ -14,12 +14,12 @@ namespace common {
 
 namespace {
 uint16_t RunPrompt(std::string_view prompt, std::string& text, int row, int col, int maxLen,
-                   int width, bool& accepted) {
+                   int width, bool& accepted, bool capitals = true) {
   const kit::ColorSet& colors = DialogColors();
   kit::LineEditColors look{kit::ColorMono(colors[7]), kit::ColorMono(colors[10]),
                            kit::ColorMono(colors[1])};
   kit::LineEditOptions options;
-  options.upperCase = true;
+  options.upperCase = capitals;
   options.clearOnFirstChar = false;
   options.insertMode = true;
   options.cursorAtEnd = true;
@@ -37,6 +37,11 @@ uint16_t RunPrompt(std::string_view prompt, std::string& text, int row, int col,
 void PromptLine(std::string_view prompt, std::string& text, int row, int col, int maxLen,
                 int width, bool& accepted) {
   RunPrompt(prompt, text, row, col, maxLen, width, accepted);
+}
+
+void PromptLineAsTyped(std::string_view prompt, std::string& text, int row, int col, int maxLen, int width,
+                       bool& accepted) {
+  RunPrompt(prompt, text, row, col, maxLen, width, accepted, false);
 }
 
 void PromptLineBrowse(std::string_view prompt, std::string& text, int row, int col, int maxLen,

@@ -18,6 +18,11 @@ constexpr uint16_t kBrowseCommand = 231;
 void PromptLine(std::string_view prompt, std::string& text, int row, int col, int maxLen,
                 int width, bool& accepted);
 
+// As PromptLine, with letters kept as typed: a name that goes to the host
+// as the user wrote it (a long name, case kept).
+void PromptLineAsTyped(std::string_view prompt, std::string& text, int row, int col, int maxLen, int width,
+                       bool& accepted);
+
 // As PromptLine; F7 also ends the edit, as accepted, with `browseRequested`
 // set. F7 stays bound so from then on it ends a plain PromptLine too.
 void PromptLineBrowse(std::string_view prompt, std::string& text, int row, int col, int maxLen,

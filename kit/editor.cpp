@@ -5,6 +5,7 @@
 #include "kit/command_table.h"
 #include "kit/dos_error_words.h"
 #include "kit/dos_services.h"
+#include "kit/host_names.h"
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/line_editor.h"
@@ -14,6 +15,9 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/long_exact.h"
+#include "pc/dos/long_files.h"
+#include "pc/dos/long_names.h"
 #include "pc/dos/replace_file.h"
 
 namespace kit {
@@ -40,6 +44,15 @@ uint16_t TextEditor::Open(std::string_view dosName) {
     return err;
   }
   if ((err = text_.Load(dosName)) != pc::kDosOk) return err;
+  hostName_.clear();
+  std::string hostPath;
+  if (LongNamesOn(name_) && pc::HostNameOf(name_, hostPath) == pc::kDosOk) {
+    const std::string host = hostPath.substr(hostPath.find_last_of('/') + 1);
+    // A host name the services cannot be given is saved under its 8.3 name,
+    // which the save's exchange keeps all the same.
+    if (UsableHostName(host)) hostName_ = JoinPath(DirPart(name_), host);
+  }
+  pc::DosError();
   readOnly_ = (attr & pc::FileAttr::kReadOnly) != 0;
   changed_ = false;
   pos_ = top_ = 0;
@@ -173,7 +186,7 @@ int TextEditor::AskKey(std::string_view prompt, std::string_view answers) {
 
 bool TextEditor::LeaveAllowed() {
   if (!changed_) return true;
-  int answer = AskKey(" " + FilePart(name_) + " has changed. Save it? (Y/N, Esc goes on editing) ", "YN");
+  int answer = AskKey(" " + CutTo(Shown(), 40) + " has changed. Save it? (Y/N, Esc goes on editing) ", "YN");
   if (answer == 0) return Save() == pc::kDosOk;
   return answer == 1;
 }
@@ -201,11 +214,15 @@ pc::HostFileId FileNow(std::string_view name) {
 
 }  // namespace
 
-uint16_t TextEditor::WriteNewFile(std::string_view name, uint32_t from, uint32_t to, uint8_t attr, std::string& temp) {
+std::string TextEditor::Shown() const {
+  return hostName_.empty() ? FilePart(name_) : CutTo(ScreenSpelling(HostFilePart(hostName_)), 40);
+}
+
+uint16_t TextEditor::WriteNewFile(std::string_view dir, uint32_t from, uint32_t to, uint8_t attr, std::string& temp) {
   // The text goes into a file of its own beside the old one first, made
   // under a name no other file has.
   uint16_t handle = 0;
-  uint16_t err = pc::CreateTempFile(DirPart(name), attr, temp, handle);
+  uint16_t err = pc::CreateTempFile(dir, attr, temp, handle);
   if (err != pc::kDosOk) return err;
   err = text_.WriteTo(handle, from, to);
   // Its data on the disk before it takes the old file's place.
@@ -222,27 +239,39 @@ uint16_t TextEditor::Save() {
   const bool old = pc::GetFileAttr(name_, attr) == pc::kDosOk;
   if (old && (attr & pc::FileAttr::kReadOnly)) readOnly_ = true;
   pc::DosError();
+  const std::string shown = Shown();
   if (readOnly_) {
-    Message(" " + FilePart(name_) + " IS READ-ONLY: NOT SAVED ");
+    Message(" " + shown + " IS READ-ONLY: NOT SAVED ");
     return pc::kAccessDenied;
   }
   auto fail = [&](uint16_t err, std::string_view why) {
     pc::DosError();
-    Message(" " + FilePart(name_) + " NOT SAVED: " + std::string(why) + " ");
+    Message(" " + shown + " NOT SAVED: " + std::string(why) + " ");
     return err != pc::kDosOk ? err : pc::kAccessDenied;
   };
   // The old file stays as NAME.BAK, over an older one; a read-only one is
-  // not written over.
-  const std::string bak = BackupName(name_);
-  const bool keepOld = old && !EqualNoCase(bak, name_);
-  uint8_t bakAttr = 0;
-  if (keepOld && pc::GetFileAttr(bak, bakAttr) == pc::kDosOk && (bakAttr & pc::FileAttr::kReadOnly))
-    return fail(pc::kAccessDenied, FilePart(bak) + " CANNOT BE REPLACED");
+  // not written over. With host names the backup is the file's own name
+  // with .bak for its last extension, and only a file of exactly that name
+  // is written over.
+  const bool host = !hostName_.empty();
+  const std::string target = host ? hostName_ : name_;
+  const std::string bak = host ? JoinPath(DirPart(name_), HostBackupName(HostFilePart(hostName_))) : BackupName(name_);
+  const bool keepOld = old && !EqualNoCase(HostFilePart(bak), HostFilePart(target));
+  bool bakReadOnly = false;
+  if (keepOld && host) {
+    pc::ExactEntry there;
+    bakReadOnly = pc::LongFindExact(bak, there) == pc::kDosOk && (there.attr & pc::FileAttr::kReadOnly);
+  } else if (keepOld) {
+    uint8_t bakAttr = 0;
+    bakReadOnly = pc::GetFileAttr(bak, bakAttr) == pc::kDosOk && (bakAttr & pc::FileAttr::kReadOnly);
+  }
   pc::DosError();
+  const std::string bakShown = host ? CutTo(ScreenSpelling(HostFilePart(bak)), 40) : FilePart(bak);
+  if (bakReadOnly) return fail(pc::kAccessDenied, bakShown + " CANNOT BE REPLACED");
   // Hidden and system stay as the old file had them.
   std::string temp;
-  uint16_t err =
-      WriteNewFile(name_, 0, text_.Length(), old ? attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem) : 0, temp);
+  uint16_t err = WriteNewFile(DirPart(name_), 0, text_.Length(),
+                              old ? attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem) : 0, temp);
   if (err != pc::kDosOk) return fail(err, ErrorText(err));
   // It is no more readable by others than the old one was.
   if (old && (err = pc::TakeHostPermissions(name_, temp)) != pc::kDosOk) {
@@ -253,9 +282,11 @@ uint16_t TextEditor::Save() {
   // it; then the old one takes the backup's name: at no moment is the name
   // without a whole file, and it keeps its spelling on the host.
   uint16_t notKept = 0;
-  pc::ReplaceHow how{
-      .sync = pc::ReplaceHow::Sync::Never, .keepOldAs = keepOld ? bak : std::string(), .oldNotKept = &notKept};
-  if ((err = pc::ReplaceFile(temp, name_, how)) != pc::kDosOk) {
+  pc::ReplaceHow how{.sync = pc::ReplaceHow::Sync::Never,
+                     .keepOldAs = keepOld ? bak : std::string(),
+                     .oldNotKept = &notKept,
+                     .exactTarget = host};
+  if ((err = pc::ReplaceFile(temp, target, how)) != pc::kDosOk) {
     pc::DiscardTempFile(temp);
     return fail(err, ErrorText(err));
   }
@@ -263,9 +294,9 @@ uint16_t TextEditor::Save() {
   changed_ = false;
   undo_.changedBefore = true;  // an undo now leaves the saved text
   if (notKept != pc::kDosOk) {
-    Message(" " + FilePart(name_) + " SAVED; " + FilePart(bak) + " NOT KEPT: " + ErrorText(notKept) + " ");
+    Message(" " + shown + " SAVED; " + bakShown + " NOT KEPT: " + ErrorText(notKept) + " ");
   } else {
-    Message(" " + FilePart(name_) + " SAVED ");
+    Message(" " + shown + " SAVED ");
   }
   return pc::kDosOk;
 }
@@ -322,7 +353,13 @@ void TextEditor::ReadBlock() {
   std::string name;
   if (!Ask(" Read file: ", name) || Trim(name).empty()) return;
   name = Trim(name);
-  uint16_t handle = 0, err = pc::OpenFile(name, pc::kOpenRead | pc::kShareDenyWrite, handle);
+  // A name typed on a PC with the long-name services is a host name, found
+  // as it stands, by its 8.3 name or in another case.
+  const bool host = LongNamesOn(name);
+  uint16_t handle = 0, taken = 0;
+  uint16_t err = host ? pc::LongOpenFile(HostSpelling(name), pc::kOpenRead | pc::kShareDenyWrite, 0, pc::kActionOpen,
+                                         handle, taken)
+                      : pc::OpenFile(name, pc::kOpenRead | pc::kShareDenyWrite, handle);
   uint32_t size = 0, at = 0, done = 0;
   std::string bytes;
   if (err == pc::kDosOk) {
@@ -338,7 +375,7 @@ void TextEditor::ReadBlock() {
   }
   pc::DosError();
   if (err != pc::kDosOk) {
-    Message(" " + CutTo(UpperCase(name), 40) + " NOT READ: " + ErrorText(err) + " ");
+    Message(" " + CutTo(host ? name : UpperCase(name), 40) + " NOT READ: " + ErrorText(err) + " ");
     return;
   }
   std::string inside = TextBuffer::Inside(bytes, text_.Ends());
@@ -351,24 +388,43 @@ void TextEditor::ReadBlock() {
 void TextEditor::WriteBlock() {
   std::string name;
   if (!Ask(" Write block to file: ", name) || Trim(name).empty()) return;
-  name = UpperCase(Trim(name));
+  name = Trim(name);
+  // On a PC with the long-name services the name goes to the host as typed,
+  // and only a file of exactly that name is asked about and replaced.
+  const bool host = LongNamesOn(name) && !IsDeviceName(name);
+  const std::string target = host ? HostSpelling(name) : UpperCase(name);
+  if (!host) name = target;
   // The file as the question shows it is the one replaced, and only when
   // complete: a failure leaves it whole.
-  const pc::HostFileId asked = FileNow(name);
-  if (FileExists(name) && AskKey(" " + CutTo(name, 40) + " exists. Overwrite it? (Y/N) ", "YN") != 0) return;
+  pc::HostFileId asked = pc::kNoHostFile;
+  bool exists = false;
+  if (host) {
+    pc::ExactEntry there;
+    if (pc::LongFindExact(target, there) == pc::kDosOk) {
+      asked = there.id;
+      exists = !(there.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume));
+    }
+    pc::DosError();
+  } else {
+    asked = FileNow(target);
+    exists = FileExists(target);
+  }
+  if (exists && AskKey(" " + CutTo(name, 40) + " exists. Overwrite it? (Y/N) ", "YN") != 0) return;
   uint16_t err = pc::kDosOk;
-  if (IsDeviceName(name)) {
+  if (IsDeviceName(target)) {
     uint16_t handle = 0;
-    err = pc::CreateFile(name, 0, handle);
+    err = pc::CreateFile(target, 0, handle);
     if (err == pc::kDosOk) {
       err = text_.WriteTo(handle, blockBegin_, blockEnd_);
       pc::CloseFile(handle);
     }
   } else {
     std::string temp;
-    err = WriteNewFile(name, blockBegin_, blockEnd_, 0, temp);
+    err = WriteNewFile(host ? HostDirPart(target) : DirPart(target), blockBegin_, blockEnd_, 0, temp);
     if (err == pc::kDosOk &&
-        (err = pc::ReplaceFile(temp, name, {.agreed = asked, .sync = pc::ReplaceHow::Sync::Never})) != pc::kDosOk)
+        (err = pc::ReplaceFile(temp, target,
+                               {.agreed = asked, .sync = pc::ReplaceHow::Sync::Never, .exactTarget = host})) !=
+            pc::kDosOk)
       pc::DiscardTempFile(temp);
   }
   pc::DosError();

@@ -66,9 +66,9 @@ class TextEditor {
   void BlockCommand(uint16_t command);
   void ReadBlock();
   void WriteBlock();
-  // The text from..to in a new file of a temporary name beside `name`, on
-  // the disk: 0, or the DOS error with no new file left.
-  uint16_t WriteNewFile(std::string_view name, uint32_t from, uint32_t to, uint8_t attr, std::string& temp);
+  // The text from..to in a new file of a temporary name in `dir`, on the
+  // disk: 0, or the DOS error with no new file left.
+  uint16_t WriteNewFile(std::string_view dir, uint32_t from, uint32_t to, uint8_t attr, std::string& temp);
   void Find(bool replace, bool again);
   bool Ask(std::string_view prompt, std::string& text);
   int AskKey(std::string_view prompt, std::string_view answers);
@@ -78,8 +78,15 @@ class TextEditor {
   uint32_t WordLeft(uint32_t pos) const;
   uint32_t WordRight(uint32_t pos) const;
 
+  // The name the messages give the file: its 8.3 name, or its host name.
+  std::string Shown() const;
+
   TextBuffer text_;
   std::string name_;
+  // Where the PC has the long-name services: the file's host name in its
+  // directory (C:\DOCS\Notes From Meeting.txt), which a save keeps, with the
+  // backup beside it under the same name ending in .bak. Empty otherwise.
+  std::string hostName_;
   PageColors colors_;
   bool readOnly_ = false;
   bool changed_ = false;

@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "kit/command_table.h"
+#include "kit/host_names.h"
 #include "kit/keys.h"
+#include "kit/paths.h"
 #include "kit/screen.h"
 #include "pc/console/headless.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/find.h"
 #include "pc/dos/host_calls.h"
+#include "pc/dos/long_names.h"
 #include "pc/machine/memory.h"
 #include "tests/kit/every_call.h"
 #include "tests/kit/test_pc.h"
@@ -122,6 +126,115 @@ TEST_F(EditorTest, ASavedPrivateFileStaysPrivate) {
   }
 }
 
+// The 8.3 name a host name of C:'s root shows.
+std::string ShownFor(const std::string& host) {
+  std::string path;
+  pc::SearchRec rec;
+  for (uint16_t e = pc::FindFirst("C:\\*.*", 0x27, rec); e == 0; e = pc::FindNext(rec))
+    if (pc::HostNameOf("C:\\" + rec.name, path) == 0 && path.substr(path.rfind('/') + 1) == host) return rec.name;
+  return {};
+}
+
+std::set<std::string> HostNames(const testkit::TestPc& pc) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(pc.HostDir('C'))) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Opened by its 8.3 name, a file is saved under its host name, with its
+// host permissions, and the old text kept under that name with .bak for
+// its last extension, beside files whose 8.3 names are the same.
+TEST_F(EditorTest, SavesUnderTheHostNameAndKeepsTheOldTextAsItsBak) {
+  struct Case {
+    const char* host;
+    const char* backup;
+    std::set<std::string> others;  // left as they are
+  };
+  const Case cases[] = {
+      {"Notes From Meeting.txt", "Notes From Meeting.bak", {}},
+      {"README", "README.bak", {}},
+      {"TWO.TXT", "TWO.BAK", {"two.bak"}},
+      {"Plan.Final.md", "Plan.Final.bak", {"PLAN.FINAL.BAK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    for (const std::string& n : HostNames(pc_)) fs::remove(pc_.HostPath('C', n));
+    pc_.WriteHostFile('C', c.host, "old text\n");
+    ASSERT_EQ(chmod(pc_.HostPath('C', c.host).c_str(), 0640), 0);
+    for (const std::string& o : c.others) pc_.WriteHostFile('C', o, "another file\n");
+    TextEditor editor;
+    ASSERT_EQ(editor.Open("C:\\" + ShownFor(c.host)), 0);
+    editor.Buffer().Replace(0, 3, "new");
+    ASSERT_EQ(editor.Save(), 0) << editor.LastMessage();
+    EXPECT_NE(editor.LastMessage().find(std::string(c.host) + " SAVED"), std::string::npos) << editor.LastMessage();
+    std::set<std::string> expected = c.others;
+    expected.insert(c.host);
+    expected.insert(c.backup);
+    EXPECT_EQ(HostNames(pc_), expected);
+    EXPECT_EQ(pc_.ReadHostFile('C', c.host), "new text\n");
+    EXPECT_EQ(pc_.ReadHostFile('C', c.backup), "old text\n");
+    for (const std::string& o : c.others) EXPECT_EQ(pc_.ReadHostFile('C', o), "another file\n");
+    struct stat st;
+    ASSERT_EQ(stat(pc_.HostPath('C', c.host).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
+  // A read-only backup of exactly that name is not written over.
+  for (const std::string& n : HostNames(pc_)) fs::remove(pc_.HostPath('C', n));
+  pc_.WriteHostFile('C', "Notes From Meeting.txt", "old text\n");
+  pc_.WriteHostFile('C', "Notes From Meeting.bak", "kept\n");
+  ASSERT_EQ(chmod(pc_.HostPath('C', "Notes From Meeting.bak").c_str(), 0444), 0);
+  TextEditor editor;
+  ASSERT_EQ(editor.Open("C:\\" + ShownFor("Notes From Meeting.txt")), 0);
+  EXPECT_EQ(editor.Save(), pc::kAccessDenied);
+  EXPECT_NE(editor.LastMessage().find("Notes From Meeting.bak CANNOT BE REPLACED"), std::string::npos)
+      << editor.LastMessage();
+  EXPECT_EQ(pc_.ReadHostFile('C', "Notes From Meeting.txt"), "old text\n");
+}
+
+// Without the long-name services the backup is NAME.BAK as DOS makes it.
+TEST_F(EditorTest, WithoutLongNamesTheBackupIsTheEightDotThreeBak) {
+  pc_.WriteHostFile('C', "Notes From Meeting.txt", "old text\n");
+  const std::string dos = ShownFor("Notes From Meeting.txt");
+  SetLongNamesForTesting(false);
+  TextEditor editor;
+  ASSERT_EQ(editor.Open("C:\\" + dos), 0);
+  editor.Buffer().Replace(0, 3, "new");
+  EXPECT_EQ(editor.Save(), 0) << editor.LastMessage();
+  SetLongNamesForTesting(std::nullopt);
+  std::string bak = ForceExtension(dos, "bak");
+  for (char& ch : bak) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(HostNames(pc_), (std::set<std::string>{"Notes From Meeting.txt", bak}));
+  EXPECT_EQ(pc_.ReadHostFile('C', "Notes From Meeting.txt"), "new text\n");
+}
+
+// ^K W and ^K R take the names as typed: Part.TXT is a file of its own
+// beside part.txt, made without a question; part.txt is the one asked
+// about; a long name is read as it is written.
+TEST_F(EditorTest, BlockNamesGoToTheHostAsTyped) {
+  pc_.WriteHostFile('C', "f.txt", "ab\ncd\n");
+  pc_.WriteHostFile('C', "part.txt", "the old part\n");
+  pc_.WriteHostFile('C', "My Long Name.txt", "long\n");
+  TextEditor editor;
+  ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
+  const std::vector<uint16_t> mark = {Ctrl('K'), Ctrl('B'), kDown, Ctrl('K'), Ctrl('K')};
+  for (uint16_t k : mark) pc_.Key(k);
+  pc_.Keys({Ctrl('K'), Ctrl('W')});
+  pc_.Type("Part.TXT");
+  pc_.Key(kEnter);
+  pc_.Keys({Ctrl('K'), Ctrl('W')});
+  pc_.Type("part.txt");
+  pc_.Keys({kEnter, testkit::KeyFor('y')});
+  pc_.Keys({Ctrl('Q'), Ctrl('C'), Ctrl('K'), Ctrl('R')});
+  pc_.Type("My Long Name.txt");
+  pc_.Keys({kEnter, Ctrl('K'), Ctrl('Q'), testkit::KeyFor('n')});
+  ASSERT_TRUE(editor.Run(PageColors{}));
+  EXPECT_EQ(pc_.ReadHostFile('C', "Part.TXT"), "ab\n");
+  EXPECT_EQ(pc_.ReadHostFile('C', "part.txt"), "ab\n");
+  EXPECT_EQ(editor.Text(), "ab\ncd\nlong\n");
+  EXPECT_EQ(HostNames(pc_), (std::set<std::string>{"f.txt", "part.txt", "Part.TXT", "My Long Name.txt"}));
+  EXPECT_EQ(pc::headless::StarvedWaits(), 0);
+}
+
 // What the WordStar keys and the cursor keys do, and that Enter keeps the
 // file's own line ends.
 TEST_F(EditorTest, EditsWithTheCursorAndWordStarKeys) {
@@ -207,7 +320,8 @@ TEST_F(EditorTest, CopiesMovesDeletesWritesAndReadsBlocks) {
   pc_.Type("C:\\PART.TXT");
   pc_.Keys({kEnter, Ctrl('K'), Ctrl('D')});
   ASSERT_TRUE(editor.Run(PageColors{}));
-  EXPECT_EQ(pc_.ReadHostFile('C', "part.txt"), "ab\r\n");
+  // The name as typed: the host's PART.TXT.
+  EXPECT_EQ(pc_.ReadHostFile('C', "PART.TXT"), "ab\r\n");
   EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), "ab\r\ncd\r\nab\r\n");
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
 }
@@ -460,7 +574,7 @@ TEST(EditorBlockWrite, AtEveryHostCallTheFileIsTheOldOneOrTheBlockWhole) {
       .op =
           [](BlockFixture& f) {
             f.pc.Keys({Ctrl('K'), Ctrl('B'), kDown, Ctrl('K'), Ctrl('K'), Ctrl('K'), Ctrl('W')});
-            f.pc.Type("C:\\PART.TXT");
+            f.pc.Type("C:\\Part.Txt");
             f.pc.Keys({kEnter, testkit::KeyFor('y'), Ctrl('K'), Ctrl('Q')});
             EXPECT_TRUE(f.editor.Run(PageColors{}));
           },

@@ -117,7 +117,8 @@ TEST(TransferOneFile, CopiesAndAsksAboutAnExistingDestinationWhenTold) {
   // A new file gets the source's stamp.
   CopyDrive d;
   TransferOneFile(kTransferCopy, "C:\\SRC.TXT", "C:\\NEW.TXT", true);
-  EXPECT_EQ(d.pc.ReadHostFile('C', "new.txt"), "new contents");
+  // A name of the caller's own is the host's name as written.
+  EXPECT_EQ(d.pc.ReadHostFile('C', "NEW.TXT"), "new contents");
   EXPECT_EQ(StampOf("C:\\NEW.TXT"), kStamp);
 }
 
@@ -217,7 +218,7 @@ TEST(MoveOneTracked, RenamesWithinADriveAndReplacesOnlyAfterYes) {
   MoveOneTracked("C:\\SRC.TXT", "C:\\DEST\\SRC.TXT", true, moved);
   EXPECT_TRUE(moved);
   EXPECT_FALSE(Exists(d.pc.HostPath('C', "SRC.TXT")));
-  EXPECT_EQ(Inode(d.pc.HostPath('C', "DEST/src.txt")), inode);  // a rename, not a copy
+  EXPECT_EQ(Inode(d.pc.HostPath('C', "DEST/SRC.TXT")), inode);  // a rename, not a copy
   EXPECT_EQ(StampOf("C:\\DEST\\SRC.TXT"), kStamp);
 
   d.pc.WriteHostFile('C', "SRC.TXT", "second");
@@ -231,7 +232,7 @@ TEST(MoveOneTracked, RenamesWithinADriveAndReplacesOnlyAfterYes) {
     Watch watch(d.pc, {kYes});
     MoveOneTracked("C:\\SRC.TXT", "C:\\DEST\\SRC.TXT", true, moved);
     EXPECT_TRUE(moved);
-    EXPECT_EQ(d.pc.ReadHostFile('C', "DEST/src.txt"), "second");
+    EXPECT_EQ(d.pc.ReadHostFile('C', "DEST/SRC.TXT"), "second");
     EXPECT_FALSE(Exists(d.pc.HostPath('C', "SRC.TXT")));
   }
 }
@@ -260,7 +261,7 @@ TEST(MoveOneTracked, CopiesAcrossDrivesAndHostFileSystemsThenDeletesTheSource) {
     MoveOneTracked("C:\\RO.TXT", "D:\\RO.TXT", true, moved);
     EXPECT_TRUE(moved);
     EXPECT_FALSE(Exists(t.pc.HostPath('C', "RO.TXT")));
-    EXPECT_EQ(t.pc.ReadHostFile('D', "ro.txt"), "read-only contents");
+    EXPECT_EQ(t.pc.ReadHostFile('D', "RO.TXT"), "read-only contents");
     EXPECT_EQ(StampOf("D:\\RO.TXT"), kStamp);
     uint8_t attr = 0;
     ASSERT_EQ(pc::GetFileAttr("D:\\RO.TXT", attr), 0);
@@ -611,15 +612,13 @@ TEST(TransferBatch, MovesToAnotherFileSystemLeaveEachFileSomewhereAtEveryHostCal
           [](BatchFixture& f, const testkit::Trial& t) {
             for (const char* file : kBatchFiles) {
               const bool source = std::filesystem::exists(f.t.pc.HostPath('C', file));
-              std::string low = file;
-              for (char& c : low) c = char(std::tolower(static_cast<unsigned char>(c)));
-              const bool copy = std::filesystem::exists(f.t.pc.HostPath('D', low));
+              const bool copy = std::filesystem::exists(f.t.pc.HostPath('D', file));
               EXPECT_TRUE(source || copy) << file << ": neither the source nor its copy";
               if (source) {
                 EXPECT_EQ(f.t.pc.ReadHostFile('C', file), Contents(file));
               }
               if (copy) {
-                EXPECT_EQ(f.t.pc.ReadHostFile('D', low), Contents(file));
+                EXPECT_EQ(f.t.pc.ReadHostFile('D', file), Contents(file));
               }
               if (!t.armed) {
                 EXPECT_FALSE(source) << file;

@@ -8,6 +8,7 @@
 #include "common/make_dirs.h"
 #include "common/prompt_line.h"
 #include "kit/dos_services.h"
+#include "kit/host_names.h"
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/paths.h"
@@ -50,13 +51,21 @@ bool Ask(std::string_view question, bool& escaped) {
 // False when the operation ends here. `single` is the way of MoveOneFile
 // and CopyCurrentFile: the bottom rows blanked before the directory is
 // made, and an empty answer ends the operation.
+// Where the PC has the long-name services the directory is a path of host
+// names: typed as the user writes it (case kept), found by host names, 8.3
+// names or either case, and a missing level made under the name typed.
 bool ChooseDestination(std::string_view prompt, std::string_view makeQuestion, bool single) {
   const int h = kit::ScreenHeight();
   SetTarget(kit::DirPart(Target()));
   kit::WriteAt(" Example: C:\\DOS ", h - 1, 1, kHintAttr);
   std::string text = Target();
   bool accepted = false;
-  common::PromptLine(prompt, text, h, 1, kTargetMaxLen, kTargetWidth, accepted);
+  const bool hostNames = kit::LongNamesOn(text);
+  if (hostNames) {
+    common::PromptLineAsTyped(prompt, text, h, 1, kTargetMaxLen, kTargetWidth, accepted);
+  } else {
+    common::PromptLine(prompt, text, h, 1, kTargetMaxLen, kTargetWidth, accepted);
+  }
   common::BlankBottomRows();
   if (!accepted) return false;
   SetTarget(text);
@@ -66,13 +75,22 @@ bool ChooseDestination(std::string_view prompt, std::string_view makeQuestion, b
     return false;
   }
   SetTarget(kit::AddBackslash(Target()));
-  const std::string dir = kit::DirPart(Target());
+  std::string dir = kit::DirPart(Target());
   if (dir.size() >= 2 && dir[1] == ':' && !kit::DriveValid(kit::UpCase(dir[0]))) {
     EntryFailure(" DRIVE " + dir.substr(0, 2) + " DOES NOT EXIST ! ");
     return false;
   }
-  if (!common::DirExists(dir)) {
-    kit::WriteAt(" " + common::DirToShow(dir) + " * ", h, 1, kTargetAttr);
+  // The drive typed may differ from the one the prompt began on.
+  const bool longDir = kit::LongNamesOn(dir);
+  if (longDir && common::HostDirToShow(dir) != dir) {
+    // The directory it comes to, as the 8.3 services would take it (no ".."
+    // above a root), which the files' names then start from.
+    dir = common::HostDirToShow(dir);
+    SetTarget(kit::AddBackslash(dir));
+  }
+  const std::string hostDir = kit::HostSpelling(dir);
+  if (longDir ? !common::HostDirExists(hostDir) : !common::DirExists(dir)) {
+    kit::WriteAt(" " + (longDir ? dir : common::DirToShow(dir)) + " * ", h, 1, kTargetAttr);
     bool escaped = false;
     bool yes = Ask(makeQuestion, escaped);
     if (!yes) {
@@ -80,10 +98,14 @@ bool ChooseDestination(std::string_view prompt, std::string_view makeQuestion, b
       return false;
     }
     common::BlankBottomRows();
-    common::MakeDirs(dir);
+    if (longDir) {
+      common::MakeHostDirs(hostDir);
+    } else {
+      common::MakeDirs(dir);
+    }
     if (uint16_t err = pc::DosError(); err != 0) {
       common::SoundBell();
-      common::ShowFailureAndWait(" UNABLE TO MAKE " + kit::CutTo(common::DirToShow(dir), 50) + ": " +
+      common::ShowFailureAndWait(" UNABLE TO MAKE " + kit::CutTo(longDir ? dir : common::DirToShow(dir), 50) + ": " +
                                  DosErrorText(err) + " ! ");
       common::BlankBottomRows();
       return false;
@@ -96,8 +118,8 @@ bool ChooseDestination(std::string_view prompt, std::string_view makeQuestion, b
 bool IntoItself(const FilePaneList& file) {
   const uint16_t pending = pc::PeekDosError();
   pc::HostFileId from, to;
-  bool same = pc::GetHostFileId(file.Directory(), from) == 0 && pc::GetHostFileId(kit::DirPart(Target()), to) == 0 &&
-              from == to;
+  bool same = pc::GetHostFileId(file.Directory(), from) == 0 &&
+              pc::GetHostFileId(kit::HostSpelling(kit::DirPart(Target())), to) == 0 && from == to;
   pc::SetDosError(pending);
   if (!same) return false;
   EntryFailure(" " + kit::CutTo(kit::DirPart(Target()), 50) + " IS WHERE THE FILES ARE ! ");

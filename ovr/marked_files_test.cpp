@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,7 +69,8 @@ TEST_F(Marked, CopiesThreeFilesIntoANewDirectoryAndUnmarksThem) {
   EXPECT_TRUE(Seen(" Copy \u221A to ? "));
   EXPECT_TRUE(Seen(" C:\\NEW\\DEST * "));
   EXPECT_TRUE(Seen("* Make new directory ?"));
-  for (const char* f : {"a.txt", "b.txt", "c.txt"}) EXPECT_TRUE(Host(std::string("new/dest/") + f)) << f;
+  // Made as typed, the files under their own host names.
+  for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_TRUE(Host(std::string("NEW/DEST/") + f)) << f;
   EXPECT_EQ(FilePane()->MarkedCount(), 0);
   EXPECT_EQ(Config().CopyTarget.Get(), "C:\\NEW\\DEST\\C.TXT");
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -83,6 +85,35 @@ TEST_F(Marked, CopiesThreeFilesIntoANewDirectoryAndUnmarksThem) {
   EXPECT_TRUE(Seen("C:\\NEW\\DEST "));
   EXPECT_FALSE(Seen("C:\\NEW\\DEST\\C.TXT"));
   EXPECT_EQ(FilePane()->MarkedCount(), 1);  // Esc before any file
+}
+
+// The destination is typed as the host names it: its case kept, a missing
+// level made under the name typed, an existing one found in any case.
+TEST_F(Marked, TheDestinationIsTypedAsTheHostNamesIt) {
+  pc_.WriteHostFile('C', "My Long Name.txt", "long");
+  List("C:\\*.*");
+  uint16_t longItem = 0;
+  for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+    if (FilePane()->Entry(i).Name().find('~') != std::string::npos) longItem = i;
+  ASSERT_NE(longItem, 0);
+  ASSERT_TRUE(FilePane()->SetMarked(longItem, true));
+  Mark({"A.TXT"});
+  Answer(Join({{kYes}, KeysFor("C:\\My Backup\\2025 Notes"), {kEnter, kYes}}));
+  CopyMarked();
+  EXPECT_TRUE(Seen(" C:\\My Backup\\2025 Notes * "));
+  EXPECT_EQ(pc_.ReadHostFile('C', "My Backup/2025 Notes/My Long Name.txt"), "long");
+  EXPECT_EQ(pc_.ReadHostFile('C', "My Backup/2025 Notes/A.TXT"), "file A.TXT");
+  // Typed in other letters, it is the directory that is there.
+  Mark({"B.TXT"});
+  Answer(Join({{kYes}, {0x1519}, KeysFor("c:\\my backup"), {kEnter}}));
+  CopyMarked();
+  EXPECT_FALSE(Seen("Make new directory"));
+  EXPECT_EQ(pc_.ReadHostFile('C', "My Backup/B.TXT"), "file B.TXT");
+  std::vector<std::string> top;
+  for (const auto& e : std::filesystem::directory_iterator(pc_.HostDir('C')))
+    top.push_back(e.path().filename().string());
+  EXPECT_EQ(std::count(top.begin(), top.end(), "My Backup"), 1) << "one folder, in the case first typed";
+  EXPECT_EQ(std::count(top.begin(), top.end(), "my backup"), 0);
 }
 
 TEST_F(Marked, NoToTheNewDirectoryOrAFailedOneTouchesNoFile) {
@@ -126,8 +157,8 @@ TEST_F(Marked, EscBetweenFilesStopsAndLeavesTheRestMarked) {
     return true;
   });
   CopyMarked();
-  EXPECT_TRUE(Host("OUT/a.txt"));
-  EXPECT_FALSE(Host("OUT/b.txt"));
+  EXPECT_TRUE(Host("OUT/A.TXT"));
+  EXPECT_FALSE(Host("OUT/B.TXT"));
   EXPECT_FALSE(FilePane()->Marked(FileItem("A.TXT")));
   EXPECT_TRUE(FilePane()->Marked(FileItem("B.TXT")));
   EXPECT_TRUE(FilePane()->Marked(FileItem("C.TXT")));
@@ -146,8 +177,8 @@ TEST_F(Marked, MovedFilesLeaveTheListAndTheOthersStayUnmarked) {
   EXPECT_EQ(FileItem("C.TXT"), 0);
   ASSERT_NE(FileItem("B.TXT"), 0);
   EXPECT_FALSE(FilePane()->Marked(FileItem("B.TXT")));
-  EXPECT_TRUE(Host("OUT/a.txt"));
-  EXPECT_TRUE(Host("OUT/c.txt"));
+  EXPECT_TRUE(Host("OUT/A.TXT"));
+  EXPECT_TRUE(Host("OUT/C.TXT"));
   EXPECT_EQ(pc_.ReadHostFile('C', "OUT/B.TXT"), "an older b");
   EXPECT_EQ(pc_.ReadHostFile('C', "B.TXT"), "file B.TXT");
 }
@@ -160,7 +191,7 @@ TEST_F(Marked, MovesTheCurrentFileAfterItsOwnPrompt) {
   EXPECT_EQ(Config().CopyTarget.Get(), "D:B.TXT");  // a drive alone takes no backslash
   EXPECT_EQ(FileItem("B.TXT"), 0);
   EXPECT_FALSE(Host("B.TXT"));
-  EXPECT_EQ(pc_.ReadHostFile('D', "b.txt"), "file B.TXT");
+  EXPECT_EQ(pc_.ReadHostFile('D', "B.TXT"), "file B.TXT");
 
   // A directory under the bar: nothing asked.
   FilePane()->SetCurrent(FileItem("DOS"));
@@ -198,8 +229,8 @@ TEST_F(Marked, ADestinationThroughDotDotIsTheDirectoryItComesTo) {
   Answer(Join({{kYes}, KeysFor("D:\\SUB\\.."), {kEnter}}));
   MoveMarked();
   EXPECT_FALSE(Seen("Make new directory")) << "D:\\SUB\\.. is D:\\";
-  EXPECT_EQ(pc_.ReadHostFile('D', "a.txt"), "file A.TXT");
-  EXPECT_EQ(pc_.ReadHostFile('D', "b.txt"), "file B.TXT");
+  EXPECT_EQ(pc_.ReadHostFile('D', "A.TXT"), "file A.TXT");
+  EXPECT_EQ(pc_.ReadHostFile('D', "B.TXT"), "file B.TXT");
   EXPECT_EQ(FileItem("A.TXT"), 0);
 
   FilePane()->SetCurrent(FileItem("C.TXT"));
@@ -207,7 +238,7 @@ TEST_F(Marked, ADestinationThroughDotDotIsTheDirectoryItComesTo) {
   Answer(Join({KeysFor("D:\\SUB\\..\\..\\NEW\\"), {kEnter, kYes}}));
   CopyCurrentFile(0);
   EXPECT_TRUE(Seen(" D:\\NEW * ")) << (answers_.Screens().empty() ? "" : answers_.Screens().back());
-  EXPECT_EQ(pc_.ReadHostFile('D', "new/c.txt"), "file C.TXT");
+  EXPECT_EQ(pc_.ReadHostFile('D', "NEW/C.TXT"), "file C.TXT");
   EXPECT_FALSE(Seen("UNABLE TO MAKE"));
 }
 
@@ -244,8 +275,8 @@ TEST_F(Marked, TheTreeCopiesEveryFileOfItsDirectory) {
   tree.SetCurrent(dos);
   Answer(Join({{kYes}, KeysFor("C:\\COPY"), {kEnter, kYes}}));
   CopyMoveDirectory(false);
-  EXPECT_EQ(pc_.ReadHostFile('C', "copy/x.com"), "x");
-  EXPECT_EQ(pc_.ReadHostFile('C', "copy/y.com"), "y");
+  EXPECT_EQ(pc_.ReadHostFile('C', "COPY/X.COM"), "x");
+  EXPECT_EQ(pc_.ReadHostFile('C', "COPY/Y.COM"), "y");
   EXPECT_EQ(FilePane()->MarkedCount(), 0);
 }
 

@@ -1,13 +1,18 @@
 #include "ovr/rename_entry.h"
 
+#include <algorithm>
+
 #include "common/prompt_line.h"
 #include "kit/dos_error_words.h"
+#include "kit/host_names.h"
 #include "kit/input.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/long_exact.h"
+#include "pc/dos/long_names.h"
 #include "pc/video/video.h"
 
 namespace kvn::ovr {
@@ -51,6 +56,66 @@ bool IsPlainName(std::string_view name) {
   return !base.empty() && base.size() <= 8 && ext.size() <= 3 && ext.find('.') == std::string_view::npos;
 }
 
+namespace {
+
+// A name typed for the host: no separator, drive colon or wildcard, no
+// control character, and one the long services take.
+bool IsLongName(std::string_view typed) {
+  if (typed.find_first_of("\\/:*?") != std::string_view::npos) return false;
+  for (char c : typed)
+    if (uint8_t(c) < 0x20 || c == 0x7F) return false;
+  return kit::UsableHostName(kit::HostSpelling(typed));
+}
+
+// The rename where the PC has the long-name services: the field offers the
+// entry's host name (where the screen can show it exactly) and takes up to
+// a host name's length, letters as typed; the host gets the name as typed,
+// so a change of case alone is a rename too, and a name that differs from
+// another only in case is made beside it.
+bool RenameToHostName(std::string_view name, const std::string& old, const std::string& hostName) {
+  const int h = kit::ScreenHeight();
+  BlankBottomRows();
+  const std::string prompt = " RENAME " + old + " TO: ";
+  // A name the screen cannot show exactly is offered by its 8.3 name, which
+  // left as it is changes nothing either.
+  const std::string offered = kit::ShownExactly(hostName) ? kit::ScreenSpelling(hostName) : old;
+  std::string text = offered;
+  bool accepted = false;
+  const int width = std::max(kNameField + 1, kit::ScreenWidth() - int(prompt.size()) - 1);
+  common::PromptLineAsTyped(prompt, text, h, 1, int(pc::kMaxLongName), width, accepted);
+  BlankBottomRows();
+  text = kit::Trim(text);
+  const std::string wanted = kit::HostSpelling(text);
+  if (!accepted || text.empty() || wanted == hostName || text == offered) return false;
+  if (wanted.size() > pc::kMaxLongName) {
+    EntryFailure(" THE NAME IS LONGER THAN " + std::to_string(pc::kMaxLongName) + " BYTES ON THE HOST ! ");
+    return false;
+  }
+  if (!IsLongName(text)) {
+    EntryFailure(" " + kit::CutTo(text, 50) + " IS NOT A VALID NAME ! ");
+    return false;
+  }
+  const std::string target = kit::JoinPath(kit::DirPart(name), wanted);
+  uint16_t err = pc::LongRenameFile(name, target);
+  pc::DosError();
+  if (err == pc::kAccessDenied) {
+    pc::ExactEntry there;
+    if (pc::LongFindExact(target, there) == pc::kDosOk) {
+      pc::DosError();
+      EntryFailure(" UNABLE TO RENAME " + old + ": " + kit::CutTo(text, 40) + " EXISTS ! ");
+      return false;
+    }
+    pc::DosError();
+  }
+  if (err != pc::kDosOk) {
+    EntryFailure(" UNABLE TO RENAME " + old + ": " + DosErrorText(err) + " ! ");
+    return ListingOutOfDate(err);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool RenameEntry(std::string_view name) {
   if (name.empty()) return false;
   const std::string old = kit::FilePart(name);
@@ -58,6 +123,13 @@ bool RenameEntry(std::string_view name) {
   if (IsRoot(name)) {
     EntryFailure(" THE ROOT DIRECTORY CANNOT BE RENAMED ! ");
     return false;
+  }
+  if (kit::LongNamesOn(name)) {
+    std::string hostPath;
+    const bool found = pc::HostNameOf(name, hostPath) == pc::kDosOk;
+    pc::DosError();
+    // Gone: the 8.3 rename says so, and the pane is read again.
+    if (found) return RenameToHostName(name, old, hostPath.substr(hostPath.find_last_of('/') + 1));
   }
   int h = kit::ScreenHeight();
   BlankBottomRows();

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kit/host_names.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "pc/console/headless.h"
+#include "pc/dos/attr.h"
+#include "pc/dos/find.h"
+#include "pc/dos/long_names.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn::ovr {
@@ -110,6 +115,140 @@ TEST(RenameEntry, RefusesTheRootWithAMessage) {
   EXPECT_FALSE(RenameEntry("C:\\"));
   ASSERT_EQ(watch.seen.size(), 1u);
   EXPECT_NE(watch.seen[0].find("ROOT DIRECTORY CANNOT BE RENAMED"), std::string::npos);
+}
+
+// The 8.3 name the listing shows for a host name of drive C:'s root.
+std::string ShownFor(const std::string& host) {
+  pc::SearchRec rec;
+  for (uint16_t e = pc::FindFirst("C:\\*.*", pc::FileAttr::kAnyFile, rec); e == 0; e = pc::FindNext(rec)) {
+    std::string path;
+    if (pc::HostNameOf("C:\\" + rec.name, path) == 0 && path.substr(path.rfind('/') + 1) == host) return rec.name;
+  }
+  return {};
+}
+
+std::vector<std::string> HostNames(const testkit::TestPc& pc) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(pc.HostDir('C'))) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// With the long-name services the field offers the host name and the host
+// gets what is typed, case and all: a long name, a change of case alone, a
+// name beside another that differs from it in case only.
+TEST(RenameEntry, GivesTheHostTheNameAsTyped) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    const char* old;
+    std::string typed;  // after Ctrl+Y clears the field
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"a long mixed-case name", {"B.TXT"}, "B.TXT", "Big Plan Mixed-Case.Final.Txt", {"Big Plan Mixed-Case.Final.Txt"}},
+      {"a change of case alone", {"notes.txt"}, "notes.txt", "Notes.TXT", {"Notes.TXT"}},
+      {"beside a name of other case", {"b.txt", "x"}, "x", "B.TXT", {"B.TXT", "b.txt"}},
+      {"a long name to a short one", {"My Long Name.txt"}, "My Long Name.txt", "short", {"short"}},
+      {"a typed \x82 is the host's \xc3\xa9", {"cafe"}, "cafe", "caf\x82", {"caf\xc3\xa9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TestPc pc;
+    for (const std::string& n : c.before) pc.WriteHostFile('C', n, "contents of " + n);
+    const std::string dos = ShownFor(c.old);
+    ASSERT_FALSE(dos.empty());
+    std::vector<std::string> rows;
+    pc::headless::SetWaitHook([&] {
+      rows.push_back(pc.Row(kit::ScreenHeight()));
+      return false;
+    });
+    pc.Key(0x1519);
+    for (char ch : c.typed) pc.Key(uint16_t(uint8_t(ch)));
+    pc.Key(kEnter);
+    EXPECT_TRUE(RenameEntry("C:\\" + dos));
+    pc::headless::SetWaitHook({});
+    EXPECT_EQ(HostNames(pc), c.after);
+    EXPECT_TRUE(rows.empty()) << rows.front();
+  }
+  // The field offers the host name, and Enter on it changes nothing.
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "Notes From Meeting.txt", "x");
+  const std::string dos = ShownFor("Notes From Meeting.txt");
+  std::string row;
+  pc::headless::SetWaitHook([&] {
+    row = pc.Row(kit::ScreenHeight());
+    pc.Key(kEnter);
+    return true;
+  });
+  EXPECT_FALSE(RenameEntry("C:\\" + dos));
+  pc::headless::SetWaitHook({});
+  EXPECT_EQ(row.substr(0, 8 + dos.size() + 5 + 22), " RENAME " + dos + " TO: Notes From Meeting.txt");
+  EXPECT_EQ(HostNames(pc), std::vector<std::string>{"Notes From Meeting.txt"});
+  // A name the screen cannot show is offered by its 8.3 name; Enter on
+  // that leaves the name too.
+  pc.WriteHostFile('C', "ctl\x01name.txt", "y");
+  const std::string odd = ShownFor("ctl\x01name.txt");
+  pc::headless::SetWaitHook([&] {
+    row = pc.Row(kit::ScreenHeight());
+    pc.Key(kEnter);
+    return true;
+  });
+  EXPECT_FALSE(RenameEntry("C:\\" + odd));
+  pc::headless::SetWaitHook({});
+  EXPECT_NE(row.find(" TO: " + odd), std::string::npos) << row;
+  EXPECT_EQ(HostNames(pc), (std::vector<std::string>{"Notes From Meeting.txt", "ctl\x01name.txt"}));
+}
+
+TEST(RenameEntry, RefusesAHostNameThatIsNoNameOrIsTakenAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a colon", "a:b", "IS NOT A VALID NAME"},
+      {"a path", "sub\\x", "IS NOT A VALID NAME"},
+      {"a wildcard", "x*", "IS NOT A VALID NAME"},
+      {"dot dot", "..", "IS NOT A VALID NAME"},
+      {"a device", "aux.c", "IS NOT A VALID NAME"},
+      {"taken exactly", "Other.txt", "Other.txt EXISTS"},
+      {"over 255 bytes on the host", std::string(130, '\x82'), "LONGER THAN 255 BYTES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TestPc pc;
+    pc.WriteHostFile('C', "a", "1");
+    pc.WriteHostFile('C', "Other.txt", "2");
+    BottomRowWatch watch(pc);
+    pc.Key(0x1519);
+    for (char ch : c.typed) pc.Key(uint16_t(uint8_t(ch)));
+    pc.Key(kEnter);
+    EXPECT_FALSE(RenameEntry("C:\\A"));
+    EXPECT_EQ(HostNames(pc), (std::vector<std::string>{"Other.txt", "a"}));
+    ASSERT_FALSE(watch.seen.empty());
+    EXPECT_NE(watch.seen.front().find(c.message), std::string::npos) << watch.seen.front();
+  }
+}
+
+// Without the long-name services a rename is an 8.3 one, as DOS makes it.
+TEST(RenameEntry, WithoutLongNamesANewNameIsEightDotThree) {
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "notes.txt", "x");
+  kit::SetLongNamesForTesting(false);
+  TypeName(pc, "plan.txt");
+  pc.Key(kEnter);
+  EXPECT_TRUE(RenameEntry("C:\\NOTES.TXT"));
+  {
+    BottomRowWatch watch(pc);
+    TypeName(pc, "Long Name.txt");
+    pc.Key(kEnter);
+    EXPECT_FALSE(RenameEntry("C:\\PLAN.TXT"));
+    ASSERT_FALSE(watch.seen.empty());
+    EXPECT_NE(watch.seen.front().find("IS NOT A VALID NAME"), std::string::npos);
+  }
+  kit::SetLongNamesForTesting(std::nullopt);
+  EXPECT_EQ(HostNames(pc), std::vector<std::string>{"plan.txt"});
 }
 
 TEST(RenameEntry, PlainNamesAreEightDotThreeWithoutPathOrWildcard) {

@@ -1,7 +1,7 @@
 #include "settings/host_strip.h"
 
 #include "pc/dos/errors.h"
-#include "pc/dos/paths.h"
+#include "pc/dos/long_names.h"
 #include "pc/video/video.h"
 
 namespace kvn {
@@ -12,15 +12,11 @@ void ShowHostNameOf(const std::string& dosPath, bool found) {
     ClearHostName();
     return;
   }
-  // "C:\" and "C:\DIR\" name directories: "." after the backslash makes
-  // them a name the look-up takes.
-  std::string name = dosPath;
-  if (!name.empty() && name.back() == '\\') name += '.';
   std::string host;
-  uint16_t error = 0;
   const uint16_t pending = pc::PeekDosError();
-  // The one place the host's name of a listed entry is asked for.
-  const bool known = pc::DosToHost(name, host, error);
+  // The 8.3 names of the pane, taken as DOS takes them: the host file the
+  // pane's entry stands for.
+  const bool known = pc::HostNameOf(dosPath, host) == pc::kDosOk;
   pc::SetDosError(pending);
   pc::SetHostLine(known ? host : std::string());
 }

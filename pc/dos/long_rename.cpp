@@ -9,10 +9,12 @@
 #include <climits>
 
 #include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
 #include "pc/dos/long_names.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/long_lookup.h"
 
@@ -73,8 +75,14 @@ uint16_t Move(std::string_view oldName, std::string_view newName, bool acrossDri
     return Fail(kAccessDenied);
   }
   dos::NoteHostChange();
-  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
-    return Fail(errno == EXDEV ? kNotSameDevice : errno == ENOENT ? kFileNotFound : kAccessDenied);
+  if (hostcall::Fails(hostcall::Kind::Rename) ||
+      renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
+  {
+    // A failing disk says so; a name the host will not hold stays access
+    // denied.
+    const uint16_t error = dos::HostError(errno, dos::HostWork::Write);
+    return Fail(error == kGeneralFailure ? kAccessDenied : error);
+  }
   const std::string newHost = dos::HostBaseName(target.path);
   dos::NoteRemoved(source.parent, dos::HostBaseName(source.path));
   dos::ForgetListed(source.parent, from.parts.back());

@@ -156,7 +156,8 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   if (how.oldNotKept) *how.oldNotKept = kDosOk;
   dos::DosPath from, to, bak;
   if (uint16_t error = dos::ParseDosPath(source, dos::PathUse::File, from, dos::Names::Either)) return Fail(error);
-  if (uint16_t error = dos::ParseDosPath(target, dos::PathUse::File, to, dos::Names::Either)) return Fail(error);
+  const dos::Names targetNames = how.exactTarget ? dos::Names::Long : dos::Names::Either;
+  if (uint16_t error = dos::ParseDosPath(target, dos::PathUse::File, to, targetNames)) return Fail(error);
   if (from.drive != to.drive) return Fail(kNotSameDevice);
   if (from.parts.empty() || to.parts.empty() || NamesDevice(from) || NamesDevice(to)) return Fail(kAccessDenied);
   if (dos::State().drives[from.drive].described.readOnly) return Fail(kWriteProtected);
@@ -188,7 +189,7 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   // The old file's new name: beside it, over any file but a directory, a
   // read-only file or one in use (as DOS would delete it).
   if (replacing && !how.keepOldAs.empty()) {
-    if (uint16_t error = dos::ParseDosPath(how.keepOldAs, dos::PathUse::File, bak, dos::Names::Either)) return Fail(error);
+    if (uint16_t error = dos::ParseDosPath(how.keepOldAs, dos::PathUse::File, bak, targetNames)) return Fail(error);
     if (bak.drive != to.drive || bak.parts.empty() || NamesDevice(bak)) return Fail(kAccessDenied);
     if (uint16_t error = dos::ResolveEntry(bak, keep, dos::Purpose::Make)) return Fail(error);
     if (keep.parent != out.parent) return Fail(kAccessDenied);

@@ -35,6 +35,10 @@ struct ReplaceHow {
   // then gone; the new file is in place all the same).
   std::string keepOldAs;
   uint16_t* oldNotKept = nullptr;
+  // The target and `keepOldAs` are host names exactly as they stand, as the
+  // long services make names (long_names.h): B.TXT is that host name, never
+  // the file b.txt the 8.3 view shows as B.TXT.
+  bool exactTarget = false;
 };
 
 // Renames the file `source` to `target` on the same drive, replacing

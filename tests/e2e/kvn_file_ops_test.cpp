@@ -97,11 +97,11 @@ TEST(FileOperationsInTmux, CopyIntoANewDirectoryMoveBackAndDelete) {
   s.Type("y");
   ASSERT_TRUE(WaitFor([&] {
     for (const char* f : files)
-      if (drive.Find("new/dest", f).empty()) return false;
+      if (drive.Find("NEW/DEST", f).empty()) return false;
     return true;
   })) << s.Text();
   for (const char* f : files) {
-    fs::path copy = drive.Find("new/dest", f);
+    fs::path copy = drive.Find("NEW/DEST", f);
     EXPECT_EQ(Contents(copy), std::string("contents of ") + f + "\n");
     EXPECT_EQ(ModTime(copy), kWhen) << f;
   }
@@ -135,7 +135,7 @@ TEST(FileOperationsInTmux, CopyIntoANewDirectoryMoveBackAndDelete) {
   s.Keys("Enter");
   ASSERT_TRUE(WaitFor([&] {
     for (const char* f : files)
-      if (drive.Find("DOCS", f).empty() || !drive.Find("new/dest", f).empty()) return false;
+      if (drive.Find("DOCS", f).empty() || !drive.Find("NEW/DEST", f).empty()) return false;
     return true;
   })) << s.Text();
   for (const char* f : files) EXPECT_EQ(ModTime(drive.Find("DOCS", f)), kWhen) << f;

@@ -52,7 +52,8 @@ TEST(FileManagerInTmux, ViewsAFileWithEnterAndEditsItWithF2) {
     kvn.Type("new ");
     ASSERT_TRUE(kvn.WaitForText("Col 5"));
     kvn.Keys("F2");
-    ASSERT_TRUE(kvn.WaitForText("A.TXT SAVED")) << kvn.Text();
+    // Saved under its host name, which the message gives.
+    ASSERT_TRUE(kvn.WaitForText(" a.txt SAVED")) << kvn.Text();
     kvn.Keys("Escape");
     ASSERT_TRUE(kvn.WaitForText("A       .BAK")) << kvn.Text();
   }
