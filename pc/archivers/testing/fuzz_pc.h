@@ -20,7 +20,9 @@ namespace pc::archivers::fixture {
 inline const std::string& FuzzDrive() {
   static const std::string dir = [] {
     namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "kvn-fuzz-XXXXXX").string();
+    // Absolute: the drive is named by its host folder, which TMPDIR may give
+    // relative to where the target was started.
+    std::string tmpl = (fs::absolute(fs::temp_directory_path()) / "kvn-fuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     static std::string removed = tmpl;
     std::atexit([] {
