@@ -46,12 +46,38 @@ fi
 
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT
+# A header is checked inside a source the build compiles with it, with that
+# source's command (its defines, its include folders), and only the
+# header's own lines are reported: a header borrowing the command of a
+# source beside it may lack what it needs (pc/internal/ wants the PC's own
+# define). The sources come from the build's record of what each object
+# included; a header no source includes is checked alone.
+ninja -C "$build" -t deps >"$log/deps" 2>/dev/null || : >"$log/deps"
+jobs=()
+for f in "${files[@]}"; do
+  src=$f
+  case $f in
+    *.h)
+      src=$(awk -v h="$top/$f" '/^[^ ]/ { getline first; sub(/^ +/, "", first); next }
+                                 { sub(/^ +/, "") } $0 == h { print first; exit }' "$log/deps")
+      [ -n "$src" ] || src=$f
+      ;;
+  esac
+  jobs+=("$f" "$src")
+done
 # One clang-tidy per file, as many at once as there are processors; each
 # leaves its findings in a file of its own, so that they never interleave.
-printf '%s\n' "${files[@]}" | nl -ba -w1 -s' ' |
+printf '%s %s\n' "${jobs[@]}" | nl -ba -w1 -s' ' |
   xargs -P "${KVN_TIDY_JOBS:-$(nproc)}" -L 1 sh -c '
-    clang-tidy -p "$0" --quiet --extra-arg=-Wno-unknown-warning-option \
-      --extra-arg=-Wno-pragma-once-outside-header "$3" >"$1/$2.out" 2>&1 || echo "$3" >"$1/$2.failed"
+    if [ "$3" = "$4" ]; then
+      clang-tidy -p "$0" --quiet --extra-arg=-Wno-unknown-warning-option \
+        --extra-arg=-Wno-pragma-once-outside-header "$3" >"$1/$2.out" 2>&1 || echo "$3" >"$1/$2.failed"
+    else
+      h="$(pwd)/$3"
+      clang-tidy -p "$0" --quiet --extra-arg=-Wno-unknown-warning-option \
+        --extra-arg=-Wno-pragma-once-outside-header --header-filter=".*" \
+        --line-filter="[{\"name\":\"$h\"}]" "$4" >"$1/$2.out" 2>&1 || echo "$3" >"$1/$2.failed"
+    fi
   ' "$build" "$log"
 failed=$(cat "$log"/*.failed 2>/dev/null | wc -l)
 for f in "$log"/*.failed; do

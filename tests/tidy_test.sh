@@ -78,4 +78,35 @@ check "a fault in a header, on main itself" "" 1 "same.h:3:"
 check "every file" "--all" 1 "tidy: findings in 1 of 3 files"
 check "a commit that is not there" "nosuchcommit" 2 "tidy: no such commit: nosuchcommit"
 check "an option it does not know" "--every" 2 "usage:"
+
+# A header that compiles only with its includer's define is checked inside
+# that includer, as the build compiled it (the build's record of includes),
+# and only the header's lines are reported.
+if command -v ninja >/dev/null 2>&1 && command -v c++ >/dev/null 2>&1; then
+  git checkout -q work
+  cat >kit/needs.h <<'EOF2'
+#pragma once
+#ifndef KVN_OWN
+#error "needs the define of its own library"
+#endif
+#include <cstring>
+inline bool Same(const char* a) { if (std::strcmp(a, "y")) return false; return true; }
+EOF2
+  printf '#include "kit/needs.h"\n#include <string>\nint Use() { return Same("z") + int(std::string("ab", 5).size()); }\n' >kit/user.cpp
+  printf '#include <string>\nint Used() { return 0; }\n' >kit/needs_user_not.cpp
+  commands
+  sed -i "s|-c $tree/kit/user.cpp|-DKVN_OWN -c $tree/kit/user.cpp|" build/compile_commands.json
+  cat >build/build.ninja <<EOF2
+rule cxx
+  command = c++ -std=c++20 -DKVN_OWN -I$tree -MD -MF \$out.d -c \$in -o \$out
+  depfile = \$out.d
+  deps = gcc
+build user.o: cxx $tree/kit/user.cpp
+EOF2
+  ninja -C build >/dev/null 2>&1 || { echo "the small build failed"; fail=1; }
+  git add kit/needs.h >/dev/null && git commit -qm "a header that needs its includer's define" >/dev/null
+  check "a header inside its includer" "HEAD~1" 1 "needs.h:6:"
+  out=$(KVN_BUILD_DIR="$tree/build" KVN_TIDY_JOBS=2 scripts/tidy.sh HEAD~1 2>&1)
+  case "$out" in *"needs the define"* | *"user.cpp:3:"*) printf 'the includer\x27s own lines or a missing define reported:\n%s\n' "$out"; fail=1 ;; esac
+fi
 exit $fail

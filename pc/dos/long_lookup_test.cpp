@@ -211,7 +211,7 @@ TEST(LongLookUp, NamesThatAreNoNamesAreRefused) {
   };
   const Case cases[] = {
       {"C:\\" + tooLong, kPathNotFound, kAccessDenied},
-      {std::string("C:\\nul\0byte.txt", 16), kPathNotFound, kAccessDenied},
+      {std::string("C:\\nul\0byte.txt", 15), kPathNotFound, kAccessDenied},
       {"C:\\a\\\\b", kPathNotFound, kAccessDenied},          // an empty part
       {"C:\\..\\escape.txt", kPathNotFound, kAccessDenied},  // above the root
       {"..\\..\\escape.txt", kPathNotFound, kAccessDenied},  // from C:\sub
