@@ -23,6 +23,7 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/names.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/pseudo_mounts.h"
 
 namespace pc::dos {
@@ -489,7 +490,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   // may have missed is judged from there.
   const int64_t lookedAt = WallNs();
   if (dirFd || it == cache.end()) {
-    fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = hostcall::Open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // One look gives the cache key and, for a search, the time of ".".
     struct statx sx;
     unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
@@ -527,7 +528,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     return done(it->second.map);
   }
   if (fd < 0) {
-    fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = hostcall::Open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       error = HostDirError(errno);
       return nullptr;
@@ -607,7 +608,7 @@ const NameIndex* IndexOf(int fd, const std::string& hostDir) {
 
 std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const std::string& realRoot,
                                              std::string_view dosName) {
-  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = hostcall::Open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   // Names that cannot be entered tell nothing: access denied, as a mapping says.
   const NameIndex* index = Enterable(hostDir) ? IndexOf(fd, hostDir) : nullptr;
@@ -678,7 +679,7 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
 
 std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoot, std::string_view hostName) {
   if (IsValid83(hostName) && !IsReservedDeviceName(hostName) && ProbeRatherThanMap(hostDir)) {
-    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = hostcall::Open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
       std::string name(hostName);
       struct stat st;

@@ -72,7 +72,7 @@ uint16_t dos::DeleteNamed(std::string_view name, Names names) {
   }
   struct stat gone;
   const bool temp = dos::AnyTempOwned() && lstat(entry.path.c_str(), &gone) == 0;
-  if (hostcall::Fails(hostcall::Kind::Unlink) || unlink(entry.path.c_str()) != 0)
+  if (hostcall::Unlink(entry.path.c_str()) != 0)
     return Fail(dos::HostError(errno, dos::HostWork::Write));
   if (temp) dos::DisownTemp(gone.st_dev, gone.st_ino);
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
@@ -109,8 +109,7 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   }
   struct stat moved;
   const bool temp = dos::AnyTempOwned() && lstat(source.path.c_str(), &moved) == 0;
-  if (hostcall::Fails(hostcall::Kind::Rename) ||
-      renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
+  if (hostcall::Rename(source.path.c_str(), target.path.c_str(), RENAME_NOREPLACE) != 0)
     return Fail(dos::HostError(errno, dos::HostWork::Write));
   // A temporary file of the PC under a name of its own is the user's now.
   if (temp) dos::DisownTemp(moved.st_dev, moved.st_ino);
@@ -170,7 +169,7 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
   // changed, so the file keeps the attributes it had.
   const mode_t before = mode;
   auto chmodTo = [&entry](mode_t to) {
-    return !hostcall::Fails(hostcall::Kind::Chmod) && chmod(entry.path.c_str(), to) == 0;
+    return hostcall::Chmod(entry.path.c_str(), to) == 0;
   };
   bool wroteAttr = false;
   if (wanted != shown) {
@@ -179,9 +178,9 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
     // the host cannot keep the attribute, nothing changes.
     bool opened = !(mode & S_IWUSR);
     if (opened && !chmodTo(mode | S_IWUSR)) return Fail(dos::HostError(errno, dos::HostWork::Write));
-    if (hostcall::Fails(hostcall::Kind::SetXattr) || !dos::WriteDosAttrib(entry.path, wanted)) {
+    if (!dos::WriteDosAttrib(entry.path, wanted)) {
       int cause = errno;
-      if (opened) chmod(entry.path.c_str(), mode);
+      if (opened) hostcall::Chmod(entry.path.c_str(), mode);
       return Fail(dos::HostError(cause, dos::HostWork::Write));
     }
     wroteAttr = true;
@@ -191,7 +190,7 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
     int cause = errno;
     // What DOS showed before: a file without the attribute showed archive.
     if (wroteAttr) dos::WriteDosAttrib(entry.path, shown);
-    if (mode != before) chmod(entry.path.c_str(), before);
+    if (mode != before) hostcall::Chmod(entry.path.c_str(), before);
     return Fail(dos::HostError(cause, dos::HostWork::Write));
   }
   return kDosOk;

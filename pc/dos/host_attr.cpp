@@ -14,6 +14,7 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/dos/sizes.h"
 
@@ -101,7 +102,7 @@ bool WriteDosAttrib(const std::string& hostPath, uint8_t value) {
   NoteHostChange();
   char text[8];
   int n = std::snprintf(text, sizeof text, "0x%x", unsigned(value));
-  return setxattr(hostPath.c_str(), kDosAttribName, text, size_t(n), 0) == 0;
+  return hostcall::SetXattr(hostPath.c_str(), kDosAttribName, text, size_t(n)) == 0;
 }
 
 uint8_t DosAttrOf(EntryKind kind, uint32_t mode, bool dotName, std::optional<uint32_t> xattr) {

@@ -1,14 +1,17 @@
 #include "pc/dos/host_calls.h"
 
 #include <signal.h>
-#include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <utility>
 #include <vector>
 
 namespace pc::hostcall {
+
+namespace detail {
+unsigned counts[size_t(Kind::kKinds)] = {};
+bool armed = false;
+}  // namespace detail
 
 namespace {
 
@@ -20,25 +23,24 @@ struct Armed {
   std::function<void()> action;
 };
 
-std::array<unsigned, size_t(Kind::kKinds)> counts{};
-std::vector<Armed> armed;
+std::vector<Armed> pending;
 
 void Arm(Kind kind, unsigned nth, Armed what) {
   what.kind = kind;
-  what.at = counts[size_t(kind)] + (nth == 0 ? 1 : nth);
-  armed.push_back(std::move(what));
+  what.at = detail::counts[size_t(kind)] + (nth == 0 ? 1 : nth);
+  pending.push_back(std::move(what));
+  detail::armed = true;
 }
 
 }  // namespace
 
-bool Fails(Kind kind) {
-  const unsigned n = ++counts[size_t(kind)];
-  if (armed.empty()) return false;
-  for (size_t i = 0; i < armed.size(); ++i) {
-    if (armed[i].kind != kind || armed[i].at != n) continue;
+bool detail::Act(Kind kind, unsigned n) {
+  for (size_t i = 0; i < pending.size(); ++i) {
+    if (pending[i].kind != kind || pending[i].at != n) continue;
     // Taken out first: an action may make calls of the same kind.
-    Armed a = std::move(armed[i]);
-    armed.erase(armed.begin() + long(i));
+    Armed a = std::move(pending[i]);
+    pending.erase(pending.begin() + long(i));
+    detail::armed = !pending.empty();
     if (a.end) raise(SIGKILL);
     if (a.action) {
       a.action();
@@ -57,21 +59,26 @@ void RunAt(Kind kind, unsigned nth, std::function<void()> action) {
 }
 
 void Reset() {
-  counts = {};
-  armed.clear();
+  for (unsigned& c : detail::counts) c = 0;
+  pending.clear();
+  detail::armed = false;
 }
 
-unsigned Calls(Kind kind) { return counts[size_t(kind)]; }
+unsigned Calls(Kind kind) { return detail::counts[size_t(kind)]; }
 
 const char* KindName(Kind kind) {
   switch (kind) {
+    case Kind::Open: return "open";
     case Kind::Create: return "create";
+    case Kind::Read: return "read";
     case Kind::Write: return "write";
+    case Kind::CopyRange: return "copy range";
     case Kind::Sync: return "sync";
     case Kind::Rename: return "rename";
     case Kind::Link: return "link";
     case Kind::Unlink: return "unlink";
     case Kind::Mkdir: return "mkdir";
+    case Kind::Rmdir: return "rmdir";
     case Kind::Chmod: return "chmod";
     case Kind::SetXattr: return "setxattr";
     case Kind::SetTime: return "set time";

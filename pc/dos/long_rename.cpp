@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
 #include "pc/dos/long_names.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
@@ -73,7 +74,7 @@ uint16_t Move(std::string_view oldName, std::string_view newName, bool acrossDri
     return Fail(kAccessDenied);
   }
   dos::NoteHostChange();
-  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
+  if (hostcall::Rename(source.path.c_str(), target.path.c_str(), RENAME_NOREPLACE) != 0)
     return Fail(errno == EXDEV ? kNotSameDevice : errno == ENOENT ? kFileNotFound : kAccessDenied);
   const std::string newHost = dos::HostBaseName(target.path);
   dos::NoteRemoved(source.parent, dos::HostBaseName(source.path));

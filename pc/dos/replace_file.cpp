@@ -57,9 +57,9 @@ bool IsAgreed(const HostFileId& now, const HostFileId& agreed) {
 
 // fdatasync of a file by its host name.
 uint16_t SyncData(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = hostcall::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return WriteError(errno);
-  int rc = hostcall::Fails(Kind::Sync) ? -1 : fdatasync(fd);
+  int rc = hostcall::DataSync(fd);
   int cause = errno;
   close(fd);
   // A file system that keeps nothing to sync has nothing to report.
@@ -75,8 +75,7 @@ bool SpareLink(const std::string& file, const std::string& dir, std::string& spa
     char name[16];
     std::snprintf(name, sizeof name, "~kv%05x.$$$", unsigned(draw() & 0xFFFFF));
     spare = dir + "/" + name;
-    if (hostcall::Fails(Kind::Link)) return false;
-    if (link(file.c_str(), spare.c_str()) == 0) return true;
+    if (hostcall::Link(file.c_str(), spare.c_str()) == 0) return true;
     if (errno != EEXIST) return false;
   }
   return false;
@@ -89,7 +88,7 @@ bool Refused(int error) { return error == EINVAL || error == ENOSYS || error == 
 struct DirectoryShare {
   int fd = -1;
   explicit DirectoryShare(const std::string& dir) {
-    fd = open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = hostcall::Open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) flock(fd, LOCK_SH);
   }
   ~DirectoryShare() {
@@ -104,8 +103,7 @@ uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const Rep
                   bool& leftover) {
   leftover = false;
   DirectoryShare share(in.parent);
-  if (hostcall::Fails(Kind::Rename) ||
-      renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_EXCHANGE) != 0) {
+  if (hostcall::Rename(in.path.c_str(), out.path.c_str(), RENAME_EXCHANGE) != 0) {
     if (!Refused(errno)) return WriteError(errno);
     // A file system without the exchange: the agreed file is looked at once
     // more just before the one rename over it (a host change in between
@@ -117,13 +115,13 @@ uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const Rep
       uint16_t kept = kDosOk;
       if (!SpareLink(out.path, in.parent, spare)) {
         kept = WriteError(errno);
-      } else if (hostcall::Fails(Kind::Rename) || rename(spare.c_str(), keep.c_str()) != 0) {
+      } else if (hostcall::Rename(spare.c_str(), keep.c_str()) != 0) {
         kept = WriteError(errno);
-        unlink(spare.c_str());
+        hostcall::Unlink(spare.c_str());
       }
       if (how.oldNotKept) *how.oldNotKept = kept;
     }
-    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), out.path.c_str()) != 0) return WriteError(errno);
+    if (hostcall::Rename(in.path.c_str(), out.path.c_str()) != 0) return WriteError(errno);
     return kDosOk;
   }
   // The name holds the new file now; what was there stands under the new
@@ -135,18 +133,18 @@ uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const Rep
     // back under its name. (A kill between the two exchanges leaves it
     // under the temporary name, where the next sweep would take it for a
     // leftover: the window is the time of this look.)
-    renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_EXCHANGE);
+    hostcall::Rename(in.path.c_str(), out.path.c_str(), RENAME_EXCHANGE);
     return kEntryChanged;
   }
   if (!keep.empty()) {
     uint16_t kept = kDosOk;
-    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), keep.c_str()) != 0) kept = WriteError(errno);
+    if (hostcall::Rename(in.path.c_str(), keep.c_str()) != 0) kept = WriteError(errno);
     if (how.oldNotKept) *how.oldNotKept = kept;
     if (kept == kDosOk) return kDosOk;
   }
   // Left behind only by a kill or a failure: it has the temporary name,
   // and the next sweep of the directory removes it.
-  leftover = hostcall::Fails(Kind::Unlink) || unlink(in.path.c_str()) != 0;
+  leftover = hostcall::Unlink(in.path.c_str()) != 0;
   return kDosOk;
 }
 
@@ -210,11 +208,11 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
     after = outSt.st_mode & 07777;
     after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
     dos::NoteHostChange();
-    if (after != before && (hostcall::Fails(Kind::Chmod) || chmod(in.path.c_str(), after) != 0))
+    if (after != before && hostcall::Chmod(in.path.c_str(), after) != 0)
       return Fail(WriteError(errno));
   }
   auto undo = [&](uint16_t error) {
-    if (after != before) chmod(in.path.c_str(), before);
+    if (after != before) hostcall::Chmod(in.path.c_str(), before);
     return Fail(error);
   };
   if (how.sync == ReplaceHow::Sync::Always || (how.sync == ReplaceHow::Sync::WhenReplacing && replacing))
@@ -225,18 +223,17 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   uint16_t notKept = kDosOk;
   if (!replacing) {
     // Made new: a file that took the name meanwhile is not replaced.
-    if (hostcall::Fails(Kind::Rename) ||
-        renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_NOREPLACE) != 0) {
+    if (hostcall::Rename(in.path.c_str(), out.path.c_str(), RENAME_NOREPLACE) != 0) {
       int cause = errno;
       if (cause == EEXIST) return undo(kEntryChanged);
       if (!Refused(cause)) return undo(WriteError(cause));
       // Without the flag: a second link is made only where no name is.
-      if (link(in.path.c_str(), out.path.c_str()) != 0)
+      if (hostcall::Link(in.path.c_str(), out.path.c_str()) != 0)
         return undo(errno == EEXIST ? kEntryChanged : WriteError(errno));
-      unlink(in.path.c_str());
+      hostcall::Unlink(in.path.c_str());
     }
   } else if (!how.agreed && keep.path.empty()) {
-    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), out.path.c_str()) != 0) return undo(WriteError(errno));
+    if (hostcall::Rename(in.path.c_str(), out.path.c_str()) != 0) return undo(WriteError(errno));
   } else {
     // What became of the old file is needed below, asked for or not.
     ReplaceHow told = how;
@@ -288,7 +285,7 @@ uint16_t TakeHostPermissions(std::string_view model, std::string_view file) {
   after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
   if (after == before) return kDosOk;
   dos::NoteHostChange();
-  if (hostcall::Fails(Kind::Chmod) || chmod(b.path.c_str(), after) != 0) return Fail(WriteError(errno));
+  if (hostcall::Chmod(b.path.c_str(), after) != 0) return Fail(WriteError(errno));
   return kDosOk;
 }
 
@@ -302,9 +299,9 @@ uint16_t SyncDirectoryOf(std::string_view name, bool wholeFileSystem) {
   if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
   if (!wholeFileSystem && !entry.exists) return Fail(kFileNotFound);
   const std::string dir = entry.parent.empty() ? dos::State().drives[path.drive].root : entry.parent;
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = hostcall::Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail(dos::HostError(errno, dos::HostWork::Read, kPathNotFound));
-  int rc = hostcall::Fails(Kind::Sync) ? -1 : wholeFileSystem ? syncfs(fd) : fsync(fd);
+  int rc = wholeFileSystem ? hostcall::FileSystemSync(fd) : hostcall::FileSync(fd);
   int cause = errno;
   close(fd);
   if (rc != 0 && cause != EINVAL && cause != EROFS) return Fail(WriteError(cause));
@@ -327,7 +324,7 @@ bool DiscardTempFile(std::string_view name) {
       dos::ResolveEntry(path, entry) == 0 && entry.exists && lstat(entry.path.c_str(), &st) == 0 &&
       dos::OwnsTemp(st.st_dev, st.st_ino) && !dos::HostFileOpen(st.st_dev, st.st_ino)) {
     dos::NoteHostChange();
-    if (!hostcall::Fails(Kind::Unlink) && unlink(entry.path.c_str()) == 0) {
+    if (hostcall::Unlink(entry.path.c_str()) == 0) {
       dos::DisownTemp(st.st_dev, st.st_ino);
       dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
       dos::ForgetListed(entry.parent, path.parts.back());
