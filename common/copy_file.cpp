@@ -36,6 +36,19 @@ bool RefusesReplace(std::string_view dest) {
   return (attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume | pc::FileAttr::kReadOnly)) != 0;
 }
 
+// Hidden, system and archive first, then read-only, which the host keeps
+// in the permissions: a file system that keeps no DOS attributes still
+// gets the read-only bit.
+uint16_t SetAttributes(const std::string& file, uint8_t attr) {
+  const uint8_t kept = attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem | pc::FileAttr::kArchive);
+  uint16_t error = pc::SetFileAttr(file, kept);
+  if (error == pc::kAccessDenied && !pc::KeepsDosAttributes(file)) error = pc::SetFileAttr(file, pc::FileAttr::kArchive);
+  if (error != pc::kDosOk || !(attr & pc::FileAttr::kReadOnly)) return error;
+  uint8_t now = 0;
+  if ((error = pc::GetFileAttr(file, now)) != pc::kDosOk) return error;
+  return pc::SetFileAttr(file, uint8_t((now & 0x27) | pc::FileAttr::kReadOnly));
+}
+
 void ShowMark(const CopyProgress& progress, int pass) {
   if (!progress.show) return;
   kit::FillCells(progress.row, progress.col, 1, kMarks[pass & 1], progress.attr);
@@ -127,10 +140,11 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   pc::CloseFile(in);
   // A new file is no more open to others than its source, as the host's own
   // copy makes it; a file it replaces lends its own (ReplaceFile).
-  pc::TakeHostPermissions(source, fresh);
+  if (failed(pc::TakeHostPermissions(source, fresh))) return abandon(kCopyAttrSet, false);
   // The attributes before the switch, so the file appears complete. Where
-  // the host cannot keep hidden, system or archive, the read-only bit alone.
-  if (pc::SetFileAttr(fresh, attr & 0x27) != pc::kDosOk) pc::SetFileAttr(fresh, attr & pc::FileAttr::kReadOnly);
+  // the host file system cannot keep hidden, system or archive, the
+  // read-only bit alone; any other failure to set them fails the copy.
+  if (failed(SetAttributes(fresh, attr))) return abandon(kCopyAttrSet, false);
   PendingCopy copy{.fresh = fresh, .dest = std::string(dest), .agreedDest = how.agreedDest, .durable = how.durable};
   if (how.later) {
     *how.later = std::move(copy);
@@ -175,7 +189,8 @@ std::string CopyResultText(uint16_t result, std::string_view source, std::string
     case kCopyReadFailed: return "Error reading " + std::string(source) + why;
     case kCopyWriteFailed: return "Error writing " + std::string(dest) + why;
     case kCopyStampRead:
-    case kCopyStampSet: return "Error copying " + std::string(source) + arrow + std::string(dest) + why;
+    case kCopyStampSet:
+    case kCopyAttrSet: return "Error copying " + std::string(source) + arrow + std::string(dest) + why;
     case kCopyCloseFailed: return "Error closing " + std::string(dest) + why;
     case kCopySourceChanged: return "Not copied, changed while read: " + std::string(source);
     case kCopyDestChanged: return "Not replaced, changed since it was asked about: " + std::string(dest);

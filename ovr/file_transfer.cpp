@@ -64,18 +64,22 @@ struct FileFacts {
   uint16_t error = 0;  // of reading the attributes: 2 for a name not there
 };
 
-// The time and size of a file found by Facts, through a handle of its own.
-void ReadTimeAndSize(std::string_view name, FileFacts& facts) {
-  if (!facts.found || facts.known || (facts.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume))) return;
+// The time and size of a file found by Facts, through a handle of its own;
+// 0, or the DOS error that kept them from being read.
+uint16_t ReadTimeAndSize(std::string_view name, FileFacts& facts) {
+  if (!facts.found || facts.known || (facts.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume))) return 0;
   const uint16_t pending = pc::PeekDosError();
   uint16_t h = 0;
-  if (pc::OpenFile(name, pc::kOpenRead, h) == 0) {
+  uint16_t error = pc::OpenFile(name, pc::kOpenRead, h);
+  if (error == 0) {
     uint32_t end = 0;
-    facts.known = pc::GetFileTime(h, facts.time) == 0 && pc::SeekFile(h, 0, pc::kSeekEnd, end) == 0;
+    if ((error = pc::GetFileTime(h, facts.time)) == 0) error = pc::SeekFile(h, 0, pc::kSeekEnd, end);
+    facts.known = error == 0;
     facts.size = end;
     pc::CloseFile(h);
   }
   pc::SetDosError(pending);
+  return error;
 }
 
 // Looked up by name rather than searched for: a search of a directory the
@@ -139,10 +143,12 @@ struct Prepared {
   pc::HostFileId agreed = pc::kNoHostFile;
 };
 
-pc::HostFileId IdOf(std::string_view name) {
+pc::HostFileId IdOf(std::string_view name, uint16_t* error = nullptr) {
   const uint16_t pending = pc::PeekDosError();
   pc::HostFileId id;
-  if (pc::GetHostFileId(name, id) != 0) id = pc::kNoHostFile;
+  uint16_t err = pc::GetHostFileId(name, id);
+  if (err != 0) id = pc::kNoHostFile;
+  if (error) *error = err;
   pc::SetDosError(pending);
   return id;
 }
@@ -155,7 +161,8 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, Prepared
   FileFacts& from = prepared.source;
   from = Facts(source, false);
   if (!from.found) {
-    Failure(source, "THE FILE IS NO LONGER THERE");
+    const bool gone = from.error == pc::kFileNotFound || from.error == pc::kPathNotFound;
+    Failure(source, gone ? "THE FILE IS NO LONGER THERE" : "CANNOT BE READ: " + DosErrorText(from.error));
     return Ready::Failed;
   }
   if (from.attr & pc::FileAttr::kDirectory) {
@@ -179,10 +186,18 @@ Ready Prepare(std::string_view source, std::string_view dest, bool ask, Prepared
   }
   FileFacts to = Facts(dest, false);
   prepared.destFound = to.found;
-  if (to.found) prepared.agreed = IdOf(dest);
+  if (to.found) {
+    // The file the user is shown is the only one that may be replaced.
+    uint16_t error = 0;
+    prepared.agreed = IdOf(dest, &error);
+    if (error != 0) {
+      Failure(dest, "THE DESTINATION CANNOT BE REACHED: " + DosErrorText(error));
+      return Ready::Failed;
+    }
+  }
   if (!to.found) {
     if (to.error != pc::kFileNotFound) {
-      Failure(dest, "THE DESTINATION CANNOT BE REACHED");
+      Failure(dest, "THE DESTINATION CANNOT BE REACHED: " + DosErrorText(to.error));
       return Ready::Failed;
     }
     return Ready::Go;
@@ -280,17 +295,31 @@ bool CopyOne(std::string_view source, std::string_view dest, const common::CopyK
 }
 
 // The copy of a move between drives or host file systems is only trusted
-// when it has the source's size and time.
+// when it has the source's size and time. True when it has; otherwise the
+// user is told why the source is kept.
 bool CopyMatches(std::string_view source, std::string_view dest) {
-  const FileFacts a = Facts(source), b = Facts(dest);
-  return a.known && b.known && a.size == b.size && a.time == b.time;
+  FileFacts a = Facts(source, false), b = Facts(dest, false);
+  uint16_t error = a.found ? ReadTimeAndSize(source, a) : a.error;
+  if (error == 0) error = b.found ? ReadTimeAndSize(dest, b) : b.error;
+  if (error != 0) {
+    Failure(dest, "THE COPY CANNOT BE CHECKED (" + DosErrorText(error) + "): THE SOURCE IS KEPT");
+    return false;
+  }
+  if (a.size == b.size && a.time == b.time) return true;
+  Failure(dest, "THE COPY DOES NOT MATCH THE SOURCE, WHICH IS KEPT");
+  return false;
 }
 
 // Deletes a file, through its read-only bit if it has one; 0 or the DOS
 // error (the attributes come back when the delete fails).
 uint16_t DeleteThrough(std::string_view name, uint8_t attr) {
   const uint16_t pending = pc::PeekDosError();
-  if (attr & pc::FileAttr::kReadOnly) pc::SetFileAttr(name, uint8_t(attr & ~pc::FileAttr::kReadOnly & 0x27));
+  if (attr & pc::FileAttr::kReadOnly) {
+    if (uint16_t err = pc::SetFileAttr(name, uint8_t(attr & ~pc::FileAttr::kReadOnly & 0x27))) {
+      pc::SetDosError(pending);
+      return err;
+    }
+  }
   uint16_t err = pc::DeleteFile(name);
   if (err != 0 && (attr & pc::FileAttr::kReadOnly)) pc::SetFileAttr(name, uint8_t(attr & 0x27));
   pc::SetDosError(pending);
@@ -373,10 +402,7 @@ void Settle() {
   }
   for (Deferred& d : work) {
     if (!d.ok || !d.move) continue;
-    if (!CopyMatches(d.source, d.copy.dest)) {
-      Failure(d.copy.dest, "THE COPY DOES NOT MATCH THE SOURCE, WHICH IS KEPT");
-      continue;
-    }
+    if (!CopyMatches(d.source, d.copy.dest)) continue;
     if (uint16_t err = DeleteThrough(d.source, d.sourceAttr))
       Failure(d.source, "COPIED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(err));
   }
@@ -401,12 +427,19 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
   if (OnOneHostFileSystem(source, dest)) {
     ShowCopying("Moving: ", source, dest);
     // No new data: nothing to sync before the switch.
-    uint16_t err = replacing ? pc::ReplaceFile(source, dest, {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never})
-                             : pc::RenameFile(source, dest);
+    uint16_t stays = 0;
+    uint16_t err =
+        replacing ? pc::ReplaceFile(source, dest,
+                                    {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never, .sourceNotRemoved = &stays})
+                  : pc::RenameFile(source, dest);
     // A rename refused because a file took the name meanwhile.
     if (!replacing && err == pc::kAccessDenied && Facts(dest, false).found) err = pc::kEntryChanged;
     pc::SetDosError(pending);
     common::BlankBottomRows();
+    if (err == 0 && stays != 0) {
+      Failure(source, "MOVED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(stays));
+      return false;
+    }
     if (err == 0) return true;
     if (err == pc::kEntryChanged) {
       GiveBackReadOnly(dest, cleared, agreed);
@@ -437,10 +470,7 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
     GiveBackReadOnly(dest, cleared, agreed);
     return false;
   }
-  if (!CopyMatches(source, dest)) {
-    Failure(dest, "THE COPY DOES NOT MATCH THE SOURCE, WHICH IS KEPT");
-    return false;
-  }
+  if (!CopyMatches(source, dest)) return false;
   uint16_t err = DeleteThrough(source, from.attr);
   if (err != 0) {
     Failure(source, "COPIED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(err));
@@ -490,6 +520,10 @@ void DeleteOneFile(std::string_view name, bool ask, bool& deleted) {
   deleted = false;
   const FileFacts facts = Facts(name, false);
   const std::string file = kit::FilePart(name);
+  if (!facts.found && facts.error != pc::kFileNotFound && facts.error != pc::kPathNotFound) {
+    Failure(name, "CANNOT BE DELETED: " + DosErrorText(facts.error));
+    return;
+  }
   if (!facts.found) {
     // Gone already: the list must let it go as well.
     deleted = true;

@@ -24,6 +24,7 @@
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/names.h"
 #include "pc/dos/host_calls.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/pseudo_mounts.h"
 
 namespace pc::dos {
@@ -738,7 +739,9 @@ uint16_t EntryNamed(const std::string& hostDir, const std::string& realRoot, std
   return kDosOk;
 }
 
-uint16_t HostDirError(int error) { return error == EACCES || error == EPERM ? kAccessDenied : kPathNotFound; }
+// A directory that cannot be read for a failing disk is a read fault, not
+// a path that is not there.
+uint16_t HostDirError(int error) { return HostError(error, HostWork::Read, kPathNotFound); }
 
 bool Enterable(const std::string& hostDir) {
   return faccessat(AT_FDCWD, hostDir.c_str(), X_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM);

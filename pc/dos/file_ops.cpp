@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,6 +195,21 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
     return Fail(dos::HostError(cause, dos::HostWork::Write));
   }
   return kDosOk;
+}
+
+bool KeepsDosAttributes(std::string_view name) {
+  const uint16_t pending = PeekDosError();
+  dos::DosPath path;
+  dos::HostEntry entry;
+  bool keeps = true;
+  if (dos::ParseDosPath(name, dos::PathUse::File, path, dos::Names::Either) == kDosOk && !path.parts.empty() &&
+      dos::ResolveEntry(path, entry) == kDosOk && entry.exists) {
+    char value[64];
+    keeps = getxattr(entry.path.c_str(), "user.DOSATTRIB", value, sizeof value) >= 0 ||
+            (errno != ENOTSUP && errno != EOPNOTSUPP);
+  }
+  SetDosError(pending);
+  return keeps;
 }
 
 uint16_t DeleteFile(std::string_view name) { return dos::DeleteNamed(name, dos::Names::Dos); }

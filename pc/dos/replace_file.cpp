@@ -98,22 +98,48 @@ struct DirectoryShare {
 
 // The switch of two existing files: `in`, the new one, takes `out`'s name
 // and what stood there is kept (`keep`) or removed. Returns 0, or the error
-// with everything where it was.
+// with everything where it was. `leftover`: the old file could not be
+// removed and stands under a temporary name in `out`'s directory.
+// `sourceStays`: 0, or the error that kept `in`'s own name from going (the
+// new file is in place all the same).
 uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const ReplaceHow& how, const std::string& keep,
-                  bool& leftover) {
+                  bool& leftover, uint16_t& sourceStays) {
   leftover = false;
-  DirectoryShare share(in.parent);
-  if (hostcall::Rename(in.path.c_str(), out.path.c_str(), RENAME_EXCHANGE) != 0) {
-    if (!Refused(errno)) return WriteError(errno);
+  sourceStays = kDosOk;
+  DirectoryShare share(out.parent);
+  // A file under a name of the user's own (a move) must never have the old
+  // file under that name: the exchange is made with a second link of it
+  // under a temporary name beside the target, and its own name goes last.
+  // Where the host makes no second links, the file itself is exchanged.
+  std::string from = in.path;
+  if (!dos::IsTempHostName(dos::HostBaseName(in.path))) {
+    std::string spare;
+    if (SpareLink(in.path, out.parent, spare)) {
+      from = spare;
+    } else if (errno != EPERM && errno != EMLINK && !Refused(errno)) {
+      return WriteError(errno);
+    }
+  }
+  const bool linked = from != in.path;
+  auto fail = [&](uint16_t error) {
+    if (linked) hostcall::Unlink(from.c_str());
+    return error;
+  };
+  auto done = [&] {
+    if (linked && hostcall::Unlink(in.path.c_str()) != 0) sourceStays = WriteError(errno);
+    return kDosOk;
+  };
+  if (hostcall::Rename(from.c_str(), out.path.c_str(), RENAME_EXCHANGE) != 0) {
+    if (!Refused(errno)) return fail(WriteError(errno));
     // A file system without the exchange: the agreed file is looked at once
     // more just before the one rename over it (a host change in between
     // is not seen), and the old file is kept through a second link.
     HostFileId now;
-    if (how.agreed && (!IdAt(out.path, now) || !IsAgreed(now, *how.agreed))) return kEntryChanged;
+    if (how.agreed && (!IdAt(out.path, now) || !IsAgreed(now, *how.agreed))) return fail(kEntryChanged);
     if (!keep.empty()) {
       std::string spare;
       uint16_t kept = kDosOk;
-      if (!SpareLink(out.path, in.parent, spare)) {
+      if (!SpareLink(out.path, out.parent, spare)) {
         kept = WriteError(errno);
       } else if (hostcall::Rename(spare.c_str(), keep.c_str()) != 0) {
         kept = WriteError(errno);
@@ -121,37 +147,38 @@ uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const Rep
       }
       if (how.oldNotKept) *how.oldNotKept = kept;
     }
-    if (hostcall::Rename(in.path.c_str(), out.path.c_str()) != 0) return WriteError(errno);
-    return kDosOk;
+    if (hostcall::Rename(from.c_str(), out.path.c_str()) != 0) return fail(WriteError(errno));
+    return done();
   }
   // The name holds the new file now; what was there stands under the new
-  // file's old name. Only the agreed file may stay swapped out.
+  // file's temporary name. Only the agreed file may stay swapped out.
   HostFileId old;
-  bool known = IdAt(in.path, old);
+  bool known = IdAt(from, old);
   if (how.agreed && (!known || !IsAgreed(old, *how.agreed))) {
     // Another program put that file there after it was looked at: it goes
     // back under its name. (A kill between the two exchanges leaves it
     // under the temporary name, where the next sweep would take it for a
     // leftover: the window is the time of this look.)
-    hostcall::Rename(in.path.c_str(), out.path.c_str(), RENAME_EXCHANGE);
-    return kEntryChanged;
+    hostcall::Rename(from.c_str(), out.path.c_str(), RENAME_EXCHANGE);
+    return fail(kEntryChanged);
   }
   if (!keep.empty()) {
     uint16_t kept = kDosOk;
-    if (hostcall::Rename(in.path.c_str(), keep.c_str()) != 0) kept = WriteError(errno);
+    if (hostcall::Rename(from.c_str(), keep.c_str()) != 0) kept = WriteError(errno);
     if (how.oldNotKept) *how.oldNotKept = kept;
-    if (kept == kDosOk) return kDosOk;
+    if (kept == kDosOk) return done();
   }
-  // Left behind only by a kill or a failure: it has the temporary name,
-  // and the next sweep of the directory removes it.
-  leftover = hostcall::Unlink(in.path.c_str()) != 0;
-  return kDosOk;
+  // Left behind only by a kill or a failure: it has a temporary name, and
+  // the next sweep of the directory removes it.
+  leftover = hostcall::Unlink(from.c_str()) != 0;
+  return done();
 }
 
 }  // namespace
 
 uint16_t ReplaceFile(std::string_view source, std::string_view target, const ReplaceHow& how) {
   if (how.oldNotKept) *how.oldNotKept = kDosOk;
+  if (how.sourceNotRemoved) *how.sourceNotRemoved = kDosOk;
   dos::DosPath from, to, bak;
   if (uint16_t error = dos::ParseDosPath(source, dos::PathUse::File, from, dos::Names::Either)) return Fail(error);
   if (uint16_t error = dos::ParseDosPath(target, dos::PathUse::File, to, dos::Names::Either)) return Fail(error);
@@ -220,7 +247,7 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
 
   dos::NoteHostChange();
   bool leftover = false;
-  uint16_t notKept = kDosOk;
+  uint16_t notKept = kDosOk, sourceStays = kDosOk;
   if (!replacing) {
     // Made new: a file that took the name meanwhile is not replaced.
     if (hostcall::Rename(in.path.c_str(), out.path.c_str(), RENAME_NOREPLACE) != 0) {
@@ -238,8 +265,9 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
     // What became of the old file is needed below, asked for or not.
     ReplaceHow told = how;
     told.oldNotKept = &notKept;
-    if (uint16_t error = Exchange(in, out, told, keep.path, leftover)) return undo(error);
+    if (uint16_t error = Exchange(in, out, told, keep.path, leftover, sourceStays)) return undo(error);
     if (how.oldNotKept) *how.oldNotKept = notKept;
+    if (how.sourceNotRemoved) *how.sourceNotRemoved = sourceStays;
   }
   dos::DisownTemp(inSt.st_dev, inSt.st_ino);
   dos::ForgetListed(in.parent, from.parts.back());
@@ -249,11 +277,15 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   // replaced one stays as it was, only what it shows (size, time,
   // attributes) is new. A thousand files copied over old ones in one
   // directory do not read it a thousand times.
-  if (leftover) {
+  // (A moved file's old file is left in the target's directory, a
+  // temporary file's under its own name.)
+  const bool moved = !dos::IsTempHostName(dos::HostBaseName(in.path));
+  if (sourceStays != kDosOk || (leftover && !moved)) {
     dos::InvalidateDirectory(in.parent);
   } else {
     dos::NoteRemoved(in.parent, dos::HostBaseName(in.path));
   }
+  if (leftover && moved) dos::InvalidateDirectory(out.parent);
   if (!replacing) {
     dos::NoteCreated(out.parent, dos::HostBaseName(out.path), to.parts.back(), dos::EntryKind::File);
   } else if (out.parent != in.parent) {

@@ -35,6 +35,11 @@ struct ReplaceHow {
   // then gone; the new file is in place all the same).
   std::string keepOldAs;
   uint16_t* oldNotKept = nullptr;
+  // A source under a name that is not a temporary file's (a move) keeps its
+  // name until the new file is in place: `sourceNotRemoved`, when given,
+  // gets 0, or the DOS error that kept the source's name from going (the
+  // file is then under both names).
+  uint16_t* sourceNotRemoved = nullptr;
 };
 
 // Renames the file `source` to `target` on the same drive, replacing

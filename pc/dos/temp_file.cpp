@@ -200,4 +200,15 @@ uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, u
   return error == kDosOk ? kDosOk : dos::Fail(error);
 }
 
+uint16_t SweepTempFiles(std::string_view dir) {
+  dos::DosPath parsed;
+  if (uint16_t error = dos::ParseDosPath(dir, dos::PathUse::Dir, parsed, dos::Names::Either)) return dos::Fail(error);
+  std::string hostDir;
+  const dos::Drive& drive = dos::State().drives[parsed.drive];
+  if (uint16_t error = dos::ResolveDir(drive, parsed, parsed.parts.size(), hostDir)) return dos::Fail(error);
+  if (drive.described.readOnly) return dos::Fail(kWriteProtected);
+  dos::SweepTemps(hostDir, true);
+  return kDosOk;
+}
+
 }  // namespace pc

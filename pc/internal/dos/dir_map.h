@@ -71,7 +71,8 @@ void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::sha
 // `mapError`, when given, has MapDirectory's error when there is no mapping.
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
                                    std::shared_ptr<const DirMap>& map, uint16_t* mapError = nullptr);
-// A host error of a directory as DOS says it: 5 for a permission, else 3.
+// A host error of a directory as DOS says it: 5 for a permission, 30 for a
+// failing disk, 3 for what is not there (or no directory).
 uint16_t HostDirError(int error);
 // False when the host refuses to enter the directory (no search permission).
 bool Enterable(const std::string& hostDir);
