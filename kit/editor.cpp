@@ -191,10 +191,13 @@ bool IsDeviceName(std::string_view name) {
 }
 
 // The file the name stands for now (none: pc::kNoHostFile), to be the only
-// one a write that was allowed to replace it replaces.
-pc::HostFileId FileNow(std::string_view name) {
+// one a write that was allowed to replace it replaces; `error` the DOS
+// error of a look that failed for another reason than no file.
+pc::HostFileId FileNow(std::string_view name, uint16_t& error) {
   pc::HostFileId id;
-  if (pc::GetHostFileId(name, id) != pc::kDosOk) id = pc::kNoHostFile;
+  error = pc::GetHostFileId(name, id);
+  if (error != pc::kDosOk) id = pc::kNoHostFile;
+  if (error == pc::kFileNotFound) error = pc::kDosOk;
   pc::DosError();
   return id;
 }
@@ -219,9 +222,16 @@ uint16_t TextEditor::WriteNewFile(std::string_view name, uint32_t from, uint32_t
 
 uint16_t TextEditor::Save() {
   uint8_t attr = 0;
-  const bool old = pc::GetFileAttr(name_, attr) == pc::kDosOk;
+  const uint16_t looked = pc::GetFileAttr(name_, attr);
+  const bool old = looked == pc::kDosOk;
   if (old && (attr & pc::FileAttr::kReadOnly)) readOnly_ = true;
   pc::DosError();
+  // An old file that cannot be looked at is no new one: its backup, its
+  // permissions and attributes would be lost.
+  if (!old && looked != pc::kFileNotFound) {
+    Message(" " + FilePart(name_) + " NOT SAVED: " + ErrorText(looked) + " ");
+    return looked;
+  }
   if (readOnly_) {
     Message(" " + FilePart(name_) + " IS READ-ONLY: NOT SAVED ");
     return pc::kAccessDenied;
@@ -354,9 +364,15 @@ void TextEditor::WriteBlock() {
   name = UpperCase(Trim(name));
   // The file as the question shows it is the one replaced, and only when
   // complete: a failure leaves it whole.
-  const pc::HostFileId asked = FileNow(name);
-  if (FileExists(name) && AskKey(" " + CutTo(name, 40) + " exists. Overwrite it? (Y/N) ", "YN") != 0) return;
   uint16_t err = pc::kDosOk;
+  const pc::HostFileId asked = IsDeviceName(name) ? pc::kNoHostFile : FileNow(name, err);
+  if (err != pc::kDosOk) {
+    // A file that cannot be looked at is not written over unasked.
+    pc::DosError();
+    Message(" BLOCK NOT WRITTEN: " + ErrorText(err) + " ");
+    return;
+  }
+  if (FileExists(name) && AskKey(" " + CutTo(name, 40) + " exists. Overwrite it? (Y/N) ", "YN") != 0) return;
   if (IsDeviceName(name)) {
     uint16_t handle = 0;
     err = pc::CreateFile(name, 0, handle);

@@ -95,6 +95,12 @@ struct Drives {
       if (r.find(text) != std::string::npos) return true;
     return false;
   }
+  // The user was told the error of the run, after `prefix` when given.
+  bool Told(const Trial& t, std::string_view prefix = {}) const {
+    for (const std::string& r : rows)
+      if (t.Tells(r, prefix)) return true;
+    return false;
+  }
   std::string AllSaid() const {
     std::string all;
     for (const std::string& r : rows) all += "[" + r + "]\n";
@@ -152,6 +158,7 @@ struct Transfer {
   bool over = false;    // an old file stands at the destination
   bool move = false;
   uint8_t attr = 0;     // the source's attributes
+  bool noLinks = false;
   void Check(Drives& f, const Trial& t) const {
     const auto dest = f.Entry(destKey);
     const auto source = f.Entry(sourceKey);
@@ -161,6 +168,16 @@ struct Transfer {
       EXPECT_TRUE(copied || dest->data == kOld) << destKey << ": " << dest->data.substr(0, 40);
     } else if (dest) {
       EXPECT_TRUE(copied) << destKey << ": a part of the copy under its name";
+    }
+    // Where the host makes no second links, a moved file is exchanged with
+    // the old one itself: its name holds that one until it is removed.
+    const bool oldUnderSource =
+        noLinks && source && source->data == kOld && (t.killed || (t.Failed() && t.kind == Kind::Unlink));
+    if (oldUnderSource) {
+      if (t.Failed()) {
+        EXPECT_TRUE(f.Told(t, "THE FILE IT REPLACED IS LEFT UNDER ITS NAME: ")) << f.AllSaid();
+      }
+      return;
     }
     if (source) {
       EXPECT_EQ(source->data, kSource) << sourceKey;
@@ -177,7 +194,7 @@ struct Transfer {
     }
     // Not done, or (a move) done but the source kept: the user is told why.
     EXPECT_TRUE(t.Failed()) << "not done unarmed: " << f.AllSaid();
-    EXPECT_TRUE(f.Said(t.Words())) << "not told " << t.Words() << ":\n" << f.AllSaid();
+    EXPECT_TRUE(f.Told(t)) << "not told " << t.Words() << ":\n" << f.AllSaid();
     EXPECT_FALSE(f.Said("copy done")) << f.AllSaid();
   }
 };
@@ -198,6 +215,10 @@ struct TransferCase {
   bool move;
   bool otherFileSystem;
   uint8_t attr;
+  // A host without the exchange of two files (EINVAL), or without second
+  // links (EPERM), for every run.
+  bool noExchange = false;
+  bool noLinks = false;
 };
 
 void RunTransfer(const TransferCase& c) {
@@ -207,7 +228,8 @@ void RunTransfer(const TransferCase& c) {
              .destDos = std::string(1, c.destDrive) + ":\\OUT\\" + c.destName,
              .over = c.over,
              .move = c.move,
-             .attr = c.attr};
+             .attr = c.attr,
+             .noLinks = c.noLinks};
   Scoped setup([c](Drives& f) {
     f.File('C', "SRC.DAT", kSource, kSourceStamp, c.attr);
     f.File('C', "KEEP.TXT", "another file", kOldStamp, 0x20);
@@ -219,6 +241,11 @@ void RunTransfer(const TransferCase& c) {
       .name = c.name,
       .roots = [](Drives& f) { return f.Roots(); },
       .mayChange = Only({x.destKey, c.move ? x.sourceKey : ""}),
+      .prepare =
+          [c](Drives&) {
+            if (c.noExchange) pc::hostcall::FailAt(Kind::Rename, 1, EINVAL);
+            if (c.noLinks) pc::hostcall::FailAt(Kind::Link, 1, EPERM);
+          },
       .op =
           [&](Drives&) {
             if (c.move) {
@@ -238,6 +265,7 @@ TEST(EveryCall, CopyOfOneFile) {
       {"copy over an old file", 'C', "Old.Dat", true, false, false, 0x22},
       {"copy to a new name on another file system", 'D', "new.dat", false, false, true, 0x22},
       {"copy over an old file on another file system", 'D', "Old.Dat", true, false, true, 0x22},
+      {"copy over an old file, the host without the exchange", 'C', "Old.Dat", true, false, false, 0x22, true},
   };
   for (const TransferCase& c : cases) {
     if (c.otherFileSystem && !OnAnotherFileSystem()) continue;
@@ -253,6 +281,10 @@ TEST(EveryCall, MoveOfOneFile) {
       {"move to another drive over an old file", 'E', "Old.Dat", true, true, false, 0x22},
       {"move of a read-only file onto another file system", 'D', "new.dat", false, true, true, 0x23},
       {"move onto another file system over an old file", 'D', "Old.Dat", true, true, true, 0x22},
+      {"move within a drive over an old file, the host without the exchange", 'C', "Old.Dat", true, true, false, 0x22,
+       true},
+      {"move within a drive over an old file, the host without second links", 'C', "Old.Dat", true, true, false, 0x22,
+       false, true},
   };
   for (const TransferCase& c : cases) {
     if (c.otherFileSystem && !OnAnotherFileSystem()) continue;
@@ -329,7 +361,7 @@ TEST(EveryCall, CopyAndMoveOfMarkedFiles) {
               if (allDone) {
                 EXPECT_TRUE(f.rows.empty()) << f.AllSaid();
               } else {
-                EXPECT_TRUE(f.Said(t.Words())) << "not told " << t.Words() << ":\n" << f.AllSaid();
+                EXPECT_TRUE(f.Told(t)) << "not told " << t.Words() << ":\n" << f.AllSaid();
               }
             },
     });
@@ -366,7 +398,7 @@ TEST(EveryCall, DeleteOfAFile) {
               // Kept: whole, as it was, and the user told why.
               EXPECT_EQ(AttrOf("C:\\GONE.DAT"), readOnly ? 0x21 : 0x20);
               EXPECT_TRUE(t.Failed());
-              EXPECT_TRUE(f.Said(t.Words())) << "not told " << t.Words() << ":\n" << f.AllSaid();
+              EXPECT_TRUE(f.Told(t)) << "not told " << t.Words() << ":\n" << f.AllSaid();
             },
     });
   }
@@ -399,7 +431,7 @@ TEST(EveryCall, DeleteOfTheEntryUnderTheBar) {
                 return;
               }
               EXPECT_TRUE(t.Failed());
-              EXPECT_TRUE(f.Said(t.Words())) << "not told " << t.Words() << ":\n" << f.AllSaid();
+              EXPECT_TRUE(f.Told(t)) << "not told " << t.Words() << ":\n" << f.AllSaid();
             },
     });
   }
@@ -445,7 +477,7 @@ TEST(EveryCall, RenameOfAFileAndADirectory) {
                 EXPECT_FALSE(f.Said("UNABLE TO RENAME")) << f.AllSaid();
               } else {
                 EXPECT_TRUE(t.Failed());
-                EXPECT_TRUE(f.Said(t.Words())) << "not told " << t.Words() << ":\n" << f.AllSaid();
+                EXPECT_TRUE(f.Told(t)) << "not told " << t.Words() << ":\n" << f.AllSaid();
               }
             },
     });
@@ -474,7 +506,7 @@ TEST(EveryCall, MakeDirectories) {
               return;
             }
             EXPECT_TRUE(t.Failed());
-            EXPECT_TRUE(f.Said(t.Words())) << "not told " << t.Words() << ":\n" << f.AllSaid();
+            EXPECT_TRUE(f.Told(t)) << "not told " << t.Words() << ":\n" << f.AllSaid();
           },
   });
 }
@@ -507,7 +539,7 @@ TEST(EveryCall, DateTimeAndAttributes) {
                 return;
               }
               EXPECT_TRUE(t.Failed());
-              EXPECT_TRUE(f.Said(t.Words())) << "not told " << t.Words() << ":\n" << f.AllSaid();
+              EXPECT_TRUE(f.Told(t)) << "not told " << t.Words() << ":\n" << f.AllSaid();
               if (none) {
                 EXPECT_TRUE(f.Said("NOT CHANGED")) << f.AllSaid();
               } else {

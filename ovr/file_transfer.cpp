@@ -437,7 +437,12 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
     pc::SetDosError(pending);
     common::BlankBottomRows();
     if (err == 0 && stays != 0) {
-      Failure(source, "MOVED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(stays));
+      // Its name holds the moved file as well, or the file it replaced.
+      if (IdOf(source) == IdOf(dest)) {
+        Failure(source, "MOVED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(stays));
+      } else {
+        Failure(source, "MOVED; THE FILE IT REPLACED IS LEFT UNDER ITS NAME: " + DosErrorText(stays));
+      }
       return false;
     }
     if (err == 0) return true;

@@ -169,10 +169,11 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   uint8_t keep = attr & (FileAttr::kHidden | FileAttr::kSystem);
   // Hidden or system that cannot be stored is no file of the kind asked for.
   if (keep && !WriteDosAttrib(entry.path, uint8_t(keep | FileAttr::kArchive))) {
+    const int cause = errno;
     handles[handle].reset();
     hostcall::Unlink(entry.path.c_str());
     NoteRemoved(entry.parent, HostBaseName(entry.path));
-    return Fail(kAccessDenied);
+    return Fail(HostError(cause, HostWork::Write));
   }
   // Read-only takes effect on the name; this handle stays writable, as in DOS.
   if (attr & FileAttr::kReadOnly) {

@@ -169,8 +169,10 @@ uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const Rep
     if (kept == kDosOk) return done();
   }
   // Left behind only by a kill or a failure: it has a temporary name, and
-  // the next sweep of the directory removes it.
+  // the next sweep of the directory removes it (a moved file exchanged
+  // itself, where the host makes no second links: its own name).
   leftover = hostcall::Unlink(from.c_str()) != 0;
+  if (leftover && !linked && !dos::IsTempHostName(dos::HostBaseName(in.path))) sourceStays = WriteError(errno);
   return done();
 }
 

@@ -36,9 +36,11 @@ struct ReplaceHow {
   std::string keepOldAs;
   uint16_t* oldNotKept = nullptr;
   // A source under a name that is not a temporary file's (a move) keeps its
-  // name until the new file is in place: `sourceNotRemoved`, when given,
-  // gets 0, or the DOS error that kept the source's name from going (the
-  // file is then under both names).
+  // name until the new file is in place (where the host makes no second
+  // links, the old file stands under it for that moment):
+  // `sourceNotRemoved`, when given, gets 0, or the DOS error that kept the
+  // source's name from going (it then holds the new file as well, or the
+  // old one where the host makes no second links).
   uint16_t* sourceNotRemoved = nullptr;
 };
 

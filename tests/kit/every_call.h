@@ -74,17 +74,23 @@ struct Trial {
   }
   bool Failed() const { return armed && !killed; }
   // The words a user is told for the error: a failing disk is a read fault
-  // where the call reads, a write fault where it writes, and either where
-  // a file is opened as it is (to read it, or to sync it).
+  // where the call reads, a write fault where it writes (and where a file
+  // is opened as it is, to read it or to sync it, either: see Tells).
   std::string Words() const {
     using pc::hostcall::Kind;
     switch (error) {
-      case EIO: return kind == Kind::Read ? "READ FAULT" : kind == Kind::Open ? " FAULT" : "WRITE FAULT";
+      case EIO: return kind == Kind::Read ? "READ FAULT" : "WRITE FAULT";
       case ENOSPC: return "DISK FULL";
       case EACCES: return "ACCESS DENIED";
       case EXDEV: return "NOT SAME DRIVE";
       default: return "DOS ERROR";
     }
+  }
+  // Whether `said` tells the error, after `prefix` ("NOT SAVED: ").
+  bool Tells(std::string_view said, std::string_view prefix = {}) const {
+    const std::string p(prefix);
+    if (said.find(p + Words()) != std::string_view::npos) return true;
+    return error == EIO && kind == pc::hostcall::Kind::Open && said.find(p + "READ FAULT") != std::string_view::npos;
   }
 };
 
@@ -126,8 +132,8 @@ void RunOnce(const EveryCall<Fixture>& e, const Trial& t) {
     pid_t child = fork();
     if (child == 0) {
       hc::Reset();
-      if (e.prepare) e.prepare(f);
       hc::EndAt(t.kind, t.nth);
+      if (e.prepare) e.prepare(f);
       e.op(f);
       _exit(0);
     }
@@ -136,8 +142,9 @@ void RunOnce(const EveryCall<Fixture>& e, const Trial& t) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the call was not reached again";
   } else {
     hc::Reset();
-    if (e.prepare) e.prepare(f);
+    // Armed before what every run arms, which it takes the place of.
     if (t.armed) hc::FailAt(t.kind, t.nth, t.error);
+    if (e.prepare) e.prepare(f);
     e.op(f);
     hc::Reset();
   }
