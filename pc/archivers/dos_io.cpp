@@ -3,9 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/dos/paths.h"
@@ -77,12 +79,42 @@ uint16_t DosFile::Close() {
   return CloseFile(handle_);
 }
 
+std::string DosErrorText(uint16_t rc) {
+  const char* words = nullptr;
+  switch (rc) {
+    case 2: words = "file not found"; break;
+    case 3: words = "path not found"; break;
+    case 4: words = "too many open files"; break;
+    case 5: words = "access denied"; break;
+    case 8: words = "not enough memory"; break;
+    case 17: words = "not same drive"; break;
+    case 19: words = "write protected"; break;
+    case 21: words = "drive not ready"; break;
+    case 29: words = "write fault"; break;
+    case 30: words = "read fault"; break;
+    case 31: words = "general failure"; break;
+    case 32: words = "file in use"; break;
+    case 34: words = "changed since it was listed"; break;
+    case 39: words = "disk full"; break;
+    case 80: words = "name exists"; break;
+    default: break;
+  }
+  return "DOS error " + std::to_string(rc) + (words ? std::string(", ") + words : std::string());
+}
+
+namespace {
+uint16_t archiveDosError = 0;
+}  // namespace
+
+uint16_t TakeArchiveDosError() { return std::exchange(archiveDosError, 0); }
+void NoteArchiveDosError(uint16_t rc) { archiveDosError = rc; }
+
 bool WriteAll(uint16_t handle, const void* data, size_t size, std::string& error) {
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
     uint32_t want = uint32_t(std::min<size_t>(size, 1u << 30)), done = 0;
     if (uint16_t rc = WriteFile(handle, p, want, done)) {
-      error = "cannot write (DOS error " + std::to_string(rc) + ")";
+      error = "cannot write (" + DosErrorText(rc) + ")";
       return false;
     }
     if (done != want) {
@@ -102,11 +134,14 @@ std::string WithBackslash(std::string dir) {
   return dir;
 }
 
-void Walk(const std::string& dir, const std::string& below, const std::string& pattern, bool recurse,
-          uint8_t mask, std::vector<FoundFile>& out) {
+// 0, or the DOS error of a directory whose reading failed: what it holds
+// is not known, and a part of it is not taken for all of it.
+uint16_t Walk(const std::string& dir, const std::string& below, const std::string& pattern, bool recurse,
+              uint8_t mask, std::vector<FoundFile>& out, std::string& failed) {
   SearchRec rec;
   std::vector<std::string> subdirs;
-  for (uint16_t rc = FindFirst(dir + "*.*", mask | FileAttr::kDirectory, rec); rc == 0; rc = FindNext(rec)) {
+  uint16_t rc = FindFirst(dir + "*.*", mask | FileAttr::kDirectory, rec);
+  for (; rc == 0; rc = FindNext(rec)) {
     if (rec.name == "." || rec.name == "..") continue;
     if (rec.attr & FileAttr::kDirectory) {
       if (recurse) subdirs.push_back(rec.name);
@@ -116,7 +151,14 @@ void Walk(const std::string& dir, const std::string& below, const std::string& p
     if (!MatchesDosPattern(rec.name, pattern)) continue;
     out.push_back({dir + rec.name, below + rec.name, rec.attr, rec.time, rec.size});
   }
-  for (const std::string& sub : subdirs) Walk(dir + sub + "\\", below + sub + "\\", pattern, recurse, mask, out);
+  FindClose(rec);
+  if (rc != kNoMoreFiles && rc != kFileNotFound) {
+    failed = dir;
+    return rc;
+  }
+  for (const std::string& sub : subdirs)
+    if (uint16_t error = Walk(dir + sub + "\\", below + sub + "\\", pattern, recurse, mask, out, failed)) return error;
+  return 0;
 }
 
 }  // namespace
@@ -130,17 +172,28 @@ bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vect
     return false;
   }
   uint8_t attr = 0;
-  if (full.back() == '\\' || (GetFileAttr(full, attr) == 0 && (attr & FileAttr::kDirectory)))
-    full = WithBackslash(full) + "*.*";
+  uint16_t rc = full.back() == '\\' ? 0 : GetFileAttr(full, attr);
+  // A name with wildcards, or one not there, is a pattern; one that cannot
+  // be looked at says why.
+  if (rc != 0 && rc != kFileNotFound && rc != kPathNotFound && full.find_first_of("*?") == std::string::npos) {
+    error = "cannot read " + full + " (" + DosErrorText(rc) + ")";
+    return false;
+  }
+  if (full.back() == '\\' || (rc == 0 && (attr & FileAttr::kDirectory))) full = WithBackslash(full) + "*.*";
   size_t cut = full.find_last_of('\\');
   std::string dir = full.substr(0, cut + 1), pattern = internal::UpperAscii(full.substr(cut + 1));
-  if (dir.size() > 3 && GetFileAttr(dir.substr(0, dir.size() - 1), attr) != 0) {
-    error = "path not found " + dir;
+  if (dir.size() > 3 && (rc = GetFileAttr(dir.substr(0, dir.size() - 1), attr)) != 0) {
+    error = rc == kFileNotFound || rc == kPathNotFound ? "path not found " + dir
+                                                       : "cannot read " + dir + " (" + DosErrorText(rc) + ")";
     return false;
   }
   uint8_t mask = withHidden ? FileAttr::kHidden | FileAttr::kSystem | FileAttr::kReadOnly | FileAttr::kArchive
                             : FileAttr::kReadOnly | FileAttr::kArchive;
-  Walk(dir, "", pattern, recurse, mask, out);
+  std::string failed;
+  if ((rc = Walk(dir, "", pattern, recurse, mask, out, failed))) {
+    error = "cannot read " + failed + " (" + DosErrorText(rc) + ")";
+    return false;
+  }
   return true;
 }
 
@@ -153,6 +206,15 @@ bool TargetDirectory(std::string_view given, std::string& full) {
   if (FullDosPath(path, full) != 0) return false;
   if (full.back() != '\\') full += '\\';
   return true;
+}
+
+std::string TargetMissing(const std::string& dir) {
+  if (dir.size() <= 3) return {};  // a drive's root
+  uint8_t attr = 0;
+  const uint16_t rc = GetFileAttr(dir.substr(0, dir.size() - 1), attr);
+  if (rc == 0 && (attr & FileAttr::kDirectory)) return {};
+  if (rc == 0 || rc == kFileNotFound || rc == kPathNotFound) return "target directory " + dir + " not found";
+  return "target directory " + dir + ": cannot be read (" + DosErrorText(rc) + ")";
 }
 
 bool MakeDirectories(const std::string& dir) {
@@ -234,19 +296,20 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   const bool direct = file.empty && !file.replacing;
   if (direct) {
     if (uint16_t rc = CreateNewFile(file.path, 0, handle))
-      return rc == 80 ? kAppeared : "cannot create the file (DOS error " + std::to_string(rc) + ")";
+      return rc == 80 ? kAppeared : "cannot create the file (" + DosErrorText(rc) + ")";
     temp = file.path;
   } else if (uint16_t rc = CreateTempFile(dir, 0, temp, handle)) {
-    return "cannot create a file in " + dir + " (DOS error " + std::to_string(rc) + ")";
+    return "cannot create a file in " + dir + " (" + DosErrorText(rc) + ")";
   }
   std::string error;
   bool ok = produce(context, handle, error);
-  if (ok && SetFileTime(handle, file.stamp) != 0) ok = false, error = "cannot set the date";
+  if (ok)
+    if (uint16_t rc = SetFileTime(handle, file.stamp)) ok = false, error = "cannot set the date (" + DosErrorText(rc) + ")";
   // The old file goes only once the new one's data is on the disk: a
   // crash between leaves one of them whole under the name.
   if (ok && file.replacing)
-    if (uint16_t rc = CommitFile(handle)) ok = false, error = "cannot write (DOS error " + std::to_string(rc) + ")";
-  if (CloseFile(handle) != 0 && ok) ok = false, error = "cannot close";
+    if (uint16_t rc = CommitFile(handle)) ok = false, error = "cannot write (" + DosErrorText(rc) + ")";
+  if (uint16_t rc = CloseFile(handle); rc != 0 && ok) ok = false, error = "cannot close (" + DosErrorText(rc) + ")";
   const uint8_t attr = file.attr & (FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive);
   // The attributes come with the file: set before it takes the name.
   if (ok && attr != FileAttr::kArchive) SetFileAttr(temp, attr);
@@ -266,8 +329,7 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
     drop();
     uint8_t now = 0;
     if (!file.replacing && GetFileAttr(file.path, now) == 0) return kAppeared;
-    return (file.replacing ? "cannot replace the file (DOS error " : "cannot name the file (DOS error ") +
-           std::to_string(rc) + ")";
+    return (file.replacing ? "cannot replace the file (" : "cannot name the file (") + DosErrorText(rc) + ")";
   }
   return {};
 }

@@ -39,7 +39,7 @@ bool CopyMember(void* context, uint16_t handle, std::string& error) {
   auto& r = *static_cast<Reading*>(context);
   zip_file_t* file = zip_fopen_index(r.za, r.index, 0);
   if (!file) {
-    error = zip_strerror(r.za);
+    error = ZipFailure(r.za);
     return false;
   }
   std::vector<char> buffer(64 * 1024);
@@ -49,7 +49,7 @@ bool CopyMember(void* context, uint16_t handle, std::string& error) {
     zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) {
       zip_error_t* e = zip_file_get_error(file);
-      error = zip_error_code_zip(e) == ZIP_ER_CRC ? "CRC error, the member is damaged" : zip_error_strerror(e);
+      error = ZipFailure(e);
       ok = false;
       break;
     }
@@ -68,11 +68,6 @@ bool CopyMember(void* context, uint16_t handle, std::string& error) {
   return ok;
 }
 
-bool TargetExists(const std::string& dir) {
-  if (dir.size() <= 3) return true;  // a drive's root
-  uint8_t attr = 0;
-  return GetFileAttr(dir.substr(0, dir.size() - 1), attr) == 0 && (attr & FileAttr::kDirectory);
-}
 
 // A member's unix file type, when the archive was made on unix.
 constexpr uint32_t kUnixTypeMask = 0170000, kUnixLink = 0120000;
@@ -125,7 +120,7 @@ int RunPkunzip(const std::vector<std::string>& args) {
     }
   }
   if (target.empty() && !TargetDirectory("", target)) return Fail("no current directory", 16);
-  if (!TargetExists(target)) return Fail("target directory " + target + " not found", 9);
+  if (std::string why = TargetMissing(target); !why.empty()) return Fail(why, 9);
 
   std::string error;
   zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);

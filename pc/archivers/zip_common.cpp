@@ -20,7 +20,15 @@ std::string ArchiveName(const std::string& given, const char* defaultExt) {
   return full;
 }
 
+std::string ZipFailure(zip_error_t* error) {
+  if (uint16_t rc = TakeArchiveDosError()) return DosErrorText(rc);
+  return zip_error_code_zip(error) == ZIP_ER_CRC ? "CRC error, the member is damaged" : zip_error_strerror(error);
+}
+
+std::string ZipFailure(zip_t* za) { return ZipFailure(zip_get_error(za)); }
+
 zip_t* OpenZip(const std::string& path, int flags, std::string& error) {
+  TakeArchiveDosError();
   zip_error_t zerr;
   zip_error_init(&zerr);
   zip_source_t* src = ArchiveSource(path, &zerr);
@@ -34,8 +42,11 @@ zip_t* OpenZip(const std::string& path, int flags, std::string& error) {
   }
   if (!za) {
     int code = zip_error_code_zip(&zerr);
-    if (code == ZIP_ER_NOENT || (code == ZIP_ER_OPEN && !(flags & ZIP_CREATE)) ||
-        (code == ZIP_ER_READ && zip_error_code_system(&zerr) == ENOENT))
+    const uint16_t dos = TakeArchiveDosError();
+    if (dos != 0 && dos != 2 && dos != 3)
+      error = DosErrorText(dos);
+    else if (code == ZIP_ER_NOENT || (code == ZIP_ER_OPEN && !(flags & ZIP_CREATE)) ||
+             (code == ZIP_ER_READ && zip_error_code_system(&zerr) == ENOENT))
       error = "archive not found";
     else if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
       error = "not a ZIP archive, or a damaged one";

@@ -13,6 +13,10 @@ namespace pc::archivers {
 std::string ArchiveName(const std::string& given, const char* defaultExt);
 // Opens the archive (flags of zip_open); null with a message.
 zip_t* OpenZip(const std::string& path, int flags, std::string& error);
+// Why the library's last call on the archive failed: the DOS error of its
+// file where that was the cause, else the library's own words.
+std::string ZipFailure(zip_t* za);
+std::string ZipFailure(zip_error_t* error);
 // The method's name as the list shows it.
 const char* MethodName(int method);
 // The list line's ratio: the part saved, in percent.

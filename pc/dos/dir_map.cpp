@@ -480,7 +480,8 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   auto it = cache.find(hostDir);
   int64_t now = MonotonicNs();
   if (cached) *cached = false;
-  if (!dirFd && it != cache.end() && it->second.settled && now - it->second.checkedAt < kTrustNs) {
+  if (!dirFd && it != cache.end() && it->second.settled && now - it->second.checkedAt < kTrustNs &&
+      !hostcall::LooksAfresh()) {
     if (cached) *cached = true;
     it->second.usedAt = ++UseCount();
     return it->second.map;
@@ -544,7 +545,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     return nullptr;
   }
   std::shared_ptr<DirMap> map = ReadDirectoryFd(fd, hostDir, realRoot);
-  bool settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs);
+  bool settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs) && !hostcall::LooksAfresh();
   Store(hostDir, key, map, now, settled);
   return done(map);
 }
@@ -598,7 +599,7 @@ const NameIndex* IndexOf(int fd, const std::string& hostDir) {
       ++index.names;
     }
   }
-  index.settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs);
+  index.settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs) && !hostcall::LooksAfresh();
   size_t names = index.names;
   for (const auto& [dir, known] : indexes) names += known.names;
   if (indexes.size() >= kIndexLimit || names > kIndexNameLimit) indexes.clear();
@@ -755,7 +756,7 @@ CachedDir* Changing(const std::string& hostDir) {
   auto& cache = Cache();
   auto it = cache.find(hostDir);
   if (it == cache.end()) return nullptr;
-  if (MonotonicNs() - it->second.checkedAt >= kTrustNs) {
+  if (MonotonicNs() - it->second.checkedAt >= kTrustNs || hostcall::LooksAfresh()) {
     cache.erase(it);
     return nullptr;
   }

@@ -264,6 +264,9 @@ uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done)
   while (done < count) {
     ssize_t n = hostcall::Read(f->fd, out + done, count - done);
     if (n < 0 && errno == EINTR) continue;
+    // What was read before a failure is handed over: the position is past
+    // it, and the next read tells the failure.
+    if (n < 0 && done > 0) break;
     if (n < 0) return Fail(dos::HostError(errno, dos::HostWork::Read));
     if (n == 0) break;
     done += uint32_t(n);

@@ -11,6 +11,7 @@ namespace pc::hostcall {
 namespace detail {
 unsigned counts[size_t(Kind::kKinds)] = {};
 bool armed = false;
+bool afresh = false;
 }  // namespace detail
 
 namespace {
@@ -65,6 +66,8 @@ void Reset() {
 }
 
 unsigned Calls(Kind kind) { return detail::counts[size_t(kind)]; }
+
+void LookAfreshAlways(bool on) { detail::afresh = on; }
 
 const char* KindName(Kind kind) {
   switch (kind) {

@@ -45,6 +45,7 @@ enum class Kind : uint8_t {
 namespace detail {
 extern unsigned counts[size_t(Kind::kKinds)];
 extern bool armed;
+extern bool afresh;
 // The armed call's turn: true (with errno set) when it is to fail. May end
 // the process or run an action first.
 bool Act(Kind kind, unsigned n);
@@ -108,5 +109,12 @@ void Reset();
 unsigned Calls(Kind kind);
 // A name for messages ("rename").
 const char* KindName(Kind kind);
+
+// For tests: the PC trusts nothing it keeps of a directory (no mapping
+// kept for a moment, none read ahead) and looks at it again at every look,
+// so that the calls an operation makes do not depend on how long ago its
+// directories last changed. It makes more calls, never other results.
+void LookAfreshAlways(bool on);
+inline bool LooksAfresh() { return detail::afresh; }
 
 }  // namespace pc::hostcall

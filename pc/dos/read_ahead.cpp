@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pc/dos/host_calls.h"
+
 namespace pc::dos {
 
 namespace {
@@ -147,7 +149,7 @@ Table& TheTable() {
 void ReadAheadChildren(const std::string& hostDir, const DirMap& map, const std::string& realRoot,
                        ReadAheadFilter wanted, bool attrOnly) {
   Table& table = TheTable();
-  if (table.limit == 0 || FactsWorkers() == 0) return;
+  if (table.limit == 0 || FactsWorkers() == 0 || hostcall::LooksAfresh()) return;
   const std::string prefix = hostDir == "/" ? "/" : hostDir + "/";
   std::vector<std::shared_ptr<Job>> jobs;
   for (const MappedEntry& e : map.entries) {

@@ -114,6 +114,13 @@ struct EveryCall {
 
 namespace detail {
 
+// The PC looks at directories afresh while the runs last: the calls an
+// operation makes are the same every time, however long it takes.
+struct Afresh {
+  Afresh() { pc::hostcall::LookAfreshAlways(true); }
+  ~Afresh() { pc::hostcall::LookAfreshAlways(false); }
+};
+
 template <class Fixture>
 void RunOnce(const EveryCall<Fixture>& e, const Trial& t) {
   namespace hc = pc::hostcall;
@@ -173,6 +180,7 @@ void RunOnce(const EveryCall<Fixture>& e, const Trial& t) {
 template <class Fixture>
 int RunAtEveryCall(const EveryCall<Fixture>& e) {
   namespace hc = pc::hostcall;
+  detail::Afresh afresh;
   std::vector<unsigned> counts;
   {
     Fixture f;
