@@ -209,8 +209,15 @@ PromptedCopy CopyFileWithPrompt(std::string_view sourceName, std::string_view de
   if (askOverwrite) {
     pc::HostFileId id;
     const uint16_t pending = pc::PeekDosError();
-    agreed = pc::GetHostFileId(dest, id) == pc::kDosOk ? id : pc::kNoHostFile;
+    const uint16_t looked = pc::GetHostFileId(dest, id);
     pc::SetDosError(pending);
+    // A destination that cannot be looked at is not replaced unasked.
+    if (looked != pc::kDosOk && looked != pc::kFileNotFound) {
+      ShowFailureAndWait(CopyResultText(kCopyCreateFailed, source, dest, looked));
+      BlankBottomRows();
+      return PromptedCopy::Failed;
+    }
+    agreed = looked == pc::kDosOk ? id : pc::kNoHostFile;
   }
   if (askOverwrite && kit::FileExists(dest)) {
     kit::WriteAt(FileInfoLine(source, false), h - 1, 1, kSourceLineAttr);
@@ -222,8 +229,17 @@ PromptedCopy CopyFileWithPrompt(std::string_view sourceName, std::string_view de
     if (escaped) return PromptedCopy::Escaped;
     if (!yes) return PromptedCopy::Skipped;
   }
-  uint16_t sameError = 0;
-  if (kit::SameFile(source, dest, sameError) || sameError != 0) {
+  uint16_t sameError = 0, why = 0;
+  const bool same = kit::SameFile(source, dest, sameError, &why);
+  // A name that is not there (a folder that does not exist) is skipped
+  // without a word; one that cannot be looked at for a failing disk or a
+  // refusal is said.
+  if (sameError != 0 && why != pc::kFileNotFound && why != pc::kPathNotFound) {
+    ShowFailureAndWait(CopyResultText(sameError == 1 ? kCopySourceFailed : kCopyCreateFailed, source, dest, why));
+    BlankBottomRows();
+    return PromptedCopy::Failed;
+  }
+  if (same || sameError != 0) {
     BlankBottomRows();
     return PromptedCopy::Skipped;
   }
