@@ -173,3 +173,26 @@ TEST(EveryCall, TheInstallersCopy) {
 
 }  // namespace
 }  // namespace install
+
+namespace install {
+namespace {
+
+// KVN.EXE (the first file) and README (the fourth) replace older ones:
+// each has its data on the disk before it takes the old one's place.
+TEST(InstallersCopy, SyncsEveryFileThatReplacesAnOldOneBeforeItsSwitch) {
+  using pc::hostcall::Kind;
+  InstallFixture f;
+  std::vector<unsigned> syncsAt(6, 0);
+  pc::hostcall::Reset();
+  for (unsigned n = 1; n <= 5; ++n)
+    pc::hostcall::RunAt(Kind::Rename, n, [&syncsAt, n] { syncsAt[n] = pc::hostcall::Calls(Kind::Sync); });
+  EXPECT_EQ(RunInstaller(), 0);
+  EXPECT_EQ(pc::hostcall::Calls(Kind::Rename), 5u);
+  pc::hostcall::Reset();
+  EXPECT_GT(syncsAt[1], 0u) << "KVN.EXE";
+  EXPECT_GT(syncsAt[4], syncsAt[3]) << "README";
+  EXPECT_EQ(f.pc.ReadHostFile('C', "KVNDIR/KVN.EXE"), DiskData("KVN.EXE"));
+}
+
+}  // namespace
+}  // namespace install

@@ -286,7 +286,8 @@ bool WorthPacking(const std::string& path) {
 const char* const kAppeared = "a file of that name turned up while it was written; that file stays";
 
 uint16_t PutInPlace(const std::string& temp, const std::string& path, bool replacing) {
-  return replacing ? ReplaceFile(temp, path) : RenameFile(temp, path);
+  // Every caller has the new file's data on the disk already.
+  return replacing ? ReplaceFile(temp, path, {.sync = ReplaceHow::Sync::Never}) : RenameFile(temp, path);
 }
 
 std::string WriteWholeFile(const NewFile& file, Producer produce, void* context) {

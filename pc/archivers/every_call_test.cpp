@@ -265,3 +265,47 @@ TEST(EveryCall, Unpacking) {
 
 }  // namespace
 }  // namespace pc::archivers
+
+namespace pc::archivers {
+namespace {
+
+// A file that takes an old one's place has its data on the disk first: a
+// sync comes between every replacing switch and the one before it (an
+// archive updated; a member unpacked over an old file, the second of three).
+TEST(ReplacingWrites, SyncBeforeTheyTakeTheOldFilesPlace) {
+  using pc::hostcall::Kind;
+  struct Case {
+    const char* what;
+    std::vector<std::string> before, args;
+    std::function<int(const std::vector<std::string>&)> run;
+    unsigned replacing;  // which rename puts a file over an old one
+  };
+  const Case cases[] = {
+      {"PKZIP -a over an archive", {"-a", "C:\\ARC.ZIP", "C:\\SRC\\A.TXT"}, {"-a", "C:\\ARC.ZIP", "C:\\SRC\\B.TXT"},
+       RunPkzip, 1},
+      {"LHARC a over an archive", {"a", "C:\\ARC.LZH", "C:\\SRC\\A.TXT"}, {"a", "C:\\ARC.LZH", "C:\\SRC\\B.TXT"},
+       RunLharc, 1},
+      {"PKUNZIP -o over A.TXT", {"-a", "C:\\ARC.ZIP", "C:\\SRC\\*.*"}, {"-o", "C:\\ARC.ZIP", "C:\\OUT\\"}, RunPkunzip,
+       2},
+      {"LHARC x /o over A.TXT", {"a", "C:\\ARC.LZH", "C:\\SRC\\*.*"}, {"x", "/o", "C:\\ARC.LZH", "C:\\OUT\\"},
+       RunLharc, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArcFixture f;
+    ASSERT_EQ((c.before[0] == "-a" ? RunPkzip : RunLharc)(c.before), 0);
+    f.pc.MakeHostDir('C', "OUT");
+    f.pc.WriteHostFile('C', "OUT/A.TXT", "an older A");
+    std::vector<unsigned> syncsAt(4, 0);
+    pc::hostcall::Reset();
+    for (unsigned n = 1; n <= 3; ++n)
+      pc::hostcall::RunAt(Kind::Rename, n, [&syncsAt, n] { syncsAt[n] = pc::hostcall::Calls(Kind::Sync); });
+    EXPECT_EQ(c.run(c.args), 0) << f.Printed();
+    pc::hostcall::Reset();
+    EXPECT_GT(syncsAt[c.replacing], c.replacing > 1 ? syncsAt[c.replacing - 1] : 0u)
+        << "the switch over the old file came before its data was on the disk";
+  }
+}
+
+}  // namespace
+}  // namespace pc::archivers
