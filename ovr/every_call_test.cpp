@@ -517,6 +517,9 @@ TEST(EveryCall, DateTimeAndAttributes) {
   const uint32_t wanted = pc::PackDosTime({2027, 1, 2, 3, 4, 6});
   for (uint8_t from : {uint8_t(0x20), uint8_t(0x21)}) {
     const uint8_t to = from == 0x20 ? 0x23 : 0x06;
+    // Between the steps of the attributes: hidden stored before the
+    // read-only bit; a read-only file opened before its hidden is stored.
+    const uint8_t between = from == 0x20 ? 0x22 : 0x20;
     Scoped setup([&](Drives& f) {
       f.File('C', "F.DAT", kSource, kSourceStamp, from);
       f.File('C', "KEEP.DAT", kOld, kOldStamp, 0x20);
@@ -533,7 +536,14 @@ TEST(EveryCall, DateTimeAndAttributes) {
               const uint8_t attr = AttrOf("C:\\F.DAT") & 0x27;
               const bool all = stamp == wanted && attr == to;
               const bool none = stamp == kSourceStamp && attr == from;
-              if (t.killed) return;
+              if (t.killed) {
+                // A kill between the steps leaves part of it made, in the
+                // order they are made: the attributes (step by step), then
+                // the time.
+                EXPECT_TRUE(all || (stamp == kSourceStamp && (attr == from || attr == between || attr == to)))
+                    << "attributes " << int(attr) << ", time " << stamp;
+                return;
+              }
               if (all) {
                 EXPECT_TRUE(f.rows.empty()) << f.AllSaid();
                 return;
