@@ -18,7 +18,7 @@
 set -uo pipefail
 export LC_ALL=C
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$top/build}"
+build="$(cd "${1:-$top/build}" && pwd)" || exit 1
 dist="$build/dist"
 for p in PKZIP.EXE PKUNZIP.EXE LHARC.EXE COMMAND.COM KVN.EXE KVN.OVR; do
   [ -e "$dist/$p" ] || { echo "no $dist/$p: build first" >&2; exit 1; }
