@@ -42,7 +42,8 @@ bool RefusesReplace(std::string_view dest) {
 uint16_t SetAttributes(const std::string& file, uint8_t attr) {
   const uint8_t kept = attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem | pc::FileAttr::kArchive);
   uint16_t error = pc::SetFileAttr(file, kept);
-  if (error == pc::kAccessDenied && !pc::KeepsDosAttributes(file)) error = pc::SetFileAttr(file, pc::FileAttr::kArchive);
+  if (error == pc::kAccessDenied && !pc::KeepsDosAttributes(file))
+    error = pc::SetFileAttr(file, pc::FileAttr::kArchive);
   if (error != pc::kDosOk || !(attr & pc::FileAttr::kReadOnly)) return error;
   uint8_t now = 0;
   if ((error = pc::GetFileAttr(file, now)) != pc::kDosOk) return error;

@@ -163,10 +163,11 @@ TEST(EveryCall, TheInstallersCopy) {
             // The installation ended by its failure text (its words are
             // fixed), or a file's copy said why it failed.
             const bool ended =
-                f.code == 1 && (f.pc.Screen() + pc::headless::HostOutput().substr(f.mark)).find(
-                                   "Kestravolin Install failed !") != std::string::npos;
+                f.code == 1 &&
+                (f.pc.Screen() + pc::headless::HostOutput().substr(f.mark)).find("Kestravolin Install failed !") !=
+                    std::string::npos;
             EXPECT_TRUE(ended || f.Told(t)) << "not told " << t.Words() << " (code " << f.code << "):\n"
-                                             << f.pc.Screen();
+                                            << f.pc.Screen();
           },
   });
 }

@@ -63,8 +63,12 @@ TEST(EveryCall, TheEditorsSave) {
     SaveFixture::WithBackup() = backup;
     testkit::RunAtEveryCall<SaveFixture>({
         .name = backup ? "the editor's save over an older backup" : "the editor's save",
-        .roots = [](SaveFixture& f) { return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}}; },
-        .mayChange = [](const std::string& path) { return path == "C:Two.Txt" || path == "C:TWO.BAK" || path == "C:two.bak"; },
+        .roots =
+            [](SaveFixture& f) {
+              return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
+            },
+        .mayChange =
+            [](const std::string& path) { return path == "C:Two.Txt" || path == "C:TWO.BAK" || path == "C:two.bak"; },
         .op = [](SaveFixture& f) { f.editor.Save(); },
         .check =
             [&](SaveFixture& f, const Trial& t) {
@@ -162,7 +166,10 @@ TEST(EveryCall, TheEditorsBlockWrite) {
     const std::string key = over ? "C:Part.Txt" : "C:part.txt";
     testkit::RunAtEveryCall<BlockFixture>({
         .name = over ? "the block write over an old file" : "the block write to a new file",
-        .roots = [](BlockFixture& f) { return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}}; },
+        .roots =
+            [](BlockFixture& f) {
+              return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
+            },
         .mayChange = [&](const std::string& path) { return path == key; },
         .op = [](BlockFixture& f) { f.editor.Run(EditorColors{}); },
         .check =

@@ -20,8 +20,8 @@ bool HoldsEntries(std::string_view dir) {
   const uint16_t pending = pc::PeekDosError();
   pc::SearchRec rec;
   bool holds = false;
-  for (uint16_t err = pc::FindFirst(kit::AddBackslash(dir) + "*.*", 0x37, rec);
-       err == pc::kDosOk && !holds; err = pc::FindNext(rec))
+  for (uint16_t err = pc::FindFirst(kit::AddBackslash(dir) + "*.*", 0x37, rec); err == pc::kDosOk && !holds;
+       err = pc::FindNext(rec))
     holds = rec.name != "." && rec.name != "..";
   pc::FindClose(rec);
   pc::SetDosError(pending);

@@ -155,9 +155,9 @@ uint32_t StampOf(const std::string& dosName) {
 struct Transfer {
   std::string sourceKey, sourceDos;
   std::string destKey, destDos;
-  bool over = false;    // an old file stands at the destination
+  bool over = false;  // an old file stands at the destination
   bool move = false;
-  uint8_t attr = 0;     // the source's attributes
+  uint8_t attr = 0;  // the source's attributes
   bool noLinks = false;
   void Check(Drives& f, const Trial& t) const {
     const auto dest = f.Entry(destKey);

@@ -88,7 +88,10 @@ TEST(EveryCall, TheApplicationsListStore) {
     const std::string key = over ? "C:Apps.Lst" : "C:apps.lst";
     testkit::RunAtEveryCall<ListFixture>({
         .name = over ? "the applications list store over an old list" : "the applications list store",
-        .roots = [](ListFixture& f) { return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}}; },
+        .roots =
+            [](ListFixture& f) {
+              return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
+            },
         .mayChange = [&](const std::string& path) { return path == key; },
         .op = [](ListFixture&) { SaveAppList(); },
         .check =
@@ -140,7 +143,10 @@ struct SwapFixture {
 TEST(EveryCall, TheSwapFile) {
   testkit::RunAtEveryCall<SwapFixture>({
       .name = "the swap file: written, then read back",
-      .roots = [](SwapFixture& f) { return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}}; },
+      .roots =
+          [](SwapFixture& f) {
+            return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
+          },
       // The program's own file, and (only when a run is cut off, or its
       // removal fails) the swap file.
       .mayChange = [](const std::string& path) { return path == "C:ran.txt" || path == "C:kestravo.$$$"; },

@@ -51,7 +51,10 @@ TEST(EveryCall, TheStoreIntoTheProgramFile) {
   StoreResult result = StoreResult::NotFound;
   testkit::RunAtEveryCall<StoreFixture>({
       .name = "the store into KVN.EXE",
-      .roots = [](StoreFixture& f) { return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}}; },
+      .roots =
+          [](StoreFixture& f) {
+            return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
+          },
       .mayChange = [](const std::string& path) { return path == "C:KVN.EXE"; },
       .op = [&](StoreFixture&) { result = WriteConfigBlock(); },
       .check =

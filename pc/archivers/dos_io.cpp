@@ -136,8 +136,8 @@ std::string WithBackslash(std::string dir) {
 
 // 0, or the DOS error of a directory whose reading failed: what it holds
 // is not known, and a part of it is not taken for all of it.
-uint16_t Walk(const std::string& dir, const std::string& below, const std::string& pattern, bool recurse,
-              uint8_t mask, std::vector<FoundFile>& out, std::string& failed) {
+uint16_t Walk(const std::string& dir, const std::string& below, const std::string& pattern, bool recurse, uint8_t mask,
+              std::vector<FoundFile>& out, std::string& failed) {
   SearchRec rec;
   std::vector<std::string> subdirs;
   uint16_t rc = FindFirst(dir + "*.*", mask | FileAttr::kDirectory, rec);
@@ -305,7 +305,8 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   std::string error;
   bool ok = produce(context, handle, error);
   if (ok)
-    if (uint16_t rc = SetFileTime(handle, file.stamp)) ok = false, error = "cannot set the date (" + DosErrorText(rc) + ")";
+    if (uint16_t rc = SetFileTime(handle, file.stamp))
+      ok = false, error = "cannot set the date (" + DosErrorText(rc) + ")";
   // The old file goes only once the new one's data is on the disk: a
   // crash between leaves one of them whole under the name.
   if (ok && file.replacing)

@@ -5,8 +5,8 @@
 // or the member whole, under its own spelling; the sources stay; a run
 // that did not do all of it ends with an error code and says why in the
 // words of the cause.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -68,10 +68,12 @@ std::string Held(const testkit::TestPc& pc, const std::string& rel) {
     LzhMember m;
     while (archive.Next(m)) {
       std::string data;
-      if (!archive.Decode([&](const uint8_t* p, size_t n) {
-            data.append(reinterpret_cast<const char*>(p), n);
-            return true;
-          }).empty())
+      if (!archive
+               .Decode([&](const uint8_t* p, size_t n) {
+                 data.append(reinterpret_cast<const char*>(p), n);
+                 return true;
+               })
+               .empty())
         return "damaged";
       members[m.name] = std::to_string(m.stamp) + " " + std::to_string(m.attr) + ": " + data;
     }
@@ -156,7 +158,10 @@ void RunPack(const PackCase& c) {
   }
   testkit::RunAtEveryCall<ArcFixture>({
       .name = c.name,
-      .roots = [](ArcFixture& f) { return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}}; },
+      .roots =
+          [](ArcFixture& f) {
+            return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
+          },
       .mayChange = [&](const std::string& path) { return path == "C:" + c.archive; },
       .op = [&](ArcFixture& f) { f.code = c.run(c.args); },
       .check =
@@ -165,7 +170,8 @@ void RunPack(const PackCase& c) {
             const std::string now = there ? Held(f.pc, c.archive) : "";
             if (c.update) {
               ASSERT_TRUE(there) << "the old archive is gone";
-              EXPECT_TRUE(now == old || now == made) << "the archive is neither the old one nor the new one: " << now.substr(0, 200);
+              EXPECT_TRUE(now == old || now == made)
+                  << "the archive is neither the old one nor the new one: " << now.substr(0, 200);
             } else if (there) {
               EXPECT_EQ(now, made) << "a part of the new archive under its name";
             }
@@ -218,7 +224,10 @@ void RunUnpack(const UnpackCase& c) {
   auto key = [&](const std::string& member) { return (c.over && member == "A.TXT") ? member : Lower(member); };
   testkit::RunAtEveryCall<ArcFixture>({
       .name = c.name,
-      .roots = [](ArcFixture& f) { return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}}; },
+      .roots =
+          [](ArcFixture& f) {
+            return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
+          },
       .mayChange =
           [&](const std::string& path) {
             for (const auto& [member, data] : kMembers)
@@ -281,14 +290,26 @@ TEST(ReplacingWrites, SyncBeforeTheyTakeTheOldFilesPlace) {
     unsigned replacing;  // which rename puts a file over an old one
   };
   const Case cases[] = {
-      {"PKZIP -a over an archive", {"-a", "C:\\ARC.ZIP", "C:\\SRC\\A.TXT"}, {"-a", "C:\\ARC.ZIP", "C:\\SRC\\B.TXT"},
-       RunPkzip, 1},
-      {"LHARC a over an archive", {"a", "C:\\ARC.LZH", "C:\\SRC\\A.TXT"}, {"a", "C:\\ARC.LZH", "C:\\SRC\\B.TXT"},
-       RunLharc, 1},
-      {"PKUNZIP -o over A.TXT", {"-a", "C:\\ARC.ZIP", "C:\\SRC\\*.*"}, {"-o", "C:\\ARC.ZIP", "C:\\OUT\\"}, RunPkunzip,
+      {"PKZIP -a over an archive",
+       {"-a", "C:\\ARC.ZIP", "C:\\SRC\\A.TXT"},
+       {"-a", "C:\\ARC.ZIP", "C:\\SRC\\B.TXT"},
+       RunPkzip,
+       1},
+      {"LHARC a over an archive",
+       {"a", "C:\\ARC.LZH", "C:\\SRC\\A.TXT"},
+       {"a", "C:\\ARC.LZH", "C:\\SRC\\B.TXT"},
+       RunLharc,
+       1},
+      {"PKUNZIP -o over A.TXT",
+       {"-a", "C:\\ARC.ZIP", "C:\\SRC\\*.*"},
+       {"-o", "C:\\ARC.ZIP", "C:\\OUT\\"},
+       RunPkunzip,
        2},
-      {"LHARC x /o over A.TXT", {"a", "C:\\ARC.LZH", "C:\\SRC\\*.*"}, {"x", "/o", "C:\\ARC.LZH", "C:\\OUT\\"},
-       RunLharc, 2},
+      {"LHARC x /o over A.TXT",
+       {"a", "C:\\ARC.LZH", "C:\\SRC\\*.*"},
+       {"x", "/o", "C:\\ARC.LZH", "C:\\OUT\\"},
+       RunLharc,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

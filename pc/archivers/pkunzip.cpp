@@ -68,7 +68,6 @@ bool CopyMember(void* context, uint16_t handle, std::string& error) {
   return ok;
 }
 
-
 // A member's unix file type, when the archive was made on unix.
 constexpr uint32_t kUnixTypeMask = 0170000, kUnixLink = 0120000;
 

@@ -192,7 +192,8 @@ int RunPkzip(const std::vector<std::string>& args) {
   }
   // Every member arrived whole: a second writing that fails leaves some
   // larger than they need be, which is said, and is no failure.
-  if (std::string why = StoreWhatGrew(archive, deflated); !why.empty()) Print("PKZIP: " + archive + ": " + why + "\r\n");
+  if (std::string why = StoreWhatGrew(archive, deflated); !why.empty())
+    Print("PKZIP: " + archive + ": " + why + "\r\n");
   if (move) {
     for (const std::string& name : added)
       if (DeleteFile(name) != 0) Print("PKZIP: cannot delete " + name + "\r\n");

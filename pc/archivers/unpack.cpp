@@ -22,7 +22,7 @@ struct Entry {
 };
 struct Listing {
   std::unordered_map<std::string, Entry> names;  // 8.3, upper case
-  uint16_t error = 0;  // the DOS error that cut its reading short: what it holds is not known
+  uint16_t error = 0;                            // the DOS error that cut its reading short: what it holds is not known
 };
 
 std::string Plural(size_t n, std::string_view one, std::string_view many) {

@@ -43,8 +43,7 @@ zip_t* OpenZip(const std::string& path, int flags, std::string& error) {
   if (!za) {
     int code = zip_error_code_zip(&zerr);
     const uint16_t dos = TakeArchiveDosError();
-    if (dos != 0 && dos != 2 && dos != 3)
-      error = DosErrorText(dos);
+    if (dos != 0 && dos != 2 && dos != 3) error = DosErrorText(dos);
     else if (code == ZIP_ER_NOENT || (code == ZIP_ER_OPEN && !(flags & ZIP_CREATE)) ||
              (code == ZIP_ER_READ && zip_error_code_system(&zerr) == ENOENT))
       error = "archive not found";

@@ -86,7 +86,8 @@ zip_int64_t ReadBuffered(Source& s, void* data, zip_uint64_t len) {
       continue;
     }
     s.buf.resize(kReadBuffer);
-    if (uint16_t rc = ReadFile(s.handle, s.buf.data(), uint32_t(kReadBuffer), got)) return Fail(s, ZIP_ER_READ, EIO, rc);
+    if (uint16_t rc = ReadFile(s.handle, s.buf.data(), uint32_t(kReadBuffer), got))
+      return Fail(s, ZIP_ER_READ, EIO, rc);
     s.physical += got;
     s.bufStart = s.at;
     s.bufLen = got;

@@ -18,13 +18,13 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dos_state.h"
-#include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
-#include "pc/internal/dos/names.h"
-#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/host_error.h"
+#include "pc/internal/dos/names.h"
 #include "pc/internal/dos/pseudo_mounts.h"
 
 namespace pc::dos {

@@ -73,8 +73,7 @@ uint16_t dos::DeleteNamed(std::string_view name, Names names) {
   }
   struct stat gone;
   const bool temp = dos::AnyTempOwned() && lstat(entry.path.c_str(), &gone) == 0;
-  if (hostcall::Unlink(entry.path.c_str()) != 0)
-    return Fail(dos::HostError(errno, dos::HostWork::Write));
+  if (hostcall::Unlink(entry.path.c_str()) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
   if (temp) dos::DisownTemp(gone.st_dev, gone.st_ino);
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::ForgetListed(entry.parent, path.parts.back());
@@ -169,9 +168,7 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
   // All or nothing: a step that fails puts back what the steps before it
   // changed, so the file keeps the attributes it had.
   const mode_t before = mode;
-  auto chmodTo = [&entry](mode_t to) {
-    return hostcall::Chmod(entry.path.c_str(), to) == 0;
-  };
+  auto chmodTo = [&entry](mode_t to) { return hostcall::Chmod(entry.path.c_str(), to) == 0; };
   bool wroteAttr = false;
   if (wanted != shown) {
     // The kernel takes a user attribute only on a file its owner may write:

@@ -415,8 +415,7 @@ uint16_t SetFileTime(uint16_t handle, uint32_t stamp) {
   if (dos::State().drives[f->drive].described.readOnly) return Fail(kWriteProtected);
   struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
   dos::NoteHostChange();
-  if (hostcall::SetTimesFd(f->fd, times) != 0)
-    return Fail(dos::HostError(errno, dos::HostWork::Write));
+  if (hostcall::SetTimesFd(f->fd, times) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
   // Writes after this would move it again; the close then puts it back.
   f->stampSet = seconds;
   f->writtenSinceStamp = false;

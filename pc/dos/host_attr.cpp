@@ -15,8 +15,8 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/host_calls.h"
-#include "pc/internal/dos/fetch_pool.h"
 #include "pc/dos/sizes.h"
+#include "pc/internal/dos/fetch_pool.h"
 
 namespace pc::dos {
 

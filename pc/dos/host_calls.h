@@ -65,9 +65,7 @@ inline int Open(const char* path, int flags, mode_t mode = 0) {
 inline int OpenAt(int dirFd, const char* name, int flags, mode_t mode = 0) {
   return Fails(flags & (O_CREAT | O_TRUNC) ? Kind::Create : Kind::Open) ? -1 : ::openat(dirFd, name, flags, mode);
 }
-inline ssize_t Read(int fd, void* buffer, size_t count) {
-  return Fails(Kind::Read) ? -1 : ::read(fd, buffer, count);
-}
+inline ssize_t Read(int fd, void* buffer, size_t count) { return Fails(Kind::Read) ? -1 : ::read(fd, buffer, count); }
 inline ssize_t Write(int fd, const void* buffer, size_t count) {
   return Fails(Kind::Write) ? -1 : ::write(fd, buffer, count);
 }

@@ -237,8 +237,7 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
     after = outSt.st_mode & 07777;
     after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
     dos::NoteHostChange();
-    if (after != before && hostcall::Chmod(in.path.c_str(), after) != 0)
-      return Fail(WriteError(errno));
+    if (after != before && hostcall::Chmod(in.path.c_str(), after) != 0) return Fail(WriteError(errno));
   }
   auto undo = [&](uint16_t error) {
     if (after != before) hostcall::Chmod(in.path.c_str(), before);

@@ -17,8 +17,8 @@
 #include "pc/dos/host_calls.h"
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
-#include "pc/program/environment.h"
 #include "pc/internal/program/environment_internal.h"
+#include "pc/program/environment.h"
 
 namespace pc {
 namespace {

@@ -34,8 +34,7 @@ uint16_t ReplaceProgramFile(std::string_view newCopy, std::string_view original)
   // A running program file cannot be written on Linux, but it can be
   // replaced: the one rename swaps the whole file at once, and the name
   // keeps its spelling.
-  if (hostcall::Rename(copyHost.c_str(), real) != 0)
-    return dos::HostError(errno, dos::HostWork::Write);
+  if (hostcall::Rename(copyHost.c_str(), real) != 0) return dos::HostError(errno, dos::HostWork::Write);
   dos::DisownTemp(copy.st_dev, copy.st_ino);
   return kDosOk;
 }

@@ -26,12 +26,12 @@ struct Root {
 };
 
 struct HostEntryState {
-  char type = '?';         // 'f' file, 'd' directory, 'l' link, 'o' anything else
-  std::string data;        // a file's bytes, a link's target
-  mode_t mode = 0;         // permissions
-  int64_t mtimeNs = 0;     // files only
-  std::string dosAttrib;   // user.DOSATTRIB as the host keeps it, "-" when there is none
-  std::string shortName;   // the 8.3 name the PC shows (filled where a PC runs)
+  char type = '?';        // 'f' file, 'd' directory, 'l' link, 'o' anything else
+  std::string data;       // a file's bytes, a link's target
+  mode_t mode = 0;        // permissions
+  int64_t mtimeNs = 0;    // files only
+  std::string dosAttrib;  // user.DOSATTRIB as the host keeps it, "-" when there is none
+  std::string shortName;  // the 8.3 name the PC shows (filled where a PC runs)
   bool operator==(const HostEntryState& o) const {
     return type == o.type && data == o.data && mode == o.mode && (type != 'f' || mtimeNs == o.mtimeNs) &&
            dosAttrib == o.dosAttrib;
