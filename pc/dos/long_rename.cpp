@@ -14,6 +14,7 @@
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/long_lookup.h"
 
@@ -75,7 +76,7 @@ uint16_t Move(std::string_view oldName, std::string_view newName, bool acrossDri
   }
   dos::NoteHostChange();
   if (hostcall::Rename(source.path.c_str(), target.path.c_str(), RENAME_NOREPLACE) != 0)
-    return Fail(errno == EXDEV ? kNotSameDevice : errno == ENOENT ? kFileNotFound : kAccessDenied);
+    return Fail(dos::HostError(errno, dos::HostWork::Write));
   const std::string newHost = dos::HostBaseName(target.path);
   dos::NoteRemoved(source.parent, dos::HostBaseName(source.path));
   dos::ForgetListed(source.parent, from.parts.back());
