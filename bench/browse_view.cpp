@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
   pc::SetVideoMode(3);
   kit::Browser browser;
   if (browser.Open(argv[1]) != 0) return pc::EndProgram(2);
-  if (argc > 2 && std::strcmp(argv[2], "+G") == 0) browser.Do(kit::cmd::kLast);
-  browser.Run(kit::BrowserColors{});
+  if (argc > 2 && std::strcmp(argv[2], "+G") == 0) browser.HandleCommand(kit::cmd::kLast);
+  browser.Run(kit::PageColors{});
   pc::SetVideoMode(3);
   return pc::EndProgram(0);
 }

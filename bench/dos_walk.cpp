@@ -28,7 +28,7 @@ void Walk(const std::string& path, bool sizes, Totals& totals) {
   pc::SearchRec rec;
   std::string base = path.back() == '\\' ? path : path + "\\";
   // A count asks for directory names alone, as the drive scan does.
-  auto needs = sizes ? pc::SearchNeeds::Everything : pc::SearchNeeds::DirectoryNames;
+  auto needs = sizes ? pc::SearchNeeds::TreeTotals : pc::SearchNeeds::DirectoryNames;
   for (uint16_t e = pc::FindFirst(base + "*.*", pc::FileAttr::kDirectory, rec, needs); e == 0;
        e = pc::FindNext(rec)) {
     if (!pc::FileAttr(rec.attr).Directory()) {

@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
 # Times the PC's directory walk against the host's own tools on a synthetic
-# drive of about 3,000 directories and 30,000 files:
-#   (a) dos_walk walk (find first/next, sizes added per directory) vs du -s
-#   (b) dos_walk count (directories only)                          vs find -type d | wc -l
-# Whole-process times, median of several rounds; prints both ratios and the
-# load the machine was under.
+# drive of about 3,000 directories and 30,000 files, or on a tree given:
+#   walk   dos_walk walk (find first/next as the tree reader asks: the
+#          subdirectories and the files' sizes, totals per directory)  vs du -s
+#   count  dos_walk count (directory names only, as the capacity count asks)
+#                                                                   vs find -type d
+# Every figure through bench/pair_run (bench/lib/pair.sh): the contenders in
+# turns, round after round, each ratio taken within a round, with its spread
+# and the harness's own cost; quiet, busy (one spinning process per core,
+# started by the benchmark), on two cores and cold (caches dropped; root
+# only).
 #
-#   bench/dos_walk.sh [build-dir] [runs] [tree] [cpus]
-#     tree: walk that folder (e.g. /usr) instead of the synthetic drive
-#     cpus: a CPU list for taskset (e.g. 0,1): every contender runs on those
+#   bench/dos_walk.sh [build-dir] [rounds] [tree] [modes]
+#     tree:  walk that folder (e.g. /usr) instead of the synthetic drive
+#     modes: any of "quiet busy 2core cold" (all by default)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-$here/../build}"
-runs="${2:-7}"
+build="$(cd "${1:-$here/../build}" && pwd)"
+rounds="${2:-9}"
 tree="${3:-}"
-cpus="${4:-}"
+export PAIR_MODES="${4:-${PAIR_MODES:-}}"
 walk="$build/bench/dos_walk"
 [ -x "$walk" ] || { echo "no $walk: build the dos_walk target first" >&2; exit 1; }
-pin=()
-[ -n "$cpus" ] && pin=(taskset -c "$cpus")
-
+source "$here/lib/pair.sh"
+pair_init "$build"
 if [ -n "$tree" ]; then
   drive="$tree"
 else
@@ -51,43 +55,17 @@ done
 fi
 dirs=$(find "$drive" -type d | wc -l)
 files=$(find "$drive" -type f | wc -l)
-echo "drive: $dirs directories, $files files"
+echo "drive: $dirs directories, $files files; the PC counts $("$walk" count "$drive")"
 sleep 3  # let the directories settle so the PC may keep its name mappings
 
-now() { date +%s%N; }
-count_find() { find "$drive" -type d | wc -l; }
-# The contenders run in turns, round after round, so that a change in the
-# load of a shared machine falls on all of them alike; medians in us.
-names=(walk du count find)
-run() {
-  case "$1" in
-    walk) "${pin[@]}" "$walk" walk "$drive" ;;
-    du) "${pin[@]}" du -s "$drive" ;;
-    count) "${pin[@]}" "$walk" count "$drive" ;;
-    find) "${pin[@]}" find "$drive" -type d | wc -l ;;
-  esac
-}
-declare -A took
-for name in "${names[@]}"; do run "$name" >/dev/null; done  # warm the host's caches alike
-for ((i = 0; i < runs; i++)); do
-  for name in "${names[@]}"; do
-    start=$(now)
-    run "$name" >/dev/null
-    end=$(now)
-    took[$name]+="$(((end - start) / 1000)) "
-  done
+for mode in $(pair_modes); do
+  # The cold rounds are fewer: each drops the whole machine's caches.
+  n=$rounds
+  [ "$mode" = cold ] && n=$(((rounds + 1) / 2))
+  pair "$mode" --rounds "$n" \
+    --case "du -s" du -s "$drive" \
+    --case walk "$walk" walk "$drive" \
+    --case "find -type d" find "$drive" -type d \
+    --case count --vs "find -type d" "$walk" count "$drive"
 done
-median() { printf '%s\n' ${took[$1]} | sort -n | sed -n "$(((runs + 1) / 2))p"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-walk_us=$(median walk)
-du_us=$(median du)
-count_us=$(median count)
-find_us=$(median find)
-
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores${cpus:+, pinned to CPUs $cpus}"
-echo "check: $("$walk" count "$drive") directories found by the PC, $dirs by find"
-printf 'walk:  dos_walk %6.1f ms   du -s       %6.1f ms   ratio %s (goal <= 0.9 synthetic, 1.0 a real tree, 1.3 on 2 cores)\n' \
-  "$(awk -v t="$walk_us" 'BEGIN{print t/1000}')" "$(awk -v t="$du_us" 'BEGIN{print t/1000}')" "$(ratio "$walk_us" "$du_us")"
-printf 'count: dos_walk %6.1f ms   find -type d %6.1f ms   ratio %s (goal <= 1.2)\n' \
-  "$(awk -v t="$count_us" 'BEGIN{print t/1000}')" "$(awk -v t="$find_us" 'BEGIN{print t/1000}')" "$(ratio "$count_us" "$find_us")"
+echo "goals: walk at most 0.8 of du -s warm, 1.0 on two cores, 0.7 cold; count at most 1.0 of find -type d"

@@ -22,11 +22,13 @@
 //     --timeout MS          give up after this long (60000)
 //
 // Prints "ms=<first screen> bytes=<bytes until then>" and, with --keys,
-// "keybytes=<average bytes per key>". Exit status 1 on a timeout.
+// "keybytes=<average bytes per key>"; at the end "rss=<KB>", the program's
+// peak memory. Exit status 1 on a timeout.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -38,6 +40,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "pc/video/cp437.h"
 
 namespace {
 
@@ -59,24 +63,6 @@ void WriteBack(const char* s, size_t len, void*) {
   }
 }
 
-void Utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 std::string RowText(VTermScreen* screen, int row, int cols) {
   std::string out;
   for (int col = 0; col < cols; ++col) {
@@ -85,7 +71,7 @@ std::string RowText(VTermScreen* screen, int row, int cols) {
       out += ' ';
       continue;
     }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) Utf8(out, cell.chars[i]);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) pc::AppendUtf8(out, char32_t(cell.chars[i]));
     if (cell.width > 1) col += cell.width - 1;
   }
   return out;
@@ -265,10 +251,11 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   kill(child, SIGTERM);
+  rusage usage{};
   for (int i = 0; i < 50; ++i) {
     while (readSome(0) > 0) {
     }
-    if (waitpid(child, nullptr, WNOHANG) == child) {
+    if (wait4(child, nullptr, WNOHANG, &usage) == child) {
       child = -1;
       break;
     }
@@ -276,8 +263,9 @@ int main(int argc, char** argv) {
   }
   if (child > 0) {
     kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    wait4(child, nullptr, 0, &usage);
   }
+  std::printf("rss=%ld\n", usage.ru_maxrss);
   close(master);
   vterm_free(vt);
   return status;

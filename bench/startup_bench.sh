@@ -1,37 +1,43 @@
 #!/usr/bin/env bash
 # The first complete main screen and the bar moves, read straight off a
 # pseudo-terminal of the program's own (bench/pty_screen: no terminal
-# multiplexer between), against host tools in the same run:
+# multiplexer between), against its peers in the same run:
+#   mc             the first screen of a two-pane file manager (mc -u -X, a
+#                  home of its own), where it is installed (scripts/setup.sh
+#                  --bench); its rows are left out with a note otherwise
 #   floor_screen   a curses program that lists its folder and paints a two-pane
 #                  80 x 25 screen once (the least a full-screen start costs)
-#   du -s          the whole tree's sizes, for the starts that read a whole tree
+#   du -s + floor  for the starts that read a whole tree: the host's own walk
+#                  of it and the floor's screen, added round by round
 # Cases: a home of 250 directories with the program's default drives (C: the
-# home, D: the root) and the usual PATH, then with only the program's folder
-# on PATH; a drive of 3,000 directories and 30,000 files with room for 3,000
-# in the tree; /usr with the shipped capacity. Then the bytes a bar move sends
-# in the tree pane once it scrolls, against the floor doing the same move with
-# curses' own optimisation, and in the file pane within a page and once it
-# scrolls, against the floor painting the very screens the program's moves
-# left (floor_screen --replay of what pty_screen --record kept), so both send
-# the same changes, each its own way. Everything runs in a UTF-8 locale.
-# Interleaved rounds, medians; the harness's own cost is measured first (a
-# program that prints the awaited screen at once).
+# home, D: the root) and the usual PATH; a drive of 3,000 directories and
+# 30,000 files with room for 3,000 in the tree; /usr with the shipped
+# capacity. Every figure through bench/pair_run (bench/lib/pair.sh): in
+# turns, round after round, each ratio taken within a round, with its spread,
+# the peak memory of each and the harness's own cost; quiet, busy (one
+# spinning process per core, started by the benchmark) and on two cores.
+# Then the bytes a bar move sends in the tree pane once it scrolls, against
+# the floor doing the same move with curses' own optimisation, and in the
+# file pane within a page and once it scrolls, against the floor painting
+# the very screens the program's moves left (floor_screen --replay of what
+# pty_screen --record kept), so both send the same changes, each its own
+# way. Everything runs in a UTF-8 locale.
 #
-#   bench/startup_bench.sh [build-dir] [runs] [cpus]
-#     cpus: a CPU list for taskset (e.g. 0,1) to run everything on those cores
+#   bench/startup_bench.sh [build-dir] [rounds] [modes]
+#     modes: any of "quiet busy 2core" (all three by default)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
-runs="${2:-7}"
-cpus="${3:-}"
+rounds="${2:-9}"
+export PAIR_MODES="${3:-${PAIR_MODES:-quiet busy 2core}}"
 dist="$build/dist"
 pty="$build/bench/pty_screen"
 floor="$build/bench/floor_screen"
 for f in "$dist/KVN.EXE" "$dist/KVN.OVR" "$pty" "$floor"; do
   [ -e "$f" ] || { echo "no $f: build the tree first (pty_screen needs libvterm)" >&2; exit 1; }
 done
-pin=()
-[ -n "$cpus" ] && pin=(taskset -c "$cpus")
+source "$here/lib/pair.sh"
+pair_init "$build"
 
 work="$(mktemp -d -t kvn-startup-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -65,65 +71,51 @@ make_program() {
     dd of="$dir/KVN.EXE" bs=1 seek=$((at + 0x137A)) conv=notrunc status=none
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
-ms_of() { local s e; s=$(date +%s%N); "$@" >/dev/null 2>&1; e=$(date +%s%N); awk -v d=$((e - s)) 'BEGIN{printf "%.1f", d/1e6}'; }
-
-# First-screen milliseconds of one run: `dir` to start in, then the command.
-kvn_ms() {
-  local dir="$1"; shift
-  (cd "$dir" && "${pin[@]}" "$pty" --ready '1:ALT' --ready '25:C:\' -- "$@") | sed -n 's/^ms=\([0-9.]*\).*/\1/p'
-}
-floor_ms() {
-  (cd "$1" && "${pin[@]}" "$pty" --ready '1:floor' --ready '25:/' -- env LC_ALL=C.UTF-8 TERM=xterm-256color "$floor") |
-    sed -n 's/^ms=\([0-9.]*\).*/\1/p'
-}
-
-mkdir -p "$work/empty"
-over=()
-for ((i = 0; i < runs; i++)); do
-  over+=("$("${pin[@]}" "$pty" --ready '1:ready' -- printf 'ready' | sed -n 's/^ms=\([0-9.]*\).*/\1/p')")
-done
-echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores${cpus:+, pinned to CPUs $cpus}"
-echo "harness: a program that prints the awaited screen at once is seen after $(printf '%s\n' "${over[@]}" | median) ms"
-
-# One case: name, start folder, du tree ("" for none), then the KVN command.
-run_case() {
-  local name="$1" dir="$2" tree="$3"; shift 3
-  kvn_ms "$dir" "$@" >/dev/null; floor_ms "$dir" >/dev/null   # warm the caches alike
-  [ -n "$tree" ] && du -s "$tree" >/dev/null
-  local k=() f=() d=() i
-  for ((i = 0; i < runs; i++)); do
-    k+=("$(kvn_ms "$dir" "$@")")
-    f+=("$(floor_ms "$dir")")
-    [ -n "$tree" ] && d+=("$(ms_of "${pin[@]}" du -s "$tree")")
-  done
-  local km fm
-  km=$(printf '%s\n' "${k[@]}" | median)
-  fm=$(printf '%s\n' "${f[@]}" | median)
-  printf '%-44s KVN %7s ms  floor %6s ms  KVN/floor %s' "$name" "$km" "$fm" "$(ratio "$km" "$fm")"
-  if [ -n "$tree" ]; then
-    local dm; dm=$(printf '%s\n' "${d[@]}" | median)
-    printf '  du -s %6s ms  KVN/(du+floor) %s' "$dm" "$(ratio "$km" "$(awk -v a="$dm" -v b="$fm" 'BEGIN{print a+b}')")"
-  fi
-  printf '\n'
-}
 
 echo "building the drives..."
 make_drive "$work/home" 10 24 2
 make_drive "$work/d3000" 20 149 10
 make_program "$work/shipped" shipped
 make_program "$work/p3000" 3000
+mkdir -p "$work/mchome"
 kvn=(env LC_ALL=C.UTF-8 DOSMOUSE=0 DOSDISPLAY=vga TERM=xterm-256color)
+have_mc=0
+pair_have mc && have_mc=1
 
-run_case "first screen, 250-dir home, C: home D: /" "$work/home" "" \
-  "${kvn[@]}" "HOME=$work/home" "PATH=$work/shipped:$PATH" "$work/shipped/KVN.EXE"
-run_case "same, only the program's folder on PATH" "$work/home" "" \
-  "${kvn[@]}" "HOME=$work/home" "PATH=$work/shipped" "$work/shipped/KVN.EXE"
-run_case "3,000 dirs / 30,000 files, room for 3,000" "$work/d3000" "$work/d3000" \
-  "${kvn[@]}" "DOSDRIVES=C=$work/d3000" "$work/p3000/KVN.EXE"
-run_case "/usr, shipped capacity" /usr /usr \
-  "${kvn[@]}" "DOSDRIVES=C=/usr" "PATH=$work/shipped" "$work/shipped/KVN.EXE"
+# The cases of one start: its folder, then KVN's command. mc starts in the
+# same folder, the floor too; the tree's own walk by du -s where one is given.
+start_cases() {
+  local dir="$1" tree="$2"
+  shift 2
+  CASES=()
+  ((have_mc)) && CASES+=(--case mc --metric ms --in "$dir" "$pty" --ready '25:Quit' --ready '0:Left' --
+    env HOME="$work/mchome" LC_ALL=C.UTF-8 TERM=xterm-256color mc -u -X)
+  CASES+=(--case floor --metric ms --in "$dir" "$pty" --ready '1:floor' --ready '25:/' --
+    env LC_ALL=C.UTF-8 TERM=xterm-256color "$floor")
+  if [ -n "$tree" ]; then
+    CASES+=(--case "du -s" du -s "$tree" --sum "du+floor" "du -s+floor")
+    CASES+=(--case KVN --metric ms --vs "du+floor" --in "$dir" "$pty" --ready '1:ALT' --ready '25:C:\' -- "$@")
+  else
+    CASES+=(--case KVN --metric ms --in "$dir" "$pty" --ready '1:ALT' --ready '25:C:\' -- "$@")
+  fi
+  ((have_mc)) && CASES+=(--peer mc)
+  return 0
+}
+
+for mode in $(pair_modes); do
+  echo "-- first screen, 250-dir home, C: home D: / (the peer: mc, else the floor)"
+  start_cases "$work/home" "" "${kvn[@]}" "HOME=$work/home" "PATH=$work/shipped:$PATH" "$work/shipped/KVN.EXE"
+  pair "$mode" --rounds "$rounds" "${CASES[@]}"
+  echo "-- first screen, 3,000 dirs / 30,000 files, room for 3,000 (KVN against du -s + floor; memory against mc's)"
+  start_cases "$work/d3000" "$work/d3000" "${kvn[@]}" "DOSDRIVES=C=$work/d3000" "$work/p3000/KVN.EXE"
+  pair "$mode" --rounds "$rounds" "${CASES[@]}"
+  echo "-- first screen, /usr, shipped capacity"
+  start_cases /usr "" "${kvn[@]}" "DOSDRIVES=C=/usr" "PATH=$work/shipped" "$work/shipped/KVN.EXE"
+  pair "$mode" --rounds "$rounds" "${CASES[@]}"
+done
+echo "goals: the home's first screen at most 0.8 of mc's, and busy within 1.3 of the quiet ratio;"
+echo "the 3,000-dir start's peak memory at most mc's"
 
 # A bar move once the pane scrolls: 60 directories of varied names, no
 # subdirectories, in the tree pane and in the floor's left pane.

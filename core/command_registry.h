@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/prompt_line.h"
+#include "kit/command_codes.h"
 #include "kit/frame_items.h"
 #include "kit/keys.h"
 
@@ -39,11 +41,6 @@ struct KeyList {
 
   constexpr const uint16_t* begin() const { return keys; }
   constexpr const uint16_t* end() const { return keys + count; }
-  constexpr bool Has(uint16_t key) const {
-    for (uint16_t k : *this)
-      if (k == key) return true;
-    return false;
-  }
 };
 
 template <typename... Key>
@@ -64,10 +61,10 @@ struct CommandInfo {
   std::string_view helpTopic;
   std::string_view does;
 
-  constexpr bool AppliesTo(uint8_t p) const { return (panes & p) != 0; }
   constexpr bool BuiltFor(uint8_t p) const { return (built & p) != 0; }
-  // Rows below 200 are the pack's: the pack binds their keys.
-  constexpr bool PackOwned() const { return code < 200; }
+  // Rows below the program's own codes are the pack's: the pack binds
+  // their keys.
+  constexpr bool PackOwned() const { return code < kit::cmd::kFirstUserCommand; }
 };
 
 namespace command_rows {
@@ -108,10 +105,12 @@ uint16_t KeyOfName(std::string_view name);
 
 }  // namespace kvn
 
-// The frame items' codes; 7, 8 and 9 the pack carries out itself.
+// The frame items' codes: the zoom item's is the pack's, which carries it
+// out itself (as it does the move and resize codes); the program's own lie
+// from kit::hotspot::kFirstProgramCode up (ctest -R CommandRegistry).
 namespace kvn::hotspot {
 // clang-format off
-constexpr uint8_t kZoomItem    = 9;
+constexpr uint8_t kZoomItem    = kit::hotspot::kZoom;
 constexpr uint8_t kMarkAllItem = 10;   // "▌√│"
 constexpr uint8_t kOpenItem    = 11;   // "V│"
 constexpr uint8_t kAppItem     = 12;   // "APP│"

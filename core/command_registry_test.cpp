@@ -29,6 +29,36 @@ TEST(CommandRegistry, EveryRowHasItsOwnCodeAndName) {
   }
 }
 
+// The panes, the applications menu and every pick list read the pack's codes
+// and the program's in one table: a row below the program's own range is a
+// code the pick list hands back as it is, the others lie above every code
+// of the pack. The line editor's F7 and the panes' frame items meet the pack
+// the same way.
+TEST(CommandRegistry, CodesMeetThePacksOnlyWhereTheyMeanTheSame) {
+  const std::set<uint16_t> handedBack = {kit::cmd::kSelect, kit::cmd::kQuit, kit::cmd::kHelp, kit::cmd::kMouseCommand};
+  for (const CommandInfo& row : Commands()) {
+    if (row.PackOwned()) {
+      const kit::CommandCodeInfo* pack = kit::FindCommandCode(row.code);
+      EXPECT_TRUE(handedBack.count(row.code))
+          << row.name << " takes the code " << row.code << " of the pack's " << (pack ? pack->name : "range");
+    } else {
+      EXPECT_EQ(kit::FindCommandCode(row.code), nullptr) << row.name;
+    }
+  }
+  EXPECT_GE(common::kBrowseCommand, kit::cmd::kFirstUserCommand);
+  EXPECT_EQ(FindCommand(common::kBrowseCommand)->name, "kBrowse");
+
+  const std::set<uint8_t> windowsOwn = {kit::hotspot::kMove, kit::hotspot::kResize, kit::hotspot::kZoom};
+  for (const PaneItemInfo& item : PaneItems()) {
+    const bool packs = item.command == 0 || item.command == command::kZoom;
+    if (packs) {
+      EXPECT_TRUE(windowsOwn.count(item.code)) << item.text;
+    } else {
+      EXPECT_GE(item.code, kit::hotspot::kFirstProgramCode) << item.text << " takes a code the window acts on";
+    }
+  }
+}
+
 // A key of a set gives one command: the row that binds it (a plain letter
 // in either case in the KEY set). A second row with the same key would lose
 // to the first, and the registry says which.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/paths.h"
+#include "kit/pick_list.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "pc/dos/attr.h"
@@ -53,7 +54,6 @@ uint16_t DirTree::Build(int32_t bufferBytes) {
   bufferBytes_ = uint16_t(bytes);
   capacity_ = uint16_t(bytes / sizeof(TreeEntry));
   treeDrive_ = char('A' + pc::GetCurrentDrive());
-  roundUnit_ = 1;
   treeOptions_ = kTreeSelectCurrent;
   branchWidth_ = fullWidth_ = 5;
   return 0;
@@ -90,7 +90,7 @@ void DirTree::Select(uint16_t index) {
 
 int DirTree::ItemWidth() const {
   int width = 1 + TextWidth() + 1 + ((treeOptions_ & kTreeTotals) ? 9 : 0);
-  return std::max(width, minItemWidth_);
+  return std::max(width, kit::PickList::kMinItemWidth);
 }
 
 std::string DirTree::CaseName(std::string_view name) const {
@@ -128,11 +128,9 @@ void DirTree::ReadTree() {
 }
 
 void DirTree::AddFileSize(uint16_t parent, uint32_t size) {
-  uint32_t unit = roundUnit_ ? roundUnit_ : 1;
-  uint64_t rounded = (uint64_t(size) + unit - 1) / unit * unit;
-  uint64_t total = Entries()[parent - 1].sizeTotal + rounded;
-  // Totals saturate: a large folder never shows a small wrong sum.
-  Entries()[parent - 1].sizeTotal = uint32_t(std::min<uint64_t>(total, 0xFFFFFFFFu));
+  const uint64_t total = uint64_t(Entries()[parent - 1].sizeTotal) + size;
+  // Totals stop at the cap: a large folder never shows a small wrong sum.
+  Entries()[parent - 1].sizeTotal = uint32_t(std::min<uint64_t>(total, kTreeTotalCap));
 }
 
 void DirTree::RecountTotal(uint16_t index) {
@@ -140,8 +138,8 @@ void DirTree::RecountTotal(uint16_t index) {
   Entries()[index - 1].sizeTotal = 0;
   pc::SearchRec rec;
   const std::string dir = Cut(kit::AddBackslash(EntryPath(index)), kMaxPath);
-  for (uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec); error == 0;
-       error = pc::FindNext(rec))
+  for (uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec, pc::SearchNeeds::TreeTotals);
+       error == 0; error = pc::FindNext(rec))
     if (!pc::FileAttr(rec.attr).Directory()) AddFileSize(index, rec.size);
 }
 
@@ -150,7 +148,11 @@ void DirTree::ScanDirectory(uint8_t level, std::string_view pathIn) {
   const uint16_t parent = entryCount_;
   std::string dir = Cut(kit::AddBackslash(path), kMaxPath);
   pc::SearchRec rec;
-  uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec);
+  // Only what the lines show is asked of the host: the subdirectories, and
+  // the files' sizes when the totals are kept.
+  const pc::SearchNeeds needs =
+      (treeOptions_ & kTreeTotals) ? pc::SearchNeeds::TreeTotals : pc::SearchNeeds::DirectoryNames;
+  uint16_t error = pc::FindFirst(dir + "*.*", pc::FileAttr::kDirectory, rec, needs);
   while (error == 0) {
     pc::FileAttr attr(rec.attr);
     if (!attr.Directory()) {
@@ -252,9 +254,17 @@ std::string DirTree::TreeLine(uint16_t index, uint8_t kind, uint8_t& flag) const
   }
   if (treeOptions_ & kTreeTotals) {
     text = kit::PadRight(text, size_t(TextWidth()) + 1);
-    text += kit::PadLeft(kit::NumberText(e.sizeTotal), 8);
+    text += TreeTotalText(e.sizeTotal);
   }
   return text;
+}
+
+std::string TreeTotalText(uint32_t total) {
+  constexpr uint32_t kMostBytes = 99'999'999;
+  constexpr char kAtLeast = '\xF2';  // ≥
+  if (total == kTreeTotalCap) return std::string("  ") + kAtLeast + "4095M";
+  if (total <= kMostBytes) return kit::PadLeft(kit::NumberText(total), 8);
+  return kit::PadLeft(kit::NumberText(total / 1024) + "K", 8);
 }
 
 }  // namespace kvn

@@ -39,6 +39,13 @@ constexpr uint16_t kTreeReadDue       = 0x8000;  // read the drive at the next u
 constexpr uint16_t kMaxTreeBufferBytes = 65521;   // FFF1h
 constexpr uint16_t kInvalidDriveError = 20015;
 
+// A directory's total stops here: its files hold at least this many bytes.
+constexpr uint32_t kTreeTotalCap = 0xFFFFFFFF;
+// A total as the totals column shows it, right-aligned in 8 columns: the
+// bytes up to 99,999,999, beyond that in K, and a total at the cap as
+// "≥4095M", at least that much.
+std::string TreeTotalText(uint32_t total);
+
 // TreeLine kinds.
 constexpr uint8_t kLineWhole = 0, kLineName = 1, kLineFlag = 2;
 
@@ -89,11 +96,9 @@ class DirTree {
   // True when the last read found more directories than the buffer holds.
   bool Full() const { return full_; }
   char TreeDrive() const { return treeDrive_; }
-  uint16_t RoundUnit() const { return roundUnit_; }
-  void SetRoundUnit(uint16_t unit) { roundUnit_ = unit ? unit : 1; }
-  // Width of a list item: the text, a blank either side, the totals column.
+  // Width of a list item: the text, a blank either side, the totals column;
+  // never less than a pick list's narrowest item.
   int ItemWidth() const;
-  void SetMinItemWidth(int width) { minItemWidth_ = width; }
 
   // Entry `index`, 1 to Capacity (clamped).
   TreeEntry& Entry(uint16_t index);
@@ -130,9 +135,7 @@ class DirTree {
   uint16_t bufferBytes_ = 0;
   uint16_t capacity_ = 0;
   char treeDrive_ = 'C';
-  uint16_t roundUnit_ = 1;
   uint16_t selected_ = 0;
-  int minItemWidth_ = 1;
   bool updating_ = false;
   bool full_ = false;
   ErrorRoutine errorRoutine_;

@@ -83,6 +83,54 @@ TEST(DirTree, TotalsCountOnlyADirectorysOwnFiles) {
   EXPECT_EQ(line.substr(tree.TextWidth() + 1), "    2100");
 }
 
+// The column has 8 places: a total of more bytes than 8 digits hold is
+// shown in K, and one at the cap as at least that much.
+TEST(DirTree, ATotalKeepsToItsEightColumns) {
+  const std::string capped = std::string("  \xF2") + "4095M";  // CP437 ≥
+  const std::pair<uint32_t, std::string> cases[] = {
+      {0, "       0"},           {2100, "    2100"},          {99'999'999, "99999999"},
+      {100'000'000, "  97656K"}, {1'500'000'090, "1464843K"}, {0xFFFFFFFE, "4194303K"},
+      {0xFFFFFFFF, capped},
+  };
+  for (const auto& [total, shown] : cases) EXPECT_EQ(TreeTotalText(total), shown) << total;
+}
+
+// Sizes are added as they are, and a sum past 32 bits stops at the cap
+// rather than coming round to a small number. The files are sparse: they
+// take no room on the host.
+TEST(DirTree, LargeTotalsStopAtTheCapAndStayInTheColumn) {
+  testkit::TestPc pc;
+  auto sparse = [&](const std::string& relative, uintmax_t bytes) {
+    pc.WriteHostFile('C', relative, "");
+    std::filesystem::resize_file(pc.HostPath('C', relative), bytes);
+  };
+  sparse("big/a.dat", 1'500'000'000);
+  pc.WriteHostFile('C', "big/b.dat", std::string(90, 'x'));
+  sparse("huge/a.dat", 3ull << 30);
+  sparse("huge/b.dat", 3ull << 30);
+  pc.WriteHostFile('C', "odd/one.dat", "x");
+  pc.WriteHostFile('C', "odd/two.dat", std::string(1023, 'x'));
+  SortedDirTree tree;
+  ReadTree(tree, kTreeTotals);
+  ASSERT_EQ(tree.EntryCount(), 4);
+  ASSERT_EQ(tree.Entry(3).name.Get(), "HUGE");
+  EXPECT_EQ(uint32_t{tree.Entry(2).sizeTotal}, 1'500'000'090u);
+  EXPECT_EQ(uint32_t{tree.Entry(3).sizeTotal}, kTreeTotalCap);
+  EXPECT_EQ(uint32_t{tree.Entry(4).sizeTotal}, 1024u);
+  const size_t column = size_t(tree.TextWidth()) + 1;
+  std::vector<std::string> totals;
+  for (uint16_t i = 1; i <= tree.EntryCount(); ++i) {
+    uint8_t flag;
+    const std::string line = tree.TreeLine(i, kLineWhole, flag);
+    // The column fills the item but for the blank at either side.
+    EXPECT_EQ(line.size() + 2, size_t(tree.ItemWidth())) << line;
+    totals.push_back(line.substr(column));
+  }
+  EXPECT_EQ(totals[1], "1464843K");
+  EXPECT_EQ(totals[2], TreeTotalText(kTreeTotalCap));
+  EXPECT_EQ(totals[3], "    1024");
+}
+
 TEST(DirTree, SortsSiblingsAtEveryLevelWhateverOrderDosGives) {
   testkit::TestPc pc;
   for (const char* top : {"zeta", "alpha", "mid"})

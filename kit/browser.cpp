@@ -180,8 +180,8 @@ void Browser::ShowOffset(uint32_t offset) {
 
 bool Browser::Ask(std::string_view prompt, std::string& text) {
   int h = ScreenHeight(), w = ScreenWidth();
-  FillCells(h, 1, w, ' ', colors_.hint);
-  LineEditColors c{colors_.hint, colors_.header, colors_.header};
+  FillCells(h, 1, w, ' ', colors_.prompt);
+  LineEditColors c{colors_.prompt, colors_.status, colors_.status};
   LineEditOptions o;
   int fieldCol = int(prompt.size()) + 1;
   uint16_t command = EditLine(text, prompt, h, 1, 79, w - fieldCol, c, o);
@@ -249,7 +249,7 @@ void Browser::Goto() {
   hscroll_ = 0;
 }
 
-bool Browser::Do(uint16_t command) {
+bool Browser::HandleCommand(uint16_t command) {
   message_.clear();
   switch (command) {
     case cmd::kQuit: return false;
@@ -288,7 +288,7 @@ bool Browser::Do(uint16_t command) {
     }
     case cmd::kMouse: {
       int middle = 1 + ScreenHeight() / 2;
-      return Do(MouseRow() < middle ? cmd::kPageUp : cmd::kPageDown);
+      return HandleCommand(MouseRow() < middle ? cmd::kPageUp : cmd::kPageDown);
     }
     default: break;
   }
@@ -318,9 +318,9 @@ void Browser::DrawHeader() {
   std::string left = " " + name_ + "  " + NumberText(size) + " bytes";
   if (size == 0) left += "  (empty)";
   int room = w - int(right.size());
-  FillCells(1, 1, w, ' ', colors_.header);
-  WriteAt(CutTo(left, size_t(std::max(0, room - 1))), 1, 1, colors_.header);
-  WriteAt(right, 1, room + 1, colors_.header);
+  FillCells(1, 1, w, ' ', colors_.status);
+  WriteAt(CutTo(left, size_t(std::max(0, room - 1))), 1, 1, colors_.status);
+  WriteAt(right, 1, room + 1, colors_.status);
 }
 
 void Browser::DrawTextRow(int row, uint32_t start) {
@@ -372,12 +372,12 @@ void Browser::Draw() {
       p = file_.NextPiece(p);
     }
   }
-  FillCells(h, 1, w, ' ', message_.empty() ? colors_.hint : colors_.message);
+  FillCells(h, 1, w, ' ', message_.empty() ? colors_.prompt : colors_.message);
   WriteAt(CutTo(message_.empty() ? std::string(kHint) : message_, size_t(w)), h, 1,
-          message_.empty() ? colors_.hint : colors_.message);
+          message_.empty() ? colors_.prompt : colors_.message);
 }
 
-bool Browser::Run(const BrowserColors& colors) {
+bool Browser::Run(const PageColors& colors) {
   colors_ = colors;
   SavedArea saved;
   if (!saved.Save(1, 1, ScreenWidth(), ScreenHeight())) return false;
@@ -387,14 +387,14 @@ bool Browser::Run(const BrowserColors& colors) {
   for (;;) {
     Draw();
     uint16_t key = 0;
-    if (!Do(ReadCommand(table, key))) break;
+    if (!HandleCommand(ReadCommand(table, key))) break;
   }
   saved.Restore();
   SetCursorShape(cursor);
   return true;
 }
 
-uint16_t BrowseFile(std::string_view dosName, const BrowserColors& colors, std::string_view title) {
+uint16_t BrowseFile(std::string_view dosName, const PageColors& colors, std::string_view title) {
   Browser browser;
   if (uint16_t err = browser.Open(dosName)) return err;
   if (!title.empty()) browser.SetTitle(title);

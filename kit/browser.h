@@ -11,28 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/colors.h"
+#include "kit/command_codes.h"
 #include "kit/file_window.h"
 
 namespace kit {
-
-namespace cmd {
-// clang-format off
-// The browser's own commands (its table binds them).
-constexpr uint16_t kFind       = 140;   // search forward for a new text
-constexpr uint16_t kFindBack   = 141;   // search backward for a new text
-constexpr uint16_t kFindNext   = 142;   // the last search again, same way
-constexpr uint16_t kGoto       = 143;   // a line, or an offset
-constexpr uint16_t kHexToggle  = 144;   // text or hex
-// clang-format on
-}  // namespace cmd
-
-struct BrowserColors {
-  uint8_t text = 0x1E;
-  uint8_t header = 0x70;
-  uint8_t hint = 0x30;
-  uint8_t found = 0x4F;      // the text a search found
-  uint8_t message = 0x4E;    // "not found" and the like
-};
 
 class Browser {
  public:
@@ -45,7 +28,7 @@ class Browser {
   // Shows the file until Esc (or the right button), over the whole screen,
   // and gives the screen back as it was. False, with nothing shown, when the
   // heap has no room to keep the screen.
-  bool Run(const BrowserColors& colors);
+  bool Run(const PageColors& colors);
 
   // The view, for callers that place it before Run and tests.
   bool Hex() const { return hex_; }
@@ -55,7 +38,7 @@ class Browser {
   FileWindow& File() { return file_; }
   // What one command does to the view (Run's loop; keys through the table).
   // False when the command ends the browser.
-  bool Do(uint16_t command);
+  bool HandleCommand(uint16_t command);
   void Draw();
 
  private:
@@ -78,7 +61,7 @@ class Browser {
 
   FileWindow file_;
   std::string name_;
-  BrowserColors colors_;
+  PageColors colors_;
   bool hex_ = false;
   uint32_t top_ = 0;
   uint32_t line_ = 1;
@@ -94,7 +77,7 @@ class Browser {
 // Opens and shows `dosName` (under `title` when one is given); the DOS error
 // when it cannot be read, 8 when the screen cannot be kept, 0 after the user
 // has left it.
-uint16_t BrowseFile(std::string_view dosName, const BrowserColors& colors, std::string_view title = {});
+uint16_t BrowseFile(std::string_view dosName, const PageColors& colors, std::string_view title = {});
 
 // The columns of a browser text row: the bytes of `piece` with tabs
 // expanded to the next multiple of 8; `byteOf` gets each column's byte

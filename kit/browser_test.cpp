@@ -17,7 +17,7 @@
 namespace kit {
 namespace {
 
-constexpr BrowserColors kColors{};
+constexpr PageColors kColors{};
 
 std::string AllBytes() {
   std::string s;
@@ -77,7 +77,7 @@ TEST_F(BrowserTest, ShowsEveryByteValueAsItsGlyph) {
   EXPECT_EQ(first, std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08", 9) + std::string(7, ' '));
   std::string second = Cells(pc, 3);
   EXPECT_EQ(second.substr(0, 10), std::string("\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14", 10));
-  ASSERT_TRUE(b.Do(cmd::kHexToggle));
+  ASSERT_TRUE(b.HandleCommand(cmd::kHexToggle));
   b.Draw();
   EXPECT_EQ(Cells(pc, 2, 60), "00000000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ");
   EXPECT_EQ(Cells(pc, 17, 78).substr(0, 10), "000000F0  ");
@@ -94,13 +94,13 @@ TEST_F(BrowserTest, ScrollsLongLinesSideways) {
   pc.WriteHostFile('C', "long.txt", line + "\nend\n");
   Browser b;
   ASSERT_EQ(b.Open("C:\\LONG.TXT"), 0);
-  b.Do(cmd::kWordRight);
-  b.Do(cmd::kRight);
+  b.HandleCommand(cmd::kWordRight);
+  b.HandleCommand(cmd::kRight);
   b.Draw();
   EXPECT_EQ(Cells(pc, 2), line.substr(41, 80));
   EXPECT_NE(pc.Row(1).find("Col 42"), std::string::npos);
   EXPECT_EQ(Cells(pc, 3), Padded(""));   // "end" is left of the view
-  b.Do(cmd::kHome);
+  b.HandleCommand(cmd::kHome);
   b.Draw();
   EXPECT_EQ(Cells(pc, 3), Padded("end"));
 
@@ -123,16 +123,16 @@ TEST_F(BrowserTest, MovesThroughLinesKeepingTheirNumbers) {
   Browser b;
   ASSERT_EQ(b.Open("C:\\N.TXT"), 0);
   const int rows = ScreenHeight() - 2;
-  b.Do(cmd::kDown);
-  b.Do(cmd::kPageDown);
+  b.HandleCommand(cmd::kDown);
+  b.HandleCommand(cmd::kPageDown);
   EXPECT_EQ(b.TopLine(), uint32_t(2 + rows));
-  b.Do(cmd::kLast);
+  b.HandleCommand(cmd::kLast);
   b.Draw();
   EXPECT_EQ(Cells(pc, ScreenHeight() - 1), Padded("line 100"));
   EXPECT_EQ(b.TopLine(), uint32_t(100 - rows + 1));
-  b.Do(cmd::kDown);
+  b.HandleCommand(cmd::kDown);
   EXPECT_EQ(b.TopLine(), uint32_t(100 - rows + 1));
-  for (int i = 0; i < 5; ++i) b.Do(cmd::kPageUp);
+  for (int i = 0; i < 5; ++i) b.HandleCommand(cmd::kPageUp);
   EXPECT_EQ(b.Top(), 0u);
   EXPECT_EQ(b.TopLine(), 1u);
 }
@@ -148,15 +148,15 @@ TEST_F(BrowserTest, FindsTextAndJumpsToLinesAndOffsets) {
   ASSERT_EQ(b.Open("C:\\S.TXT"), 0);
   pc.Type("needle");
   pc.Key(key::kEnter);
-  b.Do(cmd::kFind);
+  b.HandleCommand(cmd::kFind);
   b.Draw();
   EXPECT_EQ(b.TopLine(), 1u);   // line 10 was already on the screen
   EXPECT_EQ(pc.Attrs(11, 12, 8), "1E 4F 4F 4F 4F 4F 4F 1E");
-  b.Do(cmd::kFindNext);
+  b.HandleCommand(cmd::kFindNext);
   EXPECT_EQ(b.TopLine(), 60u - uint32_t(ScreenHeight() - 2) + 1);   // the last page
   pc.Key(key::kEnter);   // the same text, backward
-  b.Do(cmd::kFindBack);
-  b.Do(cmd::kFindNext);   // nothing before line 10 any more
+  b.HandleCommand(cmd::kFindBack);
+  b.HandleCommand(cmd::kFindNext);   // nothing before line 10 any more
   b.Draw();
   EXPECT_NE(pc.Row(ScreenHeight()).find("NOT FOUND"), std::string::npos);
 
@@ -171,13 +171,13 @@ TEST_F(BrowserTest, FindsTextAndJumpsToLinesAndOffsets) {
     pc.Key(0x1519);   // Ctrl+Y: an empty field
     pc.Type(j.typed);
     pc.Key(key::kEnter);
-    b.Do(cmd::kGoto);
+    b.HandleCommand(cmd::kGoto);
     EXPECT_EQ(b.Top(), j.top);
     EXPECT_EQ(b.TopLine(), j.line);
   }
   pc.Type("zz");
   pc.Key(key::kEnter);
-  b.Do(cmd::kGoto);
+  b.HandleCommand(cmd::kGoto);
   b.Draw();
   EXPECT_NE(pc.Row(ScreenHeight()).find("NOT A LINE NUMBER"), std::string::npos);
 }
@@ -199,17 +199,17 @@ TEST_F(BrowserTest, OpensATwoGigabyteFileAndGoesToItsEndAtOnce) {
   Browser b;
   ASSERT_EQ(b.Open("C:\\BIG.DAT"), 0);
   EXPECT_EQ(b.File().Size(), uint32_t(size));
-  b.Do(cmd::kLast);
+  b.HandleCommand(cmd::kLast);
   b.Draw();
   EXPECT_EQ(Cells(pc, ScreenHeight() - 1), Padded("last line of the big file"));
   EXPECT_NE(pc.Row(1).find("100%"), std::string::npos);
-  b.Do(cmd::kPageUp);
-  b.Do(cmd::kHexToggle);
-  b.Do(cmd::kLast);
+  b.HandleCommand(cmd::kPageUp);
+  b.HandleCommand(cmd::kHexToggle);
+  b.HandleCommand(cmd::kLast);
   b.Draw();
   EXPECT_EQ(Cells(pc, ScreenHeight() - 1, 8), "7FFFFFF0");
-  b.Do(cmd::kFirst);
-  b.Do(cmd::kHexToggle);
+  b.HandleCommand(cmd::kFirst);
+  b.HandleCommand(cmd::kHexToggle);
   b.Draw();
   EXPECT_EQ(Cells(pc, 2, 5), "first");
   // Generous: the point is not reading 2 GB, which takes many seconds.

@@ -41,8 +41,6 @@ void CommandTable::Unbind(uint16_t first, uint16_t second) {
   std::erase_if(entries_, [&](const Entry& e) { return e.first == first && e.second == s; });
 }
 
-void CommandTable::Clear() { entries_.clear(); }
-
 uint16_t CommandTable::Lookup(uint16_t key) const {
   for (const Entry& e : entries_)
     if (e.first == key && e.second == 0) return e.command;

@@ -8,30 +8,9 @@
 #include <functional>
 #include <vector>
 
-namespace kit {
+#include "kit/command_codes.h"
 
-// The pack's own command codes; 3 and 4 are the select and quit every
-// program sees. 1..99 belong to this header; the window, list and menu
-// components number their own from 100; a program's own start at 200.
-namespace cmd {
-// clang-format off
-constexpr uint16_t kNone        = 0;    // the key is bound to nothing
-constexpr uint16_t kChar        = 1;    // a plain character to type
-constexpr uint16_t kCtrlChar    = 2;    // take the next key literally
-constexpr uint16_t kSelect      = 3;
-constexpr uint16_t kQuit        = 4;
-constexpr uint16_t kHelp        = 5;
-constexpr uint16_t kMouse       = 6;    // left button: a click to evaluate
-constexpr uint16_t kLeft        = 7,  kRight      = 8,  kUp        = 9,  kDown      = 10;
-constexpr uint16_t kWordLeft    = 11, kWordRight  = 12, kHome      = 13, kEnd       = 14;
-constexpr uint16_t kPageUp      = 15, kPageDown   = 16, kFirst     = 17, kLast      = 18;
-constexpr uint16_t kDelChar     = 19, kBackspace  = 20, kDelWord   = 21, kDelLine   = 22;
-constexpr uint16_t kDelEol      = 23, kDelBol     = 24, kRestore   = 25, kInsToggle = 26;
-constexpr uint16_t kToggleMark  = 27, kMarkAll    = 28, kUnmarkAll = 29;
-constexpr uint16_t kTab         = 30, kBackTab    = 31;
-constexpr uint16_t kScrollUp    = 32, kScrollDown = 33, kScrollLeft = 34, kScrollRight = 35;
-// clang-format on
-}  // namespace cmd
+namespace kit {
 
 enum class TableKind : uint8_t { PickList, Menu, LineEditor, Help, Editor, Browser };
 
@@ -45,7 +24,6 @@ class CommandTable {
   void Bind(uint16_t first, uint16_t second, uint16_t command);
   void Unbind(uint16_t key);
   void Unbind(uint16_t first, uint16_t second);
-  void Clear();
 
   // The command of a single key; cmd::kNone when it has none.
   uint16_t Lookup(uint16_t key) const;

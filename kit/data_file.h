@@ -19,7 +19,6 @@ class DataFile {
   // (read-only file, write-protected disk, sharing). `bufferBytes` is the
   // size of the pieces the search reads (at least 256).
   bool OpenForUpdate(std::string_view name, uint32_t bufferBytes = 4096);
-  bool IsOpen() const { return open_; }
 
   // Searches the file from `skip` bytes on for the first occurrence of the
   // exact byte sequence (matches across piece boundaries are found) and

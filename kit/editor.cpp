@@ -470,7 +470,7 @@ void TextEditor::Find(bool replace, bool again) {
   }
 }
 
-bool TextEditor::Do(uint16_t command, uint16_t key) {
+bool TextEditor::HandleCommand(uint16_t command, uint16_t key) {
   message_.clear();
   bool vertical = false;
   const uint32_t n = text_.Length();
@@ -625,7 +625,7 @@ void TextEditor::Draw() {
   if (insert_) InsertCursor(); else OverwriteCursor();
 }
 
-bool TextEditor::Run(const EditorColors& colors) {
+bool TextEditor::Run(const PageColors& colors) {
   colors_ = colors;
   SavedArea saved;
   if (!saved.Save(1, 1, ScreenWidth(), ScreenHeight())) return false;
@@ -636,7 +636,7 @@ bool TextEditor::Run(const EditorColors& colors) {
     Draw();
     uint16_t key = 0;
     uint16_t command = ReadCommand(table, key);
-    if (!Do(command, key)) break;
+    if (!HandleCommand(command, key)) break;
   }
   saved.Restore();
   GotoRowCol(row, col);

@@ -12,29 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "kit/colors.h"
+#include "kit/command_codes.h"
 #include "kit/text_buffer.h"
 
 namespace kit {
-
-namespace cmd {
-// clang-format off
-// The editor's own commands (its table binds them).
-constexpr uint16_t kBlockBegin  = 150, kBlockEnd    = 151, kBlockCopy  = 152,
-                   kBlockMove   = 153, kBlockDelete = 154, kBlockRead  = 155,
-                   kBlockWrite  = 156, kBlockHide   = 157;
-constexpr uint16_t kFindText    = 158, kReplace     = 159, kFindAgain  = 160;
-constexpr uint16_t kUndo        = 161, kSave        = 162, kSaveQuit   = 163,
-                   kInsertLine  = 164, kNewLine     = 165;
-// clang-format on
-}  // namespace cmd
-
-struct EditorColors {
-  uint8_t text = 0x1E;
-  uint8_t status = 0x70;
-  uint8_t block = 0x71;
-  uint8_t prompt = 0x30;
-  uint8_t message = 0x4E;
-};
 
 class TextEditor {
  public:
@@ -44,10 +26,10 @@ class TextEditor {
   // Edits until the user leaves (asking first about unsaved changes) and
   // gives the screen back. False, with nothing shown, when the heap has no
   // room to keep the screen.
-  bool Run(const EditorColors& colors);
+  bool Run(const PageColors& colors);
 
   // One command, as Run's loop does it; false when it ends the editor.
-  bool Do(uint16_t command, uint16_t key = 0);
+  bool HandleCommand(uint16_t command, uint16_t key = 0);
   void Draw();
   // Saves into the file: 0, or why not (5 a read-only file); the message
   // for the user is in LastMessage().
@@ -58,7 +40,6 @@ class TextEditor {
   uint32_t Line() const { return text_.LinesBefore(pos_) + 1; }
   uint32_t Column() const;   // 1-based, tabs expanded
   bool Changed() const { return changed_; }
-  bool Inserting() const { return insert_; }
   bool ReadOnly() const { return readOnly_; }
   const std::string& LastMessage() const { return message_; }
   TextBuffer& Buffer() { return text_; }
@@ -99,7 +80,7 @@ class TextEditor {
 
   TextBuffer text_;
   std::string name_;
-  EditorColors colors_;
+  PageColors colors_;
   bool readOnly_ = false;
   bool changed_ = false;
   bool insert_ = true;

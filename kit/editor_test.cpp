@@ -43,7 +43,7 @@ class EditorTest : public ::testing::Test {
     TextEditor editor;
     EXPECT_EQ(editor.Open("C:\\F.TXT"), 0);
     pc_.Keys(keys);
-    EXPECT_TRUE(editor.Run(EditorColors{}));
+    EXPECT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc::headless::StarvedWaits(), 0);
     return pc_.ReadHostFile('C', "f.txt");
   }
@@ -97,7 +97,7 @@ TEST_F(EditorTest, TheChangedMarkFollowsUndoAndSave) {
     std::vector<uint16_t> keys = c.keys;
     for (uint16_t k : {uint16_t(Ctrl('K')), uint16_t(Ctrl('Q')), uint16_t('N')}) keys.push_back(k);
     for (uint16_t k : keys) pc_.Keys({k});
-    editor.Run(EditorColors{});
+    editor.Run(PageColors{});
     EXPECT_EQ(editor.Changed(), c.changed);
   }
 }
@@ -156,7 +156,7 @@ TEST_F(EditorTest, EditsWithTheCursorAndWordStarKeys) {
     ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
     for (uint16_t k : c.keys) pc_.Key(k);
     pc_.Keys({Ctrl('K'), Ctrl('D')});   // save and leave
-    ASSERT_TRUE(editor.Run(EditorColors{}));
+    ASSERT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
   }
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -191,7 +191,7 @@ TEST_F(EditorTest, CopiesMovesDeletesWritesAndReadsBlocks) {
     ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
     for (uint16_t k : c.keys) pc_.Key(k);
     pc_.Keys({Ctrl('K'), Ctrl('D')});
-    ASSERT_TRUE(editor.Run(EditorColors{}));
+    ASSERT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
   }
 
@@ -206,7 +206,7 @@ TEST_F(EditorTest, CopiesMovesDeletesWritesAndReadsBlocks) {
   pc_.Keys({Ctrl('Q'), Ctrl('C'), Ctrl('K'), Ctrl('R')});
   pc_.Type("C:\\PART.TXT");
   pc_.Keys({kEnter, Ctrl('K'), Ctrl('D')});
-  ASSERT_TRUE(editor.Run(EditorColors{}));
+  ASSERT_TRUE(editor.Run(PageColors{}));
   EXPECT_EQ(pc_.ReadHostFile('C', "part.txt"), "ab\r\n");
   EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), "ab\r\ncd\r\nab\r\n");
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -225,7 +225,7 @@ TEST_F(EditorTest, FindsAndReplaces) {
     pc_.Key(kEnter);
     pc_.Type("u");
     pc_.Keys({kEnter, 0x2D78, Ctrl('L'), 0x2D78, Ctrl('K'), Ctrl('D')});
-    ASSERT_TRUE(editor.Run(EditorColors{}));
+    ASSERT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), "aBxc abxc\n");
   }
   struct Case {
@@ -254,7 +254,7 @@ TEST_F(EditorTest, FindsAndReplaces) {
     pc_.Key(kEnter);
     for (uint16_t k : c.answers) pc_.Key(k);
     pc_.Keys({kF2, kEsc});
-    ASSERT_TRUE(editor.Run(EditorColors{}));
+    ASSERT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
   }
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
@@ -271,20 +271,20 @@ TEST_F(EditorTest, AsksBeforeLeavingWithChangesAndShowsTheStatus) {
   pc_.WriteHostFile('C', "f.txt", "ab\r\n\tcd\r\n");
   TextEditor editor;
   ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
-  editor.Do(cmd::kDown);
-  editor.Do(cmd::kRight);
-  editor.Do(cmd::kChar, 0x2D78);
+  editor.HandleCommand(cmd::kDown);
+  editor.HandleCommand(cmd::kRight);
+  editor.HandleCommand(cmd::kChar, 0x2D78);
   editor.Draw();
   EXPECT_EQ(pc_.Row(1).substr(0, 45), " C:\\F.TXT  Line 2  Col 10  Insert  CR LF  *  ");
   EXPECT_EQ(pc_.Text(3, 1, 12), "        xcd ");
-  EXPECT_EQ(pc_.Attr(1, 1), EditorColors{}.status);
-  EXPECT_EQ(pc_.Attr(3, 9), EditorColors{}.text);
+  EXPECT_EQ(pc_.Attr(1, 1), PageColors{}.status);
+  EXPECT_EQ(pc_.Attr(3, 9), PageColors{}.text);
   EXPECT_EQ(CursorRow(), 3);
   EXPECT_EQ(CursorCol(), 10);
-  editor.Do(cmd::kInsToggle);
-  editor.Do(cmd::kBlockBegin);
-  editor.Do(cmd::kEnd);
-  editor.Do(cmd::kBlockEnd);
+  editor.HandleCommand(cmd::kInsToggle);
+  editor.HandleCommand(cmd::kBlockBegin);
+  editor.HandleCommand(cmd::kEnd);
+  editor.HandleCommand(cmd::kBlockEnd);
   editor.Draw();
   EXPECT_NE(pc_.Row(1).find("Overwrite"), std::string::npos);
   EXPECT_EQ(pc_.Attrs(3, 9, 4), "1E 71 71 1E");
@@ -310,7 +310,7 @@ TEST_F(EditorTest, RefusesAFileTooLargeAndSavingAReadOnlyFile) {
   TextEditor ro;
   ASSERT_EQ(ro.Open("C:\\RO.TXT"), 0);
   EXPECT_TRUE(ro.ReadOnly());
-  ro.Do(cmd::kChar, 0x2D78);
+  ro.HandleCommand(cmd::kChar, 0x2D78);
   EXPECT_EQ(ro.Save(), pc::kAccessDenied);
   EXPECT_NE(ro.LastMessage().find("READ-ONLY: NOT SAVED"), std::string::npos);
   EXPECT_EQ(pc_.ReadHostFile('C', "ro.txt"), "keep\n");
@@ -462,7 +462,7 @@ TEST(EditorBlockWrite, AtEveryHostCallTheFileIsTheOldOneOrTheBlockWhole) {
             f.pc.Keys({Ctrl('K'), Ctrl('B'), kDown, Ctrl('K'), Ctrl('K'), Ctrl('K'), Ctrl('W')});
             f.pc.Type("C:\\PART.TXT");
             f.pc.Keys({kEnter, testkit::KeyFor('y'), Ctrl('K'), Ctrl('Q')});
-            EXPECT_TRUE(f.editor.Run(EditorColors{}));
+            EXPECT_TRUE(f.editor.Run(PageColors{}));
           },
       .check =
           [](BlockFixture& f, const testkit::Trial& t) {

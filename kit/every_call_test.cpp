@@ -171,7 +171,7 @@ TEST(EveryCall, TheEditorsBlockWrite) {
               return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
             },
         .mayChange = [&](const std::string& path) { return path == key; },
-        .op = [](BlockFixture& f) { f.editor.Run(EditorColors{}); },
+        .op = [](BlockFixture& f) { f.editor.Run(PageColors{}); },
         .check =
             [&](BlockFixture& f, const Trial& t) {
               const auto now = Entry(f.pc, key);

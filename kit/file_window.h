@@ -33,7 +33,6 @@ class FileWindow {
   // view). Returns the DOS error (0 when open).
   uint16_t Open(std::string_view dosName);
   void Close();
-  bool IsOpen() const { return handle_ != 0; }
   // The size DOS gives (FFFFFFFFh for 4 GB and more: the view ends there).
   uint32_t Size() const { return size_; }
   // The last read error, 0 when every read went well.

@@ -22,11 +22,6 @@ const FrameItem* FrameItems::Item(int number) const {
   return &items_[number - 1];
 }
 
-void FrameItems::Clear() {
-  items_.clear();
-  sides_.clear();
-}
-
 void FrameItems::CornerCell(const CellRect& frame, Corner corner, int offset, int& col, int& row) {
   bool left = corner == Corner::TopLeft || corner == Corner::BottomLeft;
   bool top = corner == Corner::TopLeft || corner == Corner::TopRight;

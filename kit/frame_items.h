@@ -25,6 +25,9 @@ constexpr uint8_t kMove   = 7;  // drag the window by it
 constexpr uint8_t kResize = 8;  // drag the bottom-right corner by it
 constexpr uint8_t kZoom   = 9;  // zoom, or back to the size before
 // clang-format on
+// The first code a program gives its own items; none of the window's
+// codes lies above it.
+constexpr uint8_t kFirstProgramCode = 10;
 }  // namespace hotspot
 
 struct FrameItem {
@@ -46,7 +49,6 @@ class FrameItems {
   bool SetText(int number, std::string_view text);
   const FrameItem* Item(int number) const;
   int Count() const { return int(items_.size()); }
-  void Clear();
 
   // Draws every item on the frame `frame`; nothing leaves the frame line
   // or the screen.

@@ -1,8 +1,9 @@
 // The help window: an index of topic names with a bar, and a topic's text
 // page by page, in one framed window that can be moved, resized and zoomed
 // by its frame items. Show reads keys and clicks through the help command
-// table until a command is for the caller: 3 a topic chosen in the index,
-// 4 Esc, 5 the right button, 134 a click on the frame or outside.
+// table until a command is for the caller: cmd::kSelect a topic chosen in
+// the index, cmd::kQuit Esc, cmd::kEndHelp the right button,
+// cmd::kMouseCommand a click on the frame or outside.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/command_codes.h"
 #include "kit/help_data.h"
 #include "kit/window.h"
 
 namespace kit {
-
-namespace cmd {
-constexpr uint16_t kEndHelp = 5;
-}  // namespace cmd
 
 class HelpWindow : public Window {
  public:

@@ -3,6 +3,9 @@
 #include "kit/keys.h"
 #include "pc/bios/keyboard.h"
 #include "pc/mouse/mouse.h"
+#include "pc/video/video.h"
+
+#include <vector>
 
 namespace kit {
 
@@ -17,6 +20,7 @@ uint16_t gPending = 0;        // a press seen by KeyOrButtonPressed
 // Buttons still held from a click that was acted on: they give no code
 // until they are let go, or pressed again.
 uint8_t gLetGo = 0;
+std::vector<void (*)()> gDeferred;
 
 uint16_t CodeForButtons(uint8_t buttons) {
   bool left = buttons & pc::button::kLeft, right = buttons & pc::button::kRight;
@@ -56,7 +60,19 @@ bool HeldButton(uint16_t& code) {
 }
 }  // namespace
 
+void Defer(void (*work)()) { gDeferred.push_back(work); }
+
+void RunDeferredWork() {
+  if (gDeferred.empty()) return;
+  // The screen as it stands is what the user waits for; the work comes after.
+  pc::FlushScreen();
+  std::vector<void (*)()> work;
+  work.swap(gDeferred);
+  for (auto* w : work) w();
+}
+
 uint16_t ReadKeyOrButton() {
+  RunDeferredWork();
   for (;;) {
     pc::PollInput();
     uint16_t code = 0;
@@ -169,6 +185,7 @@ void WaitForButtonRelease() {
 uint16_t ReadKeyOnly() {
   // A reader without the mouse has no use for its events: clicks made
   // while it waited are not left for the next reader.
+  RunDeferredWork();
   uint16_t key = pc::ReadKey();
   FlushMouseQueue();
   return key;

@@ -17,6 +17,13 @@ uint16_t ReadKeyOnly();
 // True when a key or a button code is ready for ReadKeyOrButton.
 bool KeyOrButtonPressed();
 
+// Work the screen does not wait for (start-up's search of the archivers
+// along PATH): it runs once, at the next read of a key or button, after
+// the screen has been sent to the terminal, and before that key is acted
+// on; or where RunDeferredWork is called first.
+void Defer(void (*work)());
+void RunDeferredWork();
+
 bool MouseInstalled();
 // Starts the mouse layer: the driver reset and its pointer shown, the state
 // the components expect (each hides it around its own drawing and shows it

@@ -72,7 +72,7 @@ class Editor {
         text_ = original_;
         return command;
       }
-      if (command == cmd::kSelect || command == cmd::kMouse || command >= 200) return command;
+      if (command == cmd::kSelect || command == cmd::kMouse || command >= cmd::kFirstUserCommand) return command;
       if (command == cmd::kCtrlChar) {
         uint16_t literal = ReadKeyOrButton();
         if (!key::IsMouseCode(literal) && key::CharOf(literal) != 0) TypeChar(char(literal & 0xFF));

@@ -91,10 +91,9 @@ class Menu {
   void Erase();
   bool OnScreen() const { return onScreen_; }
 
-  // Where things stand, for the procedure and for tests: the title under
-  // the bar, the lists open (the titles' one first) and the item under the
-  // bar of the innermost one (-1 with no list open).
-  int CurrentTitle() const { return title_; }
+  // Where things stand, for the procedure and for tests: the lists open
+  // (the titles' one first) and the item under the bar of the innermost one
+  // (-1 with no list open).
   int OpenDepth() const { return int(open_.size()); }
   int CurrentItem() const;
   const MenuItem* ItemUnderBar() const;

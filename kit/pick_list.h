@@ -18,14 +18,6 @@
 
 namespace kit {
 
-namespace cmd {
-// A click outside the list's items and scroll bars: on its frame, outside
-// the window. The caller may let EvaluateMouse act on it.
-constexpr uint16_t kMouseCommand = 134;
-// The first code that is a program's own: such codes end Process.
-constexpr uint16_t kFirstUserCommand = 200;
-}  // namespace cmd
-
 // The flag byte an item comes with chooses its colour.
 namespace itemflag {
 // clang-format off
@@ -55,7 +47,6 @@ class PickList : public Window {
 
   void Init(const CellRect& frame, const ColorSet& colors, uint16_t windowOptions, int itemWidth,
             uint16_t items, TextProvider provider = {}, Arrangement arrangement = Arrangement::SingleColumn);
-  void SetProvider(TextProvider provider) { provider_ = std::move(provider); }
   // Keeps the current item where it still exists; marks of items beyond
   // the new count are dropped.
   void SetItemCount(uint16_t items);
@@ -63,7 +54,6 @@ class PickList : public Window {
   void SetItemWidth(int width);
   int ItemWidth() const { return itemWidth_; }
   void SetArrangement(Arrangement arrangement);
-  Arrangement GetArrangement() const { return arrangement_; }
   CommandTable& Table() const { return *table_; }
 
   // The current item (0 only in an empty list); the view follows it.
@@ -78,7 +68,6 @@ class PickList : public Window {
 
   // The multiple-choice set.
   void EnableMarking(std::string_view markText);
-  bool MarkingOn() const { return marking_; }
   bool Marked(uint16_t item) const;
   // False when the item is out of range or refuses a mark (Markable).
   bool SetMarked(uint16_t item, bool on);
@@ -96,7 +85,6 @@ class PickList : public Window {
 
   uint16_t Process();
   uint16_t LastCommand() const { return lastCommand_; }
-  uint16_t LastKey() const { return lastKey_; }
   // Draws the items (and the frame) again where the list is on the screen.
   void Redraw();
 

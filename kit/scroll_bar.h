@@ -34,7 +34,6 @@ class ScrollBar {
   // Where the view stands: 0..maximum (maximum 0: everything is in view).
   void SetValue(long value, long maximum);
   long Value() const { return value_; }
-  long Maximum() const { return maximum_; }
 
   void Draw(const CellRect& frame) const;
   ScrollPart HitTest(const CellRect& frame, int col, int row) const;

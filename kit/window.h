@@ -83,7 +83,6 @@ class Window {
   // of and `dy` rows below the frame's top-left corner (negative: left, up).
   int AddHeaderAt(std::string_view text, int dx, int dy, int width, uint8_t attr);
   bool SetHeaderText(int number, std::string_view text);
-  void ClearHeaders() { headers_.clear(); }
 
   FrameItems& Items() { return items_; }
   int AddFrameItem(const FrameItem& item) { return items_.Add(item); }

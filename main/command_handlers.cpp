@@ -366,7 +366,7 @@ void OnMark(uint8_t) {
 }
 
 
-void OnBrowse(uint8_t) { Operation231(); }
+void OnBrowse(uint8_t) { ViewFileOrAsk(); }
 // The tree pane prints its tree: the empty name.
 void OnPrint(uint8_t fromPane) { PrintFile(FromFile(fromPane) ? CurrentFile() : std::string()); }
 void OnLineFeed(uint8_t) { PrinterCommand("LINE"); }
@@ -386,18 +386,18 @@ void OnConfig(uint8_t) { ConfigDialog(); }
 // A file found is shown in the file pane, which becomes the active one.
 void OnFindFile(uint8_t fromPane) {
   const std::string listed = Main().FileSpec;
-  Operation207(PaneArg(fromPane));
+  FindFile(PaneArg(fromPane));
   if (Main().FileSpec != listed) SetActivePane(ActivePane::File);
 }
 
-void OnFileMask(uint8_t fromPane) { Operation214(PaneArg(fromPane)); }
-void OnKeyMode(uint8_t) { Operation226(); }
+void OnFileMask(uint8_t fromPane) { ChooseFileMask(PaneArg(fromPane)); }
+void OnKeyMode(uint8_t) { ToggleKeyMode(); }
 
 // The mode switch cleared the screen: the backdrop, both panes at the new
 // height and the info panel are drawn again.
 void OnScreenHeight(uint8_t) {
   const int rows = kit::ScreenHeight();
-  Operation218();
+  ToggleScreenHeight();
   if (kit::ScreenHeight() == rows) return;
   kit::SetBlink(false);
   kit::HideMouse();
@@ -444,7 +444,7 @@ void OnEdit(uint8_t) {
   AfterRun();
 }
 
-void OnSystemInfo(uint8_t) { Operation233(); }
+void OnSystemInfo(uint8_t) { ShowSystemInfo(); }
 
 void OnAppMenu(uint8_t) {
   ShowAppMenu();

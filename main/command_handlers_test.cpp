@@ -12,6 +12,7 @@
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "main/command_loop.h"
+#include "main/main_screen_testing.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/console/headless.h"
@@ -36,27 +37,17 @@ TEST(CommandHandlers, ARowHasAHandlerExactlyWhenItIsBuilt) {
 
 // The capacity dialog is opened from either pane by the key the registry
 // gives it in each set, before any menu exists.
-class CapacityKey : public ::testing::TestWithParam<std::tuple<bool, bool>> {
+class CapacityKey : public kvn::testing::MainScreenTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
  protected:
-  CapacityKey() : pc_({.drives = {{.letter = 'C'}}, .terminalRows = 25}) {
-    Config() = shipped::Build();
-    Main() = MainState{};
-    kit::ResetCommandTables();
+  CapacityKey() {
     pc_.MakeHostDir('C', "one/two");
-    TakeStartDrive();
     kit::CommandTable& list = kit::Commands(kit::TableKind::PickList);
     const bool altSet = std::get<0>(GetParam());
     for (uint16_t key : {kTab, Ctrl('D')}) {
       std::optional<uint16_t> code = CommandOfKey(key, altSet);
       if (code) list.Bind(key, *code);
     }
-    PrepareMainScreen();
-  }
-  ~CapacityKey() override {
-    pc::headless::SetWaitHook({});
-    DisposeTreePane();
-    DisposeFilePane();
-    kit::ResetCommandTables();
+    ShowMainScreen();
   }
 
   // Each time the program waits, the next step; the bottom row is kept.
@@ -72,7 +63,6 @@ class CapacityKey : public ::testing::TestWithParam<std::tuple<bool, bool>> {
     });
   }
 
-  testkit::TestPc pc_;
   std::deque<std::function<void()>> steps_;
   std::deque<std::string> bottom_;
 };

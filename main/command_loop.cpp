@@ -51,6 +51,8 @@ bool QuitConfirmed() {
 }
 
 void ExitSequence() {
+  // What start-up left for later reaches the program file too.
+  kit::RunDeferredWork();
   DisposeTreePane();
   DisposeFilePane();
   if (kit::ScreenHeight() > 25) kit::SelectFont8x8(false);

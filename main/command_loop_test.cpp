@@ -16,6 +16,7 @@
 #include "kit/screen.h"
 #include "main/backdrop.h"
 #include "main/command_handlers.h"
+#include "main/main_screen_testing.h"
 #include "main/pane_mouse.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
@@ -31,31 +32,21 @@ namespace {
 
 namespace c = command;
 using kit::key::kEsc;
+using testing::FileItem;
 constexpr uint16_t kKeyY = 0x1579, kKeyN = 0x316E;
 
 // A root with two directories and three files, the main screen up with
 // the tree active, and the few keys of the key sets these tests press.
-class Loop : public ::testing::Test {
+class Loop : public kvn::testing::MainScreenTest {
  protected:
-  Loop() : pc_({.drives = {{.letter = 'C'}, {.letter = 'D'}}, .terminalRows = 25}) {
-    Config() = shipped::Build();
-    Main() = MainState{};
-    kit::ResetCommandTables();
+  Loop() : MainScreenTest({.drives = {{.letter = 'C'}, {.letter = 'D'}}, .terminalRows = 25}) {
     pc_.MakeHostDir('C', "dos");
     pc_.MakeHostDir('C', "games/chess");
     for (const char* f : {"a.txt", "b.txt", "c.txt"}) pc_.WriteHostFile('C', f, "12345");
-    TakeStartDrive();
     kit::CommandTable& list = kit::Commands(kit::TableKind::PickList);
     list.Bind(kit::key::kTab, c::kSwitchPane);
     list.Bind(kit::key::kIns, c::kMark);
-    PrepareMainScreen();
-  }
-  ~Loop() override {
-    pc::headless::SetWaitHook({});
-    UseOverlaidEntries(nullptr);
-    DisposeTreePane();
-    DisposeFilePane();
-    kit::ResetCommandTables();
+    ShowMainScreen();
   }
 
   // Each time the program waits: what is seen, then the next step's input.
@@ -78,14 +69,6 @@ class Loop : public ::testing::Test {
     return [this, code] { pc_.Key(code); };
   }
 
-  // The file pane's item of a name (0 when it is not listed).
-  uint16_t FileItem(const std::string& name) const {
-    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
-      if (FilePane()->Entry(i).Name() == name) return i;
-    return 0;
-  }
-
-  testkit::TestPc pc_;
   std::deque<std::function<void()>> steps_;
   std::vector<Seen> seen_;
 };
@@ -115,6 +98,19 @@ TEST_F(Loop, EscInTheFilePaneGoesBackAndEscInTheTreeAsksBeforeLeaving) {
   // Left with a cleared screen, blinking back on.
   EXPECT_EQ(pc_.Row(1), std::string(80, ' '));
   EXPECT_TRUE(kit::BlinkOn());
+}
+
+// The questions take their colours from the configuration, as the windows
+// do: here the frame of the quit question's box.
+TEST_F(Loop, TheQuitQuestionDrawsWithTheConfigurationsColours) {
+  Config().Colors[3].color = 0x2A;
+  uint8_t frame = 0;
+  Script({Key(kEsc), [&] {
+            frame = pc_.Attr(kit::ScreenHeight() - 9, 9);
+            pc_.Key(kKeyY);
+          }});
+  EXPECT_EQ(CommandLoop(), 0);
+  EXPECT_EQ(frame, 0x2A);
 }
 
 TEST_F(Loop, SkipExitPromptLeavesAtOnce) {

@@ -12,6 +12,7 @@
 #include "kit/command_table.h"
 #include "kit/strings.h"
 #include "main/command_handlers.h"
+#include "main/main_screen_testing.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "settings/config_block.h"
@@ -23,6 +24,7 @@ namespace kvn {
 namespace {
 
 namespace c = command;
+using testing::FileItem;
 
 // The panes as the shipped configuration places them: the tree's lines in
 // rows 5 to 21, columns 3 to 32; the file pane's in columns 35 to 78, the
@@ -47,17 +49,13 @@ struct Disk {
   static void Edit(std::string_view) { pc->WriteHostFile('C', "b.txt", appended); }
 };
 
-class PanesFollow : public ::testing::Test {
+class PanesFollow : public kvn::testing::MainScreenTest {
  protected:
-  PanesFollow() : pc_({.drives = {{.letter = 'C'}}, .terminalRows = 25}) {
-    Config() = shipped::Build();
-    Main() = MainState{};
-    kit::ResetCommandTables();
+  PanesFollow() {
     pc_.MakeHostDir('C', "dos");
     pc_.MakeHostDir('C', "games/chess");
     for (const char* f : {"a.txt", "b.txt", "c.txt"}) pc_.WriteHostFile('C', f, "12345");
-    TakeStartDrive();
-    PrepareMainScreen();
+    ShowMainScreen();
     Disk::pc = &pc_;
     entries_.CopyMarked = &Disk::MakeAndReport;
     entries_.MoveMarked = &Disk::MakeAndReport;
@@ -68,12 +66,6 @@ class PanesFollow : public ::testing::Test {
     UseOverlaidEntries(&entries_);
     FilePane()->Read();
     TreePane()->ReadIfDue();
-  }
-  ~PanesFollow() override {
-    UseOverlaidEntries(nullptr);
-    DisposeTreePane();
-    DisposeFilePane();
-    kit::ResetCommandTables();
   }
 
   // The row and column where the pane's lines show `text`; row 0 when
@@ -96,13 +88,7 @@ class PanesFollow : public ::testing::Test {
       if (tree.Tree().EntryPath(i) == path) tree.SetCurrent(i);
     tree.Redraw();
   }
-  uint16_t FileItem(const std::string& name) const {
-    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
-      if (FilePane()->Entry(i).Name() == name) return i;
-    return 0;
-  }
 
-  testkit::TestPc pc_;
   OverlaidEntries entries_{};
 };
 

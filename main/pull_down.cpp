@@ -49,8 +49,8 @@ void Rescan(uint8_t activePane) {
 void RunOwnChoice(uint8_t choice, uint8_t activePane) {
   switch (choice) {
     case 21: Rescan(activePane); break;
-    case 30: MenuOperationA(activePane == pane::kFile ? kFilePaneArg : kTreePaneArg); break;
-    case 33: MenuOperationB(activePane == pane::kFile ? kFilePaneArg : kTreePaneArg); break;
+    case 30: ShowBranchTotals(activePane == pane::kFile ? kFilePaneArg : kTreePaneArg); break;
+    case 33: CompareDirectories(activePane == pane::kFile ? kFilePaneArg : kTreePaneArg); break;
     case 41: AskConfigStep(ConfigStep::Unzip); break;
     case 42: AskConfigStep(ConfigStep::Zip); break;
     case 43: AskConfigStep(ConfigStep::Lharc); break;

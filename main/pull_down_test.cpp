@@ -16,6 +16,7 @@
 #include "kit/menu.h"
 #include "main/command_handlers.h"
 #include "main/command_loop.h"
+#include "main/main_screen_testing.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/console/headless.h"
@@ -70,35 +71,24 @@ OverlaidEntries MenuModuleStandIn() {
   e.BuildMenu = &TestBuildMenu;
   e.BuildHelpLine = &TestBuildHelpLine;
   // The tall screen as the operations module switches it.
-  e.Operation218 = [] { kit::SelectFont8x8(kit::ScreenHeight() == 25); };
+  e.ToggleScreenHeight = [] { kit::SelectFont8x8(kit::ScreenHeight() == 25); };
   return e;
 }
 const OverlaidEntries kStandIn = MenuModuleStandIn();
 
-class PullDown : public ::testing::Test {
+class PullDown : public kvn::testing::MainScreenTest {
  protected:
-  explicit PullDown(int rows = 25, bool tallStored = false) : pc_({.drives = {{.letter = 'C'}}, .terminalRows = rows}) {
-    Config() = shipped::Build();
+  explicit PullDown(int rows = 25, bool tallStored = false) : MainScreenTest({.terminalRows = rows}) {
     Config().TallScreen = tallStored ? 1 : 0;
-    Main() = MainState{};
     gMenuFailure = gHelpLineFailure = 0;
-    kit::ResetCommandTables();
     pc_.MakeHostDir('C', "one/two");
     pc_.WriteHostFile('C', "A.TXT", "a");
     pc_.WriteHostFile('C', "B.TXT", "bb");
-    TakeStartDrive();
-    PrepareMainScreen();
+    ShowMainScreen();
     UseOverlaidEntries(&kStandIn);
     pc::headless::SetWaitHook([] { return false; });
   }
-  ~PullDown() override {
-    pc::headless::SetWaitHook({});
-    UseOverlaidEntries(nullptr);
-    DisposeTreePane();
-    DisposeFilePane();
-    SetActivePane(ActivePane::Tree);
-    kit::ResetCommandTables();
-  }
+  ~PullDown() override { SetActivePane(ActivePane::Tree); }
 
   // The file pane listing the root, as Enter on the tree's root leaves it.
   void ListRootInFilePane() {
@@ -107,8 +97,6 @@ class PullDown : public ::testing::Test {
     FilePane()->Draw();
     SetActivePane(ActivePane::File);
   }
-
-  testkit::TestPc pc_;
 };
 
 // What each item does, for the pane that is active.

@@ -20,8 +20,10 @@ int StartUp() {
   UseSearchWindowAsProgramPicker();
 
   if (!CheckDosVersion()) return kExitFailed;
-  CompleteArchiverSettings();
   TakeStartDrive();
+  // Nothing on the first screen needs the archivers: they are looked for
+  // once it stands.
+  CompleteArchiverSettingsLater();
   StartupSetup();
   if (Config().KeyMode == 0) {
     BindAltKeys();

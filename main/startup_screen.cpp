@@ -1,5 +1,6 @@
 #include "main/startup_screen.h"
 
+#include "common/dialog_colors.h"
 #include "common/flush_keyboard.h"
 #include "core/main_state.h"
 #include "kit/command_table.h"
@@ -73,6 +74,9 @@ void PrepareMainScreen() {
   Main().UpperCaseNames = (pc::ShiftFlags() & pc::shift::kCapsLock) != 0;
   SetUpMouse();
   AttachHelpHook();
+  // The questions and prompts draw with the configuration's colours, as
+  // every window does.
+  common::SetDialogColors(&config.Colors);
   kit::HideCursor();
   kit::SetBlink(false);
 

@@ -4,6 +4,7 @@
 
 #include "core/main_state.h"
 #include "kit/dos_services.h"
+#include "kit/input.h"
 #include "kit/strings.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
@@ -50,6 +51,18 @@ void CompleteArchiverSettings() {
     if (kit::FindOnPath(a.program, full)) a.field.Set(full);
   }
   pc::DosError();   // a search that found nothing leaves no error behind
+}
+
+void CompleteArchiverSettingsLater() {
+  kit::Defer([] {
+    const uint8_t drive = uint8_t(Main().CurrentDrive - 'A' + 1);
+    std::string here;
+    const bool moved = pc::GetCurrentDir(drive, here) == pc::kDosOk && !ProgramStartDir().empty() &&
+                       pc::ChangeDir(ProgramStartDir()) == pc::kDosOk;
+    CompleteArchiverSettings();
+    if (moved) pc::ChangeDir(here);
+    pc::DosError();
+  });
 }
 
 void TakeStartDrive() {

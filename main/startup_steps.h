@@ -18,6 +18,11 @@ bool CheckDosVersion();
 // Fills each empty archiver field with the full name of its program when
 // the search along PATH finds it; a field already set is left alone.
 void CompleteArchiverSettings();
+// The same, once the first screen stands (kit::Defer): in the directory
+// the program was started from, which is current again for the search.
+// Nothing on that screen needs it; the archive commands and the exit's
+// store come after it.
+void CompleteArchiverSettingsLater();
 
 // CurrentDrive, FileSpec and RootDir from the current DOS drive; the
 // directory current until now is remembered for the program file's search.

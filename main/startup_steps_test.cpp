@@ -10,6 +10,8 @@
 
 #include "core/main_state.h"
 #include "kit/environment.h"
+#include "kit/input.h"
+#include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
 #include "settings/config_block.h"
@@ -62,6 +64,27 @@ TEST_F(StartupSteps, FillsOnlyEmptyArchiverFieldsFromPath) {
   EXPECT_EQ(Config().ZipProgram.Get(), "");
   EXPECT_EQ(Config().LharcProgram.Get(), "C:\\OLD\\LHARC.EXE");
   fs::remove_all(drive);
+}
+
+TEST_F(StartupSteps, LooksForTheArchiversOnceTheScreenStandsInTheFolderItStartedFrom) {
+  testkit::TestPc pc({.drives = {{.letter = 'C'}}});
+  // Only the start folder has it: found there, as the search's first place.
+  pc.MakeHostDir('C', "work");
+  pc.WriteHostFile('C', "work/pkunzip.exe", "x");
+  ASSERT_EQ(pc::ChangeDir("C:\\WORK"), 0);
+  Config().UnzipProgram.Set("");
+  TakeStartDrive();
+  CompleteArchiverSettingsLater();
+  MoveToRoot();
+  EXPECT_EQ(Config().UnzipProgram.Get(), "") << "looked for before the first screen";
+  pc::StuffKey(0x011B);
+  kit::ReadKeyOrButton();
+  EXPECT_EQ(Config().UnzipProgram.Get(), "C:\\WORK\\PKUNZIP.EXE");
+  std::string now;
+  ASSERT_EQ(pc::GetCurrentDir(3, now), 0);
+  EXPECT_EQ(now, "C:\\") << "the search leaves the program where it was";
+  kit::RunDeferredWork();  // once only
+  EXPECT_EQ(Config().UnzipProgram.Get(), "C:\\WORK\\PKUNZIP.EXE");
 }
 
 TEST_F(StartupSteps, TakesTheStartDriveRemembersWhereItStartedAndMovesToItsRoot) {

@@ -10,6 +10,7 @@
 #include "core/overlaid.h"
 #include "kit/command_table.h"
 #include "main/command_handlers.h"
+#include "main/main_screen_testing.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "pc/console/headless.h"
@@ -32,30 +33,19 @@ struct Log {
   static void Printer(std::string_view what) { calls.push_back("printer " + std::string(what)); }
 };
 
-class ViewEditPrint : public ::testing::Test {
+class ViewEditPrint : public kvn::testing::MainScreenTest {
  protected:
-  ViewEditPrint() : pc_({.terminalRows = 25}) {
-    Config() = shipped::Build();
-    Main() = MainState{};
-    kit::ResetCommandTables();
+  ViewEditPrint() {
     pc_.WriteHostFile('C', "b.txt", "x");
     pc_.MakeHostDir('C', "dos");
-    TakeStartDrive();
-    PrepareMainScreen();
+    ShowMainScreen();
     entries_.OpenCurrentFile = &Log::Open;
-    entries_.Operation231 = &Log::Browse;
+    entries_.ViewFileOrAsk = &Log::Browse;
     entries_.EditFile = &Log::Edit;
     entries_.PrintFile = &Log::Print;
     entries_.PrinterCommand = &Log::Printer;
     UseOverlaidEntries(&entries_);
   }
-  ~ViewEditPrint() override {
-    UseOverlaidEntries(nullptr);
-    DisposeTreePane();
-    DisposeFilePane();
-    kit::ResetCommandTables();
-  }
-  testkit::TestPc pc_;
   OverlaidEntries entries_{};
 };
 

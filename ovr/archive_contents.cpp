@@ -29,12 +29,9 @@ namespace {
 constexpr uint8_t kErrorAttr = 0x4E;
 constexpr int kNameWidth = 20;
 
-// Control bytes of a name are shown as "?", so no name moves the screen.
-std::string Printable(std::string_view name) {
-  std::string out;
-  for (unsigned char c : name) out += c < 0x20 || c == 0x7F ? '?' : char(c);
-  return out;
-}
+// A member's name in the screen's code page (a name in UTF-8 turned into
+// CP437); control bytes are shown as "?", so no name moves the screen.
+std::string Printable(std::string_view name) { return pc::archivers::Shown(name); }
 
 int Ratio(uint64_t size, uint64_t packed) {
   if (size == 0) return 0;
@@ -201,7 +198,7 @@ void ShowMember(const std::string& archive, size_t index, const ArchiveMember& m
   }
   std::string error = pc::archivers::ExtractMember(archive, index, temp);
   if (error.empty()) {
-    uint16_t err = kit::BrowseFile(temp, ViewColors(), kit::FilePart(archive) + ":" + Printable(m.name));
+    uint16_t err = kit::BrowseFile(temp, FullScreenColors(), kit::FilePart(archive) + ":" + Printable(m.name));
     if (err != 0) error = "cannot be shown (DOS error " + std::to_string(err) + ")";
   }
   pc::DeleteFile(temp);
@@ -223,11 +220,6 @@ void RemoveLeftoverViews() {
     for (const std::string& name : found) pc::DeleteFile(name);
     pc::DosError();
   }
-}
-
-bool IsArchiveName(std::string_view name) {
-  std::string ext = kit::UpperCase(kit::ExtPart(name));
-  return ext == "ZIP" || ext == "LZH";
 }
 
 std::string ColumnsLine() {

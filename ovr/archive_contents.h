@@ -12,9 +12,6 @@
 
 namespace kvn::ovr {
 
-// True for a name whose extension is ZIP or LZH (either case).
-bool IsArchiveName(std::string_view name);
-
 // One line of the window for a member, and the totals line.
 std::string MemberLine(const pc::archivers::ArchiveMember& m);
 std::string TotalsLine(const std::vector<pc::archivers::ArchiveMember>& members);

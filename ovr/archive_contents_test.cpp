@@ -90,6 +90,26 @@ TEST_F(ArchiveContents, EnterOnAMemberShowsItsText) {
   EXPECT_NE(screens.front().find("-lh5-"), std::string::npos) << screens.front();
 }
 
+TEST_F(ArchiveContents, LongAndUtf8NamesAreShownInTheirColumnAndEnterViewsThem) {
+  // Packed by our PKZIP from host names: a long one, one in UTF-8.
+  pc_.WriteHostFile('C', "notes/Notes From Meeting (final version).txt", "minutes of the meeting\r\n");
+  pc_.WriteHostFile('C', "notes/Caf\xc3\xa9 menu.txt", "soup of the day\r\n");
+  ASSERT_EQ(pc::archivers::RunPkzip({"-a", "C:\\NOTES.ZIP", "C:\\NOTES\\*.*"}), 0);
+  std::vector<std::string> screens = Run("C:\\NOTES.ZIP", {kEnter, kEsc, kit::key::kDown, kEnter, kEsc, kEsc});
+  ASSERT_FALSE(screens.empty());
+  // The screen is in CP437: the e acute is its own glyph there (not the
+  // two of its UTF-8 bytes); a name longer than its column shows its end.
+  const std::string& list = screens.front();
+  EXPECT_NE(list.find("Caf\xc3\xa9 menu.txt"), std::string::npos) << list;
+  EXPECT_NE(list.find("...inal version).txt"), std::string::npos) << list;
+  bool sawMeeting = false, sawSoup = false;
+  for (const std::string& screen : screens) {
+    sawMeeting = sawMeeting || screen.find("minutes of the meeting") != std::string::npos;
+    sawSoup = sawSoup || screen.find("soup of the day") != std::string::npos;
+  }
+  EXPECT_TRUE(sawMeeting && sawSoup) << screens.back();
+}
+
 TEST_F(ArchiveContents, DamagedOrUnknownArchivesSaySoOnTheBottomRow) {
   pc_.WriteHostFile('C', "text.zip", "no archive at all");
   pc_.WriteHostFile('C', "empty.lzh", "");
@@ -222,12 +242,13 @@ TEST(ArchiveContentsMany, EveryMemberOfAHundredThousandCanBeReached) {
   });
   ShowArchiveContents("C:\\MANY.LZH");
   pc::headless::SetWaitHook({});
-  EXPECT_NE(afterEnd.find("M0100000.TXT"), std::string::npos) << afterEnd;
+  // Names in capitals from MS-DOS in lower case, as they are unpacked.
+  EXPECT_NE(afterEnd.find("m0100000.txt"), std::string::npos) << afterEnd;
   EXPECT_NE(afterEnd.find("100,000 files"), std::string::npos) << afterEnd;
   char member[32];
-  std::snprintf(member, sizeof member, "MANY.LZH:M%07u.TXT", kShown);
+  std::snprintf(member, sizeof member, "MANY.LZH:m%07u.txt", kShown);
   EXPECT_NE(shown.find(member), std::string::npos) << member << " in\n" << shown;
-  EXPECT_NE(afterHome.find("M0000001.TXT"), std::string::npos) << "Home goes to the first of all\n" << afterHome;
+  EXPECT_NE(afterHome.find("m0000001.txt"), std::string::npos) << "Home goes to the first of all\n" << afterHome;
 }
 
 TEST(ArchiveContentsLines, ControlBytesAndLongNamesStayInTheirColumn) {

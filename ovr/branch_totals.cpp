@@ -1,4 +1,4 @@
-// The menu's branch totals, and 218: the screen height.
+// The menu's branch totals, and the switch of the screen height.
 #include <string>
 
 #include "kit/input.h"
@@ -28,7 +28,7 @@ std::string BranchOf(uint8_t pane) {
 
 // Counts below the tree's directory (from the file pane: the directory it
 // lists); Esc stops the count and says so.
-void MenuOperationA(uint8_t pane) {
+void ShowBranchTotals(uint8_t pane) {
   const std::string branch = BranchOf(pane);
   if (branch.empty()) return;
   uint64_t dirs = 0, files = 0, bytes = 0;
@@ -71,7 +71,7 @@ void MenuOperationA(uint8_t pane) {
 
 // Only the display and the terminal decide; a change that cannot be made
 // leaves TallScreen as it was.
-void Operation218() {
+void ToggleScreenHeight() {
   ConfigBlock& config = Config();
   if (kit::ScreenHeight() > 25) {
     kit::SelectFont8x8(false);

@@ -35,7 +35,7 @@ bool IsDirectory(const std::string& path) {
 
 // Marks the files of the file pane that the other directory lacks or holds
 // with another size or time; the marks made before stay.
-void MenuOperationB(uint8_t) {
+void CompareDirectories(uint8_t) {
   FilePaneList* file = FilePane();
   if (!file) return;
   std::string other;

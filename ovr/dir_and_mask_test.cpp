@@ -18,12 +18,15 @@
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "settings/panes.h"
+#include "settings/panes_testing.h"
 #include "tests/kit/test_pc.h"
+#include "tests/kit/wait_answers.h"
 
 namespace kvn::ovr {
 namespace {
 
 using kit::key::kEnter;
+using testing::FileItem;
 
 TEST(DirectoryToMake, TakesANameBelowTheTreeOrAFullPath) {
   struct Case {
@@ -43,12 +46,12 @@ TEST(DirectoryToMake, TakesANameBelowTheTreeOrAFullPath) {
   for (const Case& c : cases) EXPECT_EQ(DirectoryToMake(c.typed, c.tree), c.dir) << c.typed;
 }
 
-class Panes : public ::testing::Test {
+// The panes over a root with three files, a directory and a directory
+// named like a file; each wait for a key is answered with the next one and
+// the two bottom rows are kept.
+class Panes : public kvn::testing::PanesTest {
  protected:
-  Panes() : pc_({.terminalRows = 25}) {
-    Config() = shipped::Build();
-    Main() = MainState{};
-    kit::ResetCommandTables();
+  Panes() : PanesTest({.terminalRows = 25}) {
     pc_.MakeHostDir('C', "DOS");
     for (const char* f : {"A.TXT", "B.TXT", "C.COM"}) pc_.WriteHostFile('C', f, f);
     pc_.MakeHostDir('C', "D.TXT");
@@ -57,43 +60,14 @@ class Panes : public ::testing::Test {
     FilePane()->SetMask("C:\\*.*", 0x3F);
     FilePane()->Read();
   }
-  ~Panes() override {
-    pc::headless::SetWaitHook({});
-    DisposeTreePane();
-    DisposeFilePane();
-    kit::ResetCommandTables();
-  }
-  void Answer(std::vector<uint16_t> keys) {
-    keys_ = std::move(keys);
-    next_ = 0;
-    seen_.clear();
-    pc::headless::SetWaitHook([this] {
-      seen_.push_back(pc_.Row(kit::ScreenHeight() - 1) + "|" + pc_.Row(kit::ScreenHeight()));
-      if (next_ >= keys_.size()) return false;
-      pc_.Key(keys_[next_++]);
-      return true;
-    });
-  }
+  void Answer(std::vector<uint16_t> keys) { answers_.Answer(std::move(keys)); }
+  // The keys that type `text`, then Enter.
   static std::vector<uint16_t> Typed(std::string_view text) {
-    std::vector<uint16_t> keys;
-    for (char ch : text) keys.push_back(testkit::KeyFor(ch));
-    keys.push_back(kEnter);
-    return keys;
+    return testkit::Join({testkit::KeysFor(text), {kEnter}});
   }
-  bool Seen(const std::string& text) const {
-    for (const auto& s : seen_)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  uint16_t Item(const std::string& name) const {
-    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
-      if (FilePane()->Entry(i).Name() == name) return i;
-    return 0;
-  }
-  testkit::TestPc pc_;
-  std::vector<uint16_t> keys_;
-  size_t next_ = 0;
-  std::vector<std::string> seen_;
+  bool Seen(const std::string& text) const { return answers_.Seen(text); }
+
+  testkit::WaitAnswers answers_{pc_, {1, 0}};
 };
 
 TEST_F(Panes, MakesTheDirectoryAndPutsTheTreeBarOnIt) {
@@ -175,10 +149,10 @@ TEST_F(Panes, AFailedDirectorySaysItsOwnCause) {
 
 TEST_F(Panes, AMaskMarksItsFilesAndTheSameMaskAgainUnmarksThem) {
   ASSERT_TRUE(MarkByMask("*.txt"));
-  EXPECT_TRUE(FilePane()->Marked(Item("A.TXT")));
-  EXPECT_TRUE(FilePane()->Marked(Item("B.TXT")));
-  EXPECT_FALSE(FilePane()->Marked(Item("C.COM")));
-  EXPECT_FALSE(FilePane()->Marked(Item("D.TXT")));  // a directory
+  EXPECT_TRUE(FilePane()->Marked(FileItem("A.TXT")));
+  EXPECT_TRUE(FilePane()->Marked(FileItem("B.TXT")));
+  EXPECT_FALSE(FilePane()->Marked(FileItem("C.COM")));
+  EXPECT_FALSE(FilePane()->Marked(FileItem("D.TXT")));  // a directory
   ASSERT_TRUE(MarkByMask("*.TXT"));
   EXPECT_EQ(FilePane()->MarkedCount(), 0);
   EXPECT_FALSE(MarkByMask("C:\\*.TXT"));
@@ -189,7 +163,7 @@ TEST_F(Panes, AMaskMarksItsFilesAndTheSameMaskAgainUnmarksThem) {
   Answer(keys);
   SelectByMask(kFilePaneArg);
   EXPECT_TRUE(Seen(" Select: "));
-  EXPECT_TRUE(FilePane()->Marked(Item("C.COM")));
+  EXPECT_TRUE(FilePane()->Marked(FileItem("C.COM")));
   EXPECT_EQ(FilePane()->MarkedCount(), 1);
 }
 

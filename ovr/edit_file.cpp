@@ -13,16 +13,6 @@
 
 namespace kvn::ovr {
 
-kit::EditorColors EditColors() {
-  kit::EditorColors c;
-  c.text = PairAttr(1);
-  c.status = kit::ColorMono(0x70, 0x70);
-  c.block = kit::ColorMono(0x71, 0x70);
-  c.prompt = kit::ColorMono(0x30, 0x07);
-  c.message = kit::ColorMono(0x4E, 0x70);
-  return c;
-}
-
 void EditFile(std::string_view name) {
   if (name.empty()) return;
   // The bar on "..", a directory or a drive: nothing to edit.
@@ -43,7 +33,7 @@ void EditFile(std::string_view name) {
     EntryFailure(" UNABLE TO EDIT " + kit::FilePart(name) + ": " + DosErrorText(err) + " ! ");
     return;
   }
-  if (!editor.Run(EditColors())) EntryFailure(" UNABLE TO EDIT " + kit::FilePart(name) + ": NOT ENOUGH MEMORY ! ");
+  if (!editor.Run(FullScreenColors())) EntryFailure(" UNABLE TO EDIT " + kit::FilePart(name) + ": NOT ENOUGH MEMORY ! ");
 }
 
 }  // namespace kvn::ovr

@@ -8,7 +8,6 @@
 
 namespace kvn::ovr {
 
-kit::EditorColors EditColors();
 // Edits `name`. A file too large for the heap is said to be so, before any
 // of it is read, and shown in the browser instead; a file that cannot be
 // read is reported on the bottom row.

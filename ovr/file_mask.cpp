@@ -1,4 +1,4 @@
-// 214: the mask of the files the file pane lists, and 226: the key set.
+// The mask of the files the file pane lists, and the switch of the key set.
 #include <string>
 
 #include "common/prompt_line.h"
@@ -35,7 +35,7 @@ std::string FileMaskFault(std::string_view mask) {
 }
 
 // An empty answer lists every file again.
-void Operation214(uint8_t) {
+void ChooseFileMask(uint8_t) {
   std::string mask = Config().FileMask.Get();
   bool accepted = false;
   BlankBottomRows();
@@ -60,7 +60,7 @@ void Operation214(uint8_t) {
   if (file->OnScreen()) file->Redraw();
 }
 
-void Operation226() {
+void ToggleKeyMode() {
   ConfigBlock& config = Config();
   config.KeyMode = config.KeyMode == 0 ? 1 : 0;
   const bool altSet = config.KeyMode == 0;

@@ -1,4 +1,4 @@
-// 207: find a file on the current drive.
+// Finding a file on the current drive.
 #include <string>
 #include <vector>
 
@@ -74,7 +74,7 @@ void GoTo(const std::string& path) {
 }
 }  // namespace
 
-void Operation207(uint8_t) {
+void FindFile(uint8_t) {
   std::string mask;
   bool accepted = false;
   BlankBottomRows();

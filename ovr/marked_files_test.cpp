@@ -18,7 +18,9 @@
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "settings/panes.h"
+#include "settings/panes_testing.h"
 #include "tests/kit/test_pc.h"
+#include "tests/kit/wait_answers.h"
 
 namespace kvn::ovr {
 namespace {
@@ -26,83 +28,39 @@ namespace {
 using kit::key::kEnter;
 using kit::key::kEsc;
 constexpr uint16_t kYes = 0x1579, kNo = 0x316E;
+using testing::FileItem;
+using testkit::Join;
+using testkit::KeysFor;
 
 // The main screen over a root with three files and a directory; the file
 // pane lists the root. Each wait for input is answered with the next key
 // and the bottom rows and question row are kept.
-class Marked : public ::testing::Test {
+class Marked : public kvn::testing::PanesTest {
  protected:
-  Marked() : pc_({.drives = {{.letter = 'C'}, {.letter = 'D'}}, .terminalRows = 25}) {
-    Config() = shipped::Build();
+  Marked() : PanesTest({.drives = {{.letter = 'C'}, {.letter = 'D'}}, .terminalRows = 25}) {
     Config().SkipSameFiles = 1;
-    Main() = MainState{};
-    kit::ResetCommandTables();
     pc_.MakeHostDir('C', "DOS");
     for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) pc_.WriteHostFile('C', f, std::string("file ") + f);
     fixture::ShowPanesAtRoot();
     List("C:\\*.*");
   }
-  ~Marked() override {
-    pc::headless::SetWaitHook({});
-    DisposeTreePane();
-    DisposeFilePane();
-    kit::ResetCommandTables();
-  }
   void List(const std::string& mask) {
     FilePane()->SetMask(mask, 0x3F);
     FilePane()->Read();
   }
-  uint16_t Item(const std::string& name) const {
-    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
-      if (FilePane()->Entry(i).Name() == name) return i;
-    return 0;
-  }
   void Mark(std::initializer_list<const char*> names) {
-    for (const char* n : names) ASSERT_TRUE(FilePane()->SetMarked(Item(n), true)) << n;
+    for (const char* n : names) ASSERT_TRUE(FilePane()->SetMarked(FileItem(n), true)) << n;
   }
-  // Keys for the waits: the answers, typed text and Enter.
-  void Answer(std::vector<uint16_t> keys) {
-    keys_ = std::move(keys);
-    next_ = 0;
-    questions_.clear();
-    rows_.clear();
-    pc::headless::SetWaitHook([this] {
-      const int h = kit::ScreenHeight();
-      questions_.push_back(pc_.Row(h - 8));
-      rows_.push_back(pc_.Row(h - 1) + "|" + pc_.Row(h));
-      if (next_ >= keys_.size()) return false;
-      pc_.Key(keys_[next_++]);
-      return true;
-    });
-  }
-  static std::vector<uint16_t> Typed(std::string_view text) {
-    std::vector<uint16_t> keys;
-    for (char ch : text) keys.push_back(testkit::KeyFor(ch));
-    return keys;
-  }
-  static std::vector<uint16_t> Join(std::initializer_list<std::vector<uint16_t>> parts) {
-    std::vector<uint16_t> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-  }
-  bool Seen(const std::string& text) const {
-    for (const auto& q : questions_)
-      if (q.find(text) != std::string::npos) return true;
-    for (const auto& r : rows_)
-      if (r.find(text) != std::string::npos) return true;
-    return false;
-  }
+  void Answer(std::vector<uint16_t> keys) { answers_.Answer(std::move(keys)); }
+  bool Seen(const std::string& text) const { return answers_.Seen(text); }
   bool Host(const std::string& relative) const { return std::filesystem::exists(pc_.HostPath('C', relative)); }
 
-  testkit::TestPc pc_;
-  std::vector<uint16_t> keys_;
-  size_t next_ = 0;
-  std::vector<std::string> questions_, rows_;
+  testkit::WaitAnswers answers_{pc_, {8, 1, 0}};
 };
 
 TEST_F(Marked, CopiesThreeFilesIntoANewDirectoryAndUnmarksThem) {
   Mark({"A.TXT", "B.TXT", "C.TXT"});
-  Answer(Join({{kYes}, Typed("C:\\NEW\\DEST"), {kEnter, kYes}}));
+  Answer(Join({{kYes}, KeysFor("C:\\NEW\\DEST"), {kEnter, kYes}}));
   const uint8_t r = CopyMarked();
   EXPECT_TRUE(r & kFilesChanged);
   EXPECT_TRUE(Seen("Auto overwrite copied files without prompt ?"));
@@ -135,7 +93,7 @@ TEST_F(Marked, NoToTheNewDirectoryOrAFailedOneTouchesNoFile) {
     Mark({"A.TXT", "B.TXT"});
     const int bells = pc::headless::BellCount();
     const bool make = std::string(dest) != "C:\\NOPE";
-    std::vector<uint16_t> keys = Join({{kYes}, Typed(dest), {kEnter, make ? kYes : kNo}});
+    std::vector<uint16_t> keys = Join({{kYes}, KeysFor(dest), {kEnter, make ? kYes : kNo}});
     if (make) keys.push_back(kEnter);  // the message
     Answer(keys);
     CopyMarked();
@@ -154,16 +112,15 @@ TEST_F(Marked, EscBetweenFilesStopsAndLeavesTheRestMarked) {
   pc_.MakeHostDir('C', "OUT");
   Mark({"A.TXT", "B.TXT", "C.TXT"});
   // Esc waits as type-ahead while the first file is copied.
-  Answer(Join({{kYes}, Typed("C:\\OUT"), {kEnter}}));
-  pc::headless::SetWaitHook([this, hook = std::function<bool()>()]() mutable {
-    const int h = kit::ScreenHeight();
-    rows_.push_back(pc_.Row(h - 1) + "|" + pc_.Row(h));
-    if (next_ >= keys_.size()) return false;
-    if (next_ + 1 < keys_.size()) {
-      pc_.Key(keys_[next_++]);
+  const std::vector<uint16_t> keys = Join({{kYes}, KeysFor("C:\\OUT"), {kEnter}});
+  size_t next = 0;
+  pc::headless::SetWaitHook([&] {
+    if (next >= keys.size()) return false;
+    if (next + 1 < keys.size()) {
+      pc_.Key(keys[next++]);
     } else {
       // The last key, and an Esc right behind it in the keyboard buffer.
-      pc::StuffKey(keys_[next_++]);
+      pc::StuffKey(keys[next++]);
       pc::StuffKey(kEsc);
     }
     return true;
@@ -171,9 +128,9 @@ TEST_F(Marked, EscBetweenFilesStopsAndLeavesTheRestMarked) {
   CopyMarked();
   EXPECT_TRUE(Host("OUT/a.txt"));
   EXPECT_FALSE(Host("OUT/b.txt"));
-  EXPECT_FALSE(FilePane()->Marked(Item("A.TXT")));
-  EXPECT_TRUE(FilePane()->Marked(Item("B.TXT")));
-  EXPECT_TRUE(FilePane()->Marked(Item("C.TXT")));
+  EXPECT_FALSE(FilePane()->Marked(FileItem("A.TXT")));
+  EXPECT_TRUE(FilePane()->Marked(FileItem("B.TXT")));
+  EXPECT_TRUE(FilePane()->Marked(FileItem("C.TXT")));
 }
 
 TEST_F(Marked, MovedFilesLeaveTheListAndTheOthersStayUnmarked) {
@@ -181,14 +138,14 @@ TEST_F(Marked, MovedFilesLeaveTheListAndTheOthersStayUnmarked) {
   pc_.WriteHostFile('C', "OUT/B.TXT", "an older b");
   Mark({"A.TXT", "B.TXT", "C.TXT"});
   // Ask each: NO for B.TXT, whose name is taken.
-  Answer(Join({{kNo}, Typed("C:\\OUT"), {kEnter, kNo}}));
+  Answer(Join({{kNo}, KeysFor("C:\\OUT"), {kEnter, kNo}}));
   const uint8_t r = MoveMarked();
   EXPECT_TRUE(r & kFilesChanged);
   EXPECT_TRUE(Seen("Auto overwrite moved files without prompt ?"));
-  EXPECT_EQ(Item("A.TXT"), 0);
-  EXPECT_EQ(Item("C.TXT"), 0);
-  ASSERT_NE(Item("B.TXT"), 0);
-  EXPECT_FALSE(FilePane()->Marked(Item("B.TXT")));
+  EXPECT_EQ(FileItem("A.TXT"), 0);
+  EXPECT_EQ(FileItem("C.TXT"), 0);
+  ASSERT_NE(FileItem("B.TXT"), 0);
+  EXPECT_FALSE(FilePane()->Marked(FileItem("B.TXT")));
   EXPECT_TRUE(Host("OUT/a.txt"));
   EXPECT_TRUE(Host("OUT/c.txt"));
   EXPECT_EQ(pc_.ReadHostFile('C', "OUT/B.TXT"), "an older b");
@@ -196,20 +153,20 @@ TEST_F(Marked, MovedFilesLeaveTheListAndTheOthersStayUnmarked) {
 }
 
 TEST_F(Marked, MovesTheCurrentFileAfterItsOwnPrompt) {
-  FilePane()->SetCurrent(Item("B.TXT"));
-  Answer(Join({Typed("D:"), {kEnter}}));
+  FilePane()->SetCurrent(FileItem("B.TXT"));
+  Answer(Join({KeysFor("D:"), {kEnter}}));
   MoveOneFile();
   EXPECT_TRUE(Seen(" Move B.TXT to ? "));
   EXPECT_EQ(Config().CopyTarget.Get(), "D:B.TXT");  // a drive alone takes no backslash
-  EXPECT_EQ(Item("B.TXT"), 0);
+  EXPECT_EQ(FileItem("B.TXT"), 0);
   EXPECT_FALSE(Host("B.TXT"));
   EXPECT_EQ(pc_.ReadHostFile('D', "b.txt"), "file B.TXT");
 
   // A directory under the bar: nothing asked.
-  FilePane()->SetCurrent(Item("DOS"));
+  FilePane()->SetCurrent(FileItem("DOS"));
   Answer({});
   MoveOneFile();
-  EXPECT_TRUE(rows_.empty() || !Seen(" Move "));
+  EXPECT_FALSE(Seen(" Move "));
 }
 
 TEST_F(Marked, DeletesTheMarkedFilesAfterTheCaution) {
@@ -222,15 +179,15 @@ TEST_F(Marked, DeletesTheMarkedFilesAfterTheCaution) {
   EXPECT_TRUE(Seen("Auto trash/delete files ?"));
   EXPECT_FALSE(Host("A.TXT"));
   EXPECT_TRUE(Host("C.TXT"));
-  EXPECT_EQ(Item("A.TXT"), 0);
-  EXPECT_FALSE(FilePane()->Marked(Item("C.TXT")));
+  EXPECT_EQ(FileItem("A.TXT"), 0);
+  EXPECT_FALSE(FilePane()->Marked(FileItem("C.TXT")));
   EXPECT_TRUE(Host("B.TXT"));
 
   Mark({"B.TXT"});
   Answer({kEsc});
   DeleteMarked();
   EXPECT_TRUE(Host("B.TXT"));
-  EXPECT_TRUE(FilePane()->Marked(Item("B.TXT")));
+  EXPECT_TRUE(FilePane()->Marked(FileItem("B.TXT")));
 }
 
 // A destination through ".." is the directory it comes to: one that is
@@ -238,18 +195,18 @@ TEST_F(Marked, DeletesTheMarkedFilesAfterTheCaution) {
 TEST_F(Marked, ADestinationThroughDotDotIsTheDirectoryItComesTo) {
   pc_.MakeHostDir('D', "SUB");
   Mark({"A.TXT", "B.TXT"});
-  Answer(Join({{kYes}, Typed("D:\\SUB\\.."), {kEnter}}));
+  Answer(Join({{kYes}, KeysFor("D:\\SUB\\.."), {kEnter}}));
   MoveMarked();
   EXPECT_FALSE(Seen("Make new directory")) << "D:\\SUB\\.. is D:\\";
   EXPECT_EQ(pc_.ReadHostFile('D', "a.txt"), "file A.TXT");
   EXPECT_EQ(pc_.ReadHostFile('D', "b.txt"), "file B.TXT");
-  EXPECT_EQ(Item("A.TXT"), 0);
+  EXPECT_EQ(FileItem("A.TXT"), 0);
 
-  FilePane()->SetCurrent(Item("C.TXT"));
+  FilePane()->SetCurrent(FileItem("C.TXT"));
   Config().CopyTarget.Set("");
-  Answer(Join({Typed("D:\\SUB\\..\\..\\NEW\\"), {kEnter, kYes}}));
+  Answer(Join({KeysFor("D:\\SUB\\..\\..\\NEW\\"), {kEnter, kYes}}));
   CopyCurrentFile(0);
-  EXPECT_TRUE(Seen(" D:\\NEW * ")) << (rows_.empty() ? "" : rows_.back());
+  EXPECT_TRUE(Seen(" D:\\NEW * ")) << (answers_.Screens().empty() ? "" : answers_.Screens().back());
   EXPECT_EQ(pc_.ReadHostFile('D', "new/c.txt"), "file C.TXT");
   EXPECT_FALSE(Seen("UNABLE TO MAKE"));
 }
@@ -267,10 +224,10 @@ TEST_F(Marked, RefusesADestinationThatIsTheSourceDirectoryOrNoDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Mark({"A.TXT"});
-    Answer(Join({{kYes}, Typed(c.typed), {kEnter, kEnter}}));
+    Answer(Join({{kYes}, KeysFor(c.typed), {kEnter, kEnter}}));
     CopyMarked();
     EXPECT_TRUE(Seen(c.shown));
-    EXPECT_TRUE(FilePane()->Marked(Item("A.TXT")));
+    EXPECT_TRUE(FilePane()->Marked(FileItem("A.TXT")));
     Config().CopyTarget.Set("");
   }
 }
@@ -285,7 +242,7 @@ TEST_F(Marked, TheTreeCopiesEveryFileOfItsDirectory) {
     if (tree.Tree().EntryPath(i) == "C:\\DOS") dos = i;
   ASSERT_NE(dos, 0);
   tree.SetCurrent(dos);
-  Answer(Join({{kYes}, Typed("C:\\COPY"), {kEnter, kYes}}));
+  Answer(Join({{kYes}, KeysFor("C:\\COPY"), {kEnter, kYes}}));
   CopyMoveDirectory(false);
   EXPECT_EQ(pc_.ReadHostFile('C', "copy/x.com"), "x");
   EXPECT_EQ(pc_.ReadHostFile('C', "copy/y.com"), "y");

@@ -64,7 +64,7 @@ TEST_F(OpenCommands, TheFileMaskListsOnlyMatchingFilesAndIsKept) {
   pc_.WriteHostFile('C', "B.DOC", "b");
   ShowPanes();
   Script({[&] { Answer("*.txt"); }});
-  Operation214(0);
+  ChooseFileMask(0);
   EXPECT_EQ(Config().FileMask.Get(), "*.TXT");
   EXPECT_EQ(FilePane()->PathAndMask(), "C:\\*.TXT");
   std::vector<std::string> names;
@@ -86,7 +86,7 @@ TEST_F(OpenCommands, ABadFileMaskSaysWhyAndChangesNothing) {
               message = pc_.RowBytes(25);
               pc_.Key(kEnter);
             }});
-    Operation214(0);
+    ChooseFileMask(0);
     EXPECT_EQ(Config().FileMask.Get(), "*.*") << bad;
     EXPECT_EQ(FilePane()->PathAndMask(), "C:\\*.*") << bad;
     EXPECT_EQ(message.substr(0, 13), " A file mask ") << bad;
@@ -99,7 +99,7 @@ TEST_F(OpenCommands, TheKeySetSwitchesBothWaysWithItsLabel) {
   BindAltKeys();
   kit::CommandTable& table = kit::Commands(kit::TableKind::PickList);
   EXPECT_EQ(table.Lookup(Alt('C')), command::kCopy);
-  Operation226();
+  ToggleKeyMode();
   EXPECT_EQ(Config().KeyMode, 1);
   EXPECT_EQ(Config().KeyModeLabel.Get(),
             "\xDD"
@@ -110,7 +110,7 @@ TEST_F(OpenCommands, TheKeySetSwitchesBothWaysWithItsLabel) {
   EXPECT_EQ(table.Lookup(Alt('C')), kit::cmd::kNone);
   EXPECT_FALSE(FilePane()->SearchOn());
   EXPECT_EQ(pc_.Text(1, 1, 5), "▌KEY▐");
-  Operation226();
+  ToggleKeyMode();
   EXPECT_EQ(Config().KeyMode, 0);
   EXPECT_EQ(table.Lookup(Alt('C')), command::kCopy);
   EXPECT_TRUE(FilePane()->SearchOn());
@@ -123,7 +123,7 @@ TEST_F(OpenCommands, TheTallScreenNeedsTheRowsOfTheTerminal) {
     message = pc_.RowBytes(25);
     pc_.Key(kEnter);
   }});
-  Operation218();
+  ToggleScreenHeight();
   EXPECT_EQ(kit::ScreenHeight(), 25);
   EXPECT_EQ(Config().TallScreen, 0);
   EXPECT_NE(message.find("too few rows"), std::string::npos);
@@ -135,10 +135,10 @@ class TallTerminal : public OpenCommands {
 };
 
 TEST_F(TallTerminal, TheScreenHeightSwitchesAndIsKept) {
-  Operation218();
+  ToggleScreenHeight();
   EXPECT_GT(kit::ScreenHeight(), 25);
   EXPECT_EQ(Config().TallScreen, 1);
-  Operation218();
+  ToggleScreenHeight();
   EXPECT_EQ(kit::ScreenHeight(), 25);
   EXPECT_EQ(Config().TallScreen, 0);
 }
@@ -154,7 +154,7 @@ TEST_F(OpenCommands, BranchTotalsCountWhatLiesBelowTheTreesDirectory) {
     box = pc_.Screen();
     pc_.Key(kEnter);
   }});
-  MenuOperationA(2);
+  ShowBranchTotals(2);
   EXPECT_NE(box.find("Directories below               3"), std::string::npos) << box;
   EXPECT_NE(box.find("Files                           3"), std::string::npos) << box;
   EXPECT_NE(box.find("Bytes                           9"), std::string::npos) << box;
@@ -176,7 +176,7 @@ TEST_F(OpenCommands, CompareMarksFilesMissingOrDifferentInTheOtherDirectory) {
   ASSERT_EQ(system(hostTime.c_str()), 0);
   FilePane()->Read();
   Script({[&] { Answer("C:\\OTHER"); }});
-  MenuOperationB(0);
+  CompareDirectories(0);
   std::vector<std::string> marked;
   for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
     if (FilePane()->Marked(i)) marked.push_back(FilePane()->Entry(i).Name());
@@ -193,7 +193,7 @@ TEST_F(OpenCommands, CompareWithADirectoryThatDoesNotExistMarksNothing) {
             message = pc_.RowBytes(25);
             pc_.Key(kEnter);
           }});
-  MenuOperationB(0);
+  CompareDirectories(0);
   EXPECT_EQ(FilePane()->MarkedCount(), 0);
   EXPECT_EQ(message.substr(0, 27), " C:\\NOWHERE is no directory");
 }
@@ -210,7 +210,7 @@ TEST_F(OpenCommands, FindFileListsWhatItFindsAndGoesThere) {
             pc_.Key(kDown);
             pc_.Key(kEnter);
           }});
-  Operation207(2);
+  FindFile(2);
   EXPECT_NE(list.find(" 2 files *.DOC "), std::string::npos) << list;
   EXPECT_NE(list.find("C:\\ONE\\NOTE.DOC"), std::string::npos);
   EXPECT_NE(list.find("C:\\ONE\\TWO\\LETTER.DOC"), std::string::npos);
@@ -234,7 +234,7 @@ TEST_F(OpenCommands, EscStopsTheSearch) {
     pc::StuffKey(kEnter);
     return false;
   });
-  Operation207(2);
+  FindFile(2);
   ASSERT_EQ(bottom.size(), 2u) << ::testing::PrintToString(bottom);
   EXPECT_EQ(bottom[1].rfind(" The search was stopped before a file was found", 0), 0u) << bottom[1];
   EXPECT_EQ(FilePane()->PathAndMask(), "C:\\*.*");
@@ -248,7 +248,7 @@ TEST_F(OpenCommands, FindFileThatFindsNothingSaysSo) {
             message = pc_.RowBytes(25);
             pc_.Key(kEnter);
           }});
-  Operation207(2);
+  FindFile(2);
   EXPECT_EQ(message.substr(0, 30), " No file NOPE.TXT on drive C: ");
   EXPECT_EQ(FilePane()->PathAndMask(), "C:\\*.*");
 }

@@ -101,7 +101,7 @@ std::vector<std::string> SystemInfoLines() {
   return lines;
 }
 
-void Operation233() {
+void ShowSystemInfo() {
   std::vector<std::string> lines = SystemInfoLines();
   const int w = kit::ScreenWidth(), h = kit::ScreenHeight();
   const int rows = std::min<int>(int(lines.size()), h - 6);

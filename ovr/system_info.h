@@ -1,4 +1,4 @@
-// Command 233: the system information window.
+// The system information window.
 #pragma once
 
 #include <string>
@@ -10,6 +10,6 @@ namespace kvn::ovr {
 // with its class, label and host folder.
 std::vector<std::string> SystemInfoLines();
 // Shows them in a framed window until a key or a click.
-void Operation233();
+void ShowSystemInfo();
 
 }  // namespace kvn::ovr

@@ -73,7 +73,7 @@ TEST(SystemInfo, NoEmsAndAWindowThatAKeyCloses) {
     pc.Key(kit::key::kEsc);
     return false;
   });
-  Operation233();
+  ShowSystemInfo();
   pc::headless::SetWaitHook({});
   EXPECT_NE(shown.find(" System Information "), std::string::npos) << shown;
   EXPECT_NE(shown.find("DOS version"), std::string::npos) << shown;

@@ -40,18 +40,19 @@ std::string ListedDirectory() {
 }
 }  // namespace
 
-kit::BrowserColors ViewColors() {
-  kit::BrowserColors c;
+kit::PageColors FullScreenColors() {
+  kit::PageColors c;
   c.text = PairAttr(1);
-  c.header = kit::ColorMono(0x70, 0x70);
-  c.hint = kit::ColorMono(0x30, 0x07);
-  c.found = kit::ColorMono(0x4F, 0x70);
+  c.status = kit::ColorMono(0x70, 0x70);
+  c.prompt = kit::ColorMono(0x30, 0x07);
   c.message = kit::ColorMono(0x4E, 0x70);
+  c.found = kit::ColorMono(0x4F, 0x70);
+  c.block = kit::ColorMono(0x71, 0x70);
   return c;
 }
 
 bool ViewFile(std::string_view name) {
-  uint16_t err = kit::BrowseFile(name, ViewColors());
+  uint16_t err = kit::BrowseFile(name, FullScreenColors());
   if (err == pc::kDosOk) return true;
   EntryFailure(" UNABLE TO VIEW " + kit::FilePart(name) + ": " +
                (err == pc::kNotEnoughMemory ? std::string("NOT ENOUGH MEMORY") : DosErrorText(err)) + " ! ");
@@ -80,7 +81,7 @@ void OpenCurrentFile() {
   ViewFile(name);
 }
 
-void Operation231() {
+void ViewFileOrAsk() {
   // The active pane is the one whose frame is drawn as active.
   std::string name = FilePane() && FilePane()->Active() ? CurrentFileEntry() : std::string();
   if (name.empty()) {

@@ -1,6 +1,6 @@
 // Viewing a file in the component pack's browser: Enter on a file that is
-// neither a program nor an archive, F7 (command 231) from either pane, and
-// the editor's way out for a file too large for it.
+// neither a program nor an archive, F7 from either pane, and the editor's
+// way out for a file too large for it.
 #pragma once
 
 #include <string_view>
@@ -9,8 +9,8 @@
 
 namespace kvn::ovr {
 
-// The browser's colours on this screen.
-kit::BrowserColors ViewColors();
+// The colours of the browser and the editor on this screen.
+kit::PageColors FullScreenColors();
 // Shows `name` in the browser; a file that cannot be opened is reported on
 // the bottom row. True when it was shown.
 bool ViewFile(std::string_view name);
@@ -22,6 +22,6 @@ bool IsArchiveFile(std::string_view name);
 void OpenCurrentFile();
 // F7: the file under the file pane's bar; from the tree pane, or with the
 // bar on a directory, the name is asked for first.
-void Operation231();
+void ViewFileOrAsk();
 
 }  // namespace kvn::ovr

@@ -81,19 +81,19 @@ TEST_F(ViewFileTest, F7ViewsTheFileOrAsksForItsName) {
   file.SetActive(true);
   {
     Screens screens(pc_, {kEsc});
-    Operation231();
+    ViewFileOrAsk();
     EXPECT_TRUE(Screens::Any(screens.second, "alpha"));
   }
   file.SetActive(false);
   {
     Screens screens(pc_, {0x1519, 'A' | 0x1E00, '.' | 0x3400, 'T' | 0x1400, 'X' | 0x2D00, 'T' | 0x1400, kEnter, kEsc});
-    Operation231();
+    ViewFileOrAsk();
     EXPECT_TRUE(Screens::Any(screens.bottom, "VIEW FILE:"));
     EXPECT_TRUE(Screens::Any(screens.second, "alpha"));
   }
   {
     Screens screens(pc_, {0x1519, 'Q' | 0x1000, kEnter, kEnter});
-    Operation231();
+    ViewFileOrAsk();
     EXPECT_TRUE(Screens::Any(screens.bottom, "IS NOT A FILE"));
   }
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);

@@ -35,37 +35,10 @@ if [ -z "${HOME:-}" ] || [ ! -d "$HOME" ]; then
   exit 1
 fi
 
-# The copy is current when it is the shipped program with settings of its
-# own, beside the shipped overlay file and COMMAND.COM.
-current() {
-  [ -f "$data/KVN.EXE" ] &&
-    cmp -s "$lib/KVN.OVR" "$data/KVN.OVR" &&
-    cmp -s "$lib/COMMAND.COM" "$data/COMMAND.COM" &&
-    "$lib/kvn-settings" same "$lib/KVN.EXE" "$data/KVN.EXE"
-}
-
-# A fresh copy, made whole in a folder of its own beside the old one, with
-# the settings of the old copy carried in (kvn-settings says so when it
-# cannot); then each file takes its place in one rename.
-refresh() {
-  mkdir -p "$data" 2>/dev/null || return 1
-  new=$(mktemp -d "$data/.new-XXXXXX" 2>/dev/null) || return 1
-  for f in KVN.EXE KVN.OVR COMMAND.COM; do
-    cp "$lib/$f" "$new/$f" 2>/dev/null || { rm -rf "$new"; return 1; }
-  done
-  if [ -f "$data/KVN.EXE" ]; then
-    "$lib/kvn-settings" carry "$data/KVN.EXE" "$new/KVN.EXE" || true
-  fi
-  chmod 0755 "$new/KVN.EXE" "$new/COMMAND.COM"
-  chmod 0644 "$new/KVN.OVR"
-  for f in KVN.OVR COMMAND.COM KVN.EXE; do
-    mv -fT "$new/$f" "$data/$f" 2>/dev/null || { rm -rf "$new"; return 1; }
-  done
-  rmdir "$new"
-}
+. "$lib/user_copy.sh"
 
 # The archivers are found along the PATH, beside the shipped programs.
-if current || refresh; then
+if kvn_user_copy; then
   export PATH="$data:$lib:$PATH"
   exec "$data/KVN.EXE"
 fi

@@ -4,6 +4,7 @@
 
 #include "common/ask_yes_no.h"
 #include "common/prompt_line.h"
+#include "core/command_registry.h"
 #include "core/overlaid.h"
 #include "kit/dos_error_words.h"
 #include "kit/dos_services.h"
@@ -26,13 +27,13 @@ namespace kvn {
 namespace {
 
 // The commands the menu answers to (the shared pick-list keys).
-constexpr uint16_t kStoreList = 200;
-constexpr uint16_t kRetrieveList = 204;
-constexpr uint16_t kCopyEntry = 205;
-constexpr uint16_t kDosShell = 219;
-constexpr uint16_t kBrowseEntry = 231;
-constexpr uint16_t kEditEntry = 236;
-constexpr uint16_t kSystemInfo = 233;
+constexpr uint16_t kStoreList = command::kSelectByMask;
+constexpr uint16_t kRetrieveList = command::kRename;
+constexpr uint16_t kCopyEntry = command::kCopy;
+constexpr uint16_t kDosShell = command::kDosShell;
+constexpr uint16_t kBrowseEntry = command::kBrowse;
+constexpr uint16_t kEditEntry = command::kEditToo;
+constexpr uint16_t kSystemInfo = command::kSystemInfo;
 
 constexpr std::string_view kListPrompt = " ie: C:\\KVNDIR\\APPS.LST ";
 
@@ -228,7 +229,7 @@ void ShowAppMenu() {
       case kStoreList: SaveAppList(); break;
       case kRetrieveList: RetrieveAppList(); break;
       case kCopyEntry: CopyEntry(list); break;
-      case kSystemInfo: Operation233(); break;
+      case kSystemInfo: ShowSystemInfo(); break;
       default: break;
     }
   }

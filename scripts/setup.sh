@@ -2,6 +2,8 @@
 # Installs what the build and the tests need, when it is missing (Debian).
 # --fuzz: also clang and its runtime libraries, for tests/fuzz/run.sh.
 # --package: also dpkg-dev and lintian, for the Debian package and its check.
+# --bench: also mc, the peer some of bench/'s figures are set against (never
+# needed by the build or the tests; the scripts skip mc's rows without it).
 # Google Benchmark is wanted only by bench/: when this user cannot install
 # it, the build goes on without the benchmark that needs it.
 # Exit codes: 0 all there (or only the benchmark's library missing), 2
@@ -16,7 +18,8 @@ for a in "$@"; do
   case $a in
     --fuzz) pkgs+=(clang libclang-rt-dev) ;;
     --package) pkgs+=(dpkg-dev lintian) ;;
-    *) echo "setup.sh: unknown option: $a (--fuzz, --package)" >&2; exit 2 ;;
+    --bench) optional+=(mc) ;;
+    *) echo "setup.sh: unknown option: $a (--fuzz, --package, --bench)" >&2; exit 2 ;;
   esac
 done
 for p in "${pkgs[@]}" "${optional[@]}"; do

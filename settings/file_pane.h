@@ -25,7 +25,6 @@ class FilePaneList : public kit::DirList {
 
   // Names only, several side by side, or full lines, one a row.
   void UseBriefLines(bool on);
-  bool BriefLines() const { return brief_; }
 
   // The number the pack gave the zoom item.
   int ZoomItem() const { return zoomItem_; }

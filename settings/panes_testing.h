@@ -16,6 +16,13 @@
 
 namespace kvn::testing {
 
+// The file pane's item of a name; 0 when it is not listed.
+inline uint16_t FileItem(const std::string& name) {
+  for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+    if (FilePane()->Entry(i).Name() == name) return i;
+  return 0;
+}
+
 class PanesTest : public ::testing::Test {
  protected:
   explicit PanesTest(testkit::PcSetup setup = {})

@@ -26,7 +26,6 @@ class TreePaneList : public kit::PickList {
   std::string CurrentPath() const { return tree_.EntryPath(Current()); }
 
   void UseBranchLines(bool on);
-  bool BranchLines() const { return !(tree_.TreeOptions() & kTreeFullPaths); }
 
   // The number the pack gave the zoom item.
   int ZoomItem() const { return zoomItem_; }

@@ -3,7 +3,7 @@
 # host's unzip and lhasa into separate folders, and compares what arrived:
 # a member matches when a file of the same path holds the same bytes; it
 # "arrived under another name" when its bytes are there under another path
-# (today's 8.3 names), and is missing otherwise.
+# (8.3 names, on a PC without long names), and is missing otherwise.
 #
 #   tests/archive_corpus.sh [options] [archive or folder...]
 #     --build DIR     the build tree (its dist/ has the archivers); default build/
@@ -11,8 +11,8 @@
 #     --everywhere    also every .jar, .whl and .zip on this machine's root file system
 #     --lzh-fixtures  also the LZH archives of every header level the tests use
 #     --repack        also pack each unpacked tree with PKZIP or LHARC and unpack
-#                     that with unzip (-L: DOS names in lower case, as DOS makes
-#                     them) or lhasa: what we make must unpack the same
+#                     that with unzip or lhasa: what we make must unpack the
+#                     same, under the same names
 #     --strict        exit 1 unless every member matches (path and bytes)
 #     --bytes         exit 1 unless every member's bytes arrived
 #     --list          a line per archive: matched / arrived / members, and the name
@@ -124,10 +124,10 @@ check_one() {
   if ((repack)); then
     mkdir -p "$d/c/r"
     if [ $kind = zip ]; then
-      DOSDRIVES="C=$d/c" "$dist/PKZIP.EXE" -a -r -p 'C:\R.ZIP' 'C:\O\*.*' </dev/null >/dev/null 2>&1 &&
-        unzip -qq -o -L "$d/c/r.zip" -d "$d/c/r" </dev/null >/dev/null 2>&1
+      DOSDRIVES="C=$d/c" "$dist/PKZIP.EXE" -a -r -p -whs 'C:\R.ZIP' 'C:\O\*.*' </dev/null >/dev/null 2>&1 &&
+        unzip -qq -o "$d/c/r.zip" -d "$d/c/r" </dev/null >/dev/null 2>&1
     else
-      DOSDRIVES="C=$d/c" "$dist/LHARC.EXE" a /r /x 'C:\R.LZH' 'C:\O\*.*' </dev/null >/dev/null 2>&1 &&
+      DOSDRIVES="C=$d/c" "$dist/LHARC.EXE" a /r /x /a 'C:\R.LZH' 'C:\O\*.*' </dev/null >/dev/null 2>&1 &&
         (cd "$d/c/r" && lhasa xq2f "$d/c/r.lzh" </dev/null >/dev/null 2>&1)
     fi
     # An archive of nothing (every member refused) is no archive to unpack.

@@ -48,6 +48,10 @@ check "the package check's tools for a user without sudo" 1000 no "$all libbench
   "Missing packages: dpkg-dev lintian; install them as root with: apt-get install -y dpkg-dev lintian" "-"
 check "the package check's tools as root" 0 no "$all libbenchmark-dev" "--package" 0 \
   "Installing: dpkg-dev lintian" "install -y -qq dpkg-dev lintian"
+check "the benchmarks' peer as root" 0 no "$all libbenchmark-dev" "--bench" 0 \
+  "Installing: mc" "install -y -qq mc"
+check "the benchmarks' peer for a user without sudo" 1000 no "$all libbenchmark-dev" "--bench" 0 \
+  "Not installed: mc (only bench/ needs it); install it as root with: apt-get install -y mc" "-"
 check "an option it does not know" 0 no "$all" "--everything" 2 \
-  "setup.sh: unknown option: --everything (--fuzz, --package)" "-"
+  "setup.sh: unknown option: --everything (--fuzz, --package, --bench)" "-"
 exit $fail

@@ -3,10 +3,11 @@
 // made for the cases.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -131,6 +132,39 @@ inline void MakeZip(const std::string& path, const std::vector<std::pair<std::st
     zip_set_file_compression(za, zip_uint64_t(i), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
   }
   ASSERT_EQ(zip_close(za), 0);
+}
+
+// A ZIP of stored members written byte by byte, with names and flags no
+// library writes: a NUL byte in a name, a name flagged UTF-8 that is not.
+struct RawZipEntry {
+  std::string name, data;
+  uint16_t flags = 0;  // 0x800: the name is UTF-8
+  uint8_t madeBy = 0;  // the system: 0 DOS, 3 Unix
+};
+inline std::string RawZip(const std::vector<RawZipEntry>& entries) {
+  auto le = [](std::string& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
+  };
+  std::string files, dir;
+  for (const RawZipEntry& e : entries) {
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+    const uint32_t at = uint32_t(files.size());
+    files += "PK\3\4";
+    le(files, 20, 2), le(files, e.flags, 2), le(files, 0, 2), le(files, 0, 2), le(files, 0x21, 2);
+    le(files, crc, 4), le(files, uint32_t(e.data.size()), 4), le(files, uint32_t(e.data.size()), 4);
+    le(files, uint32_t(e.name.size()), 2), le(files, 0, 2);
+    files += e.name + e.data;
+    dir += "PK\1\2";
+    le(dir, uint32_t(e.madeBy) << 8 | 20, 2), le(dir, 20, 2), le(dir, e.flags, 2), le(dir, 0, 2), le(dir, 0, 2);
+    le(dir, 0x21, 2), le(dir, crc, 4), le(dir, uint32_t(e.data.size()), 4), le(dir, uint32_t(e.data.size()), 4);
+    le(dir, uint32_t(e.name.size()), 2), le(dir, 0, 2), le(dir, 0, 2), le(dir, 0, 2), le(dir, 0, 2), le(dir, 0x20, 4);
+    le(dir, at, 4);
+    dir += e.name;
+  }
+  std::string end = "PK\5\6";
+  le(end, 0, 4), le(end, uint32_t(entries.size()), 2), le(end, uint32_t(entries.size()), 2);
+  le(end, uint32_t(dir.size()), 4), le(end, uint32_t(files.size()), 4), le(end, 0, 2);
+  return files + dir + end;
 }
 
 }  // namespace pc::archivers

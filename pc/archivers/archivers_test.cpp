@@ -149,13 +149,13 @@ TEST_F(Archivers, DamagedArchivesSayWhatIsWrongAndWriteNothingOutsideTheTarget) 
       {"EMPTY.ZIP", 3, {}},
       {"NOTZIP.ZIP", 3, {}},
       {"BIG.ZIP", 3, {}},
-      {"CTRL.ZIP", 0, {"____2j.txt"}},
+      {"CTRL.ZIP", 0, {"\x01\x02\x1b[2J.txt"}},  // the host holds control bytes: as stored
       {"MISSING.ZIP", 9, {}},
       {"ESCAPE.LZH", 1, {"ok.txt"}},
       {"CRC.LZH", 2, {}},
       {"CUT.LZH", 2, {}},
       {"BIG.LZH", 2, {}},
-      {"CTRL.LZH", 0, {"____2j.txt"}},
+      {"CTRL.LZH", 0, {"\x01\x02\x1b[2j.txt"}},  // in capitals from MS-DOS: lower case, as lhasa has it
       {"MISSING.LZH", 2, {}},
   };
   std::set<std::string> before = Files();
@@ -181,6 +181,35 @@ TEST_F(Archivers, AHundredThousandMembersAreListedAndExtracted) {
   EXPECT_EQ(RunPkunzip({"-d", "C:\\MANY.ZIP", "C:\\OUT\\", "F999"}), 0);
   EXPECT_TRUE(fs::exists(Host("out/d99/f999")));
   EXPECT_EQ(std::distance(fs::recursive_directory_iterator(Host("out")), {}), 100 + 100 * 1);
+}
+
+TEST_F(Archivers, HiddenFilesArePackedOnlyWhenAsked) {
+  // A host name that starts with a dot is a hidden file of the PC.
+  Write("h/.profile", "hidden");
+  Write("h/Seen File.txt", "seen");
+  ASSERT_EQ(RunPkzip({"C:\\PLAIN.ZIP", "C:\\H\\*.*"}), 0);
+  ASSERT_EQ(RunPkzip({"-whs", "C:\\ALL.ZIP", "C:\\H\\*.*"}), 0);
+  ASSERT_EQ(RunLharc({"a", "C:\\PLAIN.LZH", "C:\\H\\*.*"}), 0);
+  ASSERT_EQ(RunLharc({"a", "/a", "C:\\ALL.LZH", "C:\\H\\*.*"}), 0);
+  struct Case {
+    const char* archive;
+    std::set<std::string> unpacked;
+  } cases[] = {
+      {"PLAIN.ZIP", {"Seen File.txt"}},
+      {"ALL.ZIP", {".profile", "Seen File.txt"}},
+      {"PLAIN.LZH", {"Seen File.txt"}},
+      {"ALL.LZH", {".profile", "Seen File.txt"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(Host("out"));
+    fs::create_directories(Host("out"));
+    const std::string archive = std::string("C:\\") + c.archive;
+    ASSERT_EQ(archive.ends_with("ZIP") ? RunPkunzip({archive, "C:\\OUT\\"}) : RunLharc({"x", archive, "C:\\OUT\\"}), 0)
+        << c.archive;
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(Host("out"))) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, c.unpacked) << c.archive;
+  }
 }
 
 TEST_F(Archivers, CommandLines) {

@@ -60,7 +60,7 @@ int Zip(const fs::path& from, const fs::path& zip) {
   return std::system(("cd '" + from.string() + "' && zip -qr '" + zip.string() + "' .").c_str());
 }
 
-TEST(ArchiveCorpus, ArchivesOfEightThreeNamesUnpackAsTheHostsToolsUnpackThem) {
+TEST(ArchiveCorpus, ZipsOfTheHostsZipAndLzhArchivesOfEveryLevelUnpackAsTheHostsToolsUnpackThem) {
   testkit::TempDir temp;
   const fs::path dir = temp.Path(), archives = dir / "archives";
   fs::create_directories(archives);
@@ -73,25 +73,26 @@ TEST(ArchiveCorpus, ArchivesOfEightThreeNamesUnpackAsTheHostsToolsUnpackThem) {
             0);
   CorpusRun r = Corpus("--lzh-fixtures --strict --repack --list", archives);
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("archives: 15 (and 0"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("archives whose every member matches (path and bytes): 15"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("repacked by us and unpacked by the host tool alike: 15 of 15"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("archives: 21 (and 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("archives whose every member matches (path and bytes): 21"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("repacked by us and unpacked by the host tool alike: 21 of 21"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("missing 0"), std::string::npos) << r.out;
 }
 
-TEST(ArchiveCorpus, MembersOfLongNamesArriveUnderTheirDosNamesToday) {
+TEST(ArchiveCorpus, MembersOfLongNamesArriveUnderTheirNamesAndWhatWePackUnpacksAlike) {
   testkit::TempDir temp;
   const fs::path dir = temp.Path(), archives = dir / "archives";
   fs::create_directories(archives);
-  // Names no 8.3 name holds.
-  Tree(dir / "t", {"My Long Name.txt", "CamelCase.md", "Notes From Meeting.txt", "src/Main Program.c"});
+  // Names no 8.3 name holds, names of one alias, names that differ in case
+  // alone, UTF-8.
+  Tree(dir / "t", {"My Long Name.txt", "CamelCase.md", "Notes From Meeting.txt", "src/Main Program.c",
+                   "Long name one.txt", "Long name two.txt", "Makefile", "makefile", "Docs/a.txt", "docs/a.txt",
+                   "Caf\xc3\xa9 cr\xc3\xa8me.txt", "random.bin", "empty.nul"});
   ASSERT_EQ(Zip(dir / "t", archives / "long.zip"), 0);
-  CorpusRun r = Corpus("--bytes --repack", archives);
+  CorpusRun r = Corpus("--strict --repack", archives);
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("members: 4; matched 0 (0.0%); arrived 4 (100.0%); missing 0"), std::string::npos) << r.out;
-  // A check of the paths says they differ (until the members keep their
-  // long names).
-  EXPECT_EQ(Corpus("--strict", archives).code, 1);
+  EXPECT_NE(r.out.find("members: 13; matched 13 (100.0%); arrived 13 (100.0%); missing 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("repacked by us and unpacked by the host tool alike: 1 of 1"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -5,15 +5,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "pc/archivers/members.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
+#include "pc/dos/long_files.h"
+#include "pc/dos/long_find.h"
+#include "pc/dos/long_names.h"
 #include "pc/dos/paths.h"
 #include "pc/dos/replace_file.h"
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/digits.h"
+#include "pc/video/cp437.h"
 
 namespace pc::archivers {
 
@@ -44,10 +49,37 @@ void FlushOutput() {
 
 std::string WithSeparators(uint64_t value) { return internal::WithSeparators(value); }
 
+bool IsUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    char32_t ch = 0;
+    if (!DecodeUtf8(text, at, ch)) return false;
+  }
+  return true;
+}
+
 std::string Shown(std::string_view name) {
   std::string out;
-  for (unsigned char c : name) out += c < 0x20 || c == 0x7F ? '?' : char(c);
+  bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !IsUtf8(name)) {
+    for (unsigned char c : name) out += c < 0x20 || c == 0x7F ? '?' : char(c);
+    return out;
+  }
+  for (size_t at = 0; at < name.size();) {
+    char32_t ch = 0;
+    DecodeUtf8(name, at, ch);
+    uint8_t code = 0;
+    if (ch < 0x20 || ch == 0x7F || !UnicodeToCp437(ch, code)) code = '?';
+    out += char(code);
+  }
   return out;
+}
+
+DriveNames NamesOfDrive(std::string_view path) {
+  char letter = path.size() >= 2 && path[1] == ':' ? internal::UpperAscii(path[0]) : 0;
+  if (letter < 'A' || letter > 'Z') return {};
+  VolumeInfo info;
+  if (GetVolumeInfo(std::string(1, letter) + ":\\", info) != 0 || !(info.flags & VolumeInfo::kLongNames)) return {};
+  return {.longNames = true, .maxName = info.maxName};
 }
 
 char AskKey(std::string_view question, std::string_view answers, char onEscape) {
@@ -163,8 +195,88 @@ uint16_t Walk(const std::string& dir, const std::string& below, const std::strin
 
 }  // namespace
 
-bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out,
-               std::string& error) {
+namespace {
+
+// The long search of one directory and those below it: host names, a
+// pattern matched against the host name or the 8.3 name without case. 0,
+// or the DOS error of a directory whose reading failed, as Walk.
+uint16_t WalkLong(const std::string& dir, const std::string& below, const std::string& pattern, bool recurse,
+                  uint8_t allowed, std::vector<FoundFile>& out, std::string& failed) {
+  LongSearchRec rec;
+  std::vector<std::string> subdirs;
+  uint16_t rc = LongFindFirst(dir + "*", allowed | FileAttr::kDirectory, 0, rec);
+  for (; rc == 0; rc = LongFindNext(rec)) {
+    if (rec.longName == "." || rec.longName == "..") continue;
+    // A host name that cannot stand in a path (a backslash in it, a
+    // device's name) is reached by its 8.3 name, and stored under it.
+    const std::string& name =
+        rec.longName.find('\\') == std::string::npos && !IsDeviceName(rec.longName) ? rec.longName : rec.shortName;
+    if (rec.attr & FileAttr::kDirectory) {
+      if (recurse) subdirs.push_back(name);
+      continue;
+    }
+    if (rec.attr & FileAttr::kVolume) continue;
+    if (!MatchesLongPattern(rec.longName, pattern) && !MatchesLongPattern(rec.shortName, pattern)) continue;
+    if (rec.size > 0xFFFFFFFFull) {
+      Print("  " + Shown(below + name) + ": larger than a DOS file can be, left out\r\n");
+      continue;
+    }
+    out.push_back({dir + name, below + name, rec.attr, rec.time, uint32_t(rec.size), true});
+  }
+  LongFindClose(rec);
+  if (rc != kNoMoreFiles && rc != kFileNotFound) {
+    failed = dir;
+    return rc;
+  }
+  for (const std::string& sub : subdirs)
+    if (uint16_t error = WalkLong(dir + sub + "\\", below + sub + "\\", pattern, recurse, allowed, out, failed))
+      return error;
+  return 0;
+}
+
+bool FindLongFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out,
+                   std::string& error) {
+  std::string full, given(wanted);
+  if (!given.empty() && (given.back() == '\\' || given.back() == ':')) given += "*";
+  if (LongNameForm(given, NameForm::Full, full) != 0) {
+    error = "bad file name " + std::string(wanted);
+    return false;
+  }
+  uint8_t attr = 0;
+  uint16_t rc = full.back() == '\\' ? 0 : LongGetFileAttr(full, attr);
+  // A name with wildcards, or one not there, is a pattern; one that cannot
+  // be looked at says why.
+  if (rc != 0 && rc != kFileNotFound && rc != kPathNotFound && full.find_first_of("*?") == std::string::npos) {
+    error = "cannot read " + Shown(full) + " (" + DosErrorText(rc) + ")";
+    return false;
+  }
+  if (full.back() == '\\' || (rc == 0 && (attr & FileAttr::kDirectory))) full = WithBackslash(full) + "*";
+  size_t cut = full.find_last_of('\\');
+  std::string dir = full.substr(0, cut + 1), pattern = full.substr(cut + 1);
+  // The directory in its host names, so that what is found is named as
+  // the host has it.
+  std::string hostDir = dir;
+  if (dir.size() > 3 && (rc = LongNameForm(dir.substr(0, dir.size() - 1), NameForm::Long, hostDir)) != 0) {
+    error = rc == kFileNotFound || rc == kPathNotFound ? "path not found " + Shown(dir)
+                                                       : "cannot read " + Shown(dir) + " (" + DosErrorText(rc) + ")";
+    return false;
+  }
+  hostDir = WithBackslash(hostDir);
+  if (pattern == "*.*") pattern = "*";
+  uint8_t allowed = withHidden ? FileAttr::kHidden | FileAttr::kSystem : 0;
+  std::string failed;
+  if ((rc = WalkLong(hostDir, "", pattern, recurse, allowed, out, failed))) {
+    error = "cannot read " + Shown(failed) + " (" + DosErrorText(rc) + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out, std::string& error,
+               bool longNames) {
+  if (longNames) return FindLongFiles(wanted, recurse, withHidden, out, error);
   std::string full, given(wanted);
   if (!given.empty() && (given.back() == '\\' || given.back() == ':')) given += "*.*";
   if (FullDosPath(given, full) != 0) {
@@ -197,24 +309,30 @@ bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vect
   return true;
 }
 
-bool TargetDirectory(std::string_view given, std::string& full) {
+bool TargetDirectory(std::string_view given, std::string& full, bool longNames) {
   // "D:\" and "C:\OUT\" name the directory itself; DOS takes no name that
   // ends in a backslash, but one that ends in "\." it resolves.
   std::string path(given);
   if (path.empty()) path = ".";
   else if (path.back() == '\\' || path.back() == '/') path += '.';
-  if (FullDosPath(path, full) != 0) return false;
+  if ((longNames ? LongNameForm(path, NameForm::Full, full) : FullDosPath(path, full)) != 0) return false;
   if (full.back() != '\\') full += '\\';
   return true;
 }
 
-std::string TargetMissing(const std::string& dir) {
+bool IsDirectory(std::string_view name, bool longNames) {
+  uint8_t attr = 0;
+  return (longNames ? LongGetFileAttr(name, attr) : GetFileAttr(name, attr)) == 0 && (attr & FileAttr::kDirectory);
+}
+
+std::string TargetMissing(const std::string& dir, bool longNames) {
   if (dir.size() <= 3) return {};  // a drive's root
   uint8_t attr = 0;
-  const uint16_t rc = GetFileAttr(dir.substr(0, dir.size() - 1), attr);
+  const std::string name = dir.substr(0, dir.size() - 1);
+  const uint16_t rc = longNames ? LongGetFileAttr(name, attr) : GetFileAttr(name, attr);
   if (rc == 0 && (attr & FileAttr::kDirectory)) return {};
-  if (rc == 0 || rc == kFileNotFound || rc == kPathNotFound) return "target directory " + dir + " not found";
-  return "target directory " + dir + ": cannot be read (" + DosErrorText(rc) + ")";
+  if (rc == 0 || rc == kFileNotFound || rc == kPathNotFound) return "target directory " + Shown(dir) + " not found";
+  return "target directory " + Shown(dir) + ": cannot be read (" + DosErrorText(rc) + ")";
 }
 
 bool MakeDirectories(const std::string& dir) {
@@ -231,9 +349,27 @@ bool MakeDirectories(const std::string& dir) {
   return true;
 }
 
-bool MatchesAny(std::string_view name, const std::vector<std::string>& patterns) {
+std::string SameFileName(const std::string& path, bool longNames) {
+  std::string host;
+  if (!longNames || LongNameForm(path, NameForm::Long, host) != 0) return path;
+  return host;
+}
+
+uint16_t OpenForReading(const std::string& path, bool longNames, uint16_t mode, uint16_t& handle) {
+  if (!longNames) return OpenFile(path, uint8_t(mode), handle);
+  uint16_t taken = 0;
+  return LongOpenFile(path, mode, 0, kActionOpen, handle, taken);
+}
+
+bool MatchesAny(std::string_view name, const std::vector<std::string>& patterns, bool longNames) {
   if (patterns.empty()) return true;
   size_t cut = name.find_last_of("\\/");
+  if (longNames) {
+    std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    for (const std::string& p : patterns)
+      if (MatchesLongPattern(last, p == "*.*" ? "*" : p)) return true;
+    return false;
+  }
   std::string last = internal::UpperAscii(cut == std::string_view::npos ? name : name.substr(cut + 1));
   for (const std::string& p : patterns)
     if (MatchesDosPattern(last, internal::UpperAscii(p))) return true;
@@ -261,9 +397,9 @@ bool LooksPackable(const uint8_t* data, size_t size) {
   return result != Z_STREAM_END || packed < size;
 }
 
-bool WorthPacking(const std::string& path) {
+bool WorthPacking(const std::string& path, bool longNames) {
   uint16_t handle = 0;
-  if (OpenFile(path, kOpenRead | kShareDenyNone, handle) != 0) return true;
+  if (OpenForReading(path, longNames, kOpenRead | kShareDenyNone, handle) != 0) return true;
   DosFile file(handle);
   uint32_t end = 0, position = 0;
   SeekFile(handle, 0, kSeekEnd, end);
@@ -290,18 +426,95 @@ uint16_t PutInPlace(const std::string& temp, const std::string& path, bool repla
   return replacing ? ReplaceFile(temp, path, {.sync = ReplaceHow::Sync::Never}) : RenameFile(temp, path);
 }
 
+namespace {
+
+// "cannot name the file (DOS error 5, access denied)".
+std::string WithCause(const char* what, uint16_t rc) { return std::string(what) + " (" + DosErrorText(rc) + ")"; }
+
+// The file services a NewFile is written through: the 8.3 ones, or for a
+// host-named path the long ones, where what is made counts only exactly.
+// The 8.3 name the 8.3 services make `path` ("D:name", a name of the
+// drive's current directory) under, exactly as it stands: an 8.3 name in
+// lower case, as they store what they make. Those services know from their
+// listing of the directory that a name is not there, where the long ones
+// ask the host each time; "" for any other name.
+std::string AsTheDosServicesMakeIt(const std::string& path) {
+  if (path.size() < 3 || path[1] != ':' || path.find('\\') != std::string::npos) return {};
+  std::string_view name = std::string_view(path).substr(2);
+  const size_t dot = name.find('.');
+  const size_t base = dot == std::string_view::npos ? name.size() : dot;
+  const size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+  if (base == 0 || base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return {};
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos || i == dot;
+    if (!ok) return {};
+  }
+  if (IsDeviceName(name)) return {};
+  return path.substr(0, 2) + internal::UpperAscii(name);
+}
+
+struct FileCalls {
+  bool longNames;
+  uint16_t CreateNew(const std::string& path, uint16_t& handle) const {
+    if (!longNames) return CreateNewFile(path, 0, handle);
+    // Where an entry of another case holds the 8.3 name, the long service
+    // makes the name beside it.
+    if (std::string dos = AsTheDosServicesMakeIt(path); !dos.empty() && CreateNewFile(dos, 0, handle) == 0) return 0;
+    uint16_t taken = 0;
+    return LongOpenFile(path, kOpenReadWrite, 0, kActionCreate, handle, taken);
+  }
+  // A finished temporary file of the directory takes its name.
+  uint16_t Rename(const std::string& temp, const std::string& path) const {
+    if (!longNames) return RenameFile(temp, path);
+    if (std::string dos = AsTheDosServicesMakeIt(path);
+        !dos.empty() && temp.find('\\') == std::string::npos && RenameFile(temp, dos) == 0)
+      return 0;
+    return LongRenameFile(temp, path);
+  }
+  uint16_t SetAttr(const std::string& path, uint8_t attr) const {
+    return longNames ? LongSetFileAttr(path, attr) : SetFileAttr(path, attr);
+  }
+  uint16_t Delete(const std::string& path) const { return longNames ? LongDeleteFile(path) : DeleteFile(path); }
+  // True when an entry of exactly this name is there.
+  bool Exists(const std::string& path) const {
+    uint8_t attr = 0;
+    if (!longNames) return GetFileAttr(path, attr) == 0;
+    LongSearchRec rec;
+    if (LongFindFirst(path, FileAttr::kHidden | FileAttr::kSystem | FileAttr::kDirectory, 0, rec) != 0) return false;
+    LongFindClose(rec);
+    return rec.longName == path.substr(path.find_last_of("\\:") + 1);
+  }
+};
+
+}  // namespace
+
 std::string WriteWholeFile(const NewFile& file, Producer produce, void* context) {
-  size_t cut = file.path.find_last_of('\\');
-  std::string dir = file.path.substr(0, cut + 1), temp;
+  const FileCalls calls{file.longNames};
+  // A file replaced through the long names is named by its 8.3 path: the
+  // PC's ReplaceFile takes a part spelled as an 8.3 name as DOS takes it,
+  // and the 8.3 path means this entry and no other of its letters.
+  std::string path = file.path;
+  if (file.longNames && file.replacing) {
+    if (uint16_t rc = LongNameForm(file.path, NameForm::Short, path)) return WithCause("cannot find the file", rc);
+  }
+  const bool viaDos = !file.longNames || file.replacing;
+  // A name of the drive's current directory ("D:name") has its folder in
+  // "D:".
+  size_t cut = path.find_last_of("\\:");
+  std::string dir = path.substr(0, cut + 1), temp;
   uint16_t handle = 0;
   const bool direct = file.empty && !file.replacing;
   if (direct) {
-    if (uint16_t rc = CreateNewFile(file.path, 0, handle))
-      return rc == 80 ? kAppeared : "cannot create the file (" + DosErrorText(rc) + ")";
-    temp = file.path;
+    if (uint16_t rc = calls.CreateNew(path, handle)) return rc == 80 ? kAppeared : WithCause("cannot create the file", rc);
+    temp = path;
   } else if (uint16_t rc = CreateTempFile(dir, 0, temp, handle)) {
-    return "cannot create a file in " + dir + " (" + DosErrorText(rc) + ")";
+    return "cannot create a file in " + Shown(dir) + " (" + DosErrorText(rc) + ")";
   }
+  // The temporary file is named as CreateTempFile gives it: in 8.3 names
+  // for an 8.3 directory, else as the host holds it.
+  const FileCalls tempCalls{direct ? file.longNames : !viaDos};
   std::string error;
   bool ok = produce(context, handle, error);
   if (ok)
@@ -310,14 +523,14 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   // The old file goes only once the new one's data is on the disk: a
   // crash between leaves one of them whole under the name.
   if (ok && file.replacing)
-    if (uint16_t rc = CommitFile(handle)) ok = false, error = "cannot write (" + DosErrorText(rc) + ")";
-  if (uint16_t rc = CloseFile(handle); rc != 0 && ok) ok = false, error = "cannot close (" + DosErrorText(rc) + ")";
+    if (uint16_t rc = CommitFile(handle)) ok = false, error = WithCause("cannot write", rc);
+  if (uint16_t rc = CloseFile(handle); rc != 0 && ok) ok = false, error = WithCause("cannot close", rc);
   const uint8_t attr = file.attr & (FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive);
   // The attributes come with the file: set before it takes the name.
-  if (ok && attr != FileAttr::kArchive) SetFileAttr(temp, attr);
+  if (ok && attr != FileAttr::kArchive) tempCalls.SetAttr(temp, attr);
   auto drop = [&] {
-    if (attr & FileAttr::kReadOnly) SetFileAttr(temp, FileAttr::kArchive);
-    DeleteFile(temp);
+    if (attr & FileAttr::kReadOnly) tempCalls.SetAttr(temp, FileAttr::kArchive);
+    tempCalls.Delete(temp);
   };
   if (!ok) {
     drop();
@@ -325,13 +538,15 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   }
   if (direct) return {};
   const bool unlocked = file.replacing && (file.oldAttr & FileAttr::kReadOnly);
-  if (unlocked) SetFileAttr(file.path, file.oldAttr & ~FileAttr::kReadOnly);
-  if (uint16_t rc = PutInPlace(temp, file.path, file.replacing)) {
-    if (unlocked) SetFileAttr(file.path, file.oldAttr);
+  if (unlocked) SetFileAttr(path, file.oldAttr & ~FileAttr::kReadOnly);
+  // The new file's data is on the disk already (committed above).
+  const uint16_t rc =
+      file.replacing ? ReplaceFile(temp, path, {.sync = ReplaceHow::Sync::Never}) : calls.Rename(temp, path);
+  if (rc != 0) {
+    if (unlocked) SetFileAttr(path, file.oldAttr);
     drop();
-    uint8_t now = 0;
-    if (!file.replacing && GetFileAttr(file.path, now) == 0) return kAppeared;
-    return (file.replacing ? "cannot replace the file (" : "cannot name the file (") + DosErrorText(rc) + ")";
+    if (!file.replacing && calls.Exists(path)) return kAppeared;
+    return WithCause(file.replacing ? "cannot replace the file" : "cannot name the file", rc);
   }
   return {};
 }

@@ -7,12 +7,14 @@
 #include "pc/archivers/lh5_encoder.h"
 #include "pc/archivers/lzh_read.h"
 #include "pc/archivers/programs.h"
+#include "pc/archivers/switches.h"
 #include "pc/archivers/unpack.h"
 #include "pc/archivers/zip_common.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/long_names.h"
 #include "pc/dos/paths.h"
 #include "pc/internal/ascii_case.h"
 
@@ -20,13 +22,28 @@ namespace pc::archivers {
 
 namespace {
 
+struct Options {
+  bool recurse = false, paths = false, overwrite = false, hidden = false;
+};
+
+constexpr SwitchRow<Options> kSwitches[] = {
+    {"r", [](Options& o) { o.recurse = true; }, "recurse into directories"},
+    {"x", [](Options& o) { o.paths = true; }, "store directory names"},
+    {"o", [](Options& o) { o.overwrite = true; }, "overwrite"},
+    {"a", [](Options& o) { o.hidden = true; }, "hidden and system files too"},
+    {"m", [](Options&) {}, ""},  // no questions asked: an existing file is asked about only
+    {"+", [](Options&) {}, ""},
+    {"-", [](Options&) {}, ""},
+};
+
 void Usage() {
-  Print("Usage: LHARC command [/switch] archive[.LZH] [target\\] [file...]\r\n"
-        "  a  add files            u  add new and newer files   m  add, then delete the files\r\n"
-        "  f  freshen members      d  delete members\r\n"
-        "  e  extract (names only) x  extract with directories\r\n"
-        "  l  list   v  list with paths   t  test\r\n"
-        "  /r  recurse into directories   /x  store directory names   /o  overwrite\r\n");
+  Print(
+      "Usage: LHARC command [/switch] archive[.LZH] [target\\] [file...]\r\n"
+      "  a  add files            u  add new and newer files   m  add, then delete the files\r\n"
+      "  f  freshen members      d  delete members\r\n"
+      "  e  extract (names only) x  extract with directories\r\n"
+      "  l  list   v  list with paths   t  test\r\n" +
+      SwitchHelp<Options>(kSwitches, '/'));
 }
 
 int Fail(const std::string& text, int code) {
@@ -119,31 +136,75 @@ class ArchiveWriter {
   std::string error_ = "disk full";
 };
 
-// Writes one file as a level-0 member: -lh5-, or -lh0- when packing does
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+
+// A level-2 header for the file `name` ("\" separated): its name and its
+// directories in extensions of their own, so any name of up to 255 bytes
+// fits, with the MS-DOS attributes. The sizes, the method's digit and the
+// CRC are filled in once the data is written. Names of an 8.3 PC say
+// MS-DOS as the system; host names say Windows 95, whose names keep their
+// case (lhasa lowers those of MS-DOS that are all in capitals).
+std::vector<uint8_t> Level2Header(const FoundFile& f, const std::string& name, bool hostNames) {
+  std::vector<uint8_t> h(24, 0);
+  std::memcpy(&h[2], "-lh5-", 5);
+  Put32(&h[11], f.size);
+  int64_t seconds = 0;
+  UnixFromDosStamp(f.stamp, seconds);
+  Put32(&h[15], uint32_t(seconds));
+  h[19] = 0x20;
+  h[20] = 2;
+  h[23] = hostNames ? 'w' : 'M';
+  const size_t cut = name.find_last_of('\\');
+  std::string file = cut == std::string::npos ? name : name.substr(cut + 1), dirs;
+  if (cut != std::string::npos) {
+    dirs = name.substr(0, cut + 1);
+    for (char& c : dirs)
+      if (c == '\\') c = '\xff';
+  }
+  std::vector<std::pair<uint8_t, std::string>> extensions = {{0x01, file}};
+  if (!dirs.empty()) extensions.push_back({0x02, dirs});
+  extensions.push_back({0x40, std::string{char(f.attr & 0x27), 0}});
+  Put16(h, uint16_t(3 + extensions[0].second.size()));
+  for (size_t i = 0; i < extensions.size(); ++i) {
+    h.push_back(extensions[i].first);
+    h.insert(h.end(), extensions[i].second.begin(), extensions[i].second.end());
+    Put16(h, i + 1 < extensions.size() ? uint16_t(3 + extensions[i + 1].second.size()) : 0);
+  }
+  // A header whose size ends in a zero byte would read as the end of the
+  // archive: a byte more.
+  if ((h.size() & 0xFF) == 0) h.push_back(0);
+  h[0] = uint8_t(h.size());
+  h[1] = uint8_t(h.size() >> 8);
+  return h;
+}
+
+// Writes one file as a level-2 member: -lh5-, or -lh0- when packing does
 // not make it smaller.
-bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name, std::string& error) {
-  if (name.size() > 230) {
+bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name, bool hostNames, std::string& error) {
+  // A directory's name holding FFh would be two in the header, which
+  // separates directories with it.
+  if (name.find_last_of('\\') != std::string::npos &&
+      name.substr(0, name.find_last_of('\\')).find('\xff') != std::string::npos) {
+    error = "a directory name holding the byte FFh cannot be stored";
+    return false;
+  }
+  if (name.size() > 1000) {
     error = "name too long";
     return false;
   }
   const uint64_t headerAt = out.Position();
-  std::vector<uint8_t> header(24 + name.size(), 0);
-  header[0] = uint8_t(22 + name.size());
-  std::memcpy(&header[2], "-lh5-", 5);
-  Put32(&header[11], f.size);
-  Put32(&header[15], f.stamp);
-  header[19] = f.attr & 0x27;
-  header[20] = 0;
-  header[21] = uint8_t(name.size());
-  std::memcpy(&header[22], name.data(), name.size());
+  std::vector<uint8_t> header = Level2Header(f, name, hostNames);
   if (!out.Write(header.data(), header.size())) {
     error = out.error();
     return false;
   }
   const uint64_t dataAt = out.Position();
   uint16_t in = 0;
-  if (uint16_t rc = OpenFile(f.full, kOpenRead | kShareDenyWrite, in)) {
-    error = "cannot open " + f.full + " (" + DosErrorText(rc) + ")";
+  if (uint16_t rc = OpenForReading(f.full, f.longNames, kOpenRead | kShareDenyWrite, in)) {
+    error = "cannot open " + Shown(f.full) + " (" + DosErrorText(rc) + ")";
     return false;
   }
   DosFile input(in);
@@ -151,7 +212,7 @@ bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name
   auto read = [&](uint32_t& got) {
     uint16_t rc = ReadFile(in, buf.data(), uint32_t(buf.size()), got);
     if (rc == 0) return true;
-    error = "cannot read " + f.full + " (" + DosErrorText(rc) + ")";
+    error = "cannot read " + Shown(f.full) + " (" + DosErrorText(rc) + ")";
     return false;
   };
   uint32_t got = 0;
@@ -161,7 +222,7 @@ bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name
   bool sinkOk = true;
   // Data that does not pack (packed already, random) is stored without a
   // try at packing the whole file.
-  bool stored = got == 0 || (!LooksPackable(buf.data(), got) && (f.size <= got || !WorthPacking(f.full)));
+  bool stored = got == 0 || (!LooksPackable(buf.data(), got) && (f.size <= got || !WorthPacking(f.full, f.longNames)));
   bool again = false;  // the data is read anew from the start
   if (!stored) {
     Lh5Encoder enc([&](const uint8_t* p, size_t n) {
@@ -183,7 +244,7 @@ bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name
       return false;
     }
     if (going && total != f.size) {
-      error = f.full + " changed while it was read";
+      error = Shown(f.full) + " changed while it was read";
       return false;
     }
     stored = again = !going;
@@ -210,17 +271,14 @@ bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name
       if (!read(got)) return false;
     }
     if (packed != f.size) {
-      error = f.full + " changed while it was read";
+      error = Shown(f.full) + " changed while it was read";
       return false;
     }
     header[5] = '0';
   }
   Put32(&header[7], uint32_t(packed));
-  header[22 + name.size()] = uint8_t(crc);
-  header[23 + name.size()] = uint8_t(crc >> 8);
-  uint8_t sum = 0;
-  for (size_t i = 2; i < header.size(); ++i) sum = uint8_t(sum + header[i]);
-  header[1] = sum;
+  header[21] = uint8_t(crc);
+  header[22] = uint8_t(crc >> 8);
   if (!out.Patch(headerAt, header.data(), header.size())) {
     error = out.error();
     return false;
@@ -238,7 +296,7 @@ std::string Damage(const LzhArchive& lzh, const char* damaged) {
   return lzh.NoMembers() ? kNotLzh : damaged;
 }
 
-int List(const std::string& archive, const std::vector<std::string>& patterns, bool paths) {
+int List(const std::string& archive, const std::vector<std::string>& patterns, bool paths, bool longNames) {
   LzhArchive lzh;
   std::string error;
   if (!lzh.Open(archive, error)) return Fail(archive + ": " + error, kErrors);
@@ -248,8 +306,10 @@ int List(const std::string& archive, const std::vector<std::string>& patterns, b
   uint64_t total = 0, packed = 0;
   size_t count = 0;
   for (LzhMember m; lzh.Next(m);) {
-    if (m.dir || !MatchesAny(m.name, patterns)) continue;
-    std::string name = internal::UpperAscii(paths ? m.name : m.name.substr(m.name.find_last_of('/') + 1));
+    if (m.dir || !MatchesAny(m.name, patterns, longNames)) continue;
+    std::string name = paths ? m.name : m.name.substr(m.name.find_last_of('/') + 1);
+    // With long names, the names the members are unpacked by.
+    if (!longNames) name = internal::UpperAscii(name);
     DosStamp s(m.stamp);
     char line[200];
     std::snprintf(line, sizeof line, "%-14s %9llu %9llu %5.1f%% %02u-%02u-%02u %02u:%02u:%02u %c%c%c%c %s %04X\r\n",
@@ -272,17 +332,22 @@ int List(const std::string& archive, const std::vector<std::string>& patterns, b
   return 0;
 }
 
-int Extract(const std::string& archive, const std::string& target, const std::vector<std::string>& patterns,
-            bool paths, bool overwrite, bool testOnly) {
+int Extract(const std::string& archive, const std::string& target, const std::vector<std::string>& patterns, bool paths,
+            bool overwrite, bool testOnly, const DriveNames& names) {
   LzhArchive lzh;
   std::string error;
   if (!lzh.Open(archive, error)) return Fail(archive + ": " + error, kErrors);
   Print(std::string(testOnly ? "Testing " : "Extracting from ") + archive + "\r\n");
-  Unpacker unpacker({.program = "LHARC", .target = target, .paths = paths, .overwrite = overwrite});
+  Unpacker unpacker({.program = "LHARC",
+                     .target = target,
+                     .rules = names.longNames ? NameRules::Long : NameRules::Dos,
+                     .maxName = names.maxName,
+                     .paths = paths,
+                     .overwrite = overwrite});
   int result = 0;
   size_t matched = 0;
   for (LzhMember m; lzh.Next(m);) {
-    if (!MatchesAny(m.name, patterns)) continue;
+    if (!MatchesAny(m.name, patterns, names.longNames)) continue;
     ++matched;
     if (testOnly) {
       if (m.dir || m.link) continue;
@@ -290,6 +355,10 @@ int Extract(const std::string& archive, const std::string& target, const std::ve
                                                     : "method " + Shown(m.method) + " is not supported";
       Print("  " + Shown(m.name) + (e.empty() ? "  OK" : "  " + e) + "\r\n");
       if (!e.empty()) result = kErrors;
+    } else if (m.climbs) {
+      unpacker.Refuse(m.name, "leaves the target directory");
+    } else if (m.nulInName) {
+      unpacker.Refuse(m.name, "its name holds a NUL byte, which no host name can");
     } else if (m.link) {
       unpacker.Refuse(m.name, "a symbolic link (to " + Shown(m.linkTarget) + "), which DOS cannot make");
     } else if (m.dir) {
@@ -314,16 +383,19 @@ int Extract(const std::string& archive, const std::string& target, const std::ve
 enum class Change { Add, Update, Freshen, Delete };
 
 int Rewrite(const std::string& archive, Change change, const std::vector<std::string>& patterns, bool recurse,
-            bool paths, bool move) {
+            bool paths, bool move, bool hidden) {
   std::vector<FoundFile> files;
   std::string error;
+  // With long names the files are stored under their host names.
+  const bool longNames = NamesOfDrive(archive).longNames;
   if (change != Change::Delete) {
     for (const std::string& pattern : patterns.empty() ? std::vector<std::string>{"*.*"} : patterns) {
       size_t before = files.size();
-      if (!FindFiles(pattern, recurse, false, files, error)) return Fail(error, kErrors);
+      if (!FindFiles(pattern, recurse, hidden, files, error, longNames)) return Fail(error, kErrors);
       if (files.size() == before) Print("LHARC: nothing matches " + pattern + "\r\n");
     }
-    std::erase_if(files, [&](const FoundFile& f) { return f.full == archive; });
+    const std::string self = SameFileName(archive, longNames);
+    std::erase_if(files, [&](const FoundFile& f) { return f.full == self; });
   } else if (patterns.empty()) {
     return Fail("no members named to delete", kWarning);
   }
@@ -349,20 +421,21 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
       return Fail(archive + ": cannot open (" + DosErrorText(rc) + ")", kErrors);
     old = DosFile(oldHandle);
   }
-  auto upperName = [](std::string n) {
+  // Host names are told apart by their case, 8.3 names are not.
+  auto keyOf = [longNames](std::string n) {
     std::replace(n.begin(), n.end(), '/', '\\');
-    return internal::UpperAscii(n);
+    return longNames ? n : internal::UpperAscii(n);
   };
   // What each file is called in the archive, and what it replaces (the
   // last member of that name).
   std::unordered_map<std::string, size_t> byName;
-  for (size_t i = 0; i < members.size(); ++i) byName[upperName(members[i].name)] = i;
+  for (size_t i = 0; i < members.size(); ++i) byName[keyOf(members[i].name)] = i;
   std::vector<std::string> names;
   std::vector<bool> keep(members.size(), true);
   std::vector<FoundFile> adding;
   for (const FoundFile& f : files) {
     std::string name = paths ? f.relative : f.relative.substr(f.relative.find_last_of('\\') + 1);
-    auto it = byName.find(name);
+    auto it = byName.find(keyOf(name));
     long found = it == byName.end() || !keep[it->second] ? -1 : long(it->second);
     if (change == Change::Freshen && found < 0) continue;
     if ((change == Change::Update || change == Change::Freshen) && found >= 0 && members[found].stamp >= f.stamp)
@@ -374,7 +447,7 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
   size_t deleted = 0;
   if (change == Change::Delete) {
     for (size_t i = 0; i < members.size(); ++i)
-      if (MatchesAny(members[i].name, patterns)) keep[i] = false, ++deleted;
+      if (MatchesAny(members[i].name, patterns, longNames)) keep[i] = false, ++deleted;
     if (deleted == 0) return Fail("no matching members", kWarning);
   } else if (adding.empty()) {
     Print("LHARC: nothing to add\r\n");
@@ -397,8 +470,9 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
     if (!ok) error = "cannot copy the members there are";
   }
   for (size_t i = 0; ok && i < adding.size(); ++i) {
-    ok = WriteMember(writer, adding[i], names[i], error);
-    if (ok) Print("  Frozen : " + names[i] + "\r\n");
+    ok = WriteMember(writer, adding[i], names[i], longNames, error);
+    if (ok) Print("  Frozen : " + Shown(names[i]) + "\r\n");
+    else error = Shown(adding[i].relative) + ": " + error;
   }
   const uint8_t endMark = 0;
   if (ok && !(writer.Write(&endMark, 1) && writer.Flush())) ok = false, error = writer.error();
@@ -417,7 +491,8 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
   }
   if (move)
     for (const FoundFile& f : adding)
-      if (DeleteFile(f.full) != 0) Print("LHARC: cannot delete " + f.full + "\r\n");
+      if (uint16_t rc = f.longNames ? LongDeleteFile(f.full) : DeleteFile(f.full))
+        Print("LHARC: cannot delete " + Shown(f.full) + " (" + DosErrorText(rc) + ")\r\n");
   return 0;
 }
 
@@ -427,26 +502,13 @@ int RunLharc(const std::vector<std::string>& args) {
   struct Flush {
     ~Flush() { FlushOutput(); }
   } flush;
-  bool recurse = false, paths = false, overwrite = false;
+  Options o;
   std::vector<std::string> words;
-  for (const std::string& arg : args) {
-    if (!IsSwitch(arg)) {
-      words.push_back(arg);
-      continue;
-    }
-    for (size_t i = 1; i < arg.size(); ++i) {
-      switch (std::tolower(static_cast<unsigned char>(arg[i]))) {
-        case 'r': recurse = true; break;
-        case 'x': paths = true; break;
-        case 'o': overwrite = true; break;
-        case 'm': break;  // no questions asked: an existing file is asked about only
-        case '+': case '-': break;
-        default:
-          Usage();
-          return Fail("unknown switch " + arg, kWarning);
-      }
-    }
+  if (std::string unknown; !ParseSwitches<Options>(args, kSwitches, o, words, unknown)) {
+    Usage();
+    return Fail("unknown switch " + unknown, kWarning);
   }
+  const bool recurse = o.recurse, paths = o.paths, overwrite = o.overwrite, hidden = o.hidden;
   if (words.size() < 2 || words[0].size() != 1) {
     Usage();
     return kWarning;
@@ -456,31 +518,32 @@ int RunLharc(const std::vector<std::string>& args) {
   if (archive.empty()) return Fail("bad archive name " + words[1], kWarning);
   std::vector<std::string> rest(words.begin() + 2, words.end());
   switch (command) {
-    case 'a': return Rewrite(archive, Change::Add, rest, recurse, paths, false);
-    case 'u': return Rewrite(archive, Change::Update, rest, recurse, paths, false);
-    case 'm': return Rewrite(archive, Change::Add, rest, recurse, paths, true);
-    case 'f': return Rewrite(archive, Change::Freshen, rest, recurse, paths, false);
-    case 'd': return Rewrite(archive, Change::Delete, rest, false, false, false);
-    case 'l': return List(archive, rest, false);
-    case 'v': return List(archive, rest, true);
-    case 't': return Extract(archive, "", rest, true, false, true);
+    case 'a': return Rewrite(archive, Change::Add, rest, recurse, paths, false, hidden);
+    case 'u': return Rewrite(archive, Change::Update, rest, recurse, paths, false, hidden);
+    case 'm': return Rewrite(archive, Change::Add, rest, recurse, paths, true, hidden);
+    case 'f': return Rewrite(archive, Change::Freshen, rest, recurse, paths, false, hidden);
+    case 'd': return Rewrite(archive, Change::Delete, rest, false, false, false, hidden);
+    case 'l': return List(archive, rest, false, NamesOfDrive(archive).longNames);
+    case 'v': return List(archive, rest, true, NamesOfDrive(archive).longNames);
+    case 't': return Extract(archive, "", rest, true, false, true, NamesOfDrive(archive));
     case 'e':
     case 'x': {
-      std::string target;
+      std::string target, current;
       std::vector<std::string> patterns;
+      if (!TargetDirectory("", current)) return Fail("no current directory", kWarning);
+      const bool longNames = NamesOfDrive(current).longNames;
       for (const std::string& w : rest) {
-        uint8_t attr = 0;
-        bool isDir = w.back() == '\\' || w.back() == '/' || w.back() == ':' ||
-                     (GetFileAttr(w, attr) == 0 && (attr & FileAttr::kDirectory));
+        bool isDir = w.back() == '\\' || w.back() == '/' || w.back() == ':' || IsDirectory(w, longNames);
         if (target.empty() && isDir) {
-          if (!TargetDirectory(w, target)) return Fail("bad target " + w, kWarning);
+          if (!TargetDirectory(w, target, longNames)) return Fail("bad target " + w, kWarning);
         } else {
           patterns.push_back(w);
         }
       }
-      if (target.empty() && !TargetDirectory("", target)) return Fail("no current directory", kWarning);
-      if (std::string why = TargetMissing(target); !why.empty()) return Fail(why, kWarning);
-      return Extract(archive, target, patterns, command == 'x', overwrite, false);
+      if (target.empty()) target = current;
+      const DriveNames names = NamesOfDrive(target);
+      if (std::string why = TargetMissing(target, names.longNames); !why.empty()) return Fail(why, kWarning);
+      return Extract(archive, target, patterns, command == 'x', overwrite, false, names);
     }
     default:
       Usage();

@@ -194,15 +194,10 @@ bool LzhArchive::Next(LzhMember& m) {
   s_->lastEnd = s_->dataStart + h->compressed_length;
   m = LzhMember{};
   m.name = std::string(h->path ? h->path : "") + (h->filename ? h->filename : "");
-  if (h->header_level <= 1 && h->raw_data && h->raw_data_len >= 22 && 22u + h->raw_data[21] <= h->raw_data_len &&
-      !h->symlink_target) {
-    // The name as stored, not as the library tidied it (it lowers the
-    // case of names in capitals): the name step decides what becomes of it.
-    std::string raw(reinterpret_cast<const char*>(h->raw_data) + 22, h->raw_data[21]);
-    for (char& c : raw)
-      if (c == '\\' || c == '\xff') c = '/';
-    m.name = (h->header_level == 1 && h->path ? std::string(h->path) : "") + raw;
-  }
+  const LzhHeaderExtras extras =
+      h->raw_data ? ReadHeaderExtras(h->raw_data, h->raw_data_len, h->header_level) : LzhHeaderExtras{};
+  m.nulInName = extras.nulInName;
+  m.climbs = extras.climbs;
   m.method.assign(h->compress_method, strnlen(h->compress_method, 5));
   m.size = h->length;
   m.packed = h->compressed_length;
@@ -219,10 +214,68 @@ bool LzhArchive::Next(LzhMember& m) {
   } else {
     m.stamp = DosStampFromUnix(h->timestamp);
   }
+  if (extras.hasAttr) m.attr = extras.attr & 0x27;
   return true;
 }
 
 uint16_t LzhArchive::ReadError() const { return s_->file.error(); }
+
+namespace {
+
+// True for a ".." between the separators of stored LZH names.
+bool HasDotDot(const uint8_t* name, size_t length) {
+  size_t start = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    if (i < length && name[i] != '\\' && name[i] != '/' && name[i] != 0xFF) continue;
+    if (i - start == 2 && name[start] == '.' && name[start + 1] == '.') return true;
+    start = i + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+LzhHeaderExtras ReadHeaderExtras(const uint8_t* raw, size_t size, uint8_t level) {
+  LzhHeaderExtras out;
+  auto read = [&](size_t at, size_t width) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < width; ++i) v |= uint64_t(raw[at + i]) << (8 * i);
+    return v;
+  };
+  // Where the size of the first extension stands, and how wide sizes are.
+  size_t at = 0, width = 2;
+  if (level == 0 || level == 1) {
+    if (size < 22 || 22u + raw[21] > size) return out;
+    out.nulInName = std::memchr(raw + 22, 0, raw[21]) != nullptr;
+    out.climbs = HasDotDot(raw + 22, raw[21]);
+    if (level == 0) return out;
+    at = size_t(raw[0]);  // the base header's last two bytes, past its size and sum bytes
+  } else if (level == 2) {
+    at = 24;
+  } else if (level == 3) {
+    at = 28;
+    width = 4;
+  } else {
+    return out;
+  }
+  if (at + width > size) return out;
+  uint64_t next = read(at, width);
+  at += width;
+  // Each extension: its type, its data, the size of the next (the size
+  // counts all three).
+  while (next != 0) {
+    if (next < 1 + width || next > size - at) break;
+    const uint8_t type = raw[at];
+    const uint8_t* data = raw + at + 1;
+    const size_t length = size_t(next) - 1 - width;
+    if ((type == 0x01 || type == 0x02) && std::memchr(data, 0, length) != nullptr) out.nulInName = true;
+    if ((type == 0x01 || type == 0x02) && HasDotDot(data, length)) out.climbs = true;
+    if (type == 0x40 && length >= 1) out.hasAttr = true, out.attr = data[0];
+    at += size_t(next);
+    next = read(at - width, width);
+  }
+  return out;
+}
 
 bool LzhArchive::Decodes(const std::string& method) {
   if (method == LHA_COMPRESS_TYPE_DIR) return false;

@@ -14,12 +14,17 @@
 namespace pc::archivers {
 
 struct LzhMember {
-  std::string name;        // path and file name, "/" separated, as stored
+  // Path and file name, "/" separated, as liblhasa and lhasa take them: the
+  // bytes as stored, the names of MS-DOS and OS/2 archivers that are all in
+  // capitals in lower case.
+  std::string name;
+  bool nulInName = false;  // the stored name holds a NUL byte, where the name above ends
+  bool climbs = false;     // the stored name has a ".." part (the library leaves those out of the name above)
   std::string method;      // "-lh5-", "-lhd-" for a directory or a link
   std::string linkTarget;  // a symbolic link's target (`link`)
   uint64_t size = 0, packed = 0;
   uint32_t stamp = 0;      // packed DOS date and time
-  uint8_t attr = 0x20;     // DOS attributes where the archive has them
+  uint8_t attr = 0x20;     // DOS attributes where the archive has them (levels 0 and 1 of MS-DOS, the 40h extension)
   uint16_t crc = 0;
   uint8_t level = 0;       // header level, 0 to 3
   bool dir = false;
@@ -62,6 +67,18 @@ class LzhArchive {
   std::unique_ptr<State> s_;
   size_t count_ = 0;
 };
+
+// What a header's extensions (levels 1 to 3) and its stored name say that
+// the library leaves out: a NUL byte in the name, a ".." part, the MS-DOS
+// attributes.
+// `raw` is the whole header as stored.
+struct LzhHeaderExtras {
+  bool nulInName = false;
+  bool climbs = false;
+  bool hasAttr = false;
+  uint8_t attr = 0;
+};
+LzhHeaderExtras ReadHeaderExtras(const uint8_t* raw, size_t size, uint8_t level);
 
 // What WriteWholeFile (dos_io.h) takes to write the member the archive
 // `context` (an LzhArchive) gave last.

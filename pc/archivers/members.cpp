@@ -8,8 +8,10 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "pc/dos/long_names.h"
 #include "pc/dos/paths.h"
 #include "pc/internal/ascii_case.h"
+#include "pc/video/cp437.h"
 
 namespace pc::archivers {
 
@@ -39,20 +41,24 @@ std::string DosComponent(std::string_view part) {
   return out;
 }
 
-// A name DOS opens as a device, whatever the extension: no file can have it.
+// A name the PC opens as a device, in any case and whatever the
+// extension: no file can have it, under the 8.3 services or the long ones.
 bool DeviceName(std::string_view component) {
   std::string base = internal::UpperAscii(component.substr(0, component.find('.')));
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$") return true;
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$" || base == "EMMXXXX0")
+    return true;
   return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
 }
 
 }  // namespace
 
+bool IsDeviceName(std::string_view name) { return DeviceName(name); }
+
 std::string SafeMemberPath(std::string_view member, std::string& why) {
-  if (member.size() >= 2 && member[1] == ':') {
-    why = "names a drive";
-    return {};
-  }
+  return SafeMemberPath(member, NameRules::Dos, why);
+}
+
+std::string SafeMemberPath(std::string_view member, NameRules rules, std::string& why, size_t maxName) {
   std::string out;
   size_t at = 0;
   while (at <= member.size()) {
@@ -65,19 +71,41 @@ std::string SafeMemberPath(std::string_view member, std::string& why) {
       why = "leaves the target directory";
       return {};
     }
-    std::string dos = DosComponent(part);
-    if (DeviceName(dos)) {
+    // A drive letter before the first name, also behind the separators and
+    // the "." parts that are dropped ("/C:/x", "./C:x").
+    if (out.empty() && part.size() >= 2 && part[1] == ':' && (part[0] | 0x20) >= 'a' && (part[0] | 0x20) <= 'z') {
+      why = "names a drive";
+      return {};
+    }
+    std::string name;
+    if (rules == NameRules::Dos) {
+      name = DosComponent(part);
+    } else if (part.find('\0') != std::string_view::npos) {
+      why = "its name holds a NUL byte, which no host name can";
+      return {};
+    } else if (part.size() > maxName) {
+      why = "a name in it is longer than the host takes (" + std::to_string(maxName) + " bytes)";
+      return {};
+    } else {
+      name = part;
+    }
+    if (DeviceName(name)) {
       why = "is the name of a DOS device";
       return {};
     }
     if (!out.empty()) out += '\\';
-    out += dos;
+    out += name;
   }
   if (out.empty()) why = "empty name";
   return out;
 }
 
-std::string PathTooLong(std::string_view full) {
+std::string PathTooLong(std::string_view full, NameRules rules) {
+  if (rules == NameRules::Long) {
+    if (full.size() > kMaxLongPath)
+      return "its path is longer than the long-name services take (" + std::to_string(kMaxLongPath) + " bytes)";
+    return {};
+  }
   // As DOS counts them: the directory without its drive ("\DOS\UTIL"),
   // and the whole name.
   size_t cut = full.find_last_of('\\');
@@ -87,6 +115,25 @@ std::string PathTooLong(std::string_view full) {
   if (full.size() > FullNameLimit())
     return "its path is longer than DOS takes (" + std::to_string(FullNameLimit()) + " characters)";
   return {};
+}
+
+std::string Cp437NameToUtf8(std::string_view cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c < 0x80) out += char(c);
+    else AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  return out;
+}
+
+std::string ZipHostName(std::string_view raw, std::string_view strict, uint8_t madeBy) {
+  if (raw == strict) return std::string(raw);
+  // No UTF-8 flag. Archivers of DOS (FAT) and OS/2 (HPFS) store their
+  // code page, CP437 by the format, and unzip takes those names as CP437;
+  // the others store their file system's bytes, which unzip keeps as they
+  // stand, and so do we.
+  if (madeBy == ZIP_OPSYS_DOS || madeBy == ZIP_OPSYS_OS_2) return Cp437NameToUtf8(raw);
+  return std::string(raw);
 }
 
 namespace {
@@ -128,7 +175,9 @@ bool ReadMembers(const std::string& archive, std::vector<ArchiveMember>& members
       zip_stat_t st;
       if (zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) continue;
       ArchiveMember m;
-      m.name = st.name;
+      // What the archive holds: its names as host names, as the members
+      // are unpacked by.
+      m.name = ZipMemberName(za, zip_uint64_t(i), true);
       m.size = st.size;
       m.packed = st.comp_size;
       m.method = ZipMethod(st.comp_method);

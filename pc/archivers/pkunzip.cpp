@@ -2,8 +2,10 @@
 
 #include "pc/archivers/dos_io.h"
 #include "pc/archivers/programs.h"
+#include "pc/archivers/switches.h"
 #include "pc/archivers/unpack.h"
 #include "pc/archivers/zip_common.h"
+#include "pc/archivers/zip_scan.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
@@ -12,12 +14,22 @@ namespace pc::archivers {
 
 namespace {
 
+struct Options {
+  bool list = false, test = false, overwrite = false, newer = false, paths = true;
+};
+
+constexpr SwitchRow<Options> kSwitches[] = {
+    {"v", [](Options& o) { o.list = true; }, "list the members"},
+    {"t", [](Options& o) { o.test = true; }, "test the archive"},
+    {"o", [](Options& o) { o.overwrite = true; }, "overwrite existing files"},
+    {"n", [](Options& o) { o.newer = true; }, "newer files only"},
+    {"d", [](Options& o) { o.paths = true; }, "make the member directories below the target (the default)"},
+    {"j", [](Options& o) { o.paths = false; }, "names only: every member straight into the target"},
+    {"e", [](Options&) {}, ""},  // extract: the default
+};
+
 void Usage() {
-  Print("Usage: PKUNZIP [options] zipfile [target\\] [member...]\r\n"
-        "  -v  list the members    -t  test the archive\r\n"
-        "  -o  overwrite existing files    -n  newer files only\r\n"
-        "  -d  make the member directories below the target (the default)\r\n"
-        "  -j  names only: every member straight into the target\r\n");
+  Print("Usage: PKUNZIP [options] zipfile [target\\] [member...]\r\n" + SwitchHelp<Options>(kSwitches, '-'));
 }
 
 int Fail(const std::string& text, int code) {
@@ -77,28 +89,13 @@ int RunPkunzip(const std::vector<std::string>& args) {
   struct Flush {
     ~Flush() { FlushOutput(); }
   } flush;
-  bool list = false, test = false, overwrite = false, newer = false, paths = true;
+  Options o;
   std::vector<std::string> words;
-  for (const std::string& arg : args) {
-    if (!IsSwitch(arg)) {
-      words.push_back(arg);
-      continue;
-    }
-    for (size_t i = 1; i < arg.size(); ++i) {
-      switch (std::tolower(static_cast<unsigned char>(arg[i]))) {
-        case 'v': list = true; break;
-        case 't': test = true; break;
-        case 'o': overwrite = true; break;
-        case 'n': newer = true; break;
-        case 'd': paths = true; break;
-        case 'j': paths = false; break;
-        case 'e': break;  // extract: the default
-        default:
-          Usage();
-          return Fail("unknown option " + arg, 16);
-      }
-    }
+  if (std::string unknown; !ParseSwitches<Options>(args, kSwitches, o, words, unknown)) {
+    Usage();
+    return Fail("unknown option " + unknown, 16);
   }
+  const bool list = o.list, test = o.test, overwrite = o.overwrite, newer = o.newer, paths = o.paths;
   if (words.empty()) {
     Usage();
     return 16;
@@ -107,40 +104,67 @@ int RunPkunzip(const std::vector<std::string>& args) {
   if (archive.empty()) return Fail("bad archive name " + words[0], 16);
   std::string target;
   std::vector<std::string> members;
+  // The long-name services, where the PC has them, give every member its
+  // stored name; else each gets an 8.3 name.
+  std::string current;
+  if (!TargetDirectory("", current)) return Fail("no current directory", 16);
+  DriveNames names = NamesOfDrive(current);
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
-    uint8_t attr = 0;
-    bool isDir = w.back() == '\\' || w.back() == '/' || w.back() == ':' ||
-                 (GetFileAttr(w, attr) == 0 && (attr & FileAttr::kDirectory));
+    bool isDir = w.back() == '\\' || w.back() == '/' || w.back() == ':' || IsDirectory(w, names.longNames);
     if (target.empty() && isDir) {
-      if (!TargetDirectory(w, target)) return Fail("bad target " + w, 16);
+      if (!TargetDirectory(w, target, names.longNames)) return Fail("bad target " + w, 16);
     } else {
       members.push_back(w);
     }
   }
-  if (target.empty() && !TargetDirectory("", target)) return Fail("no current directory", 16);
-  if (std::string why = TargetMissing(target); !why.empty()) return Fail(why, 9);
+  if (target.empty()) target = current;
+  names = NamesOfDrive(target);
+  const bool longNames = names.longNames;
+  if (std::string why = TargetMissing(target, longNames); !why.empty()) return Fail(why, 9);
 
   std::string error;
-  zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error);
+  ZipScan scan;
+  zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error, &scan);
   if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
+  // Where the scan could not read the names, which of them hold a NUL byte
+  // is not known: nothing is unpacked under names that may not be theirs.
+  if (scan.error) {
+    zip_discard(za);
+    return Fail(archive + ": cannot read the archive (" + DosErrorText(scan.error) + ")", 3);
+  }
+  // The library reads a NUL byte in a name as a blank; the central
+  // directory says where one was.
+  auto nulInName = [&](zip_int64_t i) {
+    return scan.ok && size_t(i) < scan.nulInName.size() && scan.nulInName[size_t(i)];
+  };
   if (list) {
     Print("Archive: " + archive + "\r\n");
-    size_t n = ListZip(za, members);
+    size_t n = ListZip(za, members, longNames);
     zip_discard(za);
     return n == 0 && !members.empty() ? 11 : 0;
   }
   Print(std::string(test ? "Testing: " : "Extracting from: ") + archive + "\r\n");
-  Unpacker unpacker({.program = "PKUNZIP", .target = target, .paths = paths, .overwrite = overwrite,
+  Unpacker unpacker({.program = "PKUNZIP",
+                     .target = target,
+                     .rules = longNames ? NameRules::Long : NameRules::Dos,
+                     .maxName = names.maxName,
+                     .paths = paths,
+                     .overwrite = overwrite,
                      .newerOnly = newer});
   int result = 0;
   size_t matched = 0;
   for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i) {
     zip_stat_t st;
     if (zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) continue;
-    std::string name = st.name;
-    if (!MatchesAny(name, members)) continue;
+    std::string name = ZipMemberName(za, zip_uint64_t(i), longNames);
+    if (!MatchesAny(name, members, longNames)) continue;
     ++matched;
+    if (nulInName(i)) {
+      if (test) Print("PKUNZIP: " + Shown(name) + ": its name holds a NUL byte\r\n"), result = kErrors;
+      else unpacker.Refuse(name, "its name holds a NUL byte, which no host name can");
+      continue;
+    }
     if (!name.empty() && name.back() == '/') {
       if (!test) unpacker.Directory(name);
       continue;
@@ -165,7 +189,7 @@ int RunPkunzip(const std::vector<std::string>& args) {
       if (!ok) result = kErrors;
       continue;
     }
-    uint8_t attr = opsys == ZIP_OPSYS_DOS ? uint8_t(external & 0x27) : uint8_t(FileAttr::kArchive);
+    uint8_t attr = DosAttrOf(opsys, external);
     const char* verb = st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_DEFLATE64 ? "Inflating:"
                                                                                               : "Extracting:";
     unpacker.File(name, DosStampFromUnix(st.mtime), attr, verb, CopyMember, &r, st.size == 0);

@@ -2,9 +2,9 @@
 // split into words; they return the program's exit code: 0 when every
 // member the line names arrived (or was packed), else what went wrong.
 //
-// PKZIP [-a|-u|-f|-d|-v|-m] [-r] [-p] [-e0|-ex] archive[.ZIP] [files...]
+// PKZIP [-a|-u|-f|-d|-v|-m] [-r] [-p] [-whs] [-e0|-ex] archive[.ZIP] [files...]
 // PKUNZIP [-v|-t] [-o] [-n] [-d|-j] archive[.ZIP] [target\] [members...]
-// LHARC a|u|m|x|e|l|v|t|d [/r] [/x] [/o] archive[.LZH] [target\] [files...]
+// LHARC a|u|m|x|e|l|v|t|d [/r] [/x] [/o] [/a] archive[.LZH] [target\] [files...]
 #pragma once
 
 #include <string>

@@ -11,12 +11,17 @@
 #include <string_view>
 
 #include "pc/archivers/dos_io.h"
+#include "pc/archivers/members.h"
 
 namespace pc::archivers {
 
 struct UnpackOptions {
   std::string program;     // "PKUNZIP", leading its messages
   std::string target;      // full DOS path ending in "\"
+  // Long: the members get their stored names (the PC has the long-name
+  // services on the target's drive, DriveNames); Dos: 8.3 names.
+  NameRules rules = NameRules::Dos;
+  size_t maxName = 255;    // the longest name the target's file system takes
   bool paths = true;       // the stored directories below the target, else names only
   bool overwrite = false;  // files there are replaced without a question
   bool newerOnly = false;  // a member only replaces an older file

@@ -19,6 +19,7 @@ struct Source {
   std::string path;
   bool writable = false;
   bool known = false;  // a member source: size and stamp given
+  bool longNames = false;  // `path` is host-named
   uint32_t size = 0, stamp = 0;
   uint16_t handle = 0;
   bool open = false;
@@ -32,7 +33,14 @@ struct Source {
   std::vector<uint8_t> buf;
   uint64_t bufStart = 0, at = 0, physical = 0, end = 0;
   size_t bufLen = 0;
+  std::vector<std::pair<uint64_t, uint8_t>> patches;  // bytes read in place of the file's
 };
+
+// Puts the patches that fall in [from, from + n) into what was read there.
+void Patch(const Source& s, uint64_t from, uint8_t* data, size_t n) {
+  auto it = std::lower_bound(s.patches.begin(), s.patches.end(), std::pair<uint64_t, uint8_t>{from, 0});
+  for (; it != s.patches.end() && it->first < from + n; ++it) data[it->first - from] = it->second;
+}
 
 constexpr size_t kReadBuffer = 64 * 1024;
 
@@ -123,7 +131,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
   Source& s = *static_cast<Source*>(state);
   switch (cmd) {
     case ZIP_SOURCE_OPEN: {
-      if (uint16_t rc = OpenFile(s.path, kOpenRead | kShareDenyWrite, s.handle)) return OpenFailed(s, ZIP_ER_OPEN, rc);
+      if (uint16_t rc = OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyWrite, s.handle))
+        return OpenFailed(s, ZIP_ER_OPEN, rc);
       s.open = true;
       uint32_t end = 0;
       SeekFile(s.handle, 0, kSeekEnd, end);
@@ -132,8 +141,12 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       s.bufLen = 0;
       return 0;
     }
-    case ZIP_SOURCE_READ:
-      return ReadBuffered(s, data, len);
+    case ZIP_SOURCE_READ: {
+      const uint64_t from = s.at;
+      zip_int64_t n = ReadBuffered(s, data, len);
+      if (n > 0 && !s.patches.empty()) Patch(s, from, static_cast<uint8_t*>(data), size_t(n));
+      return n;
+    }
     case ZIP_SOURCE_CLOSE:
       if (s.open) CloseFile(s.handle);
       s.open = false;
@@ -160,7 +173,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       }
       if (!s.known) {
         uint16_t h = 0;
-        if (uint16_t rc = OpenFile(s.path, kOpenRead | kShareDenyNone, h)) return OpenFailed(s, ZIP_ER_READ, rc);
+        if (uint16_t rc = OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyNone, h))
+          return OpenFailed(s, ZIP_ER_READ, rc);
         uint32_t end = 0;
         SeekFile(h, 0, kSeekEnd, end);
         GetFileTime(h, stamp);
@@ -246,8 +260,10 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
 
 }  // namespace
 
-zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error) {
+zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error,
+                            std::vector<std::pair<uint64_t, uint8_t>> patches) {
   auto* s = new Source{.path = path, .writable = true};
+  s->patches = std::move(patches);
   zip_error_init(&s->error);
   zip_source_t* src = zip_source_function_create(Callback, s, error);
   if (!src) {
@@ -257,8 +273,8 @@ zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error) {
   return src;
 }
 
-zip_source_t* MemberSource(zip_t* archive, const std::string& path, uint32_t size, uint32_t stamp) {
-  auto* s = new Source{.path = path, .known = true, .size = size, .stamp = stamp};
+zip_source_t* MemberSource(zip_t* archive, const std::string& path, bool longNames, uint32_t size, uint32_t stamp) {
+  auto* s = new Source{.path = path, .known = true, .longNames = longNames, .size = size, .stamp = stamp};
   zip_error_init(&s->error);
   zip_source_t* src = zip_source_function(archive, Callback, s);
   if (!src) {

@@ -7,12 +7,18 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pc::archivers {
 
-// The archive `path` (full DOS name); may not exist yet.
-zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error);
-// A file to add: its size and stamp as DOS lists them.
-zip_source_t* MemberSource(zip_t* archive, const std::string& path, uint32_t size, uint32_t stamp);
+// The archive `path` (full DOS name); may not exist yet. `patches` (file
+// offset and byte, sorted) are read in place of the archive's own bytes
+// (ZipScan of zip_scan.h).
+zip_source_t* ArchiveSource(const std::string& path, zip_error_t* error,
+                            std::vector<std::pair<uint64_t, uint8_t>> patches = {});
+// A file to add (a DOS name, or a host-named path with `longNames`): its
+// size and stamp as DOS lists them.
+zip_source_t* MemberSource(zip_t* archive, const std::string& path, bool longNames, uint32_t size, uint32_t stamp);
 
 }  // namespace pc::archivers

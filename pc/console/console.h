@@ -38,14 +38,12 @@ class Console {
 
   // The terminal's size and what it can do.
   virtual int Rows() const = 0;
-  virtual int Cols() const = 0;
   virtual bool HasColor() const = 0;
   virtual bool HasMouse() const = 0;
 
   // The program started using the screen: from here on the console shows
   // frames instead of plain lines.
   virtual void EnterScreen() = 0;
-  virtual bool InScreen() const = 0;
   // Sends what changed since the last frame (everything when `full`).
   virtual void Show(const ScreenFrame& frame, bool full) = 0;
 

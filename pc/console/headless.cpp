@@ -54,12 +54,10 @@ class HeadlessConsole final : public Console {
   void Stop() override { internal::UseVirtualClock(false); }
 
   int Rows() const override { return options_.rows; }
-  int Cols() const override { return options_.cols; }
   bool HasColor() const override { return options_.color; }
   bool HasMouse() const override { return options_.mouse; }
 
-  void EnterScreen() override { inScreen_ = true; }
-  bool InScreen() const override { return inScreen_; }
+  void EnterScreen() override {}
   void Show(const ScreenFrame&, bool) override { ++script.frames; }
 
   bool Wait(int timeoutMs) override {
@@ -145,7 +143,6 @@ class HeadlessConsole final : public Console {
   }
 
   HeadlessOptions options_;
-  bool inScreen_ = false;
 };
 
 }  // namespace

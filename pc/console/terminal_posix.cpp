@@ -126,7 +126,6 @@ class TerminalConsole final : public Console {
   }
 
   int Rows() const override { return rows_; }
-  int Cols() const override { return cols_; }
   bool HasColor() const override { return probed_.colors > 0; }
   bool HasMouse() const override { return probed_.mouse && KeysFromTerminal(); }
 
@@ -139,7 +138,6 @@ class TerminalConsole final : public Console {
     renderer_.Invalidate();
     SetRestoreSequence();
   }
-  bool InScreen() const override { return inScreen_; }
 
   void Show(const ScreenFrame& frame, bool full) override {
     if (!inScreen_ || !outTty_ || suspended_) return;

@@ -21,11 +21,13 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/host_calls.h"
 #include "pc/internal/ascii_case.h"
+#include "pc/internal/dos/dir_calls.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/dos/pseudo_mounts.h"
+#include "pc/internal/dos/read_ahead.h"
 
 namespace pc::dos {
 
@@ -175,13 +177,17 @@ EntryKind KindOfMode(mode_t mode) {
 // kernel names the end of the chain in one call instead of a look per
 // component.
 EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath, const std::string& realRoot,
-                       mode_t& mode) {
+                       mode_t& mode, struct stat* seen = nullptr) {
   struct stat st;
   mode = 0;
+  auto found = [&] {
+    mode = st.st_mode;
+    if (seen) *seen = st;
+    return KindOfMode(st.st_mode);
+  };
   if (realRoot == "/") {
     if (fstatat(dirFd, name, &st, 0) != 0) return EntryKind::Special;
-    mode = st.st_mode;
-    return KindOfMode(st.st_mode);
+    return found();
   }
   // Most links name an entry of their own directory that is no link: that
   // lies on the drive as the directory does, and one look says what it is.
@@ -192,8 +198,7 @@ EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath,
     std::string_view t(target, size_t(len));
     if (t.find('/') == std::string_view::npos && t != "." && t != ".." &&
         fstatat(dirFd, target, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode)) {
-      mode = st.st_mode;
-      return KindOfMode(st.st_mode);
+      return found();
     }
   }
   int fd = openat(dirFd, name, O_PATH | O_CLOEXEC);
@@ -211,8 +216,7 @@ EntryKind KindOfLinkAt(int dirFd, const char* name, const std::string& hostPath,
   }
   close(fd);
   if (!known || !Inside(real, realRoot)) return EntryKind::Special;
-  mode = st.st_mode;
-  return KindOfMode(st.st_mode);
+  return found();
 }
 
 // The real path of what `name` in an open directory leads to (of the
@@ -281,7 +285,7 @@ void BreakLoop(MappedEntry& e, int dirFd, const std::string& hostDir, const std:
 // One entry of an open directory as its mapping has it, before the names
 // are made unique. `type` is what the directory read said of it.
 MappedEntry EntryOf(int fd, const std::string& hostDir, const std::string& realRoot, const char* name,
-                    unsigned char type) {
+                    unsigned char type, KnownStat* known = nullptr) {
   MappedEntry e{std::string(name), {}, EntryKind::Special, false};
   if (type == DT_UNKNOWN) {
     struct stat est;
@@ -295,12 +299,17 @@ MappedEntry EntryOf(int fd, const std::string& hostDir, const std::string& realR
   } else if (type == DT_REG) {
     e.kind = EntryKind::File;
     struct stat est;
-    program = dotless && fstatat(fd, name, &est, 0) == 0 && (est.st_mode & 0111);
+    if (dotless && fstatat(fd, name, &est, 0) == 0) {
+      program = est.st_mode & 0111;
+      if (known) *known = KnownStat{true, uint32_t(est.st_mode), uint64_t(est.st_size)};
+    }
   } else if (type == DT_LNK) {
     e.link = true;
     mode_t mode = 0;
-    e.kind = KindOfLinkAt(fd, name, hostDir == "/" ? "/" + e.host : hostDir + "/" + e.host, realRoot, mode);
+    struct stat seen;
+    e.kind = KindOfLinkAt(fd, name, hostDir == "/" ? "/" + e.host : hostDir + "/" + e.host, realRoot, mode, &seen);
     program = dotless && e.kind == EntryKind::File && (mode & 0111);
+    if (known && e.kind == EntryKind::File) *known = KnownStat{true, uint32_t(seen.st_mode), uint64_t(seen.st_size)};
   }
   e.dos = DosNameFor(e.host, program);
   return e;
@@ -405,28 +414,32 @@ DirKey KeyOf(const struct statx& sx) {
 
 }  // namespace
 
-std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot) {
+std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot,
+                                        std::vector<KnownStat>* known) {
   auto map = std::make_shared<DirMap>();
   ReadDelay();
   std::string realDir;
   const std::vector<std::string>* pseudo = PseudoMountsIn(hostDir);
   alignas(8) char buf[32768];
   for (;;) {
-    ssize_t n = getdents64(fd, buf, sizeof buf);
-    if (n <= 0) break;
+    ssize_t n = HostReadDir(fd, buf, sizeof buf);
+    if (n < 0) return nullptr;
+    if (n == 0) break;
     map->entries.reserve(map->entries.size() + size_t(n) / 24);  // the smallest record takes 24 bytes
     for (ssize_t at = 0; at < n;) {
       auto* d = reinterpret_cast<dirent64*>(buf + at);
       at += d->d_reclen;
       std::string_view name(d->d_name);
       if (name == "." || name == "..") continue;
-      MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type);
+      KnownStat seen;
+      MappedEntry e = EntryOf(fd, hostDir, realRoot, d->d_name, d->d_type, known ? &seen : nullptr);
       // The kernel's pseudo file systems are on no drive.
       if (e.kind == EntryKind::Dir && !e.link && pseudo &&
           std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end())
         continue;
       BreakLoop(e, fd, hostDir, realRoot, realDir);
       map->entries.push_back(std::move(e));
+      if (known) known->push_back(seen);
     }
   }
   // Names that clash are rare: sorted neighbours find them without an index.
@@ -474,8 +487,8 @@ void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::sha
   Store(hostDir, KeyOf(sx), std::move(map), MonotonicNs(), settled);
 }
 
-std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error, bool* cached, int* dirFd, struct statx* dirStat) {
+std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot, uint16_t& error,
+                                           bool* cached, int* dirFd, struct statx* dirStat, bool keep) {
   auto& cache = Cache();
   auto it = cache.find(hostDir);
   int64_t now = MonotonicNs();
@@ -492,11 +505,11 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   // may have missed is judged from there.
   const int64_t lookedAt = WallNs();
   if (dirFd || it == cache.end()) {
-    fd = hostcall::Open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = HostOpenDir(hostDir.c_str());
     // One look gives the cache key and, for a search, the time of ".".
     struct statx sx;
     unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, mask, &sx) != 0) {
+    if (fd < 0 || HostStatDir(fd, mask, &sx) != 0) {
       error = HostDirError(errno);
       if (fd >= 0) close(fd);
       if (it != cache.end()) cache.erase(it);
@@ -530,7 +543,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     return done(it->second.map);
   }
   if (fd < 0) {
-    fd = hostcall::Open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = HostOpenDir(hostDir.c_str());
     if (fd < 0) {
       error = HostDirError(errno);
       return nullptr;
@@ -545,8 +558,14 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     return nullptr;
   }
   std::shared_ptr<DirMap> map = ReadDirectoryFd(fd, hostDir, realRoot);
+  if (!map) {
+    error = HostDirError(errno);
+    close(fd);
+    cache.erase(hostDir);
+    return nullptr;
+  }
   bool settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs) && !hostcall::LooksAfresh();
-  Store(hostDir, key, map, now, settled);
+  if (keep) Store(hostDir, key, map, now, settled);
   return done(map);
 }
 
@@ -578,7 +597,7 @@ using internal::UpperAscii;
 const NameIndex* IndexOf(int fd, const std::string& hostDir) {
   const int64_t lookedAt = WallNs();
   struct statx sx;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return nullptr;
+  if (HostStatDir(fd, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return nullptr;
   DirKey key = KeyOf(sx);
   auto& indexes = Indexes();
   auto it = indexes.find(hostDir);
@@ -587,7 +606,7 @@ const NameIndex* IndexOf(int fd, const std::string& hostDir) {
   NameIndex index{key, false, {}, 0};
   alignas(8) char buf[32768];
   for (;;) {
-    ssize_t n = getdents64(fd, buf, sizeof buf);
+    ssize_t n = HostReadDir(fd, buf, sizeof buf);
     if (n < 0) return nullptr;
     if (n == 0) break;
     for (ssize_t at = 0; at < n;) {
@@ -610,7 +629,7 @@ const NameIndex* IndexOf(int fd, const std::string& hostDir) {
 
 std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const std::string& realRoot,
                                              std::string_view dosName) {
-  int fd = hostcall::Open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = HostOpenDir(hostDir.c_str());
   if (fd < 0) return nullptr;
   // Names that cannot be entered tell nothing: access denied, as a mapping says.
   const NameIndex* index = Enterable(hostDir) ? IndexOf(fd, hostDir) : nullptr;
@@ -660,6 +679,11 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
                                    std::shared_ptr<const DirMap>& map, uint16_t* mapError) {
   uint16_t error = 0;
   bool cached = false;
+  // A walk's directory read ahead: its subdirectories are known.
+  if (const MappedEntry* e = WalkLookup(hostDir, dosName, map)) {
+    if (mapError) *mapError = 0;
+    return e;
+  }
   // A directory never listed is not mapped for one plain name: a program
   // looked for along PATH would otherwise map all of every folder on it.
   // One asked again and again (a walk passes through it) is mapped once.
@@ -681,7 +705,7 @@ const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string
 
 std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoot, std::string_view hostName) {
   if (IsValid83(hostName) && !IsReservedDeviceName(hostName) && ProbeRatherThanMap(hostDir)) {
-    int fd = hostcall::Open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = HostOpenDir(hostDir.c_str());
     if (fd >= 0) {
       std::string name(hostName);
       struct stat st;
@@ -745,7 +769,7 @@ uint16_t EntryNamed(const std::string& hostDir, const std::string& realRoot, std
 uint16_t HostDirError(int error) { return HostError(error, HostWork::Read, kPathNotFound); }
 
 bool Enterable(const std::string& hostDir) {
-  return faccessat(AT_FDCWD, hostDir.c_str(), X_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM);
+  return HostCanEnter(hostDir.c_str()) == 0 || (errno != EACCES && errno != EPERM);
 }
 
 namespace {

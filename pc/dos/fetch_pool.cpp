@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "pc/dos/host_calls.h"
+
 namespace pc::dos {
 
 namespace {
@@ -25,7 +27,7 @@ unsigned DefaultWorkers() {
   cpu_set_t set;
   unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
                                                                 : std::thread::hardware_concurrency();
-  return cores <= 2 ? 0 : std::min(cores - 1, 3u);
+  return cores <= 1 ? 0 : std::min(cores - 1, 3u);
 }
 
 // Batches go from the PC's thread to the workers through a queue; a
@@ -35,6 +37,7 @@ class Pool {
   ~Pool() { Stop(); }
 
   unsigned Workers() const { return workers_.load(); }
+  unsigned Idle() const { return running_.load() ? sleepers_.load() : 0; }
 
   void SetWorkers(unsigned count) {
     Stop();
@@ -255,7 +258,8 @@ void FactsBatch::Abandon() {
 
 std::shared_ptr<FactsBatch> StartFacts(int dirFd, const std::string& hostDir, std::shared_ptr<const DirMap> map,
                                        std::vector<uint32_t> indices, bool attrOnly) {
-  if (indices.size() < kMinFactsBatch || dirFd < 0) return nullptr;
+  // A test that has the PC look afresh counts every call on its own thread.
+  if (indices.size() < kMinFactsBatch || dirFd < 0 || hostcall::LooksAfresh()) return nullptr;
   auto batch = std::make_shared<FactsBatch>(dirFd, hostDir, std::move(map), std::move(indices), attrOnly);
   if (!ThePool().Post(batch)) return nullptr;
   return batch;
@@ -270,6 +274,8 @@ uint64_t HostChangeCount() { return hostChanges.load(std::memory_order_relaxed);
 void StopFactsPool() { ThePool().Stop(); }
 
 unsigned FactsWorkers() { return ThePool().Workers(); }
+
+unsigned IdleWorkers() { return ThePool().Idle(); }
 
 void SetFactsWorkers(unsigned count) { ThePool().SetWorkers(count); }
 

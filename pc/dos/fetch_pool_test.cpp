@@ -249,7 +249,6 @@ namespace {
 class Tree : public ::testing::Test {
  protected:
   void SetUp() override {
-    dos::SetReadAheadSettleNs(0);  // the directories were made just now
     for (int a = 0; a < 10; ++a) {
       std::string top = "t" + std::to_string(a);
       for (int b = 0; b < 3; ++b) {
@@ -265,23 +264,32 @@ class Tree : public ::testing::Test {
     }
     setxattr(pc_.HostPath('C', "t3/s1").c_str(), "user.DOSATTRIB", "0x12", 4, 0);
     ASSERT_EQ(symlink(pc_.HostPath('C', "t1").c_str(), pc_.HostPath('C', "t0/back").c_str()), 0);
+    // Names the mapping asks the host of already: programs without a dot
+    // (one hidden), a link to a file, a link to one of those.
+    for (int a = 0; a < 10; ++a) {
+      std::string dir = "t" + std::to_string(a) + "/s1/";
+      pc_.Write('C', dir + "tool", std::string(size_t(100 + a), 't'));
+      chmod(pc_.HostPath('C', dir + "tool").c_str(), 0755);
+      pc_.Write('C', dir + "notes", std::string(size_t(200 + a), 'n'));
+      if (a % 3 == 0) setxattr(pc_.HostPath('C', dir + "notes").c_str(), "user.DOSATTRIB", "0x2", 3, 0);
+      ASSERT_EQ(symlink("f3.dat", pc_.HostPath('C', dir + "alias.dat").c_str()), 0);
+      ASSERT_EQ(symlink("tool", pc_.HostPath('C', dir + "again").c_str()), 0);
+    }
   }
   void TearDown() override {
     dos::SetFactsWorkers(kWorkers);
     dos::SetReadAheadLimit(dos::kDefaultReadAhead);
-    dos::SetReadAheadSettleNs(2'000'000'000);
   }
 
-  // Every directory's search, depth first, the way the tree reader asks.
-  void Walk(const std::string& dir, std::string& out) {
+  // Every directory's search, depth first inside its parent's, the way the
+  // tree reader asks.
+  void Walk(const std::string& dir, std::string& out, SearchNeeds needs = SearchNeeds::TreeTotals) {
     SearchRec rec;
-    std::vector<std::string> subs;
-    for (uint16_t e = FindFirst(dir + "\\*.*", FileAttr::kDirectory, rec); e == 0; e = FindNext(rec)) {
+    for (uint16_t e = FindFirst(dir + "\\*.*", FileAttr::kDirectory, rec, needs); e == 0; e = FindNext(rec)) {
       out += dir + "\\" + rec.name + "/" + std::to_string(rec.attr) + "/" + std::to_string(rec.size) + "/" +
              std::to_string(rec.time) + "\n";
-      if (FileAttr(rec.attr).Directory() && rec.name[0] != '.') subs.push_back(dir + "\\" + rec.name);
+      if (FileAttr(rec.attr).Directory() && rec.name[0] != '.') Walk(dir + "\\" + rec.name, out, needs);
     }
-    for (const auto& sub : subs) Walk(sub, out);
   }
 
   const unsigned kWorkers = dos::FactsWorkers();
@@ -290,35 +298,47 @@ class Tree : public ::testing::Test {
 
 TEST_F(Tree, WalkReadAheadFindsExactlyWhatAWalkWithoutItFinds) {
   // clang-format off
-  // workers  read ahead
+  // workers  entries read ahead
   const struct { unsigned workers; size_t limit; } kCases[] = {
-    {3, 64},
-    {1, 64},
-    {3, 2},   // fewer queued ahead than one directory's subdirectories
+    {3, dos::kDefaultReadAhead},
+    {1, dos::kDefaultReadAhead},
+    {3, 40},   // less room than a few directories' entries: the workers stop and go on
+    {3, 0},    // none read ahead
   };
   // clang-format on
-  dos::SetFactsWorkers(0);
-  std::string alone;
-  Walk("C:", alone);
-  ASSERT_NE(alone.find("C:\\T0\\BACK\\S2/16/"), std::string::npos) << alone;
-  for (const auto& c : kCases) {
-    dos::SetFactsWorkers(c.workers);
-    dos::SetReadAheadLimit(c.limit);
-    for (int round = 0; round < 2; ++round) {  // the second finds the mappings cached
-      std::string ahead;
-      Walk("C:", ahead);
-      EXPECT_EQ(ahead, alone) << c.workers << " workers, " << c.limit << " ahead, round " << round;
+  for (SearchNeeds needs : {SearchNeeds::TreeTotals, SearchNeeds::DirectoryNames}) {
+    dos::SetFactsWorkers(0);
+    std::string alone;
+    Walk("C:", alone, needs);
+    ASSERT_NE(alone.find("C:\\T0\\BACK\\S2/16/"), std::string::npos) << alone;
+    if (needs == SearchNeeds::TreeTotals) {
+      ASSERT_NE(alone.find("C:\\T2\\S1\\TOOL.EXE/32/102/"), std::string::npos) << alone;
+      ASSERT_NE(alone.find("C:\\T2\\S1\\AGAIN.EXE/32/102/"), std::string::npos) << alone;
+      ASSERT_NE(alone.find("C:\\T2\\S1\\ALIAS.DAT/32/" + std::to_string((2 * 31 + 7 + 3 * 13) % 500) + "/"),
+                std::string::npos)
+          << alone;
+      ASSERT_EQ(alone.find("C:\\T3\\S1\\NOTES"), std::string::npos) << "below a hidden folder";
+      ASSERT_EQ(alone.find("C:\\T0\\S1\\NOTES"), std::string::npos) << "hidden";
+    }
+    ASSERT_EQ(alone.find("C:\\T3\\S1"), std::string::npos) << "hidden and system: not in the walk";
+    for (const auto& c : kCases) {
+      dos::SetFactsWorkers(c.workers);
+      dos::SetReadAheadLimit(c.limit);
+      for (int round = 0; round < 2; ++round) {  // the second finds the root's mapping cached
+        std::string ahead;
+        Walk("C:", ahead, needs);
+        EXPECT_EQ(ahead, alone) << c.workers << " workers, " << c.limit << " ahead, round " << round;
+      }
     }
   }
 }
 
 TEST_F(Tree, WalkSeesWhatThePcChangedInADirectoryReadAhead) {
   dos::SetFactsWorkers(3);
-  SearchRec rec;
-  // The search of T4 queues its subdirectories; give the workers time to
-  // read them by searching each other directory first.
-  ASSERT_EQ(FindFirst("C:\\T4\\*.*", FileAttr::kDirectory, rec), 0);
-  FindClose(rec);
+  // The root's search begins the walk; the directories below are read
+  // ahead while the walk goes through T5 first.
+  SearchRec root;
+  ASSERT_EQ(FindFirst("C:\\*.*", FileAttr::kDirectory, root, SearchNeeds::TreeTotals), 0);
   std::string unused;
   Walk("C:\\T5", unused);
   ASSERT_EQ(DeleteFile("C:\\T4\\S0\\F3.DAT"), 0);
@@ -331,6 +351,7 @@ TEST_F(Tree, WalkSeesWhatThePcChangedInADirectoryReadAhead) {
   ASSERT_EQ(SetFileAttr("C:\\T4\\S2\\F0.DAT", FileAttr::kHidden), 0);
   std::string after;
   Walk("C:\\T4", after);
+  FindClose(root);
   EXPECT_EQ(after.find("C:\\T4\\S0\\F3.DAT/"), std::string::npos) << after;
   EXPECT_EQ(after.find("C:\\T4\\S2\\F0.DAT/"), std::string::npos) << after;
   size_t grown = (4 * 31 + 1 * 7 + 2 * 13) % 500 + 5;
@@ -344,11 +365,12 @@ TEST_F(Tree, WalkSeesWhatThePcChangedInADirectoryReadAhead) {
 TEST_F(Tree, ReadAheadLeftUnusedClosesEverythingAtShutdown) {
   dos::SetFactsWorkers(3);
   int before = OpenFds();
-  for (int a = 0; a < 10; ++a) {
-    SearchRec rec;
-    ASSERT_EQ(FindFirst("C:\\T" + std::to_string(a) + "\\*.*", FileAttr::kDirectory, rec), 0);
-  }
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("C:\\*.*", FileAttr::kDirectory, rec, SearchNeeds::TreeTotals), 0);
+  ASSERT_TRUE(dos::Walking());
   dos::ResetSearches();
+  EXPECT_FALSE(dos::Walking());
+  FindClose(rec);
   EXPECT_EQ(OpenFds(), before) << "directories read ahead stay open";
 }
 

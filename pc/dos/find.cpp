@@ -30,6 +30,15 @@ struct SearchState {
   std::string exactName;
   uint8_t mask = 0;
   bool dirsOnly = false;   // SearchNeeds::DirectoryNames
+  // A walk's search (TreeTotals or DirectoryNames, attribute 10h, every
+  // name): the entries WalkWanted lets through, their facts read ahead or
+  // fetched here one by one.
+  bool walk = false;
+  dos::WalkNeeds walkNeeds = dos::WalkNeeds::Totals;
+  bool ownsWalk = false;  // the root's search, which began the walk
+  dos::WalkDir ahead;
+  bool aheadTaken = false;  // the entries are those of `ahead`
+  size_t aheadAt = 0;
   // Pre: the steps of a search in the order DOS returns them.
   enum Step : uint8_t { Label, Dot, DotDot, Entries, Done } step = Label;
   size_t next = 0;
@@ -46,6 +55,7 @@ struct SearchState {
     // No worker may be on the directory when it closes.
     if (batch) batch->Abandon();
     if (dirFd >= 0) close(dirFd);
+    if (ownsWalk) dos::EndWalk();
   }
 };
 
@@ -109,13 +119,55 @@ bool AllNames(const std::array<char, 11>& pattern) {
   return true;
 }
 
-bool TreeCandidate(const dos::MappedEntry& e) { return Candidate(e, FileAttr::kDirectory); }
-
 void Fill(SearchRec& rec, std::string name, const dos::EntryInfo& info) {
   rec.name = std::move(name);
   rec.attr = info.attr;
   rec.size = info.size;
   rec.time = info.time;
+}
+
+// The next entry of a walk's search, in host order; false at the end.
+bool StepWalk(SearchState& s, SearchRec& rec) {
+  if (s.aheadTaken) {
+    // As a worker read it when the walk began it: a snapshot, as any
+    // search's is of what it has not handed out yet.
+    while (s.aheadAt < s.ahead.entries.size()) {
+      const dos::WalkEntry& e = s.ahead.entries[s.aheadAt++];
+      ++s.next;
+      if (!e.found || !Wanted(e.attr, s.mask)) continue;
+      dos::EntryInfo info;
+      if (e.subdir != dos::kNoSubdir) {
+        const dos::WalkSubdir& sub = s.ahead.subdirs[e.subdir];
+        info = sub.info;
+        if (s.walkNeeds == dos::WalkNeeds::Totals)
+          dos::NoteListed(s.hostDir, dos::MappedEntry{sub.host, e.dos, dos::EntryKind::Dir, sub.link}, info);
+      }
+      info.attr = e.attr;
+      info.size = e.size;
+      info.time = 0;
+      Fill(rec, e.dos, info);
+      return true;
+    }
+    return false;
+  }
+  const auto& entries = s.map->entries;
+  while (s.next < entries.size()) {
+    const dos::MappedEntry& e = entries[s.next++];
+    if (!dos::WalkWanted(e, s.walkNeeds) || s.dirFd < 0) continue;
+    dos::EntryInfo info;
+    int error = 0;
+    if (!dos::FetchWalkInfo(s.dirFd, s.hostDir, e, s.walkNeeds == dos::WalkNeeds::Names, info, error)) continue;
+    if (!Wanted(info.attr, s.mask)) {
+      if (e.kind == dos::EntryKind::Dir)
+        dos::LeaveOutOfWalk(s.hostDir == "/" ? "/" + e.host : s.hostDir + "/" + e.host);
+      continue;
+    }
+    // The tree lists directories; a file is only added to a total.
+    if (s.walkNeeds == dos::WalkNeeds::Totals && e.kind == dos::EntryKind::Dir) dos::NoteListed(s.hostDir, e, info);
+    Fill(rec, e.dos, info);
+    return true;
+  }
+  return false;
 }
 
 uint16_t Step(SearchRec& rec) {
@@ -143,7 +195,7 @@ uint16_t Step(SearchRec& rec) {
       case SearchState::DotDot: {
         bool dot = s.step == SearchState::Dot;
         s.step = dot ? SearchState::DotDot : SearchState::Entries;
-        if (s.dirsOnly || !DotWanted(s.mask, s.pattern, dot)) break;
+        if (s.dirsOnly || s.walk || !DotWanted(s.mask, s.pattern, dot)) break;
         dos::EntryInfo info;
         dos::HostFacts facts;
         if (dot) {
@@ -159,6 +211,11 @@ uint16_t Step(SearchRec& rec) {
       }
       case SearchState::Entries: {
         if (s.mask == FileAttr::kVolume) {
+          s.step = SearchState::Done;
+          break;
+        }
+        if (s.walk) {
+          if (StepWalk(s, rec)) return kDosOk;
           s.step = SearchState::Done;
           break;
         }
@@ -292,27 +349,31 @@ uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec, Sear
   s->pattern = To11(pattern);
   s->exact = pattern.find_first_of("*?") == std::string::npos;
   s->exactName = pattern;
-  // A tree walk's search: its subdirectories are read ahead, and it may
-  // find itself read ahead by its parent's.
-  bool tree = attrMask == FileAttr::kDirectory && !s->exact && !pattern.empty() && AllNames(s->pattern);
-  dos::ReadAheadResult ahead;
-  if (tree && !s->root && dos::TakeReadAhead(s->hostDir, drive.realRoot, s->dirsOnly, ahead)) {
-    s->map = std::move(ahead.map);
-    s->dirFd = ahead.fd;
-    s->dirStat = ahead.sx;
-    s->batch = std::move(ahead.batch);
-    s->parentAhead = true;
-    s->taken = 1;
+  // A walk's search: its subdirectories are read ahead, and it may find
+  // itself read ahead.
+  s->walk = needs != SearchNeeds::Everything && attrMask == FileAttr::kDirectory && !s->exact && !pattern.empty() &&
+            AllNames(s->pattern);
+  s->walkNeeds = needs == SearchNeeds::TreeTotals ? dos::WalkNeeds::Totals : dos::WalkNeeds::Names;
+  if (s->walk && !s->root && dos::TakeWalkDir(s->hostDir, s->walkNeeds, s->ahead)) {
+    s->aheadTaken = true;
   } else {
     uint16_t error = 0;
-    s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat);
+    // A walk passes each directory once: below the root, what it reads is
+    // not cached but for its subdirectories' names.
+    const bool keep = !s->walk || s->root || !dos::Walking();
+    s->map = dos::MapDirectory(s->hostDir, drive.realRoot, error, nullptr, &s->dirFd, &s->dirStat, keep);
     if (!s->map) return dos::Fail(error ? error : kPathNotFound);
     if (pattern.empty()) return dos::Fail(kNoMoreFiles);
-    StartBatch(*s, attrMask);
+    if (!s->walk) {
+      StartBatch(*s, attrMask);
+    } else if (s->root) {
+      dos::BeginWalk(s->hostDir, *s->map, drive.realRoot, s->walkNeeds);
+      s->ownsWalk = dos::Walking();
+    } else {
+      if (!keep) dos::KeepWalkNames(s->hostDir, *s->map);
+      dos::OfferChildren(s->hostDir, *s->map);
+    }
   }
-  // A count reads on the PC's thread alone: handing its few host calls per
-  // directory to the workers costs more than it saves.
-  if (tree && !s->dirsOnly) dos::ReadAheadChildren(s->hostDir, *s->map, drive.realRoot, TreeCandidate);
   rec.state = std::move(s);
   uint16_t result = Step(rec);
   if (result) {

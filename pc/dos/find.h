@@ -30,12 +30,21 @@ struct SearchRec {
 // When the PC's disk transfer address is set, the 43-byte DOS search record
 // is written there too.
 //
-// A caller that only counts directories says so with `DirectoryNames`:
-// only the subdirectories the mask lets through come back (no files, no
-// "." or ".."), each with the directory, hidden and system bits and no
-// size or time, so that nothing but the directory itself and each
-// subdirectory's extended attribute is read from the host.
-enum class SearchNeeds : uint8_t { Everything, DirectoryNames };
+// A walk of a tree says what it needs, so that the host is asked no more:
+// - `DirectoryNames` (a count of directories): only the subdirectories the
+//   mask lets through come back (no files, no "." or ".."), each with the
+//   directory, hidden and system bits and no size or time, so that nothing
+//   but the directory itself and each subdirectory's extended attribute is
+//   read from the host.
+// - `TreeTotals` (a tree with its directories' totals): the subdirectories
+//   and the files, with their attributes and sizes, no time and no "." or
+//   ".."; an empty file may come without its hidden and system bits, for
+//   it adds nothing to a total whatever they say.
+// With attribute 10h and "*.*", the search of a drive's root begins a walk:
+// the directories below are read ahead, on worker threads where the PC has
+// them, for the searches of that walk (each with the same needs, depth
+// first, inside the root's search) until the root's search ends.
+enum class SearchNeeds : uint8_t { Everything, DirectoryNames, TreeTotals };
 uint16_t FindFirst(std::string_view path, uint8_t attrMask, SearchRec& rec,
                    SearchNeeds needs = SearchNeeds::Everything);
 // The next entry, or 18 at the end (and after the end, again 18).

@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "pc/dos/dostime.h"
 #include "pc/dos/host_calls.h"
 #include "pc/dos/sizes.h"
+#include "pc/internal/dos/dir_calls.h"
 #include "pc/internal/dos/fetch_pool.h"
 
 namespace pc::dos {
@@ -61,32 +60,11 @@ std::optional<uint32_t> ParseDosAttrib(const uint8_t* data, size_t size) {
 
 namespace {
 
-// getxattrat (Linux 6.13 on) looks the name up from the open directory
-// instead of walking the whole path again for every entry of a search.
-#if defined(__x86_64__) || defined(__aarch64__)
-constexpr long kGetXattrAt = 464;
-#else
-constexpr long kGetXattrAt = -1;
-#endif
-// Worker threads ask too: the first ENOSYS turns it off for all of them.
-std::atomic<bool> haveGetXattrAt = kGetXattrAt > 0;
-
-struct XattrArgs {
-  uint64_t value;
-  uint32_t size;
-  uint32_t flags;
-};
-
 std::optional<uint32_t> ReadDosAttribAt(int dirFd, const std::string& name, const std::string& hostDir) {
   uint8_t buf[256];
-  if (haveGetXattrAt.load(std::memory_order_relaxed)) {
-    XattrArgs args{reinterpret_cast<uintptr_t>(buf), sizeof buf, 0};
-    long n = syscall(kGetXattrAt, dirFd, name.c_str(), 0, kDosAttribName, &args, sizeof args);
-    if (n > 0) return ParseDosAttrib(buf, size_t(n));
-    if (n == 0 || errno != ENOSYS) return std::nullopt;
-    haveGetXattrAt.store(false, std::memory_order_relaxed);
-  }
-  return ReadDosAttrib(hostDir == "/" ? "/" + name : hostDir + "/" + name);
+  long n = HostDosAttrib(dirFd, hostDir.c_str(), name.c_str(), buf, sizeof buf);
+  if (n <= 0) return std::nullopt;
+  return ParseDosAttrib(buf, size_t(n));
 }
 
 }  // namespace
@@ -160,10 +138,62 @@ void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry,
   }
   unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
   int flags = entry.kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
-  out.found = statx(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||
-              (entry.kind == EntryKind::Special && statx(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &out.sx) == 0);
+  out.found = HostStatEntry(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||
+              (entry.kind == EntryKind::Special &&
+               HostStatEntry(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &out.sx) == 0);
   out.xattr.reset();
   if (out.found && entry.kind != EntryKind::Special && entry.host != "..") out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
+}
+
+bool FetchWalkInfo(int dirFd, const std::string& hostDir, const MappedEntry& entry, bool namesOnly, EntryInfo& out,
+                   int& error, const KnownStat* known) {
+  error = 0;
+  std::optional<uint32_t> xattr;
+  auto attrib = [&] {
+    if (entry.kind == EntryKind::Special) return true;
+    errno = 0;
+    xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
+    // Gone since the directory was read; any other failure leaves the
+    // attributes as an entry without the extended attribute has them.
+    if (xattr || (errno != ENOENT && errno != ENOTDIR)) return true;
+    error = errno;
+    return false;
+  };
+  out = EntryInfo{};
+  const bool dot = entry.host[0] == '.';
+  if (namesOnly) {
+    if (!attrib()) return false;
+    out.mode = S_IFDIR | S_IRWXU;
+    out.attr = DosAttrOf(entry.kind, out.mode, dot, xattr);
+    return true;
+  }
+  if (known && known->have && entry.kind == EntryKind::File) {
+    if (known->size != 0 && !attrib()) return false;
+    out.mode = known->mode;
+    out.attr = DosAttrOf(entry.kind, known->mode, dot, xattr);
+    out.size = DosSize(known->size);
+    return true;
+  }
+  struct statx sx;
+  unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BTIME;
+  int flags = entry.kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
+  bool found = HostStatEntry(dirFd, entry.host.c_str(), flags, mask, &sx) == 0 ||
+               (entry.kind == EntryKind::Special &&
+                HostStatEntry(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0);
+  if (!found) {
+    error = errno;
+    return false;
+  }
+  // An empty file adds nothing to a total whatever its attributes say: the
+  // only look at them that could not change what the walk shows is saved.
+  if ((entry.kind != EntryKind::File || sx.stx_size != 0) && !attrib()) return false;
+  out.mode = sx.stx_mode;
+  out.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  out.ino = sx.stx_ino;
+  out.born = BornNs(sx);
+  out.attr = DosAttrOf(entry.kind, sx.stx_mode, dot, xattr);
+  out.size = entry.kind == EntryKind::File ? DosSize(sx.stx_size) : 0;
+  return true;
 }
 
 bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out) {

@@ -9,13 +9,14 @@
 namespace pc::hostcall {
 
 namespace detail {
-unsigned counts[size_t(Kind::kKinds)] = {};
-bool armed = false;
+std::atomic<Hook> hook{nullptr};
 bool afresh = false;
 }  // namespace detail
 
 namespace {
 
+// The counted hook's state, the arming thread's alone: other threads only
+// read `counted`, their own copy of which is never set.
 struct Armed {
   Kind kind;
   unsigned at;  // the count at which it acts
@@ -24,33 +25,45 @@ struct Armed {
   std::function<void()> action;
 };
 
+thread_local bool counted = false;
+unsigned counts[size_t(Kind::kKinds)] = {};
 std::vector<Armed> pending;
 
-void Arm(Kind kind, unsigned nth, Armed what) {
-  what.kind = kind;
-  what.at = detail::counts[size_t(kind)] + (nth == 0 ? 1 : nth);
-  pending.push_back(std::move(what));
-  detail::armed = true;
-}
-
-}  // namespace
-
-bool detail::Act(Kind kind, unsigned n) {
+int Counted(Kind kind, const char* /*name*/) {
+  if (!counted) return 0;  // a read-ahead worker's call
+  const unsigned n = ++counts[size_t(kind)];
   for (size_t i = 0; i < pending.size(); ++i) {
     if (pending[i].kind != kind || pending[i].at != n) continue;
     // Taken out first: an action may make calls of the same kind.
     Armed a = std::move(pending[i]);
     pending.erase(pending.begin() + long(i));
-    detail::armed = !pending.empty();
     if (a.end) raise(SIGKILL);
     if (a.action) {
       a.action();
-      return false;
+      return 0;
     }
-    errno = a.error;
-    return true;
+    return a.error;
   }
-  return false;
+  return 0;
+}
+
+void Count() {
+  counted = true;
+  detail::hook.store(Counted);
+}
+
+void Arm(Kind kind, unsigned nth, Armed what) {
+  if (detail::hook.load() != Counted) Reset();
+  what.kind = kind;
+  what.at = counts[size_t(kind)] + (nth == 0 ? 1 : nth);
+  pending.push_back(std::move(what));
+}
+
+}  // namespace
+
+void SetHook(Hook h) {
+  pending.clear();
+  detail::hook.store(h);
 }
 
 void FailAt(Kind kind, unsigned nth, int error) { Arm(kind, nth, {.kind = kind, .at = 0, .error = error}); }
@@ -60,12 +73,12 @@ void RunAt(Kind kind, unsigned nth, std::function<void()> action) {
 }
 
 void Reset() {
-  for (unsigned& c : detail::counts) c = 0;
+  for (unsigned& c : counts) c = 0;
   pending.clear();
-  detail::armed = false;
+  Count();
 }
 
-unsigned Calls(Kind kind) { return detail::counts[size_t(kind)]; }
+unsigned Calls(Kind kind) { return counts[size_t(kind)]; }
 
 void LookAfreshAlways(bool on) { detail::afresh = on; }
 
@@ -85,6 +98,12 @@ const char* KindName(Kind kind) {
     case Kind::Chmod: return "chmod";
     case Kind::SetXattr: return "setxattr";
     case Kind::SetTime: return "set time";
+    case Kind::OpenDir: return "open dir";
+    case Kind::StatDir: return "stat dir";
+    case Kind::ReadDir: return "read dir";
+    case Kind::StatEntry: return "stat entry";
+    case Kind::DosAttrib: return "dos attrib";
+    case Kind::CanEnter: return "can enter";
     case Kind::kKinds: break;
   }
   return "?";

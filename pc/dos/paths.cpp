@@ -4,10 +4,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <unordered_map>
 
-#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
+#include "pc/internal/dos/dos_path.h"
+#include "pc/internal/dos/fetch_pool.h"
 
 namespace pc {
 
@@ -28,6 +31,34 @@ bool Below(const std::string& path, const std::string& root, std::string& rest) 
     return true;
   }
   return false;
+}
+
+// The DOS names of host folders just worked out: the PATH of the
+// environment names the same few folders over and over (/usr, /usr/local,
+// a home), each of which would otherwise be looked up again. Kept for a
+// moment and while the PC changes nothing.
+struct NameMemo {
+  std::unordered_map<std::string, std::string> byHostPath;
+  uint64_t changes = 0;
+  int64_t madeNs = 0;
+};
+
+std::string MemoDosName(const dos::Drive& drive, const std::string& hostDir, const std::string& hostName) {
+  static NameMemo memo;
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const int64_t ns = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+  if (memo.changes != dos::HostChangeCount() || ns - memo.madeNs > 100'000'000 || memo.byHostPath.size() > 256) {
+    memo.byHostPath.clear();
+    memo.changes = dos::HostChangeCount();
+    memo.madeNs = ns;
+  }
+  std::string key = drive.realRoot + '\0' + hostDir + '/' + hostName;
+  auto it = memo.byHostPath.find(key);
+  if (it != memo.byHostPath.end()) return it->second;
+  std::string dos = dos::DosNameIn(drive, hostDir, hostName);
+  memo.byHostPath.emplace(std::move(key), dos);
+  return dos;
 }
 
 }  // namespace
@@ -67,7 +98,7 @@ bool HostToDosParts(const std::string& hostPath, int& driveIndex, std::vector<st
     std::string hostName = bestRest.substr(start, slash - start);
     start = slash + 1;
     if (hostName.empty()) continue;
-    std::string dosName = DosNameIn(drive, hostDir, hostName);
+    std::string dosName = MemoDosName(drive, hostDir, hostName);
     if (dosName.empty()) return false;
     parts.push_back(dosName);
     if (hostDir != "/") hostDir += '/';

@@ -94,7 +94,11 @@ FarPtr HandlerSlot(uint16_t index) {
 namespace internal {
 
 bool InitMemory(const BootOptions& options, std::string& error) {
-  memory.fill(0);
+  // The first boot of a process finds the memory as the loader left it, all
+  // zero and not yet backed by pages: only what the program uses takes room.
+  static bool used = false;
+  if (used) memory.fill(0);
+  used = true;
   const MachineDescription& machine = options.machine;
   block = {};
   block.topSeg = uint16_t(machine.memoryKB * 64);

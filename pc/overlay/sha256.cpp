@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace pc {
 namespace {
 
@@ -19,7 +23,63 @@ constexpr uint32_t kRound[64] = {
 
 constexpr uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+#if defined(__x86_64__)
+// The processor's own SHA-256 rounds, where it has them: the overlay's
+// digest is taken at every start, and this takes a tenth of the time.
+// Four rounds a step; the state is kept as ABEF and CDGH, as the
+// instructions want it.
+__attribute__((target("sha,sse4.1"))) void BlocksWithShaExtensions(uint32_t* state, const uint8_t* in, size_t blocks) {
+  const __m128i kSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+  __m128i cdgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+  __m128i abef = _mm_alignr_epi8(tmp, cdgh, 8);
+  cdgh = _mm_blend_epi16(cdgh, tmp, 0xF0);
+  for (; blocks > 0; --blocks, in += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i w[4];  // the last sixteen words of the schedule, four a lane
+    for (int g = 0; g < 16; ++g) {
+      __m128i words;
+      if (g < 4) {
+        words = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * g)), kSwap);
+      } else {
+        const __m128i& back4 = w[(g + 3) % 4];
+        words = _mm_sha256msg1_epu32(w[g % 4], w[(g + 1) % 4]);
+        words = _mm_add_epi32(words, _mm_alignr_epi8(back4, w[(g + 2) % 4], 4));
+        words = _mm_sha256msg2_epu32(words, back4);
+      }
+      w[g % 4] = words;
+      __m128i k = _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g)));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(k, 0x0E));
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  tmp = _mm_shuffle_epi32(abef, 0x1B);
+  cdgh = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(tmp, cdgh, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(cdgh, tmp, 8));
+}
+
+bool HaveShaExtensions() {
+  static const bool have = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  return have;
+}
+#endif
+
+bool plainOnly = false;
+
 }  // namespace
+
+void Sha256::Blocks(const uint8_t* in, size_t blocks) {
+#if defined(__x86_64__)
+  if (!plainOnly && HaveShaExtensions()) {
+    BlocksWithShaExtensions(state_.data(), in, blocks);
+    return;
+  }
+#endif
+  for (; blocks > 0; --blocks, in += 64) Block(in);
+}
 
 Sha256::Sha256()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
@@ -68,10 +128,12 @@ void Sha256::Add(const void* data, size_t size) {
     in += take;
     size -= take;
     if (buffered_ < buffer_.size()) return;
-    Block(buffer_.data());
+    Blocks(buffer_.data(), 1);
     buffered_ = 0;
   }
-  for (; size >= 64; in += 64, size -= 64) Block(in);
+  Blocks(in, size / 64);
+  in += size / 64 * 64;
+  size %= 64;
   if (size) {
     std::memcpy(buffer_.data(), in, size);
     buffered_ = size;
@@ -95,6 +157,8 @@ Sha256Digest Sha256Of(const void* data, size_t size) {
   sha.Add(data, size);
   return sha.Finish();
 }
+
+void UsePlainSha256(bool plain) { plainOnly = plain; }
 
 std::string HexOf(const Sha256Digest& digest) {
   static const char kHex[] = "0123456789abcdef";

@@ -19,6 +19,9 @@ class Sha256 {
 
  private:
   void Block(const uint8_t* block);
+  // `blocks` blocks of 64 bytes, with the processor's SHA instructions
+  // where it has them.
+  void Blocks(const uint8_t* in, size_t blocks);
   std::array<uint32_t, 8> state_;
   std::array<uint8_t, 64> buffer_{};
   size_t buffered_ = 0;
@@ -26,6 +29,9 @@ class Sha256 {
 };
 
 Sha256Digest Sha256Of(const void* data, size_t size);
+// The plain rounds even where the processor has its own (for the tests,
+// which check both).
+void UsePlainSha256(bool plain);
 // Lower-case hex, 64 characters.
 std::string HexOf(const Sha256Digest& digest);
 

@@ -23,15 +23,21 @@ TEST(Sha256, GivesTheDigestsOfTheStandardsExamplesFedInAnyPieces) {
       {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(HexOf(Sha256Of(c.message.data(), c.message.size())), c.digest) << c.message.size() << " bytes";
-    for (size_t piece : {size_t(1), size_t(7), size_t(63), size_t(65)}) {
-      Sha256 sha;
-      for (size_t at = 0; at < c.message.size(); at += piece)
-        sha.Add(c.message.data() + at, std::min(piece, c.message.size() - at));
-      EXPECT_EQ(HexOf(sha.Finish()), c.digest) << c.message.size() << " bytes in pieces of " << piece;
+  // The processor's SHA instructions where it has them, and the plain rounds.
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain rounds" : "the processor's rounds where it has them");
+    UsePlainSha256(plain);
+    for (const auto& c : cases) {
+      EXPECT_EQ(HexOf(Sha256Of(c.message.data(), c.message.size())), c.digest) << c.message.size() << " bytes";
+      for (size_t piece : {size_t(1), size_t(7), size_t(63), size_t(65)}) {
+        Sha256 sha;
+        for (size_t at = 0; at < c.message.size(); at += piece)
+          sha.Add(c.message.data() + at, std::min(piece, c.message.size() - at));
+        EXPECT_EQ(HexOf(sha.Finish()), c.digest) << c.message.size() << " bytes in pieces of " << piece;
+      }
     }
   }
+  UsePlainSha256(false);
 }
 
 }  // namespace

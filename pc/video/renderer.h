@@ -33,7 +33,6 @@ class Renderer {
   const TerminalCaps& Caps() const { return caps_; }
   // The character set the cells are written in (UTF-8 unless set).
   void SetCharset(const TerminalCharset& charset);
-  const TerminalCharset& Charset() const { return charset_; }
   // The next Render repaints the whole terminal.
   void Invalidate() { valid_ = false; }
   // Appends to `out` what brings the terminal to `frame`.

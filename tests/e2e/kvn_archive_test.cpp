@@ -1,7 +1,7 @@
 // Unpacking from the file manager in a real terminal with the archivers of
-// the distribution: a run that leaves members out keeps its lines on the
-// screen until a key, one that does its work comes back at once, and a
-// drive's root is a target.
+// the distribution: a jar's members arrive under their names, a run that
+// leaves members out keeps its lines on the screen until a key, one that
+// does its work comes back at once, and a drive's root is a target.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,15 +30,21 @@ void HostZip(const fs::path& dir, const fs::path& zip, const std::vector<std::pa
 
 bool MainScreen(const TermScreen& s) { return s.Row(1).rfind("▌ALT▐ C: ", 0) == 0; }
 
-TEST(ArchivesInTmux, AnUnpackThatLeavesMembersOutWaitsForAKeyAndOneThatWorksComesBack) {
+TEST(ArchivesInTmux, AJarOfCollidingShortNamesArrivesWholeAndARunThatLeavesMembersOutWaitsForAKey) {
   ProgramDrive drive({"KVN.EXE", "KVN.OVR", "COMMAND.COM", "PKZIP.EXE", "PKUNZIP.EXE", "LHARC.EXE"});
   ASSERT_TRUE(drive.Ready());
   const fs::path root = drive.Root();
   fs::create_directories(root / "zips");
-  // Two members whose DOS names are one, and one of its own.
-  HostZip(root, root / "zips" / "coll.zip",
-          {{"Long name one.txt", "one\n"}, {"Long name two.txt", "two\n"}, {"fine.txt", "fine\n"}});
-  HostZip(root, root / "zips" / "whole.zip", {{"whole.txt", "whole\n"}});
+  // A jar's classes: long names whose 8.3 forms are one (SOMELO~1.CLA and
+  // the like), and names that differ in case alone. The file manager
+  // unpacks what is named .ZIP or .LZH: the jar is given as a ZIP.
+  std::vector<std::pair<std::string, std::string>> classes;
+  for (int i = 0; i < 40; ++i)
+    classes.push_back({"SomeLongClassName$Inner" + std::to_string(i) + ".class", "class " + std::to_string(i) + "\n"});
+  classes.push_back({"Makefile", "upper\n"});
+  classes.push_back({"makefile", "lower\n"});
+  HostZip(root, root / "zips" / "classes.zip", classes);
+  HostZip(root, root / "zips" / "whole.zip", {{"Whole Story.txt", "whole\n"}});
   SessionSetup setup = drive.Setup();
   // The archivers are found along PATH at start.
   setup.environment.push_back("PATH=" + (root / "kvndir").string() + ":/usr/bin:/bin");
@@ -51,42 +57,51 @@ TEST(ArchivesInTmux, AnUnpackThatLeavesMembersOutWaitsForAKeyAndOneThatWorksCome
   session.Keys("Enter");
   ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; })) << session.Text();
   session.Type("c");
-  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.Row(25).find("COLL    .ZIP") != std::string::npos; }))
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.Row(25).find("CLASSES .ZIP") != std::string::npos; }))
       << session.Text();
 
-  session.Keys("M-u");
-  ASSERT_TRUE(session.WaitForText(" UnCompress COLL.ZIP to ?")) << session.Text();
-  session.Keys("C-y");
-  session.Type("C:\\OUT");
-  session.Keys("Enter");
+  // Alt+U of the jar into a new directory: every member arrives under its
+  // name, and the run comes back without a key.
+  auto unpackTo = [&](const std::string& name, const std::string& target) {
+    session.Keys("M-u");
+    ASSERT_TRUE(session.WaitForText(" UnCompress " + name + " to ?")) << session.Text();
+    session.Keys("C-y");
+    session.Type(target);
+    session.Keys("Enter");
+  };
+  unpackTo("CLASSES.ZIP", "C:\\OUT");
   ASSERT_TRUE(session.WaitForText(" Make new directory ?")) << session.Text();
   session.Type("y");
-  // PKUNZIP has the terminal and asks about the second member.
-  ASSERT_TRUE(session.WaitForText("Replace it with \"Long name two.txt\"?")) << session.Text();
-  session.Type("n");
+  ASSERT_TRUE(WaitFor(session, [&](const TermScreen& s) {
+    return MainScreen(s) && fs::exists(root / "out" / "makefile");
+  })) << session.Text();
+  EXPECT_EQ(session.Text().find("Press key to return"), std::string::npos) << session.Text();
+  for (auto& [name, data] : classes) {
+    std::ifstream in(root / "out" / name);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), data) << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), {}), long(classes.size()));
+
+  // Again into the same directory: every file is there, Esc skips them all,
+  // and the lines that say so stay until a key.
+  unpackTo("CLASSES.ZIP", "C:\\OUT");
+  ASSERT_TRUE(session.WaitForText("exists. Replace it?")) << session.Text();
+  session.Keys("Escape");
   ASSERT_TRUE(session.WaitForText(" Press key to return to Kestravolin...")) << session.Text();
   const std::string text = session.Text();
-  EXPECT_NE(text.find("PKUNZIP: 1 of 3 members not unpacked: 1 skipped"), std::string::npos) << text;
+  EXPECT_NE(text.find("PKUNZIP: 42 of 42 members not unpacked: 42 skipped"), std::string::npos) << text;
   EXPECT_NE(text.find(" The program ended with exit code 1."), std::string::npos) << text;
   session.Keys("Space");
   ASSERT_TRUE(WaitFor(session, MainScreen)) << session.Text();
-  {
-    std::ifstream in(root / "out" / "long_nam.txt");
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "one\n");
-    EXPECT_TRUE(fs::exists(root / "out" / "fine.txt"));
-  }
 
   // The whole archive into the drive's root: no key is waited for.
   session.Type("w");
   ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.Row(25).find("WHOLE   .ZIP") != std::string::npos; }))
       << session.Text();
-  session.Keys("M-u");
-  ASSERT_TRUE(session.WaitForText(" UnCompress WHOLE.ZIP to ?")) << session.Text();
-  session.Keys("C-y");
-  session.Type("C:\\");
-  session.Keys("Enter");
-  ASSERT_TRUE(WaitFor(session, [&](const TermScreen& s) { return MainScreen(s) && fs::exists(root / "whole.txt"); }))
-      << session.Text();
+  unpackTo("WHOLE.ZIP", "C:\\");
+  ASSERT_TRUE(WaitFor(session, [&](const TermScreen& s) {
+    return MainScreen(s) && fs::exists(root / "Whole Story.txt");
+  })) << session.Text();
   EXPECT_EQ(session.Text().find("Press key to return"), std::string::npos) << session.Text();
 
   session.Keys("Escape");

@@ -36,18 +36,6 @@ void TypeInParts(TmuxSession& session, const std::string& text) {
   }
 }
 
-// Answers the four questions: pause yes, the quit question no, the rest no.
-void AnswerQuestions(TmuxSession& session) {
-  const char* questions[] = {"Pause after running programs?", "Prompt when exiting Kestravolin?",
-                             "Skip copying or moving if same name, size & time?",
-                             "Start up Kestravolin with Application Menu?"};
-  const char* answers[] = {"y", "n", "n", "n"};
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(session.WaitForText(questions[i])) << session.Text();
-    session.Type(answers[i]);
-  }
-}
-
 TEST(FileManagerInTmux, TheConfigurationDialogStoresWhatASecondStartFinds) {
   ConfigDrive drive;
   ASSERT_TRUE(drive.Ready());
@@ -70,7 +58,7 @@ TEST(FileManagerInTmux, TheConfigurationDialogStoresWhatASecondStartFinds) {
     session.Keys("Enter");
     ASSERT_TRUE(session.WaitForText(" LHARC PROGRAM:")) << session.Text();
     session.Keys("Enter");
-    AnswerQuestions(session);
+    AnswerConfigQuestions(session, "ynnn");  // pause, and no quit question
     ASSERT_TRUE(session.WaitForText("KVNDIR")) << session.Text();
     // The quit question is off at once.
     session.Keys("Escape");
@@ -91,7 +79,7 @@ TEST(FileManagerInTmux, TheConfigurationDialogStoresWhatASecondStartFinds) {
   session.Keys("Enter");
   ASSERT_TRUE(session.WaitForText(" LHARC PROGRAM:")) << session.Text();
   session.Keys("Enter");
-  AnswerQuestions(session);
+  AnswerConfigQuestions(session, "ynnn");
   ASSERT_TRUE(session.WaitForText("KVNDIR")) << session.Text();
   session.Keys("Escape");
   EXPECT_EQ(session.WaitForExit(), 0) << session.Text();

@@ -161,11 +161,7 @@ TEST(FileOperationsInTmux, CopyIntoANewDirectoryMoveBackAndDelete) {
       << s.Text();
   EXPECT_FALSE(drive.Find("DOCS", "B.TXT").empty());
 
-  s.Keys("Escape");
-  s.Keys("Escape");
-  ASSERT_TRUE(s.WaitForText("Do you want to QUIT Kestravolin ?")) << s.Text();
-  s.Type("y");
-  EXPECT_EQ(s.WaitForExit(), 0) << s.Text();
+  LeaveFileManager(s, 2);
 }
 
 }  // namespace

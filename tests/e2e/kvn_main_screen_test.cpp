@@ -48,13 +48,6 @@ bool RowStartsWith(const TermScreen& s, int row, const std::string& text) {
   return s.Row(row).rfind(text, 0) == 0;
 }
 
-void Leave(TmuxSession& session) {
-  session.Keys("Escape");
-  ASSERT_TRUE(session.WaitForText("Do you want to QUIT Kestravolin ?")) << session.Text();
-  session.Type("y");
-  EXPECT_EQ(session.WaitForExit(), 0) << session.Text();
-}
-
 TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePaneWasLeft) {
   KvnDrive drive;
   ASSERT_TRUE(drive.Ready());
@@ -113,7 +106,7 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
     session.Keys("Escape");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; }))
         << session.Text();
-    Leave(session);
+    LeaveFileManager(session);
   }
   {
     TmuxSession session(drive.Setup());
@@ -123,7 +116,7 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
     TermScreen again = session.Screen();
     EXPECT_EQ(again.At(3, 29).glyph, "┌") << session.Text();   // where it was left
     EXPECT_EQ(again.At(21, 74).glyph, "┘");
-    Leave(session);
+    LeaveFileManager(session);
   }
 }
 
@@ -152,7 +145,7 @@ TEST(FileManagerInTmux, ASlowDriveShowsTheScanningMessageAndTheProgressMarkWhile
   ASSERT_TRUE(done) << session.Text();
   EXPECT_TRUE(message) << "the scanning message never reached the terminal";
   EXPECT_TRUE(mark) << "the progress mark never reached the terminal";
-  Leave(session);
+  LeaveFileManager(session);
 }
 
 TEST(FileManagerInTmux, SettingsAreKeptWhenTheProgramsDirectoryIsOnNoDrive) {
@@ -174,14 +167,14 @@ TEST(FileManagerInTmux, SettingsAreKeptWhenTheProgramsDirectoryIsOnNoDrive) {
     session.Keys("Escape");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; }))
         << session.Text();
-    Leave(session);
+    LeaveFileManager(session);
   }
   TmuxSession session(drive.Setup(false));
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
       << session.Text();
   EXPECT_EQ(session.Screen().At(3, 29).glyph, "┌") << "the pane's place was stored\n" << session.Text();
-  Leave(session);
+  LeaveFileManager(session);
 }
 
 TEST(FileManagerInTmux, NoToTheQuitQuestionKeepsTheSameScreen) {
@@ -197,7 +190,7 @@ TEST(FileManagerInTmux, NoToTheQuitQuestionKeepsTheSameScreen) {
   session.Type("n");
   ASSERT_TRUE(WaitFor(session, [&](const TermScreen&) { return session.Text() == before; }))
       << session.Text();
-  Leave(session);
+  LeaveFileManager(session);
 }
 
 }  // namespace

@@ -38,13 +38,6 @@ bool Ready(TmuxSession& session) {
   return WaitFor(session, [](const TermScreen& s) { return s.Row(25).rfind("C:\\", 0) == 0; });
 }
 
-void Leave(TmuxSession& session) {
-  session.Keys("Escape");
-  ASSERT_TRUE(session.WaitForText("Do you want to QUIT Kestravolin ?")) << session.Text();
-  session.Type("y");
-  EXPECT_EQ(session.WaitForExit(), 0) << session.Text();
-}
-
 TEST(MenuInTmux, F10ThroughTheTreeTitleToARescanShowsANewDirectory) {
   MenuDrive drive;
   ASSERT_TRUE(drive.Ready());
@@ -62,7 +55,7 @@ TEST(MenuInTmux, F10ThroughTheTreeTitleToARescanShowsANewDirectory) {
   session.Type("r");
   ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return Shows(s, "LATER"); })) << session.Text();
   EXPECT_FALSE(Shows(session.Screen(), "Rescan the drive")) << session.Text();
-  Leave(session);
+  LeaveFileManager(session);
 }
 
 TEST(HelpInTmux, F1OpensTheIndexATopicAndEscGoesBackAndCloses) {
@@ -81,7 +74,7 @@ TEST(HelpInTmux, F1OpensTheIndexATopicAndEscGoesBackAndCloses) {
   })) << session.Text();
   session.Keys("Escape");
   ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Help Index"); })) << session.Text();
-  Leave(session);
+  LeaveFileManager(session);
 }
 
 // The help window dragged by its top side opens there again, also after
@@ -101,7 +94,7 @@ TEST(HelpInTmux, TheWindowMovedByTheMouseIsWhereItWasLeftAfterARestart) {
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(7, 8).glyph == "╔"; })) << session.Text();
     session.Keys("Escape");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Help Index"); })) << session.Text();
-    Leave(session);
+    LeaveFileManager(session);
   }
   {
     TmuxSession session(drive.Setup());
@@ -112,7 +105,7 @@ TEST(HelpInTmux, TheWindowMovedByTheMouseIsWhereItWasLeftAfterARestart) {
     EXPECT_EQ(session.Screen().At(7, 8).glyph, "╔") << session.Text();
     session.Keys("Escape");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Help Index"); })) << session.Text();
-    Leave(session);
+    LeaveFileManager(session);
   }
 }
 
@@ -134,14 +127,9 @@ TEST(ConfigInTmux, CtrlZStoresTheEditorAndTheNextStartHasIt) {
       session.Keys("C-y");
       session.Keys("Enter");
     }
-    for (const char* question :
-         {"Pause after running programs?", "Prompt when exiting Kestravolin?",
-          "Skip copying or moving if same name, size & time?", "Start up Kestravolin with Application Menu?"}) {
-      ASSERT_TRUE(session.WaitForText(question)) << session.Text();
-      session.Type(std::string(question).rfind("Prompt", 0) == 0 ? "y" : "n");
-    }
+    AnswerConfigQuestions(session, "nynn");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Application Menu?"); })) << session.Text();
-    Leave(session);
+    LeaveFileManager(session);
   }
   {
     TmuxSession session(drive.Setup());
@@ -156,7 +144,7 @@ TEST(ConfigInTmux, CtrlZStoresTheEditorAndTheNextStartHasIt) {
       session.Type(answer);
     }
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Application Menu?"); })) << session.Text();
-    Leave(session);
+    LeaveFileManager(session);
   }
 }
 
@@ -179,14 +167,9 @@ TEST(ConfigInTmux, APastedEditorPathArrivesWholeWithItsEnter) {
       ASSERT_TRUE(session.WaitForText(prompt)) << session.Text();
       session.Bytes("\x19\r");
     }
-    for (const char* question :
-         {"Pause after running programs?", "Prompt when exiting Kestravolin?",
-          "Skip copying or moving if same name, size & time?", "Start up Kestravolin with Application Menu?"}) {
-      ASSERT_TRUE(session.WaitForText(question)) << session.Text();
-      session.Type(std::string(question).rfind("Prompt", 0) == 0 ? "y" : "n");
-    }
+    AnswerConfigQuestions(session, "nynn");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return !Shows(s, "Application Menu?"); })) << session.Text();
-    Leave(session);
+    LeaveFileManager(session);
   }
   TmuxSession session(drive.Setup());
   ASSERT_TRUE(session.Started());

@@ -83,14 +83,6 @@ void OpenTools(TmuxSession& session, const std::string& entry) {
       << session.Text();
 }
 
-void Leave(TmuxSession& session, bool fromFilePane = true) {
-  if (fromFilePane) session.Keys("Escape");
-  session.Keys("Escape");
-  ASSERT_TRUE(session.WaitForText("Do you want to QUIT Kestravolin ?")) << session.Text();
-  session.Type("y");
-  EXPECT_EQ(session.WaitForExit(), 0) << session.Text();
-}
-
 TEST(RunInTmux, AProgramWithItsLineEditedThenTheSwapMessagesAndThePause) {
   for (unsigned ems : {256u, 0u}) {
     RunDrive drive;
@@ -130,7 +122,7 @@ TEST(RunInTmux, AProgramWithItsLineEditedThenTheSwapMessagesAndThePause) {
     session.Keys("Space");
     ASSERT_TRUE(WaitFor(session, MainScreen)) << session.Text();
     EXPECT_FALSE(fs::exists(drive.Root() / "tools" / "kestravo.$$$")) << "the swap file is gone";
-    Leave(session);
+    LeaveFileManager(session, 2);
   }
 }
 
@@ -157,7 +149,7 @@ TEST(RunInTmux, TheDosShellShowsTheShellPromptAndExitComesBack) {
   session.Type("EXIT");  // as the prompt says, in capitals
   session.Keys("Enter");
   ASSERT_TRUE(WaitFor(session, MainScreen)) << session.Text();
-  Leave(session, false);
+  LeaveFileManager(session);
 }
 
 TEST(RunInTmux, TheApplicationsMenuRunsAnEntryAndStoresAndLoadsItsList) {
@@ -222,7 +214,7 @@ TEST(RunInTmux, TheApplicationsMenuRunsAnEntryAndStoresAndLoadsItsList) {
   })) << session.Text();
   session.Keys("Escape");
   ASSERT_TRUE(WaitFor(session, MainScreen)) << session.Text();
-  Leave(session, false);
+  LeaveFileManager(session);
 }
 
 // The figure in front of " free ram" on the first row.
@@ -261,7 +253,7 @@ TEST(RunInTmux, StartedAgainFromItsOwnDosShellItHasLessMemory) {
   session.Keys("Enter");
   ASSERT_TRUE(WaitFor(session, [&](const TermScreen& s) { return MainScreen(s) && FreeRam(s) == first; }))
       << session.Text();
-  Leave(session, false);
+  LeaveFileManager(session);
 }
 
 TEST(RunInTmux, AMissingProgramAndCtrlCInAChildLeaveTheFileManagerRunning) {

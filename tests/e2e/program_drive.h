@@ -4,11 +4,14 @@
 // distribution's files, so that a store rewrites the copy.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "tests/e2e/tmux_session.h"
@@ -50,6 +53,28 @@ inline bool WaitFor(const TmuxSession& session, const std::function<bool(const T
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// Leaves the file manager: Esc `escapes` times (one from the tree, two from
+// the file pane), Y to the quit question, and the program ends with 0.
+inline void LeaveFileManager(TmuxSession& session, int escapes = 1) {
+  for (int i = 0; i < escapes; ++i) session.Keys("Escape");
+  ASSERT_TRUE(session.WaitForText("Do you want to QUIT Kestravolin ?")) << session.Text();
+  session.Type("y");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Text();
+}
+
+// Answers the configuration dialog's four yes/no questions in their order,
+// one letter of `answers` ("ynnn") each.
+inline void AnswerConfigQuestions(TmuxSession& session, std::string_view answers) {
+  const char* const questions[] = {"Pause after running programs?", "Prompt when exiting Kestravolin?",
+                                   "Skip copying or moving if same name, size & time?",
+                                   "Start up Kestravolin with Application Menu?"};
+  ASSERT_EQ(answers.size(), std::size(questions));
+  for (size_t i = 0; i < answers.size(); ++i) {
+    ASSERT_TRUE(session.WaitForText(questions[i])) << session.Text();
+    session.Type(std::string(1, answers[i]));
+  }
 }
 
 }  // namespace testkit

@@ -40,6 +40,22 @@ inline std::vector<pc::hostcall::Kind> AllKinds() {
   return all;
 }
 
+// Whether a call of the kind reads (a file's data, a directory, the facts
+// of an entry), so that a failing disk there is a read fault.
+inline bool Reads(pc::hostcall::Kind kind) {
+  using pc::hostcall::Kind;
+  switch (kind) {
+    case Kind::Read:
+    case Kind::OpenDir:
+    case Kind::StatDir:
+    case Kind::ReadDir:
+    case Kind::StatEntry:
+    case Kind::DosAttrib:
+    case Kind::CanEnter: return true;
+    default: return false;
+  }
+}
+
 // The errors a call of the kind is failed with: a failing disk always, a
 // full one where it can take room, refused permission where the host asks
 // for it, another file system where two can meet.
@@ -47,7 +63,9 @@ inline std::vector<int> ErrorsFor(pc::hostcall::Kind kind) {
   using pc::hostcall::Kind;
   switch (kind) {
     case Kind::Open: return {EIO, EACCES};
-    case Kind::Read: return {EIO};
+    case Kind::Read:
+    case Kind::StatDir:
+    case Kind::ReadDir: return {EIO};
     case Kind::Write:
     case Kind::Sync: return {EIO, ENOSPC};
     case Kind::CopyRange: return {EIO, ENOSPC, EXDEV};
@@ -74,12 +92,12 @@ struct Trial {
   }
   bool Failed() const { return armed && !killed; }
   // The words a user is told for the error: a failing disk is a read fault
-  // where the call reads, a write fault where it writes (and where a file
-  // is opened as it is, to read it or to sync it, either: see Tells).
+  // where the call reads (a file, a directory), a write fault where it
+  // writes (and where a file is opened as it is, to read it or to sync it,
+  // either: see Tells).
   std::string Words() const {
-    using pc::hostcall::Kind;
     switch (error) {
-      case EIO: return kind == Kind::Read ? "READ FAULT" : "WRITE FAULT";
+      case EIO: return Reads(kind) ? "READ FAULT" : "WRITE FAULT";
       case ENOSPC: return "DISK FULL";
       case EACCES: return "ACCESS DENIED";
       case EXDEV: return "NOT SAME DRIVE";
@@ -121,19 +139,36 @@ struct Afresh {
   ~Afresh() { pc::hostcall::LookAfreshAlways(false); }
 };
 
+// What a run sees before the operation. Taken by the PC's own services
+// too (the 8.3 names, the free handles), so the run that counts the calls
+// takes it as well: the PC then knows the same of its folders at the start
+// of every run.
+struct Before {
+  std::vector<Root> roots;
+  HostTree tree;
+  int handles = 0;
+};
+
+template <class Fixture>
+Before TakeBefore(const EveryCall<Fixture>& e, Fixture& f) {
+  Before b;
+  if (e.roots) {
+    b.roots = e.roots(f);
+    b.tree = TakeTree(b.roots);
+    b.handles = FreeHandles();
+  }
+  return b;
+}
+
 template <class Fixture>
 void RunOnce(const EveryCall<Fixture>& e, const Trial& t) {
   namespace hc = pc::hostcall;
   SCOPED_TRACE(std::string(e.name) + ", " + t.When());
   Fixture f;
-  std::vector<Root> roots;
-  HostTree before;
-  int handles = 0;
-  if (e.roots) {
-    roots = e.roots(f);
-    before = TakeTree(roots);
-    handles = FreeHandles();
-  }
+  const Before taken = TakeBefore(e, f);
+  const std::vector<Root>& roots = taken.roots;
+  const HostTree& before = taken.tree;
+  const int handles = taken.handles;
   if (t.killed) {
     std::cout.flush();
     pid_t child = fork();
@@ -184,6 +219,7 @@ int RunAtEveryCall(const EveryCall<Fixture>& e) {
   std::vector<unsigned> counts;
   {
     Fixture f;
+    detail::TakeBefore(e, f);
     hc::Reset();
     if (e.prepare) e.prepare(f);
     e.op(f);

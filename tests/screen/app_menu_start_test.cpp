@@ -12,6 +12,7 @@
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "main/backdrop.h"
+#include "main/main_screen_testing.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "ovr/key_sets.h"
@@ -30,21 +31,11 @@ using kit::key::kEnter;
 using kit::key::kEsc;
 constexpr uint16_t kKeyY = 0x1579;
 
-class AppMenuAtStart : public ::testing::Test {
+class AppMenuAtStart : public kvn::testing::MainScreenTest {
  protected:
-  AppMenuAtStart() : pc_({.terminalRows = 25}) {
-    Config() = shipped::Build();
-    Main() = MainState{};
-    kit::ResetCommandTables();
+  AppMenuAtStart() {
     UseOverlaidEntries(&ovr::kOverlaidEntries);
     pc_.MakeHostDir('C', "dos");
-  }
-  ~AppMenuAtStart() override {
-    pc::headless::SetWaitHook({});
-    UseOverlaidEntries(nullptr);
-    DisposeTreePane();
-    DisposeFilePane();
-    kit::ResetCommandTables();
   }
 
   // Starts the main screen with the key set start-up binds for KeyMode;
@@ -83,7 +74,6 @@ class AppMenuAtStart : public ::testing::Test {
   }
   static bool HasMenu(const std::string& screen) { return screen.find(" User Applications ") != std::string::npos; }
 
-  testkit::TestPc pc_;
   std::deque<std::vector<uint16_t>> keys_;
   std::vector<std::string> screens_, bottom_;
   std::vector<uint8_t> bottomAttr_;

@@ -15,6 +15,7 @@
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "main/command_loop.h"
+#include "main/main_screen_testing.h"
 #include "main/startup_screen.h"
 #include "main/startup_steps.h"
 #include "ovr/key_sets.h"
@@ -34,27 +35,16 @@ using kit::key::kEnter;
 constexpr uint16_t kKeyY = 0x1579;
 constexpr uint16_t kCtrlY = 0x1519;
 
-class ListedEntry : public ::testing::Test {
+class ListedEntry : public kvn::testing::MainScreenTest {
  protected:
-  ListedEntry() : pc_({.terminalRows = 25}) {
-    Config() = shipped::Build();
-    Main() = MainState{};
-    kit::ResetCommandTables();
+  ListedEntry() {
     UseOverlaidEntries(&ovr::kOverlaidEntries);
     BindPlainKeys();
-  }
-  ~ListedEntry() override {
-    pc::headless::SetWaitHook({});
-    UseOverlaidEntries(nullptr);
-    DisposeTreePane();
-    DisposeFilePane();
-    kit::ResetCommandTables();
   }
 
   // The main screen up on C:\ as it is now, the bar of `pane` on `name`.
   void ShowMainScreen(ActivePane pane, const std::string& name) {
-    TakeStartDrive();
-    PrepareMainScreen();
+    MainScreenTest::ShowMainScreen();
     FilePane()->Read();
     TreePane()->ReadIfDue();
     SetActivePane(pane);
@@ -90,7 +80,6 @@ class ListedEntry : public ::testing::Test {
     return false;
   }
 
-  testkit::TestPc pc_;
   std::deque<std::vector<uint16_t>> keys_;
   std::vector<std::string> bottom_;
 };

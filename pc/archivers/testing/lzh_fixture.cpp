@@ -204,6 +204,29 @@ std::vector<FixtureArchive> LzhFixtureSet() {
   add("macbin.lzh", {mac, {.name = "plain.txt", .data = text.substr(0, 100), .level = 1, .os = 'm'}});
   // An absolute name: extracted below the target.
   add("absolute.lzh", {{.name = "/abs.txt", .data = "absolute\n", .level = 0}});
+  // Long names, names in two cases, UTF-8 and the bytes of a code page, as
+  // lhasa makes them: as stored, but names in capitals of MS-DOS and OS/2
+  // archivers in lower case.
+  auto longNames = [&](int level, char os) {
+    std::vector<LzhEntry> m = {
+        {.name = "Long Name Here.txt", .data = text.substr(0, 400)},
+        {.name = "Dir One/Mixed Case.TXT", .data = text.substr(0, 300)},
+        {.name = "Makefile", .data = "upper\n"},
+        {.name = "makefile", .data = "lower\n"},
+        {.name = "caf\xc3\xa9 cr\xc3\xa8me.txt", .data = "utf-8\n"},
+        {.name = "CAPITALS.TXT", .data = "capitals\n"},
+    };
+    for (LzhEntry& e : m) e.level = level, e.os = os;
+    return m;
+  };
+  add("long_l1_unix.lzh", longNames(1, 'U'));
+  add("long_l2_unix.lzh", longNames(2, 'U'));
+  add("long_l3_unix.lzh", longNames(3, 'U'));
+  add("long_l2_win95.lzh", longNames(2, 'w'));
+  add("long_l2_dos.lzh", longNames(2, 'M'));
+  add("long_l0.lzh", {{.name = "README.TXT", .data = "readme\n", .level = 0},
+                      {.name = "Mixed.Txt", .data = "mixed\n", .level = 0},
+                      {.name = "DIR\\CP437\x82.TXT", .data = "cp437\n", .level = 0}});
   return out;
 }
 

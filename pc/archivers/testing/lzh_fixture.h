@@ -33,9 +33,8 @@ std::vector<uint8_t> LzhArchiveBytes(const std::vector<LzhEntry>& entries, Endin
 std::string MacBinary(const std::string& filename, const std::string& data, const std::string& resource,
                       int64_t unixTime);
 
-// A set of archives covering the levels, systems, endings and methods;
-// every member name is a lower-case 8.3 name, so that any extractor gives
-// the same paths.
+// A set of archives covering the levels, systems, endings and methods, and
+// long names of every level and of several systems.
 struct FixtureArchive {
   std::string file;  // "l2_unix.lzh"
   std::vector<uint8_t> bytes;

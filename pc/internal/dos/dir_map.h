@@ -57,13 +57,26 @@ struct DirMap {
 // look), and otherwise one whose directory times have not moved, settled or
 // brought up to date by the PC after its own change. With `dirFd` the
 // directory is checked now and stays open for the caller, who closes it;
-// `dirStat` then has what the host said of the directory itself.
-std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot,
-                                           uint16_t& error, bool* cached = nullptr, int* dirFd = nullptr,
-                                           struct statx* dirStat = nullptr);
+// `dirStat` then has what the host said of the directory itself. Without
+// `keep` a mapping read afresh is not cached (a walk passes each directory
+// once).
+std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot, uint16_t& error,
+                                           bool* cached = nullptr, int* dirFd = nullptr,
+                                           struct statx* dirStat = nullptr, bool keep = true);
+// What the mapping of a file already asked the host (a name without a dot
+// is asked whether it runs, a link what it leads to): the file's mode and
+// size, so that a walk need not ask again.
+struct KnownStat {
+  bool have = false;
+  uint32_t mode = 0;
+  uint64_t size = 0;
+};
 // Reads an open directory's entries into a mapping without touching the
-// cache: safe on any thread.
-std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot);
+// cache: safe on any thread. `known`, when given, gets a KnownStat for each
+// entry, in the mapping's order. Null, with errno, when a read of its names
+// fails: a part of a directory is never taken for all of it.
+std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot,
+                                        std::vector<KnownStat>* known = nullptr);
 // Takes a mapping read elsewhere (ahead of a search) into the cache, as a
 // search's own reading of the directory would.
 void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::shared_ptr<DirMap> map, bool settled);

@@ -87,6 +87,8 @@ void StopFactsPool();
 // for its entries itself. Takes effect from the next batch on.
 unsigned FactsWorkers();
 void SetFactsWorkers(unsigned count);
+// How many of them sleep for want of work just now.
+unsigned IdleWorkers();
 // The workers' thread name, as ps and /proc show it.
 inline constexpr char kFactsWorkerName[] = "dos fetch";
 // Work the workers do when no search is waiting for facts, newest first.

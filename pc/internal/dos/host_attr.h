@@ -61,6 +61,16 @@ struct HostFacts {
 void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out,
                 bool attrOnly = false);
 bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out);
+// What a walk of the tree needs of an entry, and no more (no time, which
+// also keeps it free of the time zone, so a worker may ask): `namesOnly`
+// reads the extended attribute alone, as FetchFacts's `attrOnly` does;
+// otherwise one statx gives the kind, size and identity, and the extended
+// attribute is read except for an empty file, whose attributes change no
+// total. False when the entry has gone or cannot be looked at; `error` has
+// the host's errno then (EACCES: the directory cannot be entered).
+// `known`: what the mapping already asked of a file, which is not asked again.
+bool FetchWalkInfo(int dirFd, const std::string& hostDir, const MappedEntry& entry, bool namesOnly, EntryInfo& out,
+                   int& error, const KnownStat* known = nullptr);
 // The same for a host path (a drive's root included).
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out);
 

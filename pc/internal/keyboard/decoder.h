@@ -31,9 +31,6 @@ class KeyDecoder {
   void Timeout(std::vector<InputEvent>& out);
   bool Pending() const { return !pending_.empty(); }
 
-  // The terminal confirmed the keyboard protocol whose reports carry the
-  // lock states (set by the decoder itself when the reply comes).
-  bool LockReports() const { return lockReports_; }
   // Mouse buttons the decoder believes held (an X10 release names none).
   uint8_t HeldButtons() const { return held_; }
 
@@ -49,7 +46,7 @@ class KeyDecoder {
 
   std::string pending_;
   bool skipping_ = false;   // inside a sequence too long to be one of ours
-  bool lockReports_ = false;
+  bool lockReports_ = false;   // the terminal answered that its key reports carry the lock states
   uint8_t held_ = 0;
 };
 
