@@ -120,11 +120,6 @@ struct Scoped {
   ~Scoped() { ArcFixture::Setup() = {}; }
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // What a failed run must have said: the words of the cause, in any case.
 bool Told(const Trial& t, const std::string& printed) {
   std::string upper = printed;
@@ -212,7 +207,7 @@ struct UnpackCase {
   std::vector<std::string> pack;    // the archive of the three members, made first
   std::vector<std::string> unpack;  // into C:\OUT
   std::function<int(const std::vector<std::string>&)> packer, unpacker;
-  bool over;  // C:\OUT holds an older A.TXT (as the host spells it: A.TXT) first
+  bool over;  // C:\OUT holds an older A.TXT first
 };
 
 void RunUnpack(const UnpackCase& c) {
@@ -221,7 +216,8 @@ void RunUnpack(const UnpackCase& c) {
     f.pc.MakeHostDir('C', "OUT");
     if (c.over) f.pc.WriteHostFile('C', "OUT/A.TXT", "an older A");
   });
-  auto key = [&](const std::string& member) { return (c.over && member == "A.TXT") ? member : Lower(member); };
+  // The members were packed under their host names and come out under
+  // them, as spelt there (A.TXT), however the 8.3 services would spell them.
   testkit::RunAtEveryCall<ArcFixture>({
       .name = c.name,
       .roots =
@@ -231,7 +227,7 @@ void RunUnpack(const UnpackCase& c) {
       .mayChange =
           [&](const std::string& path) {
             for (const auto& [member, data] : kMembers)
-              if (path == "C:OUT/" + key(member)) return true;
+              if (path == "C:OUT/" + member) return true;
             return false;
           },
       .op = [&](ArcFixture& f) { f.code = c.unpacker(c.unpack); },
@@ -239,7 +235,7 @@ void RunUnpack(const UnpackCase& c) {
           [&](ArcFixture& f, const Trial& t) {
             bool all = true;
             for (const auto& [member, data] : kMembers) {
-              const auto now = Contents(f.pc, "OUT/" + key(member));
+              const auto now = Contents(f.pc, "OUT/" + member);
               if (c.over && member == "A.TXT") {
                 ASSERT_TRUE(now) << "the old A.TXT is gone";
                 EXPECT_TRUE(*now == data || *now == "an older A") << member;
