@@ -38,6 +38,11 @@ std::optional<uint32_t> ParseHex(const uint8_t* data, size_t size) {
   return value;
 }
 
+// What a failed look at an entry says: that it is no longer there (or is a
+// link that leads nowhere it can follow), rather than that the disk or the
+// host would not tell.
+bool Gone(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
+
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -123,6 +128,7 @@ bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xa
 }  // namespace
 
 void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out, bool attrOnly) {
+  out.error = 0;
   if (attrOnly) {
     out.sx = {};
     out.sx.stx_mode = S_IFDIR | S_IRWXU;
@@ -141,6 +147,7 @@ void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry,
   out.found = HostStatEntry(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||
               (entry.kind == EntryKind::Special &&
                HostStatEntry(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &out.sx) == 0);
+  if (!out.found && !Gone(errno)) out.error = errno;
   out.xattr.reset();
   if (out.found && entry.kind != EntryKind::Special && entry.host != "..") out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
 }
