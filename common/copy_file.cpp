@@ -58,6 +58,19 @@ uint16_t SetAttr(std::string_view name, uint8_t attr, bool hostName) {
   return hostName ? pc::LongSetFileAttr(name, attr) : pc::SetFileAttr(name, attr);
 }
 
+// Hidden, system and archive first, then read-only, which the host keeps
+// in the permissions: a file system that keeps no DOS attributes still
+// gets the read-only bit.
+uint16_t SetAttributes(const std::string& file, uint8_t attr, bool hostName) {
+  const uint8_t kept = attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem | pc::FileAttr::kArchive);
+  uint16_t error = SetAttr(file, kept, hostName);
+  if (error == pc::kAccessDenied && !pc::KeepsDosAttributes(file)) error = SetAttr(file, pc::FileAttr::kArchive, hostName);
+  if (error != pc::kDosOk || !(attr & pc::FileAttr::kReadOnly)) return error;
+  uint8_t now = 0;
+  if ((error = hostName ? pc::LongGetFileAttr(file, now) : pc::GetFileAttr(file, now)) != pc::kDosOk) return error;
+  return SetAttr(file, uint8_t((now & 0x27) | pc::FileAttr::kReadOnly), hostName);
+}
+
 void ShowMark(const CopyProgress& progress, int pass) {
   if (!progress.show) return;
   kit::FillCells(progress.row, progress.col, 1, kMarks[pass & 1], progress.attr);
@@ -153,11 +166,12 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   pc::CloseFile(in);
   // A new file is no more open to others than its source, as the host's own
   // copy makes it; a file it replaces lends its own (ReplaceFile).
-  pc::TakeHostPermissions(source, fresh);
+  if (failed(pc::TakeHostPermissions(source, fresh))) return abandon(kCopyAttrSet, false);
   // The attributes before the switch, so the file appears complete. Where
-  // the host cannot keep hidden, system or archive, the read-only bit alone.
-  if (!NoChangeOfAttr(attr & 0x27, dest) && SetAttr(fresh, attr & 0x27, how.hostName) != pc::kDosOk)
-    SetAttr(fresh, attr & pc::FileAttr::kReadOnly, how.hostName);
+  // the host file system cannot keep hidden, system or archive, the
+  // read-only bit alone; any other failure to set them fails the copy.
+  if (!NoChangeOfAttr(attr & 0x27, dest) && failed(SetAttributes(fresh, attr & 0x27, how.hostName)))
+    return abandon(kCopyAttrSet, false);
   PendingCopy copy{.fresh = fresh,
                    .dest = std::string(dest),
                    .agreedDest = how.agreedDest,
@@ -207,7 +221,8 @@ std::string CopyResultText(uint16_t result, std::string_view source, std::string
     case kCopyReadFailed: return "Error reading " + std::string(source) + why;
     case kCopyWriteFailed: return "Error writing " + std::string(dest) + why;
     case kCopyStampRead:
-    case kCopyStampSet: return "Error copying " + std::string(source) + arrow + std::string(dest) + why;
+    case kCopyStampSet:
+    case kCopyAttrSet: return "Error copying " + std::string(source) + arrow + std::string(dest) + why;
     case kCopyCloseFailed: return "Error closing " + std::string(dest) + why;
     case kCopySourceChanged: return "Not copied, changed while read: " + std::string(source);
     case kCopyDestChanged: return "Not replaced, changed since it was asked about: " + std::string(dest);
@@ -226,8 +241,15 @@ PromptedCopy CopyFileWithPrompt(std::string_view sourceName, std::string_view de
   if (askOverwrite) {
     pc::HostFileId id;
     const uint16_t pending = pc::PeekDosError();
-    agreed = pc::GetHostFileId(dest, id) == pc::kDosOk ? id : pc::kNoHostFile;
+    const uint16_t looked = pc::GetHostFileId(dest, id);
     pc::SetDosError(pending);
+    // A destination that cannot be looked at is not replaced unasked.
+    if (looked != pc::kDosOk && looked != pc::kFileNotFound) {
+      ShowFailureAndWait(CopyResultText(kCopyCreateFailed, source, dest, looked));
+      BlankBottomRows();
+      return PromptedCopy::Failed;
+    }
+    agreed = looked == pc::kDosOk ? id : pc::kNoHostFile;
   }
   if (askOverwrite && kit::FileExists(dest)) {
     kit::WriteAt(FileInfoLine(source, false), h - 1, 1, kSourceLineAttr);
@@ -239,8 +261,17 @@ PromptedCopy CopyFileWithPrompt(std::string_view sourceName, std::string_view de
     if (escaped) return PromptedCopy::Escaped;
     if (!yes) return PromptedCopy::Skipped;
   }
-  uint16_t sameError = 0;
-  if (kit::SameFile(source, dest, sameError) || sameError != 0) {
+  uint16_t sameError = 0, why = 0;
+  const bool same = kit::SameFile(source, dest, sameError, &why);
+  // A name that is not there (a folder that does not exist) is skipped
+  // without a word; one that cannot be looked at for a failing disk or a
+  // refusal is said.
+  if (sameError != 0 && why != pc::kFileNotFound && why != pc::kPathNotFound) {
+    ShowFailureAndWait(CopyResultText(sameError == 1 ? kCopySourceFailed : kCopyCreateFailed, source, dest, why));
+    BlankBottomRows();
+    return PromptedCopy::Failed;
+  }
+  if (same || sameError != 0) {
     BlankBottomRows();
     return PromptedCopy::Skipped;
   }

@@ -33,6 +33,7 @@ enum CopyResult : uint16_t {
   kCopyDestChanged = 9,    // another file than the one agreed to stands under the destination now
   kCopySwitchFailed = 10,  // the complete copy could not take the destination's place
   kCopyNotOnDisk = 11,     // in place, but the disk did not confirm it (a move keeps its source)
+  kCopyAttrSet = 12,       // the new file's attributes cannot be set
 };
 
 struct CopyProgress {

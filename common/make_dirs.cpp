@@ -191,6 +191,16 @@ void MakeHostDirs(std::string_view path) {
 TargetDir ConfirmTargetDir(std::string_view target, const TargetDirQuestion& ask) {
   std::string dir = kit::DirPart(target);
   if (DirExists(dir)) return TargetDir::Ready;
+  // One that cannot be looked at is not offered to be made: the look's
+  // error stays pending.
+  const std::string full = ResolvedDir(dir);
+  uint8_t attr = 0;
+  const uint16_t looked = full.size() > kDrivePartChars ? pc::GetFileAttr(full, attr) : uint16_t(pc::kDosOk);
+  if (looked != pc::kDosOk && looked != pc::kFileNotFound && looked != pc::kPathNotFound) {
+    SoundBell();
+    return TargetDir::Failed;
+  }
+  pc::DosError();
   dir = DirToShow(dir);
   kit::WriteAt(" " + dir + " * ", kit::ScreenHeight(), 1, kTargetAttr);
   bool escaped = false;

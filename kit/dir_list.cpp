@@ -194,6 +194,9 @@ uint16_t DirList::ReadEntries(bool& sameDirectory) {
     error = pc::FindNext(rec);
   }
   pc::SetDosError(pendingBefore);
+  // A search the disk cut short found a part of the directory: a failed
+  // read, as when it cannot begin, and not a shorter list shown as whole.
+  if (error != 0 && error != pc::kNoMoreFiles && error != pc::kFileNotFound) return error;
 
   if (sort_ == DirSort::DrivesDirsFilesByName) {
     std::stable_sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {

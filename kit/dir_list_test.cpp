@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "kit/keys.h"
 #include "kit/window_colors.h"
 #include "pc/dos/dirs.h"
+#include "pc/dos/host_calls.h"
 #include "pc/machine/memory.h"
 #include "tests/kit/test_pc.h"
 
@@ -223,6 +227,52 @@ TEST_F(DirListTest, AnUnreadablePathGoesThroughTheErrorRoutine) {
   list.SetMask("C:\\NOPE\\*.*");
   EXPECT_FALSE(list.Read());
   EXPECT_EQ(said, (std::vector<std::string>{"3 Path not found", "3 Path not found"}));
+  EXPECT_EQ(list.ItemCount(), 0);
+}
+
+// The looks at entries: the second of a read fails as a failing disk's
+// would (the first entry found, the search cut short after it), once or
+// from then on.
+std::atomic<int> looks{0};
+std::atomic<bool> forGood{false};
+int FailingLook(pc::hostcall::Kind kind, const char*) {
+  if (kind != pc::hostcall::Kind::StatEntry) return 0;
+  const int n = ++looks;
+  return n == 2 || (forGood && n > 2) ? EIO : 0;
+}
+
+TEST_F(DirListTest, AnEntryTheDiskCannotTellOfIsAFailedReadNotAShorterList) {
+  testkit::TestPc pc(TwoDrives());
+  MakeDrives(pc);
+  DirList list;
+  ASSERT_EQ(list.Init(kFrame, kShippedColors, winopt::kFramed, 30913), 0);
+  std::vector<uint16_t> codes;
+  list.SetErrorRoutine([&](uint16_t code, std::string_view) {
+    codes.push_back(code);
+    return true;
+  });
+  list.SetMask("C:\\*.*");
+  list.SetShowDrives(false);
+  // Once: the retry the user asks for lists the whole directory.
+  looks = 0;
+  pc::hostcall::SetHook(FailingLook);
+  EXPECT_TRUE(list.Read());
+  pc::hostcall::SetHook(nullptr);
+  EXPECT_EQ(codes, std::vector<uint16_t>{30});
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"ALPHA", "ZETA", "A.TXT", "B.TXT", "README"}));
+  // For good: no list is shown for the directory rather than a part of it.
+  codes.clear();
+  list.SetErrorRoutine([&](uint16_t code, std::string_view) {
+    codes.push_back(code);
+    return false;
+  });
+  looks = 0;
+  forGood = true;
+  pc::hostcall::SetHook(FailingLook);
+  EXPECT_FALSE(list.Read());
+  pc::hostcall::SetHook(nullptr);
+  forGood = false;
+  EXPECT_EQ(codes, std::vector<uint16_t>{30});
   EXPECT_EQ(list.ItemCount(), 0);
 }
 

@@ -204,10 +204,13 @@ bool IsDeviceName(std::string_view name) {
 }
 
 // The file the name stands for now (none: pc::kNoHostFile), to be the only
-// one a write that was allowed to replace it replaces.
-pc::HostFileId FileNow(std::string_view name) {
+// one a write that was allowed to replace it replaces; `error` the DOS
+// error of a look that failed for another reason than no file.
+pc::HostFileId FileNow(std::string_view name, uint16_t& error) {
   pc::HostFileId id;
-  if (pc::GetHostFileId(name, id) != pc::kDosOk) id = pc::kNoHostFile;
+  error = pc::GetHostFileId(name, id);
+  if (error != pc::kDosOk) id = pc::kNoHostFile;
+  if (error == pc::kFileNotFound) error = pc::kDosOk;
   pc::DosError();
   return id;
 }
@@ -236,10 +239,17 @@ uint16_t TextEditor::WriteNewFile(std::string_view dir, uint32_t from, uint32_t 
 
 uint16_t TextEditor::Save() {
   uint8_t attr = 0;
-  const bool old = pc::GetFileAttr(name_, attr) == pc::kDosOk;
+  const uint16_t looked = pc::GetFileAttr(name_, attr);
+  const bool old = looked == pc::kDosOk;
   if (old && (attr & pc::FileAttr::kReadOnly)) readOnly_ = true;
   pc::DosError();
   const std::string shown = Shown();
+  // An old file that cannot be looked at is no new one: its backup, its
+  // permissions and attributes would be lost.
+  if (!old && looked != pc::kFileNotFound) {
+    Message(" " + shown + " NOT SAVED: " + ErrorText(looked) + " ");
+    return looked;
+  }
   if (readOnly_) {
     Message(" " + shown + " IS READ-ONLY: NOT SAVED ");
     return pc::kAccessDenied;
@@ -398,19 +408,28 @@ void TextEditor::WriteBlock() {
   // complete: a failure leaves it whole.
   pc::HostFileId asked = pc::kNoHostFile;
   bool exists = false;
+  uint16_t err = pc::kDosOk;
   if (host) {
     pc::ExactEntry there;
-    if (pc::LongFindExact(target, there) == pc::kDosOk) {
+    const uint16_t found = pc::LongFindExact(target, there);
+    if (found == pc::kDosOk) {
       asked = there.id;
       exists = !(there.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume));
+    } else if (found != pc::kFileNotFound && found != pc::kPathNotFound) {
+      err = found;
     }
     pc::DosError();
-  } else {
-    asked = FileNow(target);
-    exists = FileExists(target);
+  } else if (!IsDeviceName(target)) {
+    asked = FileNow(target, err);
+    exists = err == pc::kDosOk && FileExists(target);
+  }
+  if (err != pc::kDosOk) {
+    // A file that cannot be looked at is not written over unasked.
+    pc::DosError();
+    Message(" BLOCK NOT WRITTEN: " + ErrorText(err) + " ");
+    return;
   }
   if (exists && AskKey(" " + CutTo(name, 40) + " exists. Overwrite it? (Y/N) ", "YN") != 0) return;
-  uint16_t err = pc::kDosOk;
   if (IsDeviceName(target)) {
     uint16_t handle = 0;
     err = pc::CreateFile(target, 0, handle);

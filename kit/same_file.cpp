@@ -6,21 +6,23 @@
 
 namespace kit {
 
-bool SameFile(std::string_view name1, std::string_view name2, uint16_t& errorCode) {
+bool SameFile(std::string_view name1, std::string_view name2, uint16_t& errorCode, uint16_t* dosError) {
   const uint16_t pending = pc::PeekDosError();
   errorCode = 0;
+  uint16_t rc = pc::kDosOk;
   bool same = false;
   uint8_t attr = 0;
   pc::HostFileId first, second;
-  if (pc::GetFileAttr(name1, attr) != pc::kDosOk || pc::GetHostFileId(name1, first) != pc::kDosOk) {
+  if ((rc = pc::GetFileAttr(name1, attr)) != pc::kDosOk || (rc = pc::GetHostFileId(name1, first)) != pc::kDosOk) {
     errorCode = 1;
-  } else if (uint16_t rc = pc::GetFileAttr(name2, attr); rc != pc::kDosOk) {
+  } else if ((rc = pc::GetFileAttr(name2, attr)) != pc::kDosOk) {
     if (rc != pc::kFileNotFound) errorCode = 2;
-  } else if (pc::GetHostFileId(name2, second) != pc::kDosOk) {
+  } else if ((rc = pc::GetHostFileId(name2, second)) != pc::kDosOk) {
     errorCode = 2;
   } else {
     same = first == second;
   }
+  if (dosError) *dosError = errorCode != 0 ? rc : uint16_t(pc::kDosOk);
   pc::SetDosError(pending);
   return same;
 }

@@ -213,6 +213,7 @@ void ApplyDateTimeAttr(std::string_view fullName, std::string_view changeSpec, u
   uint32_t stamp = 0;
   uint8_t attr = 0;
   uint16_t err = ReadFacts(name, stamp, attr);
+  const bool looked = err == 0;  // no step was made before
   const uint8_t had = attr & kChangeable;
   // The attributes first: the host refuses them more often (an attribute it
   // cannot keep), and they can be put back exactly, a time to the second
@@ -231,15 +232,32 @@ void ApplyDateTimeAttr(std::string_view fullName, std::string_view changeSpec, u
       pc::CloseFile(h);
     }
   }
-  bool stuck = false;
-  if (err != 0 && attrChanged) stuck = pc::SetFileAttr(name, had) != 0;
-  pc::SetDosError(pending);
-  if (err == 0) return;
-  if (stuck) {
-    Failure(name, "ATTRIBUTES CHANGED, DATE AND TIME NOT: " + DosErrorText(err));
-  } else {
-    Failure(name, "NOT CHANGED: " + DosErrorText(err));
+  if (err != 0 && attrChanged) pc::SetFileAttr(name, had);
+  if (err == 0) {
+    pc::SetDosError(pending);
+    return;
   }
+  // What the file has now, looked at again: the message says exactly that
+  // (a step that failed, and a way back that failed too, can leave any
+  // part of it made).
+  uint32_t nowStamp = 0;
+  uint8_t nowAttr = 0;
+  const bool known = looked && ReadFacts(name, nowStamp, nowAttr) == 0;
+  nowAttr &= kChangeable;
+  pc::SetDosError(pending);
+  std::string what;
+  if (!looked) {
+    what = "NOT CHANGED: ";
+  } else if (!known) {
+    what = "MAYBE PARTLY CHANGED: ";
+  } else if (nowStamp == stamp && nowAttr == had) {
+    what = "NOT CHANGED: ";
+  } else if (nowStamp == stamp && nowAttr == wantedAttr) {
+    what = "ATTRIBUTES CHANGED, DATE AND TIME NOT: ";
+  } else {
+    what = "PARTLY CHANGED, NOW " + FieldsText(nowStamp, nowAttr) + ": ";
+  }
+  Failure(name, what + DosErrorText(err));
 }
 
 bool ChangeDateTimeAttr(uint8_t onlyAsk) {

@@ -10,8 +10,25 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/find.h"
 
 namespace kvn::ovr {
+
+namespace {
+
+bool HoldsEntries(std::string_view dir) {
+  const uint16_t pending = pc::PeekDosError();
+  pc::SearchRec rec;
+  bool holds = false;
+  for (uint16_t err = pc::FindFirst(kit::AddBackslash(dir) + "*.*", 0x37, rec); err == pc::kDosOk && !holds;
+       err = pc::FindNext(rec))
+    holds = rec.name != "." && rec.name != "..";
+  pc::FindClose(rec);
+  pc::SetDosError(pending);
+  return holds;
+}
+
+}  // namespace
 
 bool DeleteEntry(uint8_t pane, std::string_view name) {
   const std::string file = kit::FilePart(name);
@@ -35,8 +52,9 @@ bool DeleteEntry(uint8_t pane, std::string_view name) {
   if (attr.Directory()) {
     err = pc::RemoveDir(name);
     pc::DosError();
-    // DOS gives 5 for a directory that still holds entries.
-    if (err == pc::kAccessDenied) {
+    // DOS gives 5 for a directory that still holds entries, and for one
+    // the host refuses to remove.
+    if (err == pc::kAccessDenied && HoldsEntries(name)) {
       EntryFailure(" UNABLE TO DELETE " + file + ": THE DIRECTORY IS NOT EMPTY ! ");
       return false;
     }

@@ -12,6 +12,7 @@
 #include "kit/strings.h"
 #include "ovr/rename_entry.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "settings/info_panel.h"
 #include "settings/panes.h"
@@ -71,8 +72,15 @@ bool MakeDirectory() {
   }
   common::MakeDirs(dir);
   uint16_t err = pc::DosError();
-  if (err != 0 || !common::DirExists(dir)) {
-    EntryFailure(" UNABLE TO MAKE " + kit::CutTo(dir, 50) + ": " + DosErrorText(err ? err : pc::kAccessDenied) + " ! ");
+  if (err == 0 && !common::DirExists(dir)) {
+    // Not there after all, or only not seen: what the look says.
+    uint8_t attr = 0;
+    err = pc::GetFileAttr(dir, attr);
+    pc::DosError();
+    if (err == 0 && !pc::FileAttr(attr).Directory()) err = pc::kAccessDenied;
+  }
+  if (err != 0) {
+    EntryFailure(" UNABLE TO MAKE " + kit::CutTo(dir, 50) + ": " + DosErrorText(err) + " ! ");
     return false;
   }
   // The tree of the drive shown: read again, the bar on the new directory.

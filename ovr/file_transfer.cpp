@@ -169,18 +169,22 @@ struct FileFacts {
   std::string shortName;
 };
 
-// The time and size of a file found by Facts, through a handle of its own.
-void ReadTimeAndSize(std::string_view name, FileFacts& facts) {
-  if (!facts.found || facts.known || (facts.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume))) return;
+// The time and size of a file found by Facts, through a handle of its own;
+// 0, or the DOS error that kept them from being read.
+uint16_t ReadTimeAndSize(std::string_view name, FileFacts& facts) {
+  if (!facts.found || facts.known || (facts.attr & (pc::FileAttr::kDirectory | pc::FileAttr::kVolume))) return 0;
   const uint16_t pending = pc::PeekDosError();
   uint16_t h = 0;
-  if (pc::OpenFile(name, pc::kOpenRead, h) == 0) {
+  uint16_t error = pc::OpenFile(name, pc::kOpenRead, h);
+  if (error == 0) {
     uint32_t end = 0;
-    facts.known = pc::GetFileTime(h, facts.time) == 0 && pc::SeekFile(h, 0, pc::kSeekEnd, end) == 0;
+    if ((error = pc::GetFileTime(h, facts.time)) == 0) error = pc::SeekFile(h, 0, pc::kSeekEnd, end);
+    facts.known = error == 0;
     facts.size = end;
     pc::CloseFile(h);
   }
   pc::SetDosError(pending);
+  return error;
 }
 
 // Looked up by name rather than searched for: a search of a directory the
@@ -272,10 +276,12 @@ uint16_t SetAttrOf(const Names& names, std::string_view name, uint8_t attr) {
   return names.host ? pc::LongSetFileAttr(name, attr) : pc::SetFileAttr(name, attr);
 }
 
-pc::HostFileId IdOf(std::string_view name) {
+pc::HostFileId IdOf(std::string_view name, uint16_t* error = nullptr) {
   const uint16_t pending = pc::PeekDosError();
   pc::HostFileId id;
-  if (pc::GetHostFileId(name, id) != 0) id = pc::kNoHostFile;
+  const uint16_t err = pc::GetHostFileId(name, id);
+  if (err != 0) id = pc::kNoHostFile;
+  if (error) *error = err;
   pc::SetDosError(pending);
   return id;
 }
@@ -347,7 +353,8 @@ Ready Prepare(const Names& names, bool ask, Prepared& prepared) {
   FileFacts& from = prepared.source;
   from = Facts(source, false);
   if (!from.found) {
-    Failure(names.sourceShown, "THE FILE IS NO LONGER THERE");
+    const bool gone = from.error == pc::kFileNotFound || from.error == pc::kPathNotFound;
+    Failure(names.sourceShown, gone ? "THE FILE IS NO LONGER THERE" : "CANNOT BE READ: " + DosErrorText(from.error));
     return Ready::Failed;
   }
   if (from.attr & pc::FileAttr::kDirectory) {
@@ -356,10 +363,18 @@ Ready Prepare(const Names& names, bool ask, Prepared& prepared) {
   }
   FileFacts to = names.host ? DestHostFacts(names, ask) : Facts(dest, false);
   prepared.destFound = to.found;
-  if (to.found) prepared.agreed = names.host ? to.id : IdOf(dest);
+  if (to.found) {
+    // The file the user is shown is the only one that may be replaced.
+    uint16_t error = 0;
+    prepared.agreed = names.host ? to.id : IdOf(dest, &error);
+    if (error != 0) {
+      Failure(names.destShown, "THE DESTINATION CANNOT BE REACHED: " + DosErrorText(error));
+      return Ready::Failed;
+    }
+  }
   if (!to.found) {
     if (to.error != pc::kFileNotFound) {
-      Failure(names.destShown, "THE DESTINATION CANNOT BE REACHED");
+      Failure(names.destShown, "THE DESTINATION CANNOT BE REACHED: " + DosErrorText(to.error));
       return Ready::Failed;
     }
     return Ready::Go;
@@ -506,17 +521,31 @@ bool CopyOne(const Names& names, const common::CopyKnown& known, const pc::HostF
 }
 
 // The copy of a move between drives or host file systems is only trusted
-// when it has the source's size and time.
+// when it has the source's size and time. True when it has; otherwise the
+// user is told why the source is kept.
 bool CopyMatches(const Names& names) {
-  const FileFacts a = Facts(names.source), b = DestFacts(names);
-  return a.known && b.known && a.size == b.size && a.time == b.time;
+  FileFacts a = Facts(names.source, false), b = DestFacts(names, false);
+  uint16_t error = a.found ? ReadTimeAndSize(names.source, a) : a.error;
+  if (error == 0) error = b.found ? ReadTimeAndSize(names.dest, b) : b.error;
+  if (error != 0) {
+    Failure(names.destShown, "THE COPY CANNOT BE CHECKED (" + DosErrorText(error) + "): THE SOURCE IS KEPT");
+    return false;
+  }
+  if (a.size == b.size && a.time == b.time) return true;
+  Failure(names.destShown, "THE COPY DOES NOT MATCH THE SOURCE, WHICH IS KEPT");
+  return false;
 }
 
 // Deletes a file, through its read-only bit if it has one; 0 or the DOS
 // error (the attributes come back when the delete fails).
 uint16_t DeleteThrough(std::string_view name, uint8_t attr) {
   const uint16_t pending = pc::PeekDosError();
-  if (attr & pc::FileAttr::kReadOnly) pc::SetFileAttr(name, uint8_t(attr & ~pc::FileAttr::kReadOnly & 0x27));
+  if (attr & pc::FileAttr::kReadOnly) {
+    if (uint16_t err = pc::SetFileAttr(name, uint8_t(attr & ~pc::FileAttr::kReadOnly & 0x27))) {
+      pc::SetDosError(pending);
+      return err;
+    }
+  }
   uint16_t err = pc::DeleteFile(name);
   if (err != 0 && (attr & pc::FileAttr::kReadOnly)) pc::SetFileAttr(name, uint8_t(attr & 0x27));
   pc::SetDosError(pending);
@@ -604,10 +633,7 @@ void Settle() {
   }
   for (Deferred& d : work) {
     if (!d.ok || !d.move) continue;
-    if (!CopyMatches(d.names)) {
-      Failure(d.names.destShown, "THE COPY DOES NOT MATCH THE SOURCE, WHICH IS KEPT");
-      continue;
-    }
+    if (!CopyMatches(d.names)) continue;
     if (uint16_t err = DeleteThrough(d.names.source, d.sourceAttr))
       Failure(d.names.sourceShown, "COPIED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(err));
   }
@@ -622,11 +648,12 @@ void Defer(Deferred d) {
 // The one rename of a move that keeps the file as it is: within its drive,
 // or to another drive of the same host file system. 17 when it must be
 // copied instead.
-uint16_t RenameForMove(const Names& names, bool replacing, const pc::HostFileId& agreed) {
+uint16_t RenameForMove(const Names& names, bool replacing, const pc::HostFileId& agreed, uint16_t* stays) {
   const bool sameDrive = DriveOf(names.source) == DriveOf(names.dest);
   if (!names.host) {
     // No new data: nothing to sync before the switch.
-    return replacing ? pc::ReplaceFile(names.source, names.dest, {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never})
+    return replacing ? pc::ReplaceFile(names.source, names.dest,
+                                       {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never, .sourceNotRemoved = stays})
                      : pc::RenameFile(names.source, names.dest);
   }
   if (replacing) {
@@ -634,7 +661,10 @@ uint16_t RenameForMove(const Names& names, bool replacing, const pc::HostFileId&
     // within a drive.
     if (!sameDrive) return pc::kNotSameDevice;
     return pc::ReplaceFile(names.source, names.dest,
-                           {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never, .exactTarget = true});
+                           {.agreed = agreed,
+                            .sync = pc::ReplaceHow::Sync::Never,
+                            .exactTarget = true,
+                            .sourceNotRemoved = stays});
   }
   return sameDrive ? pc::LongRenameFile(names.source, names.dest) : pc::MoveAcrossDrives(names.source, names.dest);
 }
@@ -686,11 +716,21 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
   const uint16_t pending = pc::PeekDosError();
   if (OnOneHostFileSystem(names.source, names.dest)) {
     ShowCopying("Moving: ", names);
-    uint16_t err = RenameForMove(names, replacing, agreed);
+    uint16_t stays = 0;
+    uint16_t err = RenameForMove(names, replacing, agreed, &stays);
     // A rename refused because a file took the name meanwhile.
     if (!replacing && err == pc::kAccessDenied && DestFacts(names, false).found) err = pc::kEntryChanged;
     pc::SetDosError(pending);
     common::BlankBottomRows();
+    if (err == 0 && stays != 0) {
+      // Its name holds the moved file as well, or the file it replaced.
+      if (IdOf(names.source) == (names.host ? ExactFacts(names.dest).id : IdOf(names.dest))) {
+        Failure(names.sourceShown, "MOVED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(stays));
+      } else {
+        Failure(names.sourceShown, "MOVED; THE FILE IT REPLACED IS LEFT UNDER ITS NAME: " + DosErrorText(stays));
+      }
+      return false;
+    }
     if (err == 0) {
       Made(names);
       return true;
@@ -723,10 +763,7 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
     return false;
   }
   Made(names);
-  if (!CopyMatches(names)) {
-    Failure(names.destShown, "THE COPY DOES NOT MATCH THE SOURCE, WHICH IS KEPT");
-    return false;
-  }
+  if (!CopyMatches(names)) return false;
   uint16_t err = DeleteThrough(names.source, from.attr);
   if (err != 0) {
     Failure(names.sourceShown, "COPIED, BUT THE SOURCE CANNOT BE DELETED: " + DosErrorText(err));
@@ -791,6 +828,10 @@ void DeleteOneFile(std::string_view name, bool ask, bool& deleted) {
   deleted = false;
   const FileFacts facts = Facts(name, false);
   const std::string file = kit::FilePart(name);
+  if (!facts.found && facts.error != pc::kFileNotFound && facts.error != pc::kPathNotFound) {
+    Failure(name, "CANNOT BE DELETED: " + DosErrorText(facts.error));
+    return;
+  }
   if (!facts.found) {
     // Gone already: the list must let it go as well.
     deleted = true;

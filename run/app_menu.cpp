@@ -161,10 +161,16 @@ void SaveAppList() {
   std::string name;
   AskListName(" Name of file to store current list of applications.", name);
   if (name.empty()) return;
-  // The file the question is about is the only one the store replaces.
+  // The file the question is about is the only one the store replaces; one
+  // that cannot be looked at is not written over.
   pc::HostFileId agreed;
-  if (pc::GetHostFileId(name, agreed) != pc::kDosOk) agreed = pc::kNoHostFile;
+  const uint16_t looked = pc::GetHostFileId(name, agreed);
   pc::DosError();
+  if (looked != pc::kDosOk && looked != pc::kFileNotFound) {
+    ReportFailure(" Unable to write ", name + ": " + kit::DosErrorWords(looked) + " ");
+    return;
+  }
+  if (looked != pc::kDosOk) agreed = pc::kNoHostFile;
   if (kit::FileExists(name)) {
     bool escaped = false;
     if (!common::AskYesNo(escaped, " Overwrite " + name + " ?")) return;

@@ -6,6 +6,7 @@
 #include "common/flush_keyboard.h"
 #include "common/prompt_line.h"
 #include "core/overlaid.h"
+#include "kit/dos_error_words.h"
 #include "kit/dos_services.h"
 #include "kit/environment.h"
 #include "kit/input.h"
@@ -113,7 +114,7 @@ std::string SwapFailureText(SwapFailure failure) {
       if (pc::FullDosPath(kSwapFileName, full) != pc::kDosOk) full = std::string(kSwapFileName);
       const uint16_t error = LastSwapWriteError();
       return "Unable to write Kestravolin to the swap file " + full + ": " +
-             (error == 0 ? std::string("the disk is full") : "DOS error " + std::to_string(error)) + "!";
+             (error == 0 ? std::string("the disk is full") : kit::DosErrorWords(error)) + "!";
     }
     case SwapFailure::Shrink: return "DOS refused to free the memory for the program!";
     case SwapFailure::None: break;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kit/dos_error_words.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/disk.h"
 #include "pc/dos/errors.h"
@@ -72,6 +73,7 @@ struct ResidentState {
   pc::FarPtr savedBreak, savedCtrlC, savedDta;
   SwapFailure failure = SwapFailure::None;
   uint16_t writeError = 0;
+  uint16_t readError = 0;
 } resident;
 
 std::function<void()> whileOut;
@@ -167,7 +169,7 @@ bool EmsCopy(bool out) {
 bool FileCopy(bool out) {
   uint32_t start = SwapStart().Linear(), position = 0;
   if (uint16_t error = pc::SeekFile(resident.swapFileHandle, 0, pc::kSeekStart, position); error != pc::kDosOk) {
-    if (out) resident.writeError = error;
+    (out ? resident.writeError : resident.readError) = error;
     return false;
   }
   for (uint32_t n = 0; resident.remaining > 0; ++n) {
@@ -176,7 +178,7 @@ bool FileCopy(bool out) {
     uint16_t error = out ? pc::WriteFile(resident.swapFileHandle, image, count, done)
                          : pc::ReadFile(resident.swapFileHandle, image, count, done);
     if (error != pc::kDosOk || done != count) {
-      if (out) resident.writeError = error;
+      (out ? resident.writeError : resident.readError) = error;
       return false;
     }
     resident.remaining -= count;
@@ -207,20 +209,37 @@ bool SwapOut() {
   return true;
 }
 
-// The image cannot come back: the program cannot go on.
-[[noreturn]] void Abandon() {
+// The image cannot come back: the program cannot go on. Why is said on
+// standard error, which the terminal shows once the program is gone.
+[[noreturn]] void Abandon(std::string_view why = {}) {
+  if (!why.empty()) {
+    const std::string line = std::string(why) + "\r\n";
+    uint32_t done = 0;
+    pc::WriteFile(2, line.data(), uint32_t(line.size()), done);
+  }
   ReleaseSwapStore();
   pc::TerminateProgram(1);
 }
 
+// A read of the swap file that fails is made again from its start: the
+// image there is the program's only copy.
+constexpr int kReadBackTries = 3;
+
 void SwapIn() {
-  resident.remaining = resident.bytesToSwap;
   if (resident.imageInEms) {
-    if (!EmsCopy(false)) Abandon();
+    resident.remaining = resident.bytesToSwap;
+    if (!EmsCopy(false)) Abandon("Unable to read Kestravolin back from EMS!");
     pc::EmsRestorePageMap(resident.emsHandle);
     return;
   }
-  if (!FileCopy(false)) Abandon();
+  for (int i = 0; i < kReadBackTries; ++i) {
+    resident.remaining = resident.bytesToSwap;
+    if (FileCopy(false)) return;
+  }
+  const uint16_t error = resident.readError;
+  Abandon("Unable to read Kestravolin back from the swap file " +
+          std::string(state.SwapFileName.data(), state.SwapFileName.size() - 1) + ": " +
+          (error == 0 ? std::string("it was cut short") : kit::DosErrorWords(error)) + "!");
 }
 
 void PutString(pc::FarPtr at, std::string_view text) { std::memcpy(pc::Mem(at), text.data(), text.size()); }
@@ -271,6 +290,7 @@ void SwapOutExecSwapIn(std::string_view programPath, std::string_view commandTai
   resident.result = 1;
   resident.failure = SwapFailure::None;
   resident.writeError = 0;
+  resident.readError = 0;
 
   resident.savedBreak = pc::GetIntVec(0x1B);
   resident.savedCtrlC = pc::GetIntVec(0x23);
@@ -354,6 +374,7 @@ int16_t RunSwapped(std::string_view commandLine, bool useShell, RunEventProc onE
 
   resident.failure = SwapFailure::None;
   resident.writeError = 0;
+  resident.readError = 0;
   if (!PrepareSwapStore(swapName)) {
     pc::DosError();
     pc::SetDosError(uint16_t(kRunNoStore));

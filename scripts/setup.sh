@@ -14,7 +14,7 @@
 set -euo pipefail
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev libvterm-dev tmux attr libzip-dev liblhasa-dev lhasa zip unzip)
+pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev libvterm-dev tmux attr libzip-dev liblhasa-dev lhasa zip unzip strace)
 optional=(libbenchmark-dev)
 for a in "$@"; do
   case $a in

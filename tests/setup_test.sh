@@ -9,7 +9,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kvn-setup-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 bash=$(command -v bash)
 
-all="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev libvterm-dev tmux attr libzip-dev liblhasa-dev lhasa zip unzip"
+all="cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev libvterm-dev tmux attr libzip-dev liblhasa-dev lhasa zip unzip strace"
 # Each case: its name, the user's id, whether sudo is there, what is
 # installed, the options, the exit code, the line it says and what it asks
 # apt-get for ("-": nothing).

@@ -3,10 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/archivers/members.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/dos/long_files.h"
@@ -109,12 +111,42 @@ uint16_t DosFile::Close() {
   return CloseFile(handle_);
 }
 
+std::string DosErrorText(uint16_t rc) {
+  const char* words = nullptr;
+  switch (rc) {
+    case 2: words = "file not found"; break;
+    case 3: words = "path not found"; break;
+    case 4: words = "too many open files"; break;
+    case 5: words = "access denied"; break;
+    case 8: words = "not enough memory"; break;
+    case 17: words = "not same drive"; break;
+    case 19: words = "write protected"; break;
+    case 21: words = "drive not ready"; break;
+    case 29: words = "write fault"; break;
+    case 30: words = "read fault"; break;
+    case 31: words = "general failure"; break;
+    case 32: words = "file in use"; break;
+    case 34: words = "changed since it was listed"; break;
+    case 39: words = "disk full"; break;
+    case 80: words = "name exists"; break;
+    default: break;
+  }
+  return "DOS error " + std::to_string(rc) + (words ? std::string(", ") + words : std::string());
+}
+
+namespace {
+uint16_t archiveDosError = 0;
+}  // namespace
+
+uint16_t TakeArchiveDosError() { return std::exchange(archiveDosError, 0); }
+void NoteArchiveDosError(uint16_t rc) { archiveDosError = rc; }
+
 bool WriteAll(uint16_t handle, const void* data, size_t size, std::string& error) {
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
     uint32_t want = uint32_t(std::min<size_t>(size, 1u << 30)), done = 0;
     if (uint16_t rc = WriteFile(handle, p, want, done)) {
-      error = "cannot write (DOS error " + std::to_string(rc) + ")";
+      error = "cannot write (" + DosErrorText(rc) + ")";
       return false;
     }
     if (done != want) {
@@ -134,11 +166,14 @@ std::string WithBackslash(std::string dir) {
   return dir;
 }
 
-void Walk(const std::string& dir, const std::string& below, const std::string& pattern, bool recurse,
-          uint8_t mask, std::vector<FoundFile>& out) {
+// 0, or the DOS error of a directory whose reading failed: what it holds
+// is not known, and a part of it is not taken for all of it.
+uint16_t Walk(const std::string& dir, const std::string& below, const std::string& pattern, bool recurse, uint8_t mask,
+              std::vector<FoundFile>& out, std::string& failed) {
   SearchRec rec;
   std::vector<std::string> subdirs;
-  for (uint16_t rc = FindFirst(dir + "*.*", mask | FileAttr::kDirectory, rec); rc == 0; rc = FindNext(rec)) {
+  uint16_t rc = FindFirst(dir + "*.*", mask | FileAttr::kDirectory, rec);
+  for (; rc == 0; rc = FindNext(rec)) {
     if (rec.name == "." || rec.name == "..") continue;
     if (rec.attr & FileAttr::kDirectory) {
       if (recurse) subdirs.push_back(rec.name);
@@ -148,7 +183,14 @@ void Walk(const std::string& dir, const std::string& below, const std::string& p
     if (!MatchesDosPattern(rec.name, pattern)) continue;
     out.push_back({dir + rec.name, below + rec.name, rec.attr, rec.time, rec.size});
   }
-  for (const std::string& sub : subdirs) Walk(dir + sub + "\\", below + sub + "\\", pattern, recurse, mask, out);
+  FindClose(rec);
+  if (rc != kNoMoreFiles && rc != kFileNotFound) {
+    failed = dir;
+    return rc;
+  }
+  for (const std::string& sub : subdirs)
+    if (uint16_t error = Walk(dir + sub + "\\", below + sub + "\\", pattern, recurse, mask, out, failed)) return error;
+  return 0;
 }
 
 }  // namespace
@@ -156,13 +198,14 @@ void Walk(const std::string& dir, const std::string& below, const std::string& p
 namespace {
 
 // The long search of one directory and those below it: host names, a
-// pattern matched against the host name or the 8.3 name without case.
-void WalkLong(const std::string& dir, const std::string& below, const std::string& pattern, bool recurse,
-              uint8_t allowed, std::vector<FoundFile>& out) {
+// pattern matched against the host name or the 8.3 name without case. 0,
+// or the DOS error of a directory whose reading failed, as Walk.
+uint16_t WalkLong(const std::string& dir, const std::string& below, const std::string& pattern, bool recurse,
+                  uint8_t allowed, std::vector<FoundFile>& out, std::string& failed) {
   LongSearchRec rec;
   std::vector<std::string> subdirs;
-  for (uint16_t rc = LongFindFirst(dir + "*", allowed | FileAttr::kDirectory, 0, rec); rc == 0;
-       rc = LongFindNext(rec)) {
+  uint16_t rc = LongFindFirst(dir + "*", allowed | FileAttr::kDirectory, 0, rec);
+  for (; rc == 0; rc = LongFindNext(rec)) {
     if (rec.longName == "." || rec.longName == "..") continue;
     // A host name that cannot stand in a path (a backslash in it, a
     // device's name) is reached by its 8.3 name, and stored under it.
@@ -180,7 +223,15 @@ void WalkLong(const std::string& dir, const std::string& below, const std::strin
     }
     out.push_back({dir + name, below + name, rec.attr, rec.time, uint32_t(rec.size), true});
   }
-  for (const std::string& sub : subdirs) WalkLong(dir + sub + "\\", below + sub + "\\", pattern, recurse, allowed, out);
+  LongFindClose(rec);
+  if (rc != kNoMoreFiles && rc != kFileNotFound) {
+    failed = dir;
+    return rc;
+  }
+  for (const std::string& sub : subdirs)
+    if (uint16_t error = WalkLong(dir + sub + "\\", below + sub + "\\", pattern, recurse, allowed, out, failed))
+      return error;
+  return 0;
 }
 
 bool FindLongFiles(std::string_view wanted, bool recurse, bool withHidden, std::vector<FoundFile>& out,
@@ -192,21 +243,32 @@ bool FindLongFiles(std::string_view wanted, bool recurse, bool withHidden, std::
     return false;
   }
   uint8_t attr = 0;
-  if (full.back() == '\\' || (LongGetFileAttr(full, attr) == 0 && (attr & FileAttr::kDirectory)))
-    full = WithBackslash(full) + "*";
+  uint16_t rc = full.back() == '\\' ? 0 : LongGetFileAttr(full, attr);
+  // A name with wildcards, or one not there, is a pattern; one that cannot
+  // be looked at says why.
+  if (rc != 0 && rc != kFileNotFound && rc != kPathNotFound && full.find_first_of("*?") == std::string::npos) {
+    error = "cannot read " + Shown(full) + " (" + DosErrorText(rc) + ")";
+    return false;
+  }
+  if (full.back() == '\\' || (rc == 0 && (attr & FileAttr::kDirectory))) full = WithBackslash(full) + "*";
   size_t cut = full.find_last_of('\\');
   std::string dir = full.substr(0, cut + 1), pattern = full.substr(cut + 1);
   // The directory in its host names, so that what is found is named as
   // the host has it.
   std::string hostDir = dir;
-  if (dir.size() > 3 && LongNameForm(dir.substr(0, dir.size() - 1), NameForm::Long, hostDir) != 0) {
-    error = "path not found " + dir;
+  if (dir.size() > 3 && (rc = LongNameForm(dir.substr(0, dir.size() - 1), NameForm::Long, hostDir)) != 0) {
+    error = rc == kFileNotFound || rc == kPathNotFound ? "path not found " + Shown(dir)
+                                                       : "cannot read " + Shown(dir) + " (" + DosErrorText(rc) + ")";
     return false;
   }
   hostDir = WithBackslash(hostDir);
   if (pattern == "*.*") pattern = "*";
   uint8_t allowed = withHidden ? FileAttr::kHidden | FileAttr::kSystem : 0;
-  WalkLong(hostDir, "", pattern, recurse, allowed, out);
+  std::string failed;
+  if ((rc = WalkLong(hostDir, "", pattern, recurse, allowed, out, failed))) {
+    error = "cannot read " + Shown(failed) + " (" + DosErrorText(rc) + ")";
+    return false;
+  }
   return true;
 }
 
@@ -222,17 +284,28 @@ bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vect
     return false;
   }
   uint8_t attr = 0;
-  if (full.back() == '\\' || (GetFileAttr(full, attr) == 0 && (attr & FileAttr::kDirectory)))
-    full = WithBackslash(full) + "*.*";
+  uint16_t rc = full.back() == '\\' ? 0 : GetFileAttr(full, attr);
+  // A name with wildcards, or one not there, is a pattern; one that cannot
+  // be looked at says why.
+  if (rc != 0 && rc != kFileNotFound && rc != kPathNotFound && full.find_first_of("*?") == std::string::npos) {
+    error = "cannot read " + full + " (" + DosErrorText(rc) + ")";
+    return false;
+  }
+  if (full.back() == '\\' || (rc == 0 && (attr & FileAttr::kDirectory))) full = WithBackslash(full) + "*.*";
   size_t cut = full.find_last_of('\\');
   std::string dir = full.substr(0, cut + 1), pattern = internal::UpperAscii(full.substr(cut + 1));
-  if (dir.size() > 3 && GetFileAttr(dir.substr(0, dir.size() - 1), attr) != 0) {
-    error = "path not found " + dir;
+  if (dir.size() > 3 && (rc = GetFileAttr(dir.substr(0, dir.size() - 1), attr)) != 0) {
+    error = rc == kFileNotFound || rc == kPathNotFound ? "path not found " + dir
+                                                       : "cannot read " + dir + " (" + DosErrorText(rc) + ")";
     return false;
   }
   uint8_t mask = withHidden ? FileAttr::kHidden | FileAttr::kSystem | FileAttr::kReadOnly | FileAttr::kArchive
                             : FileAttr::kReadOnly | FileAttr::kArchive;
-  Walk(dir, "", pattern, recurse, mask, out);
+  std::string failed;
+  if ((rc = Walk(dir, "", pattern, recurse, mask, out, failed))) {
+    error = "cannot read " + failed + " (" + DosErrorText(rc) + ")";
+    return false;
+  }
   return true;
 }
 
@@ -250,6 +323,16 @@ bool TargetDirectory(std::string_view given, std::string& full, bool longNames) 
 bool IsDirectory(std::string_view name, bool longNames) {
   uint8_t attr = 0;
   return (longNames ? LongGetFileAttr(name, attr) : GetFileAttr(name, attr)) == 0 && (attr & FileAttr::kDirectory);
+}
+
+std::string TargetMissing(const std::string& dir, bool longNames) {
+  if (dir.size() <= 3) return {};  // a drive's root
+  uint8_t attr = 0;
+  const std::string name = dir.substr(0, dir.size() - 1);
+  const uint16_t rc = longNames ? LongGetFileAttr(name, attr) : GetFileAttr(name, attr);
+  if (rc == 0 && (attr & FileAttr::kDirectory)) return {};
+  if (rc == 0 || rc == kFileNotFound || rc == kPathNotFound) return "target directory " + Shown(dir) + " not found";
+  return "target directory " + Shown(dir) + ": cannot be read (" + DosErrorText(rc) + ")";
 }
 
 bool MakeDirectories(const std::string& dir) {
@@ -339,14 +422,14 @@ bool WorthPacking(const std::string& path, bool longNames) {
 const char* const kAppeared = "a file of that name turned up while it was written; that file stays";
 
 uint16_t PutInPlace(const std::string& temp, const std::string& path, bool replacing) {
-  return replacing ? ReplaceFile(temp, path) : RenameFile(temp, path);
+  // Every caller has the new file's data on the disk already.
+  return replacing ? ReplaceFile(temp, path, {.sync = ReplaceHow::Sync::Never}) : RenameFile(temp, path);
 }
 
 namespace {
 
-std::string DosErrorText(const char* what, uint16_t rc) {
-  return std::string(what) + " (DOS error " + std::to_string(rc) + ")";
-}
+// "cannot name the file (DOS error 5, access denied)".
+std::string WithCause(const char* what, uint16_t rc) { return std::string(what) + " (" + DosErrorText(rc) + ")"; }
 
 // The file services a NewFile is written through: the 8.3 ones, or for a
 // host-named path the long ones, where what is made counts only exactly.
@@ -414,7 +497,7 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   // and the 8.3 path means this entry and no other of its letters.
   std::string path = file.path;
   if (file.longNames && file.replacing) {
-    if (uint16_t rc = LongNameForm(file.path, NameForm::Short, path)) return DosErrorText("cannot find the file", rc);
+    if (uint16_t rc = LongNameForm(file.path, NameForm::Short, path)) return WithCause("cannot find the file", rc);
   }
   const bool viaDos = !file.longNames || file.replacing;
   // A name of the drive's current directory ("D:name") has its folder in
@@ -424,23 +507,24 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   uint16_t handle = 0;
   const bool direct = file.empty && !file.replacing;
   if (direct) {
-    if (uint16_t rc = calls.CreateNew(path, handle))
-      return rc == 80 ? kAppeared : DosErrorText("cannot create the file", rc);
+    if (uint16_t rc = calls.CreateNew(path, handle)) return rc == 80 ? kAppeared : WithCause("cannot create the file", rc);
     temp = path;
   } else if (uint16_t rc = CreateTempFile(dir, 0, temp, handle)) {
-    return "cannot create a file in " + Shown(dir) + " (DOS error " + std::to_string(rc) + ")";
+    return "cannot create a file in " + Shown(dir) + " (" + DosErrorText(rc) + ")";
   }
   // The temporary file is named as CreateTempFile gives it: in 8.3 names
   // for an 8.3 directory, else as the host holds it.
   const FileCalls tempCalls{direct ? file.longNames : !viaDos};
   std::string error;
   bool ok = produce(context, handle, error);
-  if (ok && SetFileTime(handle, file.stamp) != 0) ok = false, error = "cannot set the date";
+  if (ok)
+    if (uint16_t rc = SetFileTime(handle, file.stamp))
+      ok = false, error = "cannot set the date (" + DosErrorText(rc) + ")";
   // The old file goes only once the new one's data is on the disk: a
   // crash between leaves one of them whole under the name.
   if (ok && file.replacing)
-    if (uint16_t rc = CommitFile(handle)) ok = false, error = DosErrorText("cannot write", rc);
-  if (CloseFile(handle) != 0 && ok) ok = false, error = "cannot close";
+    if (uint16_t rc = CommitFile(handle)) ok = false, error = WithCause("cannot write", rc);
+  if (uint16_t rc = CloseFile(handle); rc != 0 && ok) ok = false, error = WithCause("cannot close", rc);
   const uint8_t attr = file.attr & (FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kArchive);
   // The attributes come with the file: set before it takes the name.
   if (ok && attr != FileAttr::kArchive) tempCalls.SetAttr(temp, attr);
@@ -455,12 +539,14 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   if (direct) return {};
   const bool unlocked = file.replacing && (file.oldAttr & FileAttr::kReadOnly);
   if (unlocked) SetFileAttr(path, file.oldAttr & ~FileAttr::kReadOnly);
-  const uint16_t rc = file.replacing ? ReplaceFile(temp, path) : calls.Rename(temp, path);
+  // The new file's data is on the disk already (committed above).
+  const uint16_t rc =
+      file.replacing ? ReplaceFile(temp, path, {.sync = ReplaceHow::Sync::Never}) : calls.Rename(temp, path);
   if (rc != 0) {
     if (unlocked) SetFileAttr(path, file.oldAttr);
     drop();
     if (!file.replacing && calls.Exists(path)) return kAppeared;
-    return DosErrorText(file.replacing ? "cannot replace the file" : "cannot name the file", rc);
+    return WithCause(file.replacing ? "cannot replace the file" : "cannot name the file", rc);
   }
   return {};
 }

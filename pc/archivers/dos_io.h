@@ -59,6 +59,13 @@ class DosFile {
   bool open_ = false;
 };
 
+// A DOS error as the archivers' lines say it: "DOS error 29, write fault".
+std::string DosErrorText(uint16_t rc);
+// The DOS error of the archive's own file that made the ZIP library's last
+// call fail (0: none, the library's own reason stands), taken as read.
+uint16_t TakeArchiveDosError();
+void NoteArchiveDosError(uint16_t rc);
+
 // All of `size` bytes to `handle`; false with "disk full" or the DOS error.
 bool WriteAll(uint16_t handle, const void* data, size_t size, std::string& error);
 
@@ -96,6 +103,12 @@ bool TargetDirectory(std::string_view given, std::string& full, bool longNames =
 // True for a directory of that name (a DOS name, or with `longNames` any
 // name the long-name services take).
 bool IsDirectory(std::string_view name, bool longNames);
+
+// "" when the target directory (a full DOS path ending in "\"; with
+// `longNames`, as TargetDirectory gives it) is there, else what the line
+// says of it ("target directory C:\OUT\ not found", or why it cannot be
+// looked at).
+std::string TargetMissing(const std::string& dir, bool longNames = false);
 
 // Makes the directories of `dir` (a full DOS path ending in "\") that are
 // missing. False when one cannot be made.

@@ -12,6 +12,7 @@
 #include "pc/archivers/zip_common.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/long_names.h"
 #include "pc/dos/paths.h"
@@ -202,15 +203,16 @@ bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name
   }
   const uint64_t dataAt = out.Position();
   uint16_t in = 0;
-  if (OpenForReading(f.full, f.longNames, kOpenRead | kShareDenyWrite, in) != 0) {
-    error = "cannot open " + Shown(f.full);
+  if (uint16_t rc = OpenForReading(f.full, f.longNames, kOpenRead | kShareDenyWrite, in)) {
+    error = "cannot open " + Shown(f.full) + " (" + DosErrorText(rc) + ")";
     return false;
   }
   DosFile input(in);
   std::vector<uint8_t> buf(64 * 1024);
   auto read = [&](uint32_t& got) {
-    if (ReadFile(in, buf.data(), uint32_t(buf.size()), got) == 0) return true;
-    error = "cannot read " + Shown(f.full);
+    uint16_t rc = ReadFile(in, buf.data(), uint32_t(buf.size()), got);
+    if (rc == 0) return true;
+    error = "cannot read " + Shown(f.full) + " (" + DosErrorText(rc) + ")";
     return false;
   };
   uint32_t got = 0;
@@ -287,6 +289,13 @@ bool WriteMember(ArchiveWriter& out, const FoundFile& f, const std::string& name
 constexpr const char* kNotLzh = "not an LZH archive, or a damaged one";
 constexpr const char* kEndsEarly = "the archive ends early or is damaged";
 
+// Why the members of the archive end where they do: a read that failed, or
+// the archive itself.
+std::string Damage(const LzhArchive& lzh, const char* damaged) {
+  if (uint16_t rc = lzh.ReadError()) return "cannot read the archive (" + DosErrorText(rc) + ")";
+  return lzh.NoMembers() ? kNotLzh : damaged;
+}
+
 int List(const std::string& archive, const std::vector<std::string>& patterns, bool paths, bool longNames) {
   LzhArchive lzh;
   std::string error;
@@ -319,7 +328,7 @@ int List(const std::string& archive, const std::vector<std::string>& patterns, b
                 (unsigned long long)total, (unsigned long long)packed,
                 total ? 100.0 * double(packed) / double(total) : 100.0);
   Print(line);
-  if (lzh.EndsDamaged()) return Fail(archive + ": " + (lzh.NoMembers() ? kNotLzh : kEndsEarly), kErrors);
+  if (lzh.EndsDamaged()) return Fail(archive + ": " + Damage(lzh, kEndsEarly), kErrors);
   return 0;
 }
 
@@ -366,7 +375,7 @@ int Extract(const std::string& archive, const std::string& target, const std::ve
     int outcome = unpacker.Finish();
     result = outcome == 0 ? 0 : outcome == 1 ? kWarning : kErrors;
   }
-  if (lzh.EndsDamaged()) return Fail(archive + ": " + (lzh.NoMembers() ? kNotLzh : kEndsEarly), kErrors);
+  if (lzh.EndsDamaged()) return Fail(archive + ": " + Damage(lzh, kEndsEarly), kErrors);
   if (matched == 0) return Fail("no matching members", kWarning);
   return result;
 }
@@ -393,7 +402,11 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
   // The members there are now, in order, with where they lie.
   std::vector<LzhMember> members;
   uint8_t attr = 0;
-  const bool exists = GetFileAttr(archive, attr) == 0;
+  const uint16_t looked = GetFileAttr(archive, attr);
+  // An archive that cannot be looked at is not taken for none.
+  if (looked != 0 && looked != kFileNotFound)
+    return Fail(archive + ": cannot be read (" + DosErrorText(looked) + ")", kErrors);
+  const bool exists = looked == 0;
   if (!exists && change != Change::Add && change != Change::Update)
     return Fail(archive + ": archive not found", kErrors);
   uint16_t oldHandle = 0;
@@ -402,11 +415,10 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
     LzhArchive lzh;
     if (!lzh.Open(archive, error)) return Fail(archive + ": " + error, kErrors);
     for (LzhMember m; lzh.Next(m);) members.push_back(std::move(m));
-    if (lzh.EndsDamaged())
-      return Fail(archive + ": " + (lzh.NoMembers() ? kNotLzh : "the archive is damaged") + "; it is left as it is",
-                  kErrors);
-    if (OpenFile(archive, kOpenRead | kShareDenyWrite, oldHandle) != 0)
-      return Fail(archive + ": cannot open", kErrors);
+    if (lzh.EndsDamaged() || lzh.ReadError())
+      return Fail(archive + ": " + Damage(lzh, "the archive is damaged") + "; it is left as it is", kErrors);
+    if (uint16_t rc = OpenFile(archive, kOpenRead | kShareDenyWrite, oldHandle))
+      return Fail(archive + ": cannot open (" + DosErrorText(rc) + ")", kErrors);
     old = DosFile(oldHandle);
   }
   // Host names are told apart by their case, 8.3 names are not.
@@ -445,7 +457,7 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
   std::string temp;
   uint16_t out = 0;
   if (uint16_t rc = CreateTempFile(archive.substr(0, cut + 1), 0, temp, out))
-    return Fail(archive + ": cannot create (DOS error " + std::to_string(rc) + ")", kErrors);
+    return Fail(archive + ": cannot create (" + DosErrorText(rc) + ")", kErrors);
   ArchiveWriter writer(out);
   bool ok = true;
   for (size_t i = 0; ok && i < members.size(); ++i) {
@@ -467,20 +479,20 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
   // The new archive's data reaches the disk before it takes the old one's
   // place, by one rename over it: a crash leaves one of them.
   if (ok && exists)
-    if (uint16_t rc = CommitFile(out)) ok = false, error = "cannot write (DOS error " + std::to_string(rc) + ")";
-  if (CloseFile(out) != 0 && ok) ok = false, error = "cannot close";
+    if (uint16_t rc = CommitFile(out)) ok = false, error = "cannot write (" + DosErrorText(rc) + ")";
+  if (uint16_t rc = CloseFile(out); rc != 0 && ok) ok = false, error = "cannot close (" + DosErrorText(rc) + ")";
   old.Close();
   if (ok)
     if (uint16_t rc = PutInPlace(temp, archive, exists))
-      ok = false, error = "cannot put the new archive in place (DOS error " + std::to_string(rc) + ")";
+      ok = false, error = "cannot put the new archive in place (" + DosErrorText(rc) + ")";
   if (!ok) {
     DeleteFile(temp);
     return Fail(archive + ": " + error + "; the archive is as it was", kErrors);
   }
   if (move)
     for (const FoundFile& f : adding)
-      if ((f.longNames ? LongDeleteFile(f.full) : DeleteFile(f.full)) != 0)
-        Print("LHARC: cannot delete " + Shown(f.full) + "\r\n");
+      if (uint16_t rc = f.longNames ? LongDeleteFile(f.full) : DeleteFile(f.full))
+        Print("LHARC: cannot delete " + Shown(f.full) + " (" + DosErrorText(rc) + ")\r\n");
   return 0;
 }
 
@@ -530,8 +542,7 @@ int RunLharc(const std::vector<std::string>& args) {
       }
       if (target.empty()) target = current;
       const DriveNames names = NamesOfDrive(target);
-      if (target.size() > 3 && !IsDirectory(target.substr(0, target.size() - 1), names.longNames))
-        return Fail("target directory " + Shown(target) + " not found", kWarning);
+      if (std::string why = TargetMissing(target, names.longNames); !why.empty()) return Fail(why, kWarning);
       return Extract(archive, target, patterns, command == 'x', overwrite, false, names);
     }
     default:

@@ -37,6 +37,7 @@ class BufferedFile {
     return 0;
   }
   uint64_t size() const { return size_; }
+  uint16_t error() const { return error_; }
   uint64_t at() const { return at_; }
   void SeekTo(uint64_t position) { at_ = position; }
   // Up to `count` bytes from the position on; -1 for a read error.
@@ -56,7 +57,10 @@ class BufferedFile {
       if (want >= kBuffer) {
         // A large read goes straight to its place.
         uint32_t got = 0;
-        if (ReadFile(handle_, dest + done, uint32_t(std::min<size_t>(want, 1u << 30)), got) != 0) return -1;
+        if (uint16_t rc = ReadFile(handle_, dest + done, uint32_t(std::min<size_t>(want, 1u << 30)), got)) {
+          error_ = rc;
+          return -1;
+        }
         physical_ += got;
         if (got == 0) break;
         done += got;
@@ -65,7 +69,10 @@ class BufferedFile {
       }
       buf_.resize(kBuffer);
       uint32_t got = 0;
-      if (ReadFile(handle_, buf_.data(), uint32_t(kBuffer), got) != 0) return -1;
+      if (uint16_t rc = ReadFile(handle_, buf_.data(), uint32_t(kBuffer), got)) {
+        error_ = rc;
+        return -1;
+      }
       physical_ += got;
       bufStart_ = at_;
       bufLen_ = got;
@@ -82,13 +89,17 @@ class BufferedFile {
       int64_t delta = int64_t(position) - int64_t(physical_);
       int32_t step = int32_t(std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX));
       uint32_t now = 0;
-      if (SeekFile(handle_, step, kSeekCurrent, now) != 0) return false;
+      if (uint16_t rc = SeekFile(handle_, step, kSeekCurrent, now)) {
+        error_ = rc;
+        return false;
+      }
       physical_ = now;
       if (step == 0) break;
     }
     return true;
   }
   uint16_t handle_ = 0;
+  uint16_t error_ = 0;
   bool open_ = false;
   uint64_t size_ = 0, at_ = 0, physical_ = 0;
   std::vector<uint8_t> buf_;
@@ -158,7 +169,7 @@ LzhArchive::~LzhArchive() = default;
 
 bool LzhArchive::Open(const std::string& path, std::string& error) {
   if (uint16_t rc = s_->file.Open(path)) {
-    error = rc == 2 || rc == 3 ? "archive not found" : "cannot open the archive (DOS error " + std::to_string(rc) + ")";
+    error = rc == 2 || rc == 3 ? "archive not found" : "cannot open the archive (" + DosErrorText(rc) + ")";
     return false;
   }
   s_->input = lha_input_stream_new(&kStreamType, &s_->file);
@@ -206,6 +217,8 @@ bool LzhArchive::Next(LzhMember& m) {
   if (extras.hasAttr) m.attr = extras.attr & 0x27;
   return true;
 }
+
+uint16_t LzhArchive::ReadError() const { return s_->file.error(); }
 
 namespace {
 
@@ -360,6 +373,8 @@ bool LzhArchive::EndsDamaged() {
   uint8_t b[8] = {};
   int64_t n = f.Read(b, sizeof b);
   if (n < 0) return true;
+  // Bytes there that cannot be read are no end of the archive.
+  if (n == 0 && from < f.size()) return true;
   if (n == 0 || b[0] == 0) return false;
   // No member at all: no archive, or one whose first header is damaged.
   if (count_ == 0) return true;

@@ -56,6 +56,9 @@ class LzhArchive {
   // be read. An archive that ends without its closing zero byte, or with
   // bytes after its members that are no member (padding), is whole.
   bool NoMembers() const { return count_ == 0; }
+  // The DOS error of the last read of the archive that failed (0: none): an
+  // archive that could not be read is no damaged one.
+  uint16_t ReadError() const;
   uint64_t FileSize() const;
   bool EndsDamaged();
 

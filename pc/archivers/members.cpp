@@ -214,7 +214,7 @@ bool CopyZipMember(void* context, uint16_t handle, std::string& error) {
     zip_int64_t n = zip_fread(c.file, buf.data(), buf.size());
     if (n < 0) {
       zip_error_t* e = zip_file_get_error(c.file);
-      error = zip_error_code_zip(e) == ZIP_ER_CRC ? "CRC error, the member is damaged" : zip_error_strerror(e);
+      error = ZipFailure(e);
       return false;
     }
     if (n == 0) break;
@@ -243,7 +243,7 @@ std::string ExtractMember(const std::string& archive, size_t index, const std::s
     }
     ZipCopy c{.file = zip_fopen_index(za, index, 0), .size = st.size};
     if (!c.file) {
-      error = zip_strerror(za);
+      error = ZipFailure(za);
       zip_discard(za);
       return error;
     }

@@ -51,7 +51,7 @@ bool CopyMember(void* context, uint16_t handle, std::string& error) {
   auto& r = *static_cast<Reading*>(context);
   zip_file_t* file = zip_fopen_index(r.za, r.index, 0);
   if (!file) {
-    error = zip_strerror(r.za);
+    error = ZipFailure(r.za);
     return false;
   }
   std::vector<char> buffer(64 * 1024);
@@ -61,7 +61,7 @@ bool CopyMember(void* context, uint16_t handle, std::string& error) {
     zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) {
       zip_error_t* e = zip_file_get_error(file);
-      error = zip_error_code_zip(e) == ZIP_ER_CRC ? "CRC error, the member is damaged" : zip_error_strerror(e);
+      error = ZipFailure(e);
       ok = false;
       break;
     }
@@ -78,11 +78,6 @@ bool CopyMember(void* context, uint16_t handle, std::string& error) {
     ok = false;
   }
   return ok;
-}
-
-bool TargetExists(const std::string& dir, bool longNames) {
-  if (dir.size() <= 3) return true;  // a drive's root
-  return IsDirectory(dir.substr(0, dir.size() - 1), longNames);
 }
 
 // A member's unix file type, when the archive was made on unix.
@@ -126,12 +121,18 @@ int RunPkunzip(const std::vector<std::string>& args) {
   if (target.empty()) target = current;
   names = NamesOfDrive(target);
   const bool longNames = names.longNames;
-  if (!TargetExists(target, longNames)) return Fail("target directory " + Shown(target) + " not found", 9);
+  if (std::string why = TargetMissing(target, longNames); !why.empty()) return Fail(why, 9);
 
   std::string error;
   ZipScan scan;
   zip_t* za = OpenZip(archive, ZIP_RDONLY | ZIP_CHECKCONS, error, &scan);
   if (!za) return Fail(archive + ": " + error, error == "archive not found" ? 9 : 3);
+  // Where the scan could not read the names, which of them hold a NUL byte
+  // is not known: nothing is unpacked under names that may not be theirs.
+  if (scan.error) {
+    zip_discard(za);
+    return Fail(archive + ": cannot read the archive (" + DosErrorText(scan.error) + ")", 3);
+  }
   // The library reads a NUL byte in a name as a blank; the central
   // directory says where one was.
   auto nulInName = [&](zip_int64_t i) {

@@ -55,7 +55,7 @@ std::string StoreWhatGrew(const std::string& archive, const std::vector<std::str
   if (names.empty()) return {};
   std::string error;
   zip_t* za = OpenZip(archive, 0, error);
-  if (!za) return error;
+  if (!za) return "its members are whole, but some are larger packed than stored: " + error;
   size_t grew = 0;
   for (const std::string& name : names) {
     zip_int64_t i = zip_name_locate(za, name.c_str(), ZIP_FL_ENC_RAW);
@@ -70,7 +70,7 @@ std::string StoreWhatGrew(const std::string& archive, const std::vector<std::str
     return {};
   }
   if (zip_close(za) != 0) {
-    error = std::string("its members are whole, but some are larger packed than stored: ") + zip_strerror(za);
+    error = std::string("its members are whole, but some are larger packed than stored: ") + ZipFailure(za);
     zip_discard(za);
     return error;
   }
@@ -127,7 +127,7 @@ int RunPkzip(const std::vector<std::string>& args) {
       }
     }
     if (zip_close(za) != 0) {
-      std::string why = zip_strerror(za);
+      std::string why = ZipFailure(za);
       zip_discard(za);
       return Fail(archive + ": cannot write: " + why, 14);
     }
@@ -177,7 +177,7 @@ int RunPkzip(const std::vector<std::string>& args) {
     zip_int64_t index = zip_file_add(za, member.c_str(), src, ZIP_FL_OVERWRITE | encoding);
     if (index < 0) {
       zip_source_free(src);
-      Print("PKZIP: cannot add " + Shown(f.full) + ": " + zip_strerror(za) + "\r\n");
+      Print("PKZIP: cannot add " + Shown(f.full) + ": " + ZipFailure(za) + "\r\n");
       continue;
     }
     // Data that does not pack (packed already, random) is stored: deflate
@@ -196,16 +196,18 @@ int RunPkzip(const std::vector<std::string>& args) {
     if (deflate) deflated.push_back(member);
   }
   if (zip_close(za) != 0) {
-    std::string why = zip_strerror(za);
+    std::string why = ZipFailure(za);
     zip_discard(za);
     return Fail(archive + ": not written, the archive is as it was: " + why, 14);
   }
+  // Every member arrived whole: a second writing that fails leaves some
+  // larger than they need be, which is said, and is no failure.
   if (std::string why = StoreWhatGrew(archive, deflated); !why.empty())
-    return Fail(archive + ": " + why, 14);
+    Print("PKZIP: " + archive + ": " + why + "\r\n");
   if (move) {
     for (const FoundFile& f : added)
-      if ((f.longNames ? LongDeleteFile(f.full) : DeleteFile(f.full)) != 0)
-        Print("PKZIP: cannot delete " + Shown(f.full) + "\r\n");
+      if (uint16_t rc = f.longNames ? LongDeleteFile(f.full) : DeleteFile(f.full))
+        Print("PKZIP: cannot delete " + Shown(f.full) + " (" + DosErrorText(rc) + ")\r\n");
   }
   return 0;
 }

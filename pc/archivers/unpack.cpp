@@ -4,6 +4,7 @@
 
 #include "pc/archivers/members.h"
 #include "pc/dos/dirs.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/dos/long_find.h"
@@ -26,6 +27,7 @@ struct Listing {
   // The names as the host has them with long names (a.txt and A.TXT are
   // two), else 8.3 names in upper case.
   std::unordered_map<std::string, Entry> names;
+  uint16_t error = 0;  // the DOS error that cut its reading short: what it holds is not known
 };
 
 std::string Plural(size_t n, std::string_view one, std::string_view many) {
@@ -82,17 +84,23 @@ struct Unpacker::State {
                              FileAttr::kArchive;
     if (Long()) {
       LongSearchRec rec;
-      for (uint16_t rc = LongFindFirst(dir + "*", kAll, 0, rec); rc == 0; rc = LongFindNext(rec)) {
+      uint16_t rc = LongFindFirst(dir + "*", kAll, 0, rec);
+      for (; rc == 0; rc = LongFindNext(rec)) {
         if (rec.longName == "." || rec.longName == ".." || (rec.attr & FileAttr::kVolume)) continue;
         l.names[rec.longName] = {rec.attr, rec.time, {}};
       }
+      LongFindClose(rec);
+      if (rc != kNoMoreFiles && rc != kFileNotFound) l.error = rc;
       return l;
     }
     SearchRec rec;
-    for (uint16_t rc = FindFirst(dir + "*.*", kAll, rec); rc == 0; rc = FindNext(rec)) {
+    uint16_t rc = FindFirst(dir + "*.*", kAll, rec);
+    for (; rc == 0; rc = FindNext(rec)) {
       if (rec.name == "." || rec.name == ".." || (rec.attr & FileAttr::kVolume)) continue;
       l.names[rec.name] = {rec.attr, rec.time, {}};
     }
+    FindClose(rec);
+    if (rc != kNoMoreFiles && rc != kFileNotFound) l.error = rc;
     return l;
   }
 
@@ -106,6 +114,10 @@ struct Unpacker::State {
     for (size_t at = dir.find('\\', target.size()); at != std::string::npos; at = dir.find('\\', at + 1)) {
       std::string parent = dir.substr(0, dir.rfind('\\', at - 1) + 1), name = dir.substr(parent.size(), at - parent.size());
       Listing& l = ListingOf(parent);
+      if (l.error) {
+        why = "cannot read the directory " + Shown(parent) + " (" + DosErrorText(l.error) + ")";
+        return Made::Failed;
+      }
       auto it = l.names.find(name);
       if (it != l.names.end()) {
         if (it->second.attr & FileAttr::kDirectory) continue;
@@ -114,7 +126,7 @@ struct Unpacker::State {
         return Made::Refused;
       }
       if (uint16_t rc = Long() ? LongMakeDir(dir.substr(0, at)) : pc::MakeDir(dir.substr(0, at))) {
-        why = "cannot make the directory " + Shown(dir.substr(0, at)) + " (DOS error " + std::to_string(rc) + ")";
+        why = "cannot make the directory " + Shown(dir.substr(0, at)) + " (" + DosErrorText(rc) + ")";
         return Made::Failed;
       }
       l.names[name] = {FileAttr::kDirectory, 0, std::string(made)};
@@ -205,8 +217,10 @@ void Unpacker::File(std::string_view stored, uint32_t stamp, uint8_t attr, std::
       case State::Made::Yes: break;
     }
   }
-  ++s.members;
   Listing& l = s.ListingOf(dir);
+  // Whether a file of that name stands there is not known: none is made.
+  if (l.error) return Fail(stored, "cannot read the directory " + Shown(dir) + " (" + DosErrorText(l.error) + ")");
+  ++s.members;
   NewFile file{.path = full, .stamp = stamp, .attr = attr, .empty = empty, .longNames = s.Long()};
   std::string replacedFrom;
   if (auto it = l.names.find(name); it != l.names.end()) {

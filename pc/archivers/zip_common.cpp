@@ -22,7 +22,15 @@ std::string ArchiveName(const std::string& given, const char* defaultExt) {
   return full;
 }
 
+std::string ZipFailure(zip_error_t* error) {
+  if (uint16_t rc = TakeArchiveDosError()) return DosErrorText(rc);
+  return zip_error_code_zip(error) == ZIP_ER_CRC ? "CRC error, the member is damaged" : zip_error_strerror(error);
+}
+
+std::string ZipFailure(zip_t* za) { return ZipFailure(zip_get_error(za)); }
+
 zip_t* OpenZip(const std::string& path, int flags, std::string& error, ZipScan* scan) {
+  TakeArchiveDosError();
   zip_error_t zerr;
   zip_error_init(&zerr);
   ZipScan scanned;
@@ -33,6 +41,8 @@ zip_t* OpenZip(const std::string& path, int flags, std::string& error, ZipScan* 
     // A name flagged UTF-8 that is not, perhaps: the library refuses the
     // archive whole; read through the scan's patches, its members come out.
     if (!scan) scanned = ScanZip(path, false);
+    // An archive the scan could not read is said to be one that cannot be read.
+    if (scanned.error) NoteArchiveDosError(scanned.error);
     if (scanned.ok && !scanned.patches.empty()) {
       zip_source_free(src);
       zip_error_fini(&zerr);
@@ -51,8 +61,10 @@ zip_t* OpenZip(const std::string& path, int flags, std::string& error, ZipScan* 
   }
   if (!za) {
     int code = zip_error_code_zip(&zerr);
-    if (code == ZIP_ER_NOENT || (code == ZIP_ER_OPEN && !(flags & ZIP_CREATE)) ||
-        (code == ZIP_ER_READ && zip_error_code_system(&zerr) == ENOENT))
+    const uint16_t dos = TakeArchiveDosError();
+    if (dos != 0 && dos != 2 && dos != 3) error = DosErrorText(dos);
+    else if (code == ZIP_ER_NOENT || (code == ZIP_ER_OPEN && !(flags & ZIP_CREATE)) ||
+             (code == ZIP_ER_READ && zip_error_code_system(&zerr) == ENOENT))
       error = "archive not found";
     else if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
       error = "not a ZIP archive, or a damaged one";

@@ -17,6 +17,10 @@ struct ZipScan;
 // UTF-8 is read with that name taken as the bytes of a Unix name. `scan`,
 // when given, gets what the central directory says of the names.
 zip_t* OpenZip(const std::string& path, int flags, std::string& error, ZipScan* scan = nullptr);
+// Why the library's last call on the archive failed: the DOS error of its
+// file where that was the cause, else the library's own words.
+std::string ZipFailure(zip_t* za);
+std::string ZipFailure(zip_error_t* error);
 // Member `index`'s name as a host name (ZipHostName of members.h); with
 // `longNames` false, the bytes as stored, which the 8.3 names are made of.
 std::string ZipMemberName(zip_t* za, zip_uint64_t index, bool longNames);

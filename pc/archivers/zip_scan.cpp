@@ -22,30 +22,29 @@ class Reader {
  public:
   explicit Reader(uint16_t handle) : handle_(handle) { SeekFile(handle, 0, kSeekEnd, size_); }
   uint64_t size() const { return size_; }
+  uint16_t error() const { return error_; }
   bool At(uint64_t at, size_t n, std::vector<uint8_t>& out) {
     out.resize(n);
     uint32_t position = 0, got = 0;
-    if (at + n > size_ || SeekFile(handle_, int32_t(at), kSeekStart, position) != 0) return false;
+    if (at + n > size_) return false;
+    if (uint16_t rc = SeekFile(handle_, int32_t(at), kSeekStart, position)) return error_ = rc, false;
     for (size_t done = 0; done < n; done += got) {
-      if (ReadFile(handle_, out.data() + done, uint32_t(std::min<size_t>(n - done, 1u << 24)), got) != 0 || got == 0)
-        return false;
+      if (uint16_t rc = ReadFile(handle_, out.data() + done, uint32_t(std::min<size_t>(n - done, 1u << 24)), got))
+        return error_ = rc, false;
+      if (got == 0) return false;
     }
     return true;
   }
 
  private:
   uint16_t handle_;
+  uint16_t error_ = 0;
   uint32_t size_ = 0;
 };
 
-}  // namespace
-
-ZipScan ScanZip(const std::string& path, bool longNames) {
+// The scan itself, of an open archive.
+ZipScan Scan(Reader& r) {
   ZipScan out;
-  uint16_t handle = 0;
-  if (OpenForReading(path, longNames, kOpenRead | kShareDenyNone, handle) != 0) return out;
-  DosFile file(handle);
-  Reader r(handle);
   // The end record: the last "PK\5\6" of the last 64 KB and 22 bytes.
   const uint64_t tailSize = std::min<uint64_t>(r.size(), 65535 + 22);
   std::vector<uint8_t> tail, buf;
@@ -115,6 +114,19 @@ ZipScan ScanZip(const std::string& path, bool longNames) {
                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
                     out.patches.end());
   out.ok = true;
+  return out;
+}
+
+}  // namespace
+
+ZipScan ScanZip(const std::string& path, bool longNames) {
+  uint16_t handle = 0;
+  if (uint16_t rc = OpenForReading(path, longNames, kOpenRead | kShareDenyNone, handle)) return ZipScan{.error = rc};
+  DosFile file(handle);
+  Reader r(handle);
+  ZipScan out = Scan(r);
+  // A read that failed says nothing of what was not read.
+  if (r.error() != 0) out = ZipScan{.error = r.error()};
   return out;
 }
 

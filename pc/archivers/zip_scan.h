@@ -13,6 +13,9 @@ namespace pc::archivers {
 
 struct ZipScan {
   bool ok = false;  // the central directory was found and read whole
+  // The DOS error of an open or a read of the archive that failed (0:
+  // none): what the directory says of the names is then not known.
+  uint16_t error = 0;
   // Per entry, in the order of the central directory (libzip's indexes).
   std::vector<bool> nulInName;
   // Bytes to give libzip in place of the archive's, so that it reads a

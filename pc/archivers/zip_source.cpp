@@ -8,6 +8,7 @@
 
 #include "pc/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
+#include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 
 namespace pc::archivers {
@@ -43,9 +44,18 @@ void Patch(const Source& s, uint64_t from, uint8_t* data, size_t n) {
 
 constexpr size_t kReadBuffer = 64 * 1024;
 
-zip_int64_t Fail(Source& s, int zipError, int system = 0) {
+// `dos`: the DOS error behind it, kept for the archiver's line.
+zip_int64_t Fail(Source& s, int zipError, int system = 0, uint16_t dos = 0) {
   zip_error_set(&s.error, zipError, system);
+  if (dos != 0) NoteArchiveDosError(dos);
   return -1;
+}
+
+// A file that is not there is one the library may make; any other failure
+// to open it is no such file (an archive that cannot be read is never taken
+// for a new, empty one).
+zip_int64_t OpenFailed(Source& s, int zipError, uint16_t rc) {
+  return rc == kFileNotFound || rc == kPathNotFound ? Fail(s, zipError, ENOENT, rc) : Fail(s, zipError, EIO, rc);
 }
 
 bool PlaceHandle(Source& s, uint64_t position) {
@@ -75,8 +85,8 @@ zip_int64_t ReadBuffered(Source& s, void* data, zip_uint64_t len) {
     zip_uint64_t want = len - done;
     uint32_t got = 0;
     if (want >= kReadBuffer) {
-      if (ReadFile(s.handle, out + done, uint32_t(std::min<zip_uint64_t>(want, 0x10000000)), got) != 0)
-        return Fail(s, ZIP_ER_READ, EIO);
+      if (uint16_t rc = ReadFile(s.handle, out + done, uint32_t(std::min<zip_uint64_t>(want, 0x10000000)), got))
+        return Fail(s, ZIP_ER_READ, EIO, rc);
       s.physical += got;
       if (got == 0) break;
       done += got;
@@ -84,7 +94,8 @@ zip_int64_t ReadBuffered(Source& s, void* data, zip_uint64_t len) {
       continue;
     }
     s.buf.resize(kReadBuffer);
-    if (ReadFile(s.handle, s.buf.data(), uint32_t(kReadBuffer), got) != 0) return Fail(s, ZIP_ER_READ, EIO);
+    if (uint16_t rc = ReadFile(s.handle, s.buf.data(), uint32_t(kReadBuffer), got))
+      return Fail(s, ZIP_ER_READ, EIO, rc);
     s.physical += got;
     s.bufStart = s.at;
     s.bufLen = got;
@@ -120,8 +131,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
   Source& s = *static_cast<Source*>(state);
   switch (cmd) {
     case ZIP_SOURCE_OPEN: {
-      if (OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyWrite, s.handle) != 0)
-        return Fail(s, ZIP_ER_OPEN, ENOENT);
+      if (uint16_t rc = OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyWrite, s.handle))
+        return OpenFailed(s, ZIP_ER_OPEN, rc);
       s.open = true;
       uint32_t end = 0;
       SeekFile(s.handle, 0, kSeekEnd, end);
@@ -162,8 +173,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       }
       if (!s.known) {
         uint16_t h = 0;
-        if (OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyNone, h) != 0)
-          return Fail(s, ZIP_ER_READ, ENOENT);
+        if (uint16_t rc = OpenForReading(s.path, s.longNames, kOpenRead | kShareDenyNone, h))
+          return OpenFailed(s, ZIP_ER_READ, rc);
         uint32_t end = 0;
         SeekFile(h, 0, kSeekEnd, end);
         GetFileTime(h, stamp);
@@ -192,16 +203,19 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       return 0;
     case ZIP_SOURCE_BEGIN_WRITE: {
       uint8_t attr = 0;
-      s.existed = GetFileAttr(s.path, attr) == 0;
+      const uint16_t looked = GetFileAttr(s.path, attr);
+      if (looked != 0 && looked != kFileNotFound) return Fail(s, ZIP_ER_READ, EIO, looked);
+      s.existed = looked == 0;
       size_t cut = s.path.find_last_of('\\');
       if (uint16_t rc = CreateTempFile(s.path.substr(0, cut + 1), 0, s.temp, s.writeHandle))
-        return Fail(s, ZIP_ER_TMPOPEN, rc == 5 ? EACCES : EIO);
+        return Fail(s, ZIP_ER_TMPOPEN, rc == 5 ? EACCES : EIO, rc);
       s.writing = true;
       return 0;
     }
     case ZIP_SOURCE_WRITE: {
       uint32_t done = 0;
-      if (WriteFile(s.writeHandle, data, uint32_t(len), done) != 0 || done != len) return Fail(s, ZIP_ER_WRITE, ENOSPC);
+      uint16_t rc = WriteFile(s.writeHandle, data, uint32_t(len), done);
+      if (rc != 0 || done != len) return Fail(s, ZIP_ER_WRITE, ENOSPC, rc != 0 ? rc : uint16_t(kDiskFull));
       return done;
     }
     case ZIP_SOURCE_SEEK_WRITE:
@@ -213,13 +227,14 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       // The new archive's data reaches the disk before it takes the old
       // one's place, by one rename over it: a crash leaves one of them.
       uint16_t commit = s.existed ? CommitFile(s.writeHandle) : 0;
-      if (CloseFile(s.writeHandle) != 0 || commit != 0) {
+      uint16_t closed = CloseFile(s.writeHandle);
+      if (closed != 0 || commit != 0) {
         DeleteFile(s.temp);
-        return Fail(s, ZIP_ER_WRITE, EIO);
+        return Fail(s, ZIP_ER_WRITE, EIO, commit != 0 ? commit : closed);
       }
-      if (PutInPlace(s.temp, s.path, s.existed) != 0) {
+      if (uint16_t rc = PutInPlace(s.temp, s.path, s.existed)) {
         DeleteFile(s.temp);
-        return Fail(s, ZIP_ER_RENAME, EACCES);
+        return Fail(s, ZIP_ER_RENAME, EACCES, rc);
       }
       return 0;
     }
@@ -231,7 +246,7 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       s.writing = false;
       return 0;
     case ZIP_SOURCE_REMOVE:
-      if (DeleteFile(s.path) != 0) return Fail(s, ZIP_ER_REMOVE, EACCES);
+      if (uint16_t rc = DeleteFile(s.path)) return Fail(s, ZIP_ER_REMOVE, EACCES, rc);
       return 0;
     case ZIP_SOURCE_ACCEPT_EMPTY:
       return 0;  // a file of no bytes is no archive

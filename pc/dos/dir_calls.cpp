@@ -10,22 +10,14 @@
 #include <cerrno>
 #include <string>
 
+#include "pc/dos/host_calls.h"
+
 namespace pc::dos {
 
 namespace {
 
-std::atomic<HostFault> fault{nullptr};
-
-// The errno a test wants the call to fail with, or 0.
-int Injected(HostCall call, const char* name) {
-  HostFault f = fault.load(std::memory_order_relaxed);
-  return f ? f(call, name) : 0;
-}
-
-int Fail(int error) {
-  errno = error;
-  return -1;
-}
+using hostcall::Fails;
+using hostcall::Kind;
 
 constexpr const char* kDosAttribName = "user.DOSATTRIB";
 
@@ -49,35 +41,33 @@ struct XattrArgs {
 
 }  // namespace
 
-void SetHostFault(HostFault f) { fault.store(f); }
-
 int HostOpenDir(const char* path, bool noFollow) {
-  if (int e = Injected(HostCall::OpenDir, path)) return Fail(e);
+  if (Fails(Kind::OpenDir, path)) return -1;
   return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
 }
 
 int HostOpenDirAt(int dirFd, const char* name, const char* path) {
-  if (int e = Injected(HostCall::OpenDir, path)) return Fail(e);
+  if (Fails(Kind::OpenDir, path)) return -1;
   return openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 int HostStatDir(int dirFd, unsigned mask, struct statx* out) {
-  if (int e = Injected(HostCall::StatDir, "")) return Fail(e);
+  if (Fails(Kind::StatDir, "")) return -1;
   return statx(dirFd, "", AT_EMPTY_PATH, mask, out);
 }
 
 long HostReadDir(int dirFd, void* buf, size_t size) {
-  if (int e = Injected(HostCall::ReadDir, "")) return Fail(e);
+  if (Fails(Kind::ReadDir, "")) return -1;
   return getdents64(dirFd, buf, size);
 }
 
 int HostStatEntry(int dirFd, const char* name, int flags, unsigned mask, struct statx* out) {
-  if (int e = Injected(HostCall::StatEntry, name)) return Fail(e);
+  if (Fails(Kind::StatEntry, name)) return -1;
   return statx(dirFd, name, flags, mask, out);
 }
 
 long HostDosAttrib(int dirFd, const char* hostDir, const char* name, void* buf, size_t size) {
-  if (int e = Injected(HostCall::DosAttrib, name)) return Fail(e);
+  if (Fails(Kind::DosAttrib, name)) return -1;
   if (haveGetXattrAt.load(std::memory_order_relaxed)) {
     XattrArgs args{reinterpret_cast<uintptr_t>(buf), uint32_t(size), 0};
     long n = syscall(kGetXattrAt, dirFd, name, 0, kDosAttribName, &args, sizeof args);
@@ -90,12 +80,12 @@ long HostDosAttrib(int dirFd, const char* hostDir, const char* name, void* buf, 
 }
 
 int HostCanEnter(const char* path) {
-  if (int e = Injected(HostCall::CanEnter, path)) return Fail(e);
+  if (Fails(Kind::CanEnter, path)) return -1;
   return faccessat(AT_FDCWD, path, X_OK, AT_EACCESS);
 }
 
 int HostCanEnterFd(int dirFd, const char* path) {
-  if (int e = Injected(HostCall::CanEnter, path)) return Fail(e);
+  if (Fails(Kind::CanEnter, path)) return -1;
   if (haveEmptyPathAccess.load(std::memory_order_relaxed)) {
     int r = faccessat(dirFd, "", X_OK, AT_EACCESS | AT_EMPTY_PATH);
     if (r == 0 || errno != EINVAL) return r;
@@ -105,7 +95,7 @@ int HostCanEnterFd(int dirFd, const char* path) {
 }
 
 long HostDosAttribFd(int fd, const char* path, void* buf, size_t size) {
-  if (int e = Injected(HostCall::DosAttrib, path)) return Fail(e);
+  if (Fails(Kind::DosAttrib, path)) return -1;
   return fgetxattr(fd, kDosAttribName, buf, size);
 }
 

@@ -19,10 +19,12 @@
 #include <unordered_map>
 
 #include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/ascii_case.h"
+#include "pc/internal/dos/dir_calls.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
-#include "pc/internal/dos/dir_calls.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/dos/pseudo_mounts.h"
 #include "pc/internal/dos/read_ahead.h"
@@ -421,7 +423,8 @@ std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, cons
   alignas(8) char buf[32768];
   for (;;) {
     ssize_t n = HostReadDir(fd, buf, sizeof buf);
-    if (n <= 0) break;
+    if (n < 0) return nullptr;
+    if (n == 0) break;
     map->entries.reserve(map->entries.size() + size_t(n) / 24);  // the smallest record takes 24 bytes
     for (ssize_t at = 0; at < n;) {
       auto* d = reinterpret_cast<dirent64*>(buf + at);
@@ -490,7 +493,8 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   auto it = cache.find(hostDir);
   int64_t now = MonotonicNs();
   if (cached) *cached = false;
-  if (!dirFd && it != cache.end() && it->second.settled && now - it->second.checkedAt < kTrustNs) {
+  if (!dirFd && it != cache.end() && it->second.settled && now - it->second.checkedAt < kTrustNs &&
+      !hostcall::LooksAfresh()) {
     if (cached) *cached = true;
     it->second.usedAt = ++UseCount();
     return it->second.map;
@@ -554,7 +558,13 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     return nullptr;
   }
   std::shared_ptr<DirMap> map = ReadDirectoryFd(fd, hostDir, realRoot);
-  bool settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs);
+  if (!map) {
+    error = HostDirError(errno);
+    close(fd);
+    cache.erase(hostDir);
+    return nullptr;
+  }
+  bool settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs) && !hostcall::LooksAfresh();
   if (keep) Store(hostDir, key, map, now, settled);
   return done(map);
 }
@@ -608,7 +618,7 @@ const NameIndex* IndexOf(int fd, const std::string& hostDir) {
       ++index.names;
     }
   }
-  index.settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs);
+  index.settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs) && !hostcall::LooksAfresh();
   size_t names = index.names;
   for (const auto& [dir, known] : indexes) names += known.names;
   if (indexes.size() >= kIndexLimit || names > kIndexNameLimit) indexes.clear();
@@ -754,7 +764,9 @@ uint16_t EntryNamed(const std::string& hostDir, const std::string& realRoot, std
   return kDosOk;
 }
 
-uint16_t HostDirError(int error) { return error == EACCES || error == EPERM ? kAccessDenied : kPathNotFound; }
+// A directory that cannot be read for a failing disk is a read fault, not
+// a path that is not there.
+uint16_t HostDirError(int error) { return HostError(error, HostWork::Read, kPathNotFound); }
 
 bool Enterable(const std::string& hostDir) {
   return HostCanEnter(hostDir.c_str()) == 0 || (errno != EACCES && errno != EPERM);
@@ -768,7 +780,7 @@ CachedDir* Changing(const std::string& hostDir) {
   auto& cache = Cache();
   auto it = cache.find(hostDir);
   if (it == cache.end()) return nullptr;
-  if (MonotonicNs() - it->second.checkedAt >= kTrustNs) {
+  if (MonotonicNs() - it->second.checkedAt >= kTrustNs || hostcall::LooksAfresh()) {
     cache.erase(it);
     return nullptr;
   }

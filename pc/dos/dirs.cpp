@@ -29,7 +29,7 @@ uint16_t dos::MakeDirNamed(std::string_view path, Names names) {
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(parsed, entry, dos::Purpose::Make)) return Fail(error);
   if (entry.exists) return Fail(kAccessDenied);
-  if (hostcall::Fails(hostcall::Kind::Mkdir) || mkdir(entry.path.c_str(), 0777) != 0)
+  if (hostcall::Mkdir(entry.path.c_str(), 0777) != 0)
     return Fail(dos::HostError(errno, dos::HostWork::Write, kPathNotFound));
   dos::NoteCreated(entry.parent, dos::HostBaseName(entry.path), parsed.parts.back(), dos::EntryKind::Dir);
   dos::ForgetListed(entry.parent, parsed.parts.back());
@@ -54,7 +54,7 @@ uint16_t dos::RemoveDirNamed(std::string_view path, Names names) {
   dos::EntryInfo info;
   if (!dos::InfoOfPath(entry.path, entry.kind, info)) return Fail(kPathNotFound);
   if (FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
-  if (rmdir(entry.path.c_str()) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write, kPathNotFound));
+  if (hostcall::Rmdir(entry.path.c_str()) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write, kPathNotFound));
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::ForgetListed(entry.parent, parsed.parts.back());
   dos::InvalidateDirectory(entry.path);

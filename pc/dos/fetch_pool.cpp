@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "pc/dos/host_calls.h"
+
 namespace pc::dos {
 
 namespace {
@@ -256,7 +258,8 @@ void FactsBatch::Abandon() {
 
 std::shared_ptr<FactsBatch> StartFacts(int dirFd, const std::string& hostDir, std::shared_ptr<const DirMap> map,
                                        std::vector<uint32_t> indices, bool attrOnly) {
-  if (indices.size() < kMinFactsBatch || dirFd < 0) return nullptr;
+  // A test that has the PC look afresh counts every call on its own thread.
+  if (indices.size() < kMinFactsBatch || dirFd < 0 || hostcall::LooksAfresh()) return nullptr;
   auto batch = std::make_shared<FactsBatch>(dirFd, hostDir, std::move(map), std::move(indices), attrOnly);
   if (!ThePool().Post(batch)) return nullptr;
   return batch;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,8 +73,7 @@ uint16_t dos::DeleteNamed(std::string_view name, Names names) {
   }
   struct stat gone;
   const bool temp = dos::AnyTempOwned() && lstat(entry.path.c_str(), &gone) == 0;
-  if (hostcall::Fails(hostcall::Kind::Unlink) || unlink(entry.path.c_str()) != 0)
-    return Fail(dos::HostError(errno, dos::HostWork::Write));
+  if (hostcall::Unlink(entry.path.c_str()) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
   if (temp) dos::DisownTemp(gone.st_dev, gone.st_ino);
   dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
   dos::ForgetListed(entry.parent, path.parts.back());
@@ -109,8 +109,7 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
   }
   struct stat moved;
   const bool temp = dos::AnyTempOwned() && lstat(source.path.c_str(), &moved) == 0;
-  if (hostcall::Fails(hostcall::Kind::Rename) ||
-      renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
+  if (hostcall::Rename(source.path.c_str(), target.path.c_str(), RENAME_NOREPLACE) != 0)
     return Fail(dos::HostError(errno, dos::HostWork::Write));
   // A temporary file of the PC under a name of its own is the user's now.
   if (temp) dos::DisownTemp(moved.st_dev, moved.st_ino);
@@ -169,9 +168,7 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
   // All or nothing: a step that fails puts back what the steps before it
   // changed, so the file keeps the attributes it had.
   const mode_t before = mode;
-  auto chmodTo = [&entry](mode_t to) {
-    return !hostcall::Fails(hostcall::Kind::Chmod) && chmod(entry.path.c_str(), to) == 0;
-  };
+  auto chmodTo = [&entry](mode_t to) { return hostcall::Chmod(entry.path.c_str(), to) == 0; };
   bool wroteAttr = false;
   if (wanted != shown) {
     // The kernel takes a user attribute only on a file its owner may write:
@@ -179,9 +176,9 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
     // the host cannot keep the attribute, nothing changes.
     bool opened = !(mode & S_IWUSR);
     if (opened && !chmodTo(mode | S_IWUSR)) return Fail(dos::HostError(errno, dos::HostWork::Write));
-    if (hostcall::Fails(hostcall::Kind::SetXattr) || !dos::WriteDosAttrib(entry.path, wanted)) {
+    if (!dos::WriteDosAttrib(entry.path, wanted)) {
       int cause = errno;
-      if (opened) chmod(entry.path.c_str(), mode);
+      if (opened) hostcall::Chmod(entry.path.c_str(), mode);
       return Fail(dos::HostError(cause, dos::HostWork::Write));
     }
     wroteAttr = true;
@@ -191,10 +188,25 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
     int cause = errno;
     // What DOS showed before: a file without the attribute showed archive.
     if (wroteAttr) dos::WriteDosAttrib(entry.path, shown);
-    if (mode != before) chmod(entry.path.c_str(), before);
+    if (mode != before) hostcall::Chmod(entry.path.c_str(), before);
     return Fail(dos::HostError(cause, dos::HostWork::Write));
   }
   return kDosOk;
+}
+
+bool KeepsDosAttributes(std::string_view name) {
+  const uint16_t pending = PeekDosError();
+  dos::DosPath path;
+  dos::HostEntry entry;
+  bool keeps = true;
+  if (dos::ParseDosPath(name, dos::PathUse::File, path, dos::Names::Either) == kDosOk && !path.parts.empty() &&
+      dos::ResolveEntry(path, entry) == kDosOk && entry.exists) {
+    char value[64];
+    keeps = getxattr(entry.path.c_str(), "user.DOSATTRIB", value, sizeof value) >= 0 ||
+            (errno != ENOTSUP && errno != EOPNOTSUPP);
+  }
+  SetDosError(pending);
+  return keeps;
 }
 
 uint16_t DeleteFile(std::string_view name) { return dos::DeleteNamed(name, dos::Names::Dos); }

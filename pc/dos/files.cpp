@@ -104,7 +104,7 @@ uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, 
   if (!entry.link) flags |= O_NOFOLLOW;
   const bool changes = flags & (O_CREAT | O_TRUNC);
   if (changes) NoteHostChange();
-  int fd = changes && hostcall::Fails(hostcall::Kind::Create) ? -1 : open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = hostcall::Open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     // Made exclusively, the name was taken since it was looked up.
     if (errno == EEXIST && (flags & O_EXCL)) return kFileExists;
@@ -169,15 +169,16 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   uint8_t keep = attr & (FileAttr::kHidden | FileAttr::kSystem);
   // Hidden or system that cannot be stored is no file of the kind asked for.
   if (keep && !WriteDosAttrib(entry.path, uint8_t(keep | FileAttr::kArchive))) {
+    const int cause = errno;
     handles[handle].reset();
-    unlink(entry.path.c_str());
+    hostcall::Unlink(entry.path.c_str());
     NoteRemoved(entry.parent, HostBaseName(entry.path));
-    return Fail(kAccessDenied);
+    return Fail(HostError(cause, HostWork::Write));
   }
   // Read-only takes effect on the name; this handle stays writable, as in DOS.
   if (attr & FileAttr::kReadOnly) {
     struct stat st;
-    if (fstat(handles[handle]->fd, &st) == 0) fchmod(handles[handle]->fd, st.st_mode & ~0222);
+    if (fstat(handles[handle]->fd, &st) == 0) hostcall::ChmodFd(handles[handle]->fd, st.st_mode & ~0222);
   }
   return kDosOk;
 }
@@ -187,7 +188,7 @@ OpenFile::~OpenFile() {
     if (stampSet && writtenSinceStamp) {
       struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(*stampSet), 0}};
       dos::NoteHostChange();
-      futimens(fd, times);
+      hostcall::SetTimesFd(fd, times);
     }
     close(fd);
   }
@@ -261,8 +262,11 @@ uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done)
   if (f->device != dos::Device::None) return kDosOk;  // devices here have nothing to read
   auto* out = static_cast<uint8_t*>(buffer);
   while (done < count) {
-    ssize_t n = read(f->fd, out + done, count - done);
+    ssize_t n = hostcall::Read(f->fd, out + done, count - done);
     if (n < 0 && errno == EINTR) continue;
+    // What was read before a failure is handed over: the position is past
+    // it, and the next read tells the failure.
+    if (n < 0 && done > 0) break;
     if (n < 0) return Fail(dos::HostError(errno, dos::HostWork::Read));
     if (n == 0) break;
     done += uint32_t(n);
@@ -285,9 +289,7 @@ uint16_t CopyFileData(uint16_t from, uint16_t to, uint32_t count, uint32_t& done
     dos::MarkArchive(out->hostPath);
   }
   while (done < count) {
-    ssize_t n = hostcall::Fails(hostcall::Kind::Write)
-                    ? -1
-                    : copy_file_range(in->fd, nullptr, out->fd, nullptr, count - done, 0);
+    ssize_t n = hostcall::CopyRange(in->fd, out->fd, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(kInvalidFunction);
     if (n == 0) break;
@@ -330,12 +332,12 @@ uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t
   if (count == 0) {
     // A write of nothing sets the length to the position, as DOS does.
     off_t at = lseek(f->fd, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(f->fd, at) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
+    if (at < 0 || hostcall::Truncate(f->fd, at) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
     return kDosOk;
   }
   auto* in = static_cast<const uint8_t*>(buffer);
   while (done < count) {
-    ssize_t n = hostcall::Fails(hostcall::Kind::Write) ? -1 : write(f->fd, in + done, count - done);
+    ssize_t n = hostcall::Write(f->fd, in + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;  // a full disk: a short write
     if (n < 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
@@ -383,7 +385,7 @@ uint16_t CommitFile(uint16_t handle) {
   dos::OpenFile* f = dos::Get(handle);
   if (!f) return Fail(kInvalidHandle);
   if (f->fd < 0) return kDosOk;
-  if (hostcall::Fails(hostcall::Kind::Sync) || fdatasync(f->fd) != 0) {
+  if (hostcall::DataSync(f->fd) != 0) {
     // A file system that keeps nothing to sync has nothing to report.
     if (errno == EINVAL || errno == EROFS) return kDosOk;
     return Fail(dos::HostError(errno, dos::HostWork::Write));
@@ -413,8 +415,7 @@ uint16_t SetFileTime(uint16_t handle, uint32_t stamp) {
   if (dos::State().drives[f->drive].described.readOnly) return Fail(kWriteProtected);
   struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
   dos::NoteHostChange();
-  if (hostcall::Fails(hostcall::Kind::SetTime) || futimens(f->fd, times) != 0)
-    return Fail(dos::HostError(errno, dos::HostWork::Write));
+  if (hostcall::SetTimesFd(f->fd, times) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
   // Writes after this would move it again; the close then puts it back.
   f->stampSet = seconds;
   f->writtenSinceStamp = false;

@@ -60,6 +60,10 @@ uint16_t CreateNewFile(std::string_view name, uint8_t attr, uint16_t& handle);
 // pattern no running program holds (what killed programs left). Errors as
 // CreateNewFile's.
 uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, uint16_t& handle);
+// What the first temporary file made in a folder does, on demand: the files
+// of the pattern in the directory `dir` that no running program holds go
+// (and nothing else). Errors: 3, 15, 19.
+uint16_t SweepTempFiles(std::string_view dir);
 // 3Fh: `done` < count at the end of the file.
 uint16_t ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& done);
 // 40h: `done` < count on a full disk. Count 0 sets the file's length to the
@@ -99,6 +103,10 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName);
 // setting hidden, system or archive where the host cannot store them is 5.
 uint16_t GetFileAttr(std::string_view name, uint8_t& attr);
 uint16_t SetFileAttr(std::string_view name, uint8_t attr);
+// The PC's own: whether the host file system of the file `name` (8.3 or
+// host names) can store hidden, system and archive; a file system that
+// cannot still keeps read-only. True when it cannot be told.
+bool KeepsDosAttributes(std::string_view name);
 
 // 4400h, 4407h, 440Ah.
 uint16_t IoctlDeviceInfo(uint16_t handle, uint16_t& info);

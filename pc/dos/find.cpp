@@ -14,6 +14,7 @@
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/read_ahead.h"
 #include "pc/machine/memory.h"
@@ -231,6 +232,9 @@ uint16_t Step(SearchRec& rec) {
             break;
           }
           s.next = s.batch->IndexAt(s.taken++) + 1;
+          // An entry that is there but cannot be looked at ends the search
+          // with the cause: a list without it would pass for the whole.
+          if (facts.error) return dos::HostError(facts.error, dos::HostWork::Read);
           dos::EntryInfo info;
           if (!dos::InfoFromFacts(e, facts, info) || !Wanted(info.attr, s.mask)) continue;
           if (!s.dirsOnly) dos::NoteListed(s.hostDir, e, info);
@@ -256,6 +260,7 @@ uint16_t Step(SearchRec& rec) {
           if (s.dirFd < 0) continue;
           dos::HostFacts facts;
           dos::FetchFacts(s.dirFd, s.hostDir, *e, facts, s.dirsOnly);
+          if (facts.error) return dos::HostError(facts.error, dos::HostWork::Read);
           if (!dos::InfoFromFacts(*e, facts, info)) continue;
           if (!Wanted(info.attr, s.mask)) continue;
           // A count of directory names looks at no file's identity: it

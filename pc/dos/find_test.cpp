@@ -6,6 +6,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "pc/dos/attr.h"
@@ -14,6 +17,10 @@
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
+#include "pc/dos/long_find.h"
+#include "pc/internal/dos/dos_state.h"
+#include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/names.h"
 
 namespace pc {
@@ -38,6 +45,57 @@ std::string Joined(std::vector<std::string> names, bool sort = true) {
   std::string out;
   for (auto& n : names) out += (out.empty() ? "" : " ") + n;
   return out;
+}
+
+// The look at one entry fails as the door's hook has it, on any thread (a
+// larger directory has its entries' facts fetched by the workers).
+std::atomic<int> entryError{0};
+const char* const kFailing = "b.txt";
+int FailTheEntry(hostcall::Kind kind, const char* name) {
+  return kind == hostcall::Kind::StatEntry && std::strcmp(name, kFailing) == 0 ? entryError.load() : 0;
+}
+
+TEST(Find, AnEntryThatCannotBeLookedAtEndsTheSearchWithItsCause) {
+  // Of an entry that is there, a list without it would pass for the whole
+  // directory: the search ends with the cause. One that has gone since the
+  // names were read is left out, as it was never there.
+  const struct {
+    int error;
+    uint16_t ends;  // what the search ends with
+  } kCases[] = {{EIO, kReadFault}, {EACCES, kAccessDenied}, {ENOENT, kNoMoreFiles}};
+  for (size_t files : {size_t(3), 3 * dos::kMinFactsBatch}) {
+    DosDrives pc;
+    for (size_t i = 0; i < files; ++i) pc.Write('C', i == 1 ? "b.txt" : "f" + std::to_string(i) + ".txt", "x");
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::to_string(files) + " files, errno " + std::to_string(c.error));
+      dos::ClearDirectoryCache();
+      entryError = c.error;
+      hostcall::SetHook(FailTheEntry);
+      uint16_t shortEnd = 0, longEnd = 0;
+      size_t shortFound = 0, longFound = 0;
+      bool shortHasIt = false, longHasIt = false;
+      SearchRec rec;
+      for (shortEnd = FindFirst("C:\\*.*", 0, rec); shortEnd == 0; shortEnd = FindNext(rec))
+        ++shortFound, shortHasIt = shortHasIt || rec.name == "B.TXT";
+      LongSearchRec longRec;
+      for (longEnd = LongFindFirst("C:\\*", 0, 0, longRec); longEnd == 0; longEnd = LongFindNext(longRec))
+        ++longFound, longHasIt = longHasIt || longRec.longName == kFailing;
+      // The one name looked for.
+      const uint16_t one = FindFirst("C:\\B.TXT", 0, rec);
+      const uint16_t longOne = LongFindFirst("C:\\b.txt", 0, 0, longRec);
+      hostcall::SetHook(nullptr);
+      EXPECT_EQ(shortEnd, c.ends);
+      EXPECT_EQ(longEnd, c.ends);
+      EXPECT_FALSE(shortHasIt);
+      EXPECT_FALSE(longHasIt);
+      EXPECT_EQ(one, c.ends);
+      EXPECT_EQ(longOne, c.ends);
+      if (c.ends == kNoMoreFiles) {
+        EXPECT_EQ(shortFound, files - 1);
+        EXPECT_EQ(longFound, files - 1);
+      }
+    }
+  }
 }
 
 TEST(Find, MatchesWildcardsPartByPart) {

@@ -12,9 +12,10 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
+#include "pc/dos/host_calls.h"
 #include "pc/dos/sizes.h"
-#include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/dir_calls.h"
+#include "pc/internal/dos/fetch_pool.h"
 
 namespace pc::dos {
 
@@ -36,6 +37,11 @@ std::optional<uint32_t> ParseHex(const uint8_t* data, size_t size) {
   if (digits == 0) return std::nullopt;
   return value;
 }
+
+// What a failed look at an entry says: that it is no longer there (or is a
+// link that leads nowhere it can follow), rather than that the disk or the
+// host would not tell.
+bool Gone(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -79,7 +85,7 @@ bool WriteDosAttrib(const std::string& hostPath, uint8_t value) {
   NoteHostChange();
   char text[8];
   int n = std::snprintf(text, sizeof text, "0x%x", unsigned(value));
-  return setxattr(hostPath.c_str(), kDosAttribName, text, size_t(n), 0) == 0;
+  return hostcall::SetXattr(hostPath.c_str(), kDosAttribName, text, size_t(n)) == 0;
 }
 
 uint8_t DosAttrOf(EntryKind kind, uint32_t mode, bool dotName, std::optional<uint32_t> xattr) {
@@ -122,6 +128,7 @@ bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xa
 }  // namespace
 
 void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out, bool attrOnly) {
+  out.error = 0;
   if (attrOnly) {
     out.sx = {};
     out.sx.stx_mode = S_IFDIR | S_IRWXU;
@@ -140,6 +147,7 @@ void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry,
   out.found = HostStatEntry(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||
               (entry.kind == EntryKind::Special &&
                HostStatEntry(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &out.sx) == 0);
+  if (!out.found && !Gone(errno)) out.error = errno;
   out.xattr.reset();
   if (out.found && entry.kind != EntryKind::Special && entry.host != "..") out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
 }

@@ -11,6 +11,7 @@
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/long_names.h"
 
 namespace pc {
 namespace {
@@ -32,6 +33,8 @@ TEST(HostErrors, EachFailedCallGivesTheDosErrorOfItsCause) {
       {"attributes", Kind::Chmod, [] { return SetFileAttr("C:\\F.TXT", FileAttr::kReadOnly); }},
       {"hidden", Kind::SetXattr, [] { return SetFileAttr("C:\\F.TXT", FileAttr::kHidden); }},
       {"make directory", Kind::Mkdir, [] { return MakeDir("C:\\NEW"); }},
+      {"long rename", Kind::Rename, [] { return LongRenameFile("C:\\f.txt", "C:\\Other Name.txt"); }},
+      {"long write time", Kind::SetTime, [] { return LongSetWriteTime("C:\\f.txt", 0x5A210000); }},
       {"create", Kind::Create,
        [] {
          uint16_t h = 0;

@@ -11,6 +11,7 @@
 #include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/names.h"
@@ -109,16 +110,20 @@ bool Wanted(uint8_t attr, uint8_t allowed, uint8_t required) {
   return (attr & kExcluding & ~allowed) == 0 && (attr & required) == required;
 }
 
-// The entry handed out, or false when it has gone or is not wanted.
-bool Give(LongSearchState& s, const dos::MappedEntry& e, LongSearchRec& rec, bool listed) {
-  if (!Candidate(e, s.allowed)) return false;
+// The entry handed out (0), kNoMoreFiles when it has gone or is not
+// wanted, or the DOS error of a look at it that failed: an entry that is
+// there but cannot be looked at ends the search, which would pass for the
+// whole without it.
+uint16_t Give(LongSearchState& s, const dos::MappedEntry& e, LongSearchRec& rec, bool listed) {
+  if (!Candidate(e, s.allowed)) return kNoMoreFiles;
   dos::HostFacts facts;
   dos::EntryInfo info;
   dos::FetchFacts(s.dirFd, s.hostDir, e, facts);
-  if (!dos::InfoFromFacts(e, facts, info) || !Wanted(info.attr, s.allowed, s.required)) return false;
+  if (facts.error) return dos::HostError(facts.error, dos::HostWork::Read);
+  if (!dos::InfoFromFacts(e, facts, info) || !Wanted(info.attr, s.allowed, s.required)) return kNoMoreFiles;
   if (listed) dos::NoteListedLong(s.hostDir, e, info);
   Fill(rec, e.host, e.dos, facts.sx, info.attr, info.time, e.kind == dos::EntryKind::File);
-  return true;
+  return kDosOk;
 }
 
 uint16_t Step(LongSearchRec& rec) {
@@ -146,7 +151,7 @@ uint16_t Step(LongSearchRec& rec) {
         while (s.next < entries.size()) {
           const dos::MappedEntry& e = entries[s.next++];
           if (e.removed || !(MatchFolded(dos::UpperUtf8(e.host), s.pattern) || MatchFolded(e.dos, s.pattern))) continue;
-          if (Give(s, e, rec, true)) return kDosOk;
+          if (uint16_t given = Give(s, e, rec, true); given != kNoMoreFiles) return given;
         }
         s.step = LongSearchState::Done;
         break;
@@ -155,7 +160,7 @@ uint16_t Step(LongSearchRec& rec) {
         s.step = LongSearchState::Done;
         // A search for one name lists nothing: it looks at what the name
         // stands for now.
-        if (Give(s, *s.one, rec, false)) return kDosOk;
+        if (uint16_t given = Give(s, *s.one, rec, false); given != kNoMoreFiles) return given;
         break;
       case LongSearchState::Done: break;
     }

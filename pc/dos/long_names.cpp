@@ -10,9 +10,11 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/host_calls.h"
 #include "pc/dos/paths.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_attr.h"
+#include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/named_services.h"
@@ -132,7 +134,7 @@ uint16_t LongSetWriteTime(std::string_view name, uint32_t stamp) {
   if (entry.kind == dos::EntryKind::File && FileAttr(info.attr).ReadOnly()) return Fail(kAccessDenied);
   struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
   dos::NoteHostChange();
-  if (utimensat(AT_FDCWD, entry.path.c_str(), times, 0) != 0) return Fail(kAccessDenied);
+  if (hostcall::SetTimes(entry.path.c_str(), times) != 0) return Fail(dos::HostError(errno, dos::HostWork::Write));
   return kDosOk;
 }
 

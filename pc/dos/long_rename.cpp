@@ -75,9 +75,7 @@ uint16_t Move(std::string_view oldName, std::string_view newName, bool acrossDri
     return Fail(kAccessDenied);
   }
   dos::NoteHostChange();
-  if (hostcall::Fails(hostcall::Kind::Rename) ||
-      renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) != 0)
-  {
+  if (hostcall::Rename(source.path.c_str(), target.path.c_str(), RENAME_NOREPLACE) != 0) {
     // A failing disk says so; a name the host will not hold stays access
     // denied.
     const uint16_t error = dos::HostError(errno, dos::HostWork::Write);

@@ -12,8 +12,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "pc/internal/dos/fetch_pool.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/dir_calls.h"
+#include "pc/internal/dos/fetch_pool.h"
 
 namespace pc::dos {
 
@@ -119,6 +120,7 @@ bool ReadOne(const Pending& at, WalkNeeds needs, const std::string& realRoot, Wa
   out.generation = HostChangeCount();
   std::vector<KnownStat> known;
   map = ReadDirectoryFd(fd, dir, realRoot, &known);
+  if (!map) return false;  // the search reads it again, and says why
   const auto& entries = map->entries;
   out.mapped = entries.size();
   bool looked = false;  // some entry was looked at through the directory
@@ -320,7 +322,8 @@ void OfferChildren(const std::string& hostDir, const DirMap& map) {
   Walk& w = TheWalk();
   // Without workers or room there is nothing to read ahead; the walk still
   // keeps its names instead of caching whole directories.
-  if (!w.active || w.limit.load() == 0 || FactsWorkers() == 0) return;
+  // Nor while a test has the PC look at every directory afresh.
+  if (!w.active || w.limit.load() == 0 || FactsWorkers() == 0 || hostcall::LooksAfresh()) return;
   Key key = KeyOf(w, hostDir);
   if (w.path.empty() || w.path.back().first != hostDir) w.path.emplace_back(hostDir, key);
   std::unique_lock lock(w.lock);

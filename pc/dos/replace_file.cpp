@@ -57,9 +57,9 @@ bool IsAgreed(const HostFileId& now, const HostFileId& agreed) {
 
 // fdatasync of a file by its host name.
 uint16_t SyncData(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = hostcall::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return WriteError(errno);
-  int rc = hostcall::Fails(Kind::Sync) ? -1 : fdatasync(fd);
+  int rc = hostcall::DataSync(fd);
   int cause = errno;
   close(fd);
   // A file system that keeps nothing to sync has nothing to report.
@@ -75,8 +75,7 @@ bool SpareLink(const std::string& file, const std::string& dir, std::string& spa
     char name[16];
     std::snprintf(name, sizeof name, "~kv%05x.$$$", unsigned(draw() & 0xFFFFF));
     spare = dir + "/" + name;
-    if (hostcall::Fails(Kind::Link)) return false;
-    if (link(file.c_str(), spare.c_str()) == 0) return true;
+    if (hostcall::Link(file.c_str(), spare.c_str()) == 0) return true;
     if (errno != EEXIST) return false;
   }
   return false;
@@ -89,7 +88,7 @@ bool Refused(int error) { return error == EINVAL || error == ENOSYS || error == 
 struct DirectoryShare {
   int fd = -1;
   explicit DirectoryShare(const std::string& dir) {
-    fd = open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = hostcall::Open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) flock(fd, LOCK_SH);
   }
   ~DirectoryShare() {
@@ -99,61 +98,89 @@ struct DirectoryShare {
 
 // The switch of two existing files: `in`, the new one, takes `out`'s name
 // and what stood there is kept (`keep`) or removed. Returns 0, or the error
-// with everything where it was.
+// with everything where it was. `leftover`: the old file could not be
+// removed and stands under a temporary name in `out`'s directory.
+// `sourceStays`: 0, or the error that kept `in`'s own name from going (the
+// new file is in place all the same).
 uint16_t Exchange(const dos::HostEntry& in, const dos::HostEntry& out, const ReplaceHow& how, const std::string& keep,
-                  bool& leftover) {
+                  bool& leftover, uint16_t& sourceStays) {
   leftover = false;
-  DirectoryShare share(in.parent);
-  if (hostcall::Fails(Kind::Rename) ||
-      renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_EXCHANGE) != 0) {
-    if (!Refused(errno)) return WriteError(errno);
+  sourceStays = kDosOk;
+  DirectoryShare share(out.parent);
+  // A file under a name of the user's own (a move) must never have the old
+  // file under that name: the exchange is made with a second link of it
+  // under a temporary name beside the target, and its own name goes last.
+  // Where the host makes no second links, the file itself is exchanged.
+  std::string from = in.path;
+  if (!dos::IsTempHostName(dos::HostBaseName(in.path))) {
+    std::string spare;
+    if (SpareLink(in.path, out.parent, spare)) {
+      from = spare;
+    } else if (errno != EPERM && errno != EMLINK && !Refused(errno)) {
+      return WriteError(errno);
+    }
+  }
+  const bool linked = from != in.path;
+  auto fail = [&](uint16_t error) {
+    if (linked) hostcall::Unlink(from.c_str());
+    return error;
+  };
+  auto done = [&] {
+    if (linked && hostcall::Unlink(in.path.c_str()) != 0) sourceStays = WriteError(errno);
+    return kDosOk;
+  };
+  if (hostcall::Rename(from.c_str(), out.path.c_str(), RENAME_EXCHANGE) != 0) {
+    if (!Refused(errno)) return fail(WriteError(errno));
     // A file system without the exchange: the agreed file is looked at once
     // more just before the one rename over it (a host change in between
     // is not seen), and the old file is kept through a second link.
     HostFileId now;
-    if (how.agreed && (!IdAt(out.path, now) || !IsAgreed(now, *how.agreed))) return kEntryChanged;
+    if (how.agreed && (!IdAt(out.path, now) || !IsAgreed(now, *how.agreed))) return fail(kEntryChanged);
     if (!keep.empty()) {
       std::string spare;
       uint16_t kept = kDosOk;
-      if (!SpareLink(out.path, in.parent, spare)) {
+      if (!SpareLink(out.path, out.parent, spare)) {
         kept = WriteError(errno);
-      } else if (hostcall::Fails(Kind::Rename) || rename(spare.c_str(), keep.c_str()) != 0) {
+      } else if (hostcall::Rename(spare.c_str(), keep.c_str()) != 0) {
         kept = WriteError(errno);
-        unlink(spare.c_str());
+        hostcall::Unlink(spare.c_str());
       }
       if (how.oldNotKept) *how.oldNotKept = kept;
     }
-    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), out.path.c_str()) != 0) return WriteError(errno);
-    return kDosOk;
+    if (hostcall::Rename(from.c_str(), out.path.c_str()) != 0) return fail(WriteError(errno));
+    return done();
   }
   // The name holds the new file now; what was there stands under the new
-  // file's old name. Only the agreed file may stay swapped out.
+  // file's temporary name. Only the agreed file may stay swapped out.
   HostFileId old;
-  bool known = IdAt(in.path, old);
+  bool known = IdAt(from, old);
   if (how.agreed && (!known || !IsAgreed(old, *how.agreed))) {
     // Another program put that file there after it was looked at: it goes
     // back under its name. (A kill between the two exchanges leaves it
     // under the temporary name, where the next sweep would take it for a
     // leftover: the window is the time of this look.)
-    renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_EXCHANGE);
-    return kEntryChanged;
+    hostcall::Rename(from.c_str(), out.path.c_str(), RENAME_EXCHANGE);
+    return fail(kEntryChanged);
   }
   if (!keep.empty()) {
     uint16_t kept = kDosOk;
-    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), keep.c_str()) != 0) kept = WriteError(errno);
+    if (hostcall::Rename(from.c_str(), keep.c_str()) != 0) kept = WriteError(errno);
     if (how.oldNotKept) *how.oldNotKept = kept;
-    if (kept == kDosOk) return kDosOk;
+    if (kept == kDosOk) return done();
   }
-  // Left behind only by a kill or a failure: it has the temporary name,
-  // and the next sweep of the directory removes it.
-  leftover = hostcall::Fails(Kind::Unlink) || unlink(in.path.c_str()) != 0;
-  return kDosOk;
+  // Left behind only by a kill or a failure: it has a temporary name, and
+  // the next sweep of the directory removes it (a moved file exchanged
+  // itself, where the host makes no second links: its own name).
+  leftover = hostcall::Unlink(from.c_str()) != 0;
+  if (leftover && !linked && !dos::IsTempHostName(dos::HostBaseName(in.path))) sourceStays = WriteError(errno);
+  return done();
 }
 
 }  // namespace
 
 uint16_t ReplaceFile(std::string_view source, std::string_view target, const ReplaceHow& how) {
   if (how.oldNotKept) *how.oldNotKept = kDosOk;
+  if (how.sourceNotRemoved) *how.sourceNotRemoved = kDosOk;
   dos::DosPath from, to, bak;
   if (uint16_t error = dos::ParseDosPath(source, dos::PathUse::File, from, dos::Names::Either)) return Fail(error);
   const dos::Names targetNames = how.exactTarget ? dos::Names::Long : dos::Names::Either;
@@ -211,11 +238,10 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
     after = outSt.st_mode & 07777;
     after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
     dos::NoteHostChange();
-    if (after != before && (hostcall::Fails(Kind::Chmod) || chmod(in.path.c_str(), after) != 0))
-      return Fail(WriteError(errno));
+    if (after != before && hostcall::Chmod(in.path.c_str(), after) != 0) return Fail(WriteError(errno));
   }
   auto undo = [&](uint16_t error) {
-    if (after != before) chmod(in.path.c_str(), before);
+    if (after != before) hostcall::Chmod(in.path.c_str(), before);
     return Fail(error);
   };
   if (how.sync == ReplaceHow::Sync::Always || (how.sync == ReplaceHow::Sync::WhenReplacing && replacing))
@@ -223,27 +249,27 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
 
   dos::NoteHostChange();
   bool leftover = false;
-  uint16_t notKept = kDosOk;
+  uint16_t notKept = kDosOk, sourceStays = kDosOk;
   if (!replacing) {
     // Made new: a file that took the name meanwhile is not replaced.
-    if (hostcall::Fails(Kind::Rename) ||
-        renameat2(AT_FDCWD, in.path.c_str(), AT_FDCWD, out.path.c_str(), RENAME_NOREPLACE) != 0) {
+    if (hostcall::Rename(in.path.c_str(), out.path.c_str(), RENAME_NOREPLACE) != 0) {
       int cause = errno;
       if (cause == EEXIST) return undo(kEntryChanged);
       if (!Refused(cause)) return undo(WriteError(cause));
       // Without the flag: a second link is made only where no name is.
-      if (link(in.path.c_str(), out.path.c_str()) != 0)
+      if (hostcall::Link(in.path.c_str(), out.path.c_str()) != 0)
         return undo(errno == EEXIST ? kEntryChanged : WriteError(errno));
-      unlink(in.path.c_str());
+      hostcall::Unlink(in.path.c_str());
     }
   } else if (!how.agreed && keep.path.empty()) {
-    if (hostcall::Fails(Kind::Rename) || rename(in.path.c_str(), out.path.c_str()) != 0) return undo(WriteError(errno));
+    if (hostcall::Rename(in.path.c_str(), out.path.c_str()) != 0) return undo(WriteError(errno));
   } else {
     // What became of the old file is needed below, asked for or not.
     ReplaceHow told = how;
     told.oldNotKept = &notKept;
-    if (uint16_t error = Exchange(in, out, told, keep.path, leftover)) return undo(error);
+    if (uint16_t error = Exchange(in, out, told, keep.path, leftover, sourceStays)) return undo(error);
     if (how.oldNotKept) *how.oldNotKept = notKept;
+    if (how.sourceNotRemoved) *how.sourceNotRemoved = sourceStays;
   }
   dos::DisownTemp(inSt.st_dev, inSt.st_ino);
   dos::ForgetListed(in.parent, from.parts.back());
@@ -253,11 +279,15 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   // replaced one stays as it was, only what it shows (size, time,
   // attributes) is new. A thousand files copied over old ones in one
   // directory do not read it a thousand times.
-  if (leftover) {
+  // (A moved file's old file is left in the target's directory, a
+  // temporary file's under its own name.)
+  const bool moved = !dos::IsTempHostName(dos::HostBaseName(in.path));
+  if (sourceStays != kDosOk || (leftover && !moved)) {
     dos::InvalidateDirectory(in.parent);
   } else {
     dos::NoteRemoved(in.parent, dos::HostBaseName(in.path));
   }
+  if (leftover && moved) dos::InvalidateDirectory(out.parent);
   if (!replacing) {
     dos::NoteCreated(out.parent, dos::HostBaseName(out.path), to.parts.back(), dos::EntryKind::File);
   } else if (out.parent != in.parent) {
@@ -289,7 +319,7 @@ uint16_t TakeHostPermissions(std::string_view model, std::string_view file) {
   after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
   if (after == before) return kDosOk;
   dos::NoteHostChange();
-  if (hostcall::Fails(Kind::Chmod) || chmod(b.path.c_str(), after) != 0) return Fail(WriteError(errno));
+  if (hostcall::Chmod(b.path.c_str(), after) != 0) return Fail(WriteError(errno));
   return kDosOk;
 }
 
@@ -303,9 +333,9 @@ uint16_t SyncDirectoryOf(std::string_view name, bool wholeFileSystem) {
   if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
   if (!wholeFileSystem && !entry.exists) return Fail(kFileNotFound);
   const std::string dir = entry.parent.empty() ? dos::State().drives[path.drive].root : entry.parent;
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = hostcall::Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail(dos::HostError(errno, dos::HostWork::Read, kPathNotFound));
-  int rc = hostcall::Fails(Kind::Sync) ? -1 : wholeFileSystem ? syncfs(fd) : fsync(fd);
+  int rc = wholeFileSystem ? hostcall::FileSystemSync(fd) : hostcall::FileSync(fd);
   int cause = errno;
   close(fd);
   if (rc != 0 && cause != EINVAL && cause != EROFS) return Fail(WriteError(cause));
@@ -328,7 +358,7 @@ bool DiscardTempFile(std::string_view name) {
       dos::ResolveEntry(path, entry) == 0 && entry.exists && lstat(entry.path.c_str(), &st) == 0 &&
       dos::OwnsTemp(st.st_dev, st.st_ino) && !dos::HostFileOpen(st.st_dev, st.st_ino)) {
     dos::NoteHostChange();
-    if (!hostcall::Fails(Kind::Unlink) && unlink(entry.path.c_str()) == 0) {
+    if (hostcall::Unlink(entry.path.c_str()) == 0) {
       dos::DisownTemp(st.st_dev, st.st_ino);
       dos::NoteRemoved(entry.parent, dos::HostBaseName(entry.path));
       dos::ForgetListed(entry.parent, path.parts.back());

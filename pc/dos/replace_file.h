@@ -39,6 +39,13 @@ struct ReplaceHow {
   // long services make names (long_names.h): B.TXT is that host name, never
   // the file b.txt the 8.3 view shows as B.TXT.
   bool exactTarget = false;
+  // A source under a name that is not a temporary file's (a move) keeps its
+  // name until the new file is in place (where the host makes no second
+  // links, the old file stands under it for that moment):
+  // `sourceNotRemoved`, when given, gets 0, or the DOS error that kept the
+  // source's name from going (it then holds the new file as well, or the
+  // old one where the host makes no second links).
+  uint16_t* sourceNotRemoved = nullptr;
 };
 
 // Renames the file `source` to `target` on the same drive, replacing

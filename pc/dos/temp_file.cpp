@@ -16,6 +16,7 @@
 
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
@@ -50,7 +51,7 @@ struct flock WholeFile(short type) {
 // The directory's flock: shared while a file is made and locked, exclusive
 // while a sweep runs. -1 when the directory cannot be opened or locked.
 int LockDirectory(const std::string& hostDir, int how) {
-  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = hostcall::Open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   while (flock(fd, how) != 0) {
     if (errno == EINTR) continue;
@@ -126,11 +127,11 @@ void SweepTemps(const std::string& hostDir, bool again) {
     if (IsTempHostName(e->d_name)) leftovers.push_back(e->d_name);
   if (dir) closedir(dir);
   for (const std::string& name : leftovers) {
-    int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = hostcall::OpenAt(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     if (Unowned(dirFd, name.c_str(), fd)) {
       NoteHostChange();
-      if (unlinkat(dirFd, name.c_str(), 0) == 0) NoteRemoved(hostDir, name);
+      if (hostcall::UnlinkAt(dirFd, name.c_str()) == 0) NoteRemoved(hostDir, name);
     }
     close(fd);
   }
@@ -197,6 +198,17 @@ uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, u
   }
   if (error == kFileExists) return dos::Fail(kAccessDenied);
   return error == kDosOk ? kDosOk : dos::Fail(error);
+}
+
+uint16_t SweepTempFiles(std::string_view dir) {
+  dos::DosPath parsed;
+  if (uint16_t error = dos::ParseDosPath(dir, dos::PathUse::Dir, parsed, dos::Names::Either)) return dos::Fail(error);
+  std::string hostDir;
+  const dos::Drive& drive = dos::State().drives[parsed.drive];
+  if (uint16_t error = dos::ResolveDir(drive, parsed, parsed.parts.size(), hostDir)) return dos::Fail(error);
+  if (drive.described.readOnly) return dos::Fail(kWriteProtected);
+  dos::SweepTemps(hostDir, true);
+  return kDosOk;
 }
 
 }  // namespace pc

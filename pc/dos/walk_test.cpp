@@ -22,37 +22,38 @@
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/find.h"
+#include "pc/dos/host_calls.h"
 #include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
-#include "pc/internal/dos/dir_calls.h"
 #include "pc/internal/dos/read_ahead.h"
 
 namespace pc {
 namespace {
 
-using dos::HostCall;
+using hostcall::Kind;
 using dos::testing::DosDrives;
 
 // What the seam saw, and what it is to make fail.
-std::atomic<size_t> calls[6];
+std::atomic<size_t> calls[size_t(Kind::kKinds)];
 std::string failDir;         // OpenDir of a path ending in this fails with EIO
 std::string failEntry;       // StatEntry of this name fails with EIO
 std::atomic<int> slowMs{0};  // every OpenDir waits this long first
 std::string countBelow;      // OpenDir of the folders below this one is counted apart
 std::atomic<size_t> openedBelow{0};
 
-int Seam(HostCall call, const char* name) {
+// Set as the door's hook: it sees the workers' calls too.
+int Seam(Kind call, const char* name) {
   calls[int(call)].fetch_add(1, std::memory_order_relaxed);
   std::string_view n(name);
-  if (call == HostCall::OpenDir && slowMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs.load()));
-  if (call == HostCall::OpenDir && !failDir.empty() && n.ends_with(failDir)) return EIO;
-  if (call == HostCall::OpenDir && !countBelow.empty() && n.find(countBelow) != std::string_view::npos) ++openedBelow;
-  if (call == HostCall::StatEntry && !failEntry.empty() && n == failEntry) return EIO;
+  if (call == Kind::OpenDir && slowMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs.load()));
+  if (call == Kind::OpenDir && !failDir.empty() && n.ends_with(failDir)) return EIO;
+  if (call == Kind::OpenDir && !countBelow.empty() && n.find(countBelow) != std::string_view::npos) ++openedBelow;
+  if (call == Kind::StatEntry && !failEntry.empty() && n == failEntry) return EIO;
   return 0;
 }
 
-size_t Calls(HostCall call) { return calls[int(call)].load(); }
+size_t Seen(Kind call) { return calls[int(call)].load(); }
 
 // What the tree reader's walk found: every directory with its files' total.
 struct Walked {
@@ -82,10 +83,10 @@ class BadGround : public ::testing::Test {
  protected:
   void SetUp() override {
     for (auto& c : calls) c = 0;
-    dos::SetHostFault(Seam);
+    hostcall::SetHook(Seam);
   }
   void TearDown() override {
-    dos::SetHostFault(nullptr);
+    hostcall::SetHook(nullptr);
     failDir.clear();
     failEntry.clear();
     countBelow.clear();
@@ -138,22 +139,22 @@ TEST_F(BadGround, ATreeOfAHundredThousandDirectoriesIsReadOnceWhateverTheWorkers
   ASSERT_EQ(alone.dirs.size(), dirs);
   // Each directory opened once (the root once more, for its drive), each
   // entry looked at once: linear in what is read.
-  EXPECT_LE(Calls(HostCall::OpenDir), dirs + 2);
-  EXPECT_LE(Calls(HostCall::StatEntry), dirs);
+  EXPECT_LE(Seen(Kind::OpenDir), dirs + 2);
+  EXPECT_LE(Seen(Kind::StatEntry), dirs);
   for (unsigned workers : {1u, 3u}) {
     size_t before = dos::ReadAheadCounted().directories;
     Walked ahead = WalkWith(workers);
     // A walk this long leaves any worker time to take whole subtrees.
     EXPECT_GT(dos::ReadAheadCounted().directories, before) << workers << " workers";
     EXPECT_EQ(ahead.lines, alone.lines) << workers << " workers";
-    EXPECT_LE(Calls(HostCall::OpenDir), dirs + 2) << workers << " workers";
-    EXPECT_LE(Calls(HostCall::StatEntry), dirs) << workers << " workers";
+    EXPECT_LE(Seen(Kind::OpenDir), dirs + 2) << workers << " workers";
+    EXPECT_LE(Seen(Kind::StatEntry), dirs) << workers << " workers";
   }
   // The count asks nothing of the entries but their extended attributes.
   Walked names = WalkWith(3, SearchNeeds::DirectoryNames);
   EXPECT_EQ(names.dirs, alone.dirs);
-  EXPECT_EQ(Calls(HostCall::StatEntry), 0u);
-  EXPECT_LE(Calls(HostCall::OpenDir), dirs + 2);
+  EXPECT_EQ(Seen(Kind::StatEntry), 0u);
+  EXPECT_LE(Seen(Kind::OpenDir), dirs + 2);
 }
 
 TEST_F(BadGround, AFolderOfTwoHundredThousandFilesIsReadInOnePass) {
@@ -175,11 +176,11 @@ TEST_F(BadGround, AFolderOfTwoHundredThousandFilesIsReadInOnePass) {
     EXPECT_NE(w.lines.find("C:\\MANY 1000\n"), std::string::npos) << workers << " workers";
     // One look at each file; the attributes only of those with bytes,
     // which alone can change a total.
-    EXPECT_EQ(Calls(HostCall::StatEntry), size_t(kFiles) + 1) << workers << " workers";
+    EXPECT_EQ(Seen(Kind::StatEntry), size_t(kFiles) + 1) << workers << " workers";
     // (the folder's own once more where a worker takes it as a subtree's top)
-    EXPECT_LE(Calls(HostCall::DosAttrib), size_t(kFiles / 1000) + 2) << workers << " workers";
+    EXPECT_LE(Seen(Kind::DosAttrib), size_t(kFiles / 1000) + 2) << workers << " workers";
     // The names come in large reads, not one call a name.
-    EXPECT_LT(Calls(HostCall::ReadDir), size_t(kFiles) / 100) << workers << " workers";
+    EXPECT_LT(Seen(Kind::ReadDir), size_t(kFiles) / 100) << workers << " workers";
   }
 }
 
@@ -206,7 +207,7 @@ TEST_F(BadGround, AFarmOfLinksIsWalkedThroughEachLinkOnceAndNeverRound) {
   EXPECT_EQ(alone.lines.find("C:\\FARM\\TOP"), std::string::npos);
   EXPECT_EQ(alone.lines.find("C:\\FARM\\PING"), std::string::npos);
   // Each link's folder is read as a folder of its own, and no more often.
-  EXPECT_LE(Calls(HostCall::OpenDir), alone.dirs.size() + 2);
+  EXPECT_LE(Seen(Kind::OpenDir), alone.dirs.size() + 2);
   Walked ahead = WalkWith(3);
   EXPECT_EQ(ahead.lines, alone.lines);
 }
@@ -236,10 +237,10 @@ TEST_F(BadGround, AFolderThatCannotBeReadLeavesTheRestOfTheWalkWhole) {
     }
     EXPECT_EQ(w.lines, expected);
   }
-  // The folder's own search says why.
+  // The folder's own search says why: the disk failed its read.
   failDir = "/t3";
   SearchRec rec;
-  EXPECT_EQ(FindFirst("C:\\T3\\*.*", FileAttr::kDirectory, rec, SearchNeeds::TreeTotals), kPathNotFound);
+  EXPECT_EQ(FindFirst("C:\\T3\\*.*", FileAttr::kDirectory, rec, SearchNeeds::TreeTotals), kReadFault);
 }
 
 TEST_F(BadGround, AHiddenFolderIsNotReadAhead) {
@@ -280,10 +281,10 @@ TEST_F(BadGround, AWalkEndedEarlyStopsTheWorkers) {
     FindClose(rec);
   }
   EXPECT_FALSE(dos::Walking());
-  size_t opened = Calls(HostCall::OpenDir);
+  size_t opened = Seen(Kind::OpenDir);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   // What the workers were on when it ended, and nothing after.
-  EXPECT_LE(Calls(HostCall::OpenDir), opened + dos::FactsWorkers());
+  EXPECT_LE(Seen(Kind::OpenDir), opened + dos::FactsWorkers());
 }
 
 }  // namespace

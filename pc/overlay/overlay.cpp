@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/host_calls.h"
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
-#include "pc/program/environment.h"
 #include "pc/internal/program/environment_internal.h"
+#include "pc/program/environment.h"
 
 namespace pc {
 namespace {
@@ -78,7 +79,7 @@ bool Locate(std::string_view name, std::string& host) {
 
 // The whole file, read once through one descriptor.
 bool ReadWhole(const std::string& host, std::vector<uint8_t>& bytes) {
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  int fd = hostcall::Open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxOverlayBytes;
@@ -86,14 +87,14 @@ bool ReadWhole(const std::string& host, std::vector<uint8_t>& bytes) {
     bytes.resize(size_t(st.st_size));
     size_t done = 0;
     while (ok && done < bytes.size()) {
-      ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+      ssize_t n = hostcall::Read(fd, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) ok = false;  // cut short while being read
       else done += size_t(n);
     }
     // Grown while being read: not the file whose size was taken.
     uint8_t more = 0;
-    if (ok && read(fd, &more, 1) != 0) ok = false;
+    if (ok && hostcall::Read(fd, &more, 1) != 0) ok = false;
   }
   close(fd);
   return ok;
@@ -113,7 +114,7 @@ void* LoadFromMemory(const std::vector<uint8_t>& bytes) {
   if (fd < 0) return nullptr;
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = hostcall::Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       close(fd);
@@ -164,20 +165,20 @@ void* LoadFromPrivateCopy(const std::vector<uint8_t>& bytes) {
     if (!mkdtemp(dir.data())) continue;
     std::string path = dir + "/KVN.OVR";
     void* handle = nullptr;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0500);
+    int fd = hostcall::Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0500);
     if (fd >= 0) {
       size_t done = 0;
       while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = hostcall::Write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += size_t(n);
       }
       bool whole = close(fd) == 0 && done == bytes.size();
       if (whole) handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      unlink(path.c_str());
+      hostcall::Unlink(path.c_str());
     }
-    rmdir(dir.c_str());
+    hostcall::Rmdir(dir.c_str());
     if (handle) return handle;
   }
   return nullptr;

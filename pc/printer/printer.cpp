@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "pc/dos/host_calls.h"
 #include "pc/internal/printer/spooler.h"
 
 extern char** environ;
@@ -84,7 +85,7 @@ void SetPrinterSearchPath(const std::string& path) { searchPath = path; }
 std::unique_ptr<PrintJob> StartPrintJob() {
   auto job = std::make_unique<PrintJob>();
   if (!printerFile.empty()) {
-    job->fd = open(printerFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    job->fd = hostcall::Open(printerFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (job->fd < 0) return nullptr;
     return job;
   }
@@ -104,7 +105,7 @@ bool PrintBytes(PrintJob& job, const void* data, size_t size) {
   size_t done = 0;
   bool ok = true;
   while (done < size) {
-    ssize_t n = write(job.fd, bytes + done, size - done);
+    ssize_t n = hostcall::Write(job.fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (errno == EPIPE) {

@@ -29,13 +29,12 @@ uint16_t ReplaceProgramFile(std::string_view newCopy, std::string_view original)
   if (stat(real, &target) != 0 || lstat(copyHost.c_str(), &copy) != 0)
     return dos::HostError(errno, dos::HostWork::Read);
   dos::NoteHostChange();
-  if (hostcall::Fails(hostcall::Kind::Chmod) || chmod(copyHost.c_str(), target.st_mode & 07777) != 0)
+  if (hostcall::Chmod(copyHost.c_str(), target.st_mode & 07777) != 0)
     return dos::HostError(errno, dos::HostWork::Write);
   // A running program file cannot be written on Linux, but it can be
   // replaced: the one rename swaps the whole file at once, and the name
   // keeps its spelling.
-  if (hostcall::Fails(hostcall::Kind::Rename) || rename(copyHost.c_str(), real) != 0)
-    return dos::HostError(errno, dos::HostWork::Write);
+  if (hostcall::Rename(copyHost.c_str(), real) != 0) return dos::HostError(errno, dos::HostWork::Write);
   dos::DisownTemp(copy.st_dev, copy.st_ino);
   return kDosOk;
 }

@@ -1,6 +1,11 @@
-// The host calls a directory read makes, one helper per kind of call, so that
-// every one of them passes one place: a test can make a call fail there as a
-// failing disk would. Safe on any thread. Private to pc/dos.
+// The host calls a directory read makes, one helper per kind of call. Each
+// passes the PC's one door of host calls (pc/dos/host_calls.h) as a kind of
+// its own (OpenDir, StatDir, ReadDir, StatEntry, DosAttrib, CanEnter), so a
+// test makes a directory's reading fail as a failing disk would, there as
+// for any other call. Safe on any thread: the read-ahead workers call them
+// too. The name the door is told is the directory's host path for OpenDir
+// and CanEnter, the entry's name (relative to its directory) for StatEntry
+// and DosAttrib, "" for StatDir and ReadDir. Private to pc/dos.
 #pragma once
 
 #include "pc/internal/inside_pc.h"
@@ -13,20 +18,10 @@
 
 namespace pc::dos {
 
-enum class HostCall : uint8_t { OpenDir, StatDir, ReadDir, StatEntry, DosAttrib, CanEnter };
-
-// A failure to inject: the errno the call is to fail with, or 0 to let it
-// run. `name` is the directory's host path for OpenDir, the entry's name
-// (relative to its directory) for StatEntry and DosAttrib, "" otherwise.
-// Called on the workers too, so it must be safe on any thread.
-using HostFault = int (*)(HostCall call, const char* name);
-// Null: no faults (the default).
-void SetHostFault(HostFault fault);
-
 // open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC [| O_NOFOLLOW]); -1 and errno.
 int HostOpenDir(const char* path, bool noFollow = false);
 // openat(dirFd, name) of a subdirectory, as HostOpenDir(…, true) opens it;
-// `path` is its host path, for the faults.
+// `path` is its host path, for the door.
 int HostOpenDirAt(int dirFd, const char* name, const char* path);
 // statx of the open directory itself.
 int HostStatDir(int dirFd, unsigned mask, struct statx* out);
@@ -39,13 +34,13 @@ int HostStatEntry(int dirFd, const char* name, int flags, unsigned mask, struct 
 // is the directory's host path, for hosts that cannot look a name up from
 // an open directory.
 long HostDosAttrib(int dirFd, const char* hostDir, const char* name, void* buf, size_t size);
-// The same of an open file or directory itself (`path` for the faults).
+// The same of an open file or directory itself (`path` for the door).
 long HostDosAttribFd(int fd, const char* path, void* buf, size_t size);
 void HostClose(int fd);
 // faccessat(path, X_OK, AT_EACCESS): 0, or -1 and errno.
 int HostCanEnter(const char* path);
 // The same of an open directory (`path` for hosts that cannot ask an open
-// directory, and for the faults).
+// directory, and for the door).
 int HostCanEnterFd(int dirFd, const char* path);
 
 }  // namespace pc::dos

@@ -73,7 +73,8 @@ struct KnownStat {
 };
 // Reads an open directory's entries into a mapping without touching the
 // cache: safe on any thread. `known`, when given, gets a KnownStat for each
-// entry, in the mapping's order.
+// entry, in the mapping's order. Null, with errno, when a read of its names
+// fails: a part of a directory is never taken for all of it.
 std::shared_ptr<DirMap> ReadDirectoryFd(int fd, const std::string& hostDir, const std::string& realRoot,
                                         std::vector<KnownStat>* known = nullptr);
 // Takes a mapping read elsewhere (ahead of a search) into the cache, as a
@@ -83,7 +84,8 @@ void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::sha
 // `mapError`, when given, has MapDirectory's error when there is no mapping.
 const MappedEntry* FindInDirectory(const std::string& hostDir, const std::string& realRoot, std::string_view dosName,
                                    std::shared_ptr<const DirMap>& map, uint16_t* mapError = nullptr);
-// A host error of a directory as DOS says it: 5 for a permission, else 3.
+// A host error of a directory as DOS says it: 5 for a permission, 30 for a
+// failing disk, 3 for what is not there (or no directory).
 uint16_t HostDirError(int error);
 // False when the host refuses to enter the directory (no search permission).
 bool Enterable(const std::string& hostDir);

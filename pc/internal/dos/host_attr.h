@@ -53,7 +53,11 @@ bool InfoOfEntry(int dirFd, const std::string& hostDir, const MappedEntry& entry
 struct HostFacts {
   struct statx sx;
   std::optional<uint32_t> xattr;
-  bool found = false;  // false: the entry has gone
+  bool found = false;  // false: the entry has gone, or could not be looked at
+  // The errno of a look at the entry that failed for another cause than
+  // its having gone (a failing disk, a refusal): it is there, but what it
+  // is is not known, so a listing that left it out would be short. 0 else.
+  int error = 0;
 };
 // An entry named ".." is asked only for its time (see InfoOfDirFd).
 // `attrOnly` asks for the extended attribute alone (a count of directories
