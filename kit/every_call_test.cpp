@@ -37,7 +37,9 @@ std::optional<testkit::HostEntryState> Entry(const testkit::TestPc& pc, const st
 }
 
 // Two.Txt as the host spells it (hidden, mode 640), an older backup beside
-// it (or none), a file that is not the editor's, and the text changed.
+// it under its host name (or none), a file of the backup's 8.3 name in
+// other letters and one that is not the editor's (both stay as they are),
+// and the text changed.
 struct SaveFixture {
   static bool& WithBackup() {
     static bool with = true;
@@ -50,7 +52,8 @@ struct SaveFixture {
     pc.WriteHostFile('C', "Two.Txt", kOldText);
     chmod(pc.HostPath('C', "Two.Txt").c_str(), 0640);
     EXPECT_EQ(pc::SetFileAttr("C:\\TWO.TXT", pc::FileAttr::kHidden | pc::FileAttr::kArchive), 0);
-    if (WithBackup()) pc.WriteHostFile('C', "TWO.BAK", kOlder);
+    if (WithBackup()) pc.WriteHostFile('C', "Two.bak", kOlder);
+    pc.WriteHostFile('C', "TWO.BAK", "not the editor's backup");
     pc.WriteHostFile('C', "OTHER.TXT", "not the editor's");
     EXPECT_EQ(editor.Open("C:\\TWO.TXT"), 0);
     editor.Buffer().Replace(0, 3, "new");
@@ -68,14 +71,14 @@ TEST(EveryCall, TheEditorsSave) {
               return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
             },
         .mayChange =
-            [](const std::string& path) { return path == "C:Two.Txt" || path == "C:TWO.BAK" || path == "C:two.bak"; },
+            [](const std::string& path) { return path == "C:Two.Txt" || path == "C:Two.bak"; },
         .op = [](SaveFixture& f) { f.editor.Save(); },
         .check =
             [&](SaveFixture& f, const Trial& t) {
               const auto now = Entry(f.pc, "C:Two.Txt");
               ASSERT_TRUE(now) << "no file under the name the user edited";
               EXPECT_TRUE(now->data == kOldText || now->data == kNewText) << now->data.substr(0, 20);
-              auto bak = Entry(f.pc, backup ? "C:TWO.BAK" : "C:two.bak");
+              auto bak = Entry(f.pc, "C:Two.bak");
               if (bak) {
                 EXPECT_TRUE(bak->data == (backup ? kOlder : kOldText) || bak->data == kOldText);
               }
@@ -84,11 +87,11 @@ TEST(EveryCall, TheEditorsSave) {
               if (now->data == kOldText) {
                 // Not saved: the user is told why, and the file is as it was.
                 EXPECT_TRUE(t.Failed()) << said;
-                EXPECT_TRUE(t.Tells(said, "TWO.TXT NOT SAVED: ")) << said;
+                EXPECT_TRUE(t.Tells(said, "Two.Txt NOT SAVED: ")) << said;
                 EXPECT_EQ(now->mode, 0640u);
                 return;
               }
-              EXPECT_NE(said.find("TWO.TXT SAVED"), std::string::npos) << said;
+              EXPECT_NE(said.find("Two.Txt SAVED"), std::string::npos) << said;
               // The new file keeps what the old one had beyond its text.
               EXPECT_EQ(now->mode, 0640u);
               uint8_t attr = 0;
@@ -98,7 +101,7 @@ TEST(EveryCall, TheEditorsSave) {
                 EXPECT_EQ(said.find("NOT KEPT"), std::string::npos) << said;
               } else {
                 EXPECT_TRUE(t.Failed());
-                EXPECT_TRUE(t.Tells(said, "TWO.BAK NOT KEPT: ")) << said;
+                EXPECT_TRUE(t.Tells(said, "Two.bak NOT KEPT: ")) << said;
               }
             },
     });
@@ -124,7 +127,7 @@ struct BlockFixture {
     if (Over()) pc.WriteHostFile('C', "Part.Txt", "the old part\n");
     EXPECT_EQ(editor.Open("C:\\F.TXT"), 0);
     pc.Keys({Ctrl('K'), Ctrl('B'), key::kDown, Ctrl('K'), Ctrl('K'), Ctrl('K'), Ctrl('W')});
-    pc.Type("C:\\PART.TXT");
+    pc.Type("C:\\Part.Txt");  // the host's name, as the user sees it there
     pc.Key(key::kEnter);
     pc::headless::SetWaitHook([this] {
       said.push_back(editor.LastMessage());
@@ -163,7 +166,7 @@ struct BlockFixture {
 TEST(EveryCall, TheEditorsBlockWrite) {
   for (bool over : {true, false}) {
     BlockFixture::Over() = over;
-    const std::string key = over ? "C:Part.Txt" : "C:part.txt";
+    const std::string key = "C:Part.Txt";
     testkit::RunAtEveryCall<BlockFixture>({
         .name = over ? "the block write over an old file" : "the block write to a new file",
         .roots =
@@ -183,7 +186,7 @@ TEST(EveryCall, TheEditorsBlockWrite) {
               }
               if (t.killed) return;
               if (now && now->data == "ab\n") {
-                EXPECT_TRUE(f.Said("BLOCK WRITTEN TO C:\\PART.TXT")) << f.AllSaid();
+                EXPECT_TRUE(f.Said("BLOCK WRITTEN TO C:\\Part.Txt")) << f.AllSaid();
               } else {
                 EXPECT_TRUE(t.Failed());
                 EXPECT_TRUE(f.Told(t, "BLOCK NOT WRITTEN: ")) << f.AllSaid();

@@ -299,9 +299,10 @@ TEST(EveryCall, CopyAndMoveOfMarkedFiles) {
     if (move && !OnAnotherFileSystem()) continue;
     const char drive = move ? 'D' : 'C';
     const std::vector<Transfer> files = {
-        {"C:A.DAT", "C:\\A.DAT", std::string(1, drive) + ":OUT/a.dat", std::string(1, drive) + ":\\OUT\\A.DAT", true,
+        // The copies under the sources' own host names.
+        {"C:A.DAT", "C:\\A.DAT", std::string(1, drive) + ":OUT/A.DAT", std::string(1, drive) + ":\\OUT\\A.DAT", true,
          move, 0x20},
-        {"C:B.DAT", "C:\\B.DAT", std::string(1, drive) + ":OUT/b.dat", std::string(1, drive) + ":\\OUT\\B.DAT", false,
+        {"C:B.DAT", "C:\\B.DAT", std::string(1, drive) + ":OUT/B.DAT", std::string(1, drive) + ":\\OUT\\B.DAT", false,
          move, 0x20},
     };
     Scoped setup([&](Drives& f) {
@@ -447,7 +448,8 @@ TEST(EveryCall, RenameOfAFileAndADirectory) {
         f.File('C', "Old.Dat", kSource, kSourceStamp, 0x22);
       }
       f.File('C', "KEEP.DAT", kOld, kOldStamp, 0x20);
-      // The prompt offers the old name: it goes, the new one is typed.
+      // The prompt offers the old name: it goes; the new one is typed, and the
+      // host gets it as typed.
       f.answers = std::vector<uint16_t>(12, kit::key::kBackspace);
       for (char ch : std::string("NEW.DAT")) f.answers.push_back(testkit::KeyFor(ch));
       f.answers.push_back(kit::key::kEnter);
@@ -459,16 +461,16 @@ TEST(EveryCall, RenameOfAFileAndADirectory) {
         .roots = [](Drives& f) { return f.Roots(); },
         .mayChange =
             [&](const std::string& path) {
-              return path == from || path.starts_with(from + "/") || path == "C:new.dat" ||
-                     path.starts_with("C:new.dat/");
+              return path == from || path.starts_with(from + "/") || path == "C:NEW.DAT" ||
+                     path.starts_with("C:NEW.DAT/");
             },
         .op = [&](Drives& f) { RenameEntry(f.shortName); },
         .check =
             [&](Drives& f, const Trial& t) {
               const auto old = f.Entry(from);
-              const auto now = f.Entry("C:new.dat");
+              const auto now = f.Entry("C:NEW.DAT");
               EXPECT_TRUE(bool(old) != bool(now)) << "the entry under both names, or neither";
-              const std::string inside = (old ? from : std::string("C:new.dat")) + (dir ? "/IN.TXT" : "");
+              const std::string inside = (old ? from : std::string("C:NEW.DAT")) + (dir ? "/IN.TXT" : "");
               const auto file = f.Entry(inside);
               ASSERT_TRUE(file) << inside;
               EXPECT_EQ(file->data, dir ? kOld : kSource);

@@ -129,7 +129,8 @@ bool TakeNames(std::string_view source, std::string_view dest, bool move, Names&
     return false;
   }
   if (error != pc::kDosOk) {
-    Failure(source, "THE FILE IS NO LONGER THERE");
+    const bool gone = error == pc::kFileNotFound || error == pc::kPathNotFound;
+    Failure(source, gone ? "THE FILE IS NO LONGER THERE" : "CANNOT BE READ: " + DosErrorText(error));
     return false;
   }
   names.host = true;

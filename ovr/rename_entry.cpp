@@ -126,10 +126,15 @@ bool RenameEntry(std::string_view name) {
   }
   if (kit::LongNamesOn(name)) {
     std::string hostPath;
-    const bool found = pc::HostNameOf(name, hostPath) == pc::kDosOk;
+    const uint16_t looked = pc::HostNameOf(name, hostPath);
     pc::DosError();
-    // Gone: the 8.3 rename says so, and the pane is read again.
-    if (found) return RenameToHostName(name, old, hostPath.substr(hostPath.find_last_of('/') + 1));
+    if (looked == pc::kDosOk) return RenameToHostName(name, old, hostPath.substr(hostPath.find_last_of('/') + 1));
+    // Gone: the 8.3 rename says so, and the pane is read again. A name that
+    // cannot be looked up is not renamed another way.
+    if (looked != pc::kFileNotFound && looked != pc::kPathNotFound) {
+      EntryFailure(" UNABLE TO RENAME " + old + ": " + DosErrorText(looked) + " ! ");
+      return ListingOutOfDate(looked);
+    }
   }
   int h = kit::ScreenHeight();
   BlankBottomRows();

@@ -40,6 +40,7 @@ uint16_t HostError(int error, HostWork work, uint16_t notFound) {
     case ENOTEMPTY:
     case EISDIR:
     case EINVAL:
+    case EILSEQ:  // a name the host's file system will not hold
     case EOPNOTSUPP: return kAccessDenied;
     case EROFS: return kWriteProtected;
     case ENOSPC:

@@ -75,12 +75,8 @@ uint16_t Move(std::string_view oldName, std::string_view newName, bool acrossDri
     return Fail(kAccessDenied);
   }
   dos::NoteHostChange();
-  if (hostcall::Rename(source.path.c_str(), target.path.c_str(), RENAME_NOREPLACE) != 0) {
-    // A failing disk says so; a name the host will not hold stays access
-    // denied.
-    const uint16_t error = dos::HostError(errno, dos::HostWork::Write);
-    return Fail(error == kGeneralFailure ? kAccessDenied : error);
-  }
+  if (hostcall::Rename(source.path.c_str(), target.path.c_str(), RENAME_NOREPLACE) != 0)
+    return Fail(dos::HostError(errno, dos::HostWork::Write));
   const std::string newHost = dos::HostBaseName(target.path);
   dos::NoteRemoved(source.parent, dos::HostBaseName(source.path));
   dos::ForgetListed(source.parent, from.parts.back());
