@@ -14,6 +14,7 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "pc/dos/attr.h"
+#include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/long_exact.h"
@@ -154,19 +155,21 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
     copied += got;
     if (moved + got < block) break;
   }
-  uint32_t stamp = 0;
-  if (failed(pc::GetFileTime(in, stamp))) return abandon(kCopyStampRead, true);
-  if (failed(pc::SetFileTime(out, stamp))) return abandon(kCopyStampSet, true);
+  // A new file is no more open to others than its source, as the host's own
+  // copy makes it; a file it replaces lends its own (ReplaceFile). From
+  // what the two opens saw: a source whose permissions changed since is
+  // told by its state below.
+  if (failed(pc::TakeHostPermissions(in, out))) return abandon(kCopyAttrSet, true);
   // Written to (or cut short) meanwhile: a copy of no version of the source.
   if (failed(pc::GetHostFileState(in, after))) return abandon(kCopyReadFailed, true);
   if (after != before || after.size != copied) return abandon(kCopySourceChanged, true);
+  // The source's date and time, from the state just read (GetFileTime would
+  // look at the file once more for the same).
+  if (failed(pc::SetFileTime(out, pc::DosStampFromUnix(after.modifiedSec)))) return abandon(kCopyStampSet, true);
   // Synced later with a batch of others: its writing to the disk begins now.
   if (how.later) pc::StartCommit(out);
   if (failed(pc::CloseFile(out))) return abandon(kCopyCloseFailed, false);
   pc::CloseFile(in);
-  // A new file is no more open to others than its source, as the host's own
-  // copy makes it; a file it replaces lends its own (ReplaceFile).
-  if (failed(pc::TakeHostPermissions(source, fresh))) return abandon(kCopyAttrSet, false);
   // The attributes before the switch, so the file appears complete. Where
   // the host file system cannot keep hidden, system or archive, the
   // read-only bit alone; any other failure to set them fails the copy.

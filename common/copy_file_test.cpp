@@ -1,6 +1,7 @@
 #include "common/copy_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -136,6 +138,47 @@ TEST(CopyFile, APrivateFileStaysPrivate) {
   chmod(pc.HostPath('C', "SHARED.TXT").c_str(), 0640);
   EXPECT_EQ(Copy("C:\\SECRET.TXT", "C:\\SHARED.TXT"), kCopied);
   EXPECT_EQ(mode("SHARED.TXT"), 0640u);
+}
+
+// The state the copy starts from is what the source's open saw, its date
+// and permissions are taken from what the opens saw, and the state after
+// the copy is looked at once: a source written to, given other
+// permissions or another date while it is copied is not copied at all.
+TEST(CopyFile, ASourceChangedInAnyWayWhileItIsCopiedIsNotCopied) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+  };
+  const Case cases[] = {
+      {"written to", [](const std::string& p) { std::FILE* f = std::fopen(p.c_str(), "a"); std::fputs("more", f); std::fclose(f); }},
+      {"made private", [](const std::string& p) { chmod(p.c_str(), 0600); }},
+      {"given another date", [](const std::string& p) {
+         struct timespec t[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+         utimensat(AT_FDCWD, p.c_str(), t, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TestPc pc;
+    pc.WriteHostFile('C', "SRC.TXT", std::string(10000, 's'));
+    chmod(pc.HostPath('C', "SRC.TXT").c_str(), 0644);
+    const std::string path = pc.HostPath('C', "SRC.TXT");
+    pc::hostcall::Reset();
+    pc::hostcall::RunAt(pc::hostcall::Kind::CopyRange, 1, [&] { c.change(path); });
+    EXPECT_EQ(Copy("C:\\SRC.TXT", "C:\\DST.TXT"), kCopySourceChanged);
+    pc::hostcall::Reset();
+    EXPECT_EQ(HostNames(pc.HostDir('C')), std::set<std::string>{"SRC.TXT"});
+  }
+  // Unchanged, the copy has the source's date and permissions.
+  testkit::TestPc pc;
+  pc.WriteHostFile('C', "SRC.TXT", "data");
+  chmod(pc.HostPath('C', "SRC.TXT").c_str(), 0604);
+  Stamp("C:\\SRC.TXT", kStamp, pc::FileAttr::kArchive);
+  EXPECT_EQ(Copy("C:\\SRC.TXT", "C:\\DST.TXT"), kCopied);
+  EXPECT_EQ(StampOf("C:\\DST.TXT"), kStamp);
+  struct stat st;
+  ASSERT_EQ(stat(pc.HostPath('C', "dst.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
 }
 
 TEST(CopyFile, RefusesWhatCannotBeReadOrReplacedAndChangesNothing) {

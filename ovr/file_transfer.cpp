@@ -23,6 +23,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/file_identity.h"
 #include "pc/dos/files.h"
+#include "pc/dos/folder_trust.h"
 #include "pc/dos/long_exact.h"
 #include "pc/dos/long_files.h"
 #include "pc/dos/long_find.h"
@@ -46,6 +47,8 @@ constexpr uint8_t kToAttr = 0x0F;
 // bottom rows blank again. A name too long for the row is shown by its
 // last part, and a last part too long by its beginning.
 void Failure(std::string_view name, std::string_view why) {
+  // The wait for a key lets time pass: the folders are looked at again.
+  pc::RenewFolderTrust();
   pc::Bell();
   common::BlankBottomRows();
   std::string text = " " + std::string(name) + ": " + std::string(why) + " ";
@@ -62,6 +65,8 @@ bool Ask(std::string_view question) {
   bool escaped = false;
   bool yes = common::AskYesNo(escaped, question);
   kit::FullScreenWindow();
+  // An answer takes time: the folders are looked at again.
+  pc::RenewFolderTrust();
   return yes;
 }
 
@@ -566,6 +571,8 @@ struct Deferred {
 };
 
 std::vector<Deferred> batch;
+// The folders of the batch, looked at once for all its files.
+std::optional<pc::FolderTrust> batchTrust;
 // One sync of the journal a batch: about a millisecond each on a disk.
 constexpr size_t kBatchFiles = 64;
 
@@ -776,6 +783,8 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
 }  // namespace
 
 void TransferOneFile(uint8_t mode, std::string_view source, std::string_view dest, bool ask) {
+  // Its folders looked at once for the file (once for the batch in one).
+  pc::FolderTrust trust;
   if (mode == kTransferMove) {
     Move(source, dest, ask);
     return;
@@ -808,6 +817,7 @@ void TransferOneFile(uint8_t mode, std::string_view source, std::string_view des
 
 TransferBatch::TransferBatch() {
   if (batchDepth++ > 0) return;
+  batchTrust.emplace();
   longNamesKnown = {};
   fileSystemsKnown.clear();
   foldersKnown.clear();
@@ -819,9 +829,11 @@ TransferBatch::~TransferBatch() {
   longNamesKnown = {};
   fileSystemsKnown.clear();
   foldersKnown.clear();
+  batchTrust.reset();
 }
 
 void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {
+  pc::FolderTrust trust;
   moved = Move(source, dest, ask);
 }
 

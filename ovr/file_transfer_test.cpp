@@ -555,6 +555,60 @@ void MoveAll(BatchFixture& f) {
   }
 }
 
+// A batch looks at its destination folder once, not at every call that
+// names it; what another program does there meanwhile is still found where
+// it matters: a file put under a name the batch is about to make is never
+// replaced, and a folder taken away and made again gets the rest.
+TEST(TransferBatch, AFolderAnotherProgramChangesMeanwhileLosesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(testkit::TestPc&)> change;
+    std::set<std::string> out;  // in C:\OUT afterwards
+    const char* b;              // B.TXT there afterwards
+  };
+  const Case cases[] = {
+      {"a file put under the next name", [](testkit::TestPc& pc) { pc.WriteHostFile('C', "OUT/B.TXT", "theirs"); },
+       {"A.TXT", "B.TXT", "C.TXT"}, "theirs"},
+      {"the folder renamed away and made again",
+       [](testkit::TestPc& pc) {
+         ASSERT_EQ(rename(pc.HostPath('C', "OUT").c_str(), pc.HostPath('C', "KEPT").c_str()), 0);
+         pc.MakeHostDir('C', "OUT");
+       },
+       {"B.TXT", "C.TXT"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TestPc pc;
+    Config().SkipSameFiles = 0;
+    pc.MakeHostDir('C', "OUT");
+    for (const char* f : kBatchFiles) pc.WriteHostFile('C', f, Contents(f));
+    unsigned waits = 0;
+    pc::headless::SetWaitHook([&] {
+      ++waits;
+      pc.Key(kEnter);
+      return true;
+    });
+    {
+      TransferBatch batch;
+      TransferOneFile(kTransferCopy, "C:\\A.TXT", "C:\\OUT\\A.TXT", false);
+      c.change(pc);
+      TransferOneFile(kTransferCopy, "C:\\B.TXT", "C:\\OUT\\B.TXT", false);
+      TransferOneFile(kTransferCopy, "C:\\C.TXT", "C:\\OUT\\C.TXT", false);
+    }
+    pc::headless::SetWaitHook({});
+    EXPECT_EQ(Names(pc.HostPath('C', "OUT")), c.out);
+    if (c.b) {
+      EXPECT_EQ(pc.ReadHostFile('C', "OUT/B.TXT"), c.b);
+      EXPECT_EQ(waits, 1u) << "the copy over their file was not reported";
+    } else {
+      EXPECT_EQ(pc.ReadHostFile('C', "OUT/B.TXT"), Contents("B.TXT"));
+      EXPECT_EQ(pc.ReadHostFile('C', "KEPT/A.TXT"), Contents("A.TXT"));
+    }
+    EXPECT_EQ(pc.ReadHostFile('C', "OUT/C.TXT"), Contents("C.TXT"));
+  }
+  pc::headless::SetWaitHook({});
+}
+
 // The order of a batch's last steps: every copy's data on the disk before
 // the first switch, and for the moves every name on the disk before the
 // first source goes; nothing of it before the batch ends.

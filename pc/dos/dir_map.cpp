@@ -22,6 +22,7 @@
 #include "pc/dos/host_calls.h"
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/dir_calls.h"
+#include "pc/dos/folder_trust.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_error.h"
@@ -50,6 +51,7 @@ struct CachedDir {
   bool settled;
   bool ours;          // brought up to date after the PC's own change
   uint64_t usedAt = 0;  // UseCount() when last handed out
+  uint64_t trustedIn = 0;  // the FolderTrust epoch it was looked at in (0: none)
 };
 
 // Directories probed for one name each time, and how often.
@@ -65,6 +67,16 @@ uint64_t& UseCount() {
 }
 
 constexpr int64_t kTrustNs = 1'000'000'000;
+
+// FolderTrust: how many live, and the epoch of the looks they trust.
+int trustDepth = 0;
+uint64_t trustEpoch = 0;
+
+bool TrustedNow(const CachedDir& dir) { return trustDepth > 0 && dir.trustedIn == trustEpoch; }
+
+void MarkTrusted(CachedDir& dir) {
+  if (trustDepth > 0) dir.trustedIn = trustEpoch;
+}
 
 int64_t MonotonicNs() {
   timespec t;
@@ -485,6 +497,7 @@ void Store(const std::string& hostDir, const DirKey& key, std::shared_ptr<DirMap
 
 void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::shared_ptr<DirMap> map, bool settled) {
   Store(hostDir, KeyOf(sx), std::move(map), MonotonicNs(), settled);
+  MarkTrusted(Cache()[hostDir]);
 }
 
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot, uint16_t& error,
@@ -496,6 +509,13 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
   if (!dirFd && it != cache.end() && it->second.settled && now - it->second.checkedAt < kTrustNs &&
       !hostcall::LooksAfresh()) {
     if (cached) *cached = true;
+    it->second.usedAt = ++UseCount();
+    return it->second.map;
+  }
+  // Looked at already in this operation: taken as it is, what it lacks
+  // included (the exact host names that open, make and rename find a
+  // change of another program's).
+  if (!dirFd && it != cache.end() && TrustedNow(it->second)) {
     it->second.usedAt = ++UseCount();
     return it->second.map;
   }
@@ -540,6 +560,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     // Looked at just now: what it lacks is not there.
     it->second.checkedAt = now;
     it->second.usedAt = ++UseCount();
+    MarkTrusted(it->second);
     return done(it->second.map);
   }
   if (fd < 0) {
@@ -565,7 +586,10 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     return nullptr;
   }
   bool settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs) && !hostcall::LooksAfresh();
-  if (keep) Store(hostDir, key, map, now, settled);
+  if (keep) {
+    Store(hostDir, key, map, now, settled);
+    MarkTrusted(Cache()[hostDir]);
+  }
   return done(map);
 }
 
@@ -780,7 +804,7 @@ CachedDir* Changing(const std::string& hostDir) {
   auto& cache = Cache();
   auto it = cache.find(hostDir);
   if (it == cache.end()) return nullptr;
-  if (MonotonicNs() - it->second.checkedAt >= kTrustNs || hostcall::LooksAfresh()) {
+  if (!TrustedNow(it->second) && (MonotonicNs() - it->second.checkedAt >= kTrustNs || hostcall::LooksAfresh())) {
     cache.erase(it);
     return nullptr;
   }
@@ -804,6 +828,17 @@ LastRestamp& Last() {
 
 void Restamp(const std::string& hostDir, CachedDir& dir) {
   LastRestamp& last = Last();
+  // Within an operation the mapping follows the PC's changes without a
+  // look; the times it keeps are then the ones from before, so the first
+  // look after the operation reads the folder again.
+  if (TrustedNow(dir)) {
+    dir.checkedAt = MonotonicNs();
+    dir.ours = true;
+    dir.settled = false;
+    dir.key.mtimeNs = -1;
+    last.hostDir.clear();
+    return;
+  }
   // The note that called this counted one change of its own.
   if (HostChangeCount() == last.changes + 1 && last.hostDir == hostDir && dir.key == last.key) {
     last.changes = HostChangeCount();
@@ -827,6 +862,8 @@ void Restamp(const std::string& hostDir, CachedDir& dir) {
 
 void NoteCreated(const std::string& hostDir, const std::string& hostName, const std::string& dosName, EntryKind kind) {
   NoteHostChange();
+  // A new folder may make a path found before ambiguous.
+  if (kind == EntryKind::Dir) ForgetResolvedDirs();
   Indexes().erase(hostDir);
   CachedDir* dir = Changing(hostDir);
   if (!dir) return;
@@ -866,12 +903,35 @@ void NoteRemoved(const std::string& hostDir, const std::string& hostName) {
 void InvalidateDirectory(const std::string& hostDir) {
   Cache().erase(hostDir);
   Indexes().erase(hostDir);
+  ForgetResolvedDirs();
 }
 
 void ClearDirectoryCache() {
   Cache().clear();
   Probed().clear();
   Indexes().clear();
+  ForgetResolvedDirs();
+}
+
+bool TrustingFolders() { return trustDepth > 0; }
+
+uint64_t FolderTrustEpoch() { return trustEpoch; }
+
+}  // namespace pc::dos
+
+namespace pc {
+
+FolderTrust::FolderTrust() {
+  if (dos::trustDepth++ == 0) ++dos::trustEpoch;
+}
+
+FolderTrust::~FolderTrust() {
+  if (--dos::trustDepth == 0) dos::ForgetResolvedDirs();
+}
+
+void RenewFolderTrust() {
+  ++dos::trustEpoch;
+  dos::ForgetResolvedDirs();
 }
 
 }  // namespace pc::dos

@@ -1,6 +1,9 @@
 #include "pc/internal/dos/dos_path.h"
 
+#include <unordered_map>
+
 #include "pc/dos/errors.h"
+#include "pc/internal/dos/dir_map.h"
 #include "pc/internal/ascii_case.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/names.h"
@@ -79,7 +82,68 @@ uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out, Names na
   return kDosOk;
 }
 
+namespace {
+
+// The folder paths found within a FolderTrust, by drive and parts as
+// given: each is found once an operation, not once a call.
+struct ResolvedDir {
+  std::string hostDir;
+  bool ambiguous = false;
+};
+struct ResolvedDirs {
+  uint64_t epoch = 0;
+  std::unordered_map<std::string, ResolvedDir> byPath;
+};
+ResolvedDirs& Resolved() {
+  static ResolvedDirs resolved;
+  return resolved;
+}
+
+std::string ResolvedKey(const DosPath& path, size_t count) {
+  std::string key(1, char('A' + path.drive));
+  for (size_t i = 0; i < count; ++i) {
+    key += path.HostNamed(i) ? '\x01' : '\x02';
+    key += path.parts[i];
+  }
+  return key;
+}
+
+uint16_t ResolveDirOnHost(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir,
+                          bool* ambiguous);
+
+}  // namespace
+
+void ForgetResolvedDirs() {
+  ResolvedDirs& r = Resolved();
+  if (!r.byPath.empty()) r.byPath.clear();
+}
+
 uint16_t ResolveDir(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir, bool* ambiguous) {
+  if (count == 0 || !TrustingFolders()) return ResolveDirOnHost(drive, path, count, hostDir, ambiguous);
+  ResolvedDirs& r = Resolved();
+  if (r.epoch != FolderTrustEpoch()) {
+    r.byPath.clear();
+    r.epoch = FolderTrustEpoch();
+  }
+  const std::string key = ResolvedKey(path, count);
+  if (auto it = r.byPath.find(key); it != r.byPath.end()) {
+    hostDir = it->second.hostDir;
+    if (ambiguous && it->second.ambiguous) *ambiguous = true;
+    return kDosOk;
+  }
+  bool found = false;
+  if (uint16_t error = ResolveDirOnHost(drive, path, count, hostDir, &found)) return error;
+  if (ambiguous && found) *ambiguous = true;
+  // A drive's folders are few next to its files: the paths kept are bounded all the same.
+  if (r.byPath.size() >= 4096) r.byPath.clear();
+  r.byPath.emplace(key, ResolvedDir{hostDir, found});
+  return kDosOk;
+}
+
+namespace {
+
+uint16_t ResolveDirOnHost(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir,
+                          bool* ambiguous) {
   hostDir = drive.root;
   for (size_t i = 0; i < count; ++i) {
     if (path.HostNamed(i)) {
@@ -101,6 +165,8 @@ uint16_t ResolveDir(const Drive& drive, const DosPath& path, size_t count, std::
   }
   return kDosOk;
 }
+
+}  // namespace
 
 uint16_t ResolveEntry(const DosPath& path, HostEntry& out, Purpose purpose) {
   const Drive& drive = State().drives[path.drive];

@@ -1,5 +1,8 @@
 #include "pc/dos/dostime.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace pc {
 
 uint32_t PackDosTime(const DosDateTime& dt) {
@@ -22,7 +25,59 @@ bool ValidDosDateTime(const DosDateTime& dt) {
   return dt.day <= days && dt.hour < 24 && dt.minute < 60 && dt.second < 60;
 }
 
+namespace {
+
+// The host's time zone, read again only when TZ is set to another value:
+// mktime reads it (and looks at the zone file) every time it is called.
+void ZoneAsSet() {
+  static bool read = false;
+  static std::string was;
+  const char* tz = std::getenv("TZ");
+  const std::string now = tz ? std::string(1, '=') + tz : std::string();
+  if (read && now == was) return;
+  tzset();
+  read = true;
+  was = now;
+}
+
+bool SameFields(const struct tm& a, const struct tm& b) {
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday && a.tm_hour == b.tm_hour &&
+         a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+}
+
+// The local time `want` as seconds, as mktime gives it, from the offsets a
+// half day before and after it: one of them is that day's, unless the
+// clock is changed twice within a day. A time that falls in a change
+// (none or two instants have it) is left to mktime.
+int64_t LocalToUnix(const struct tm& want) {
+  struct tm copy = want;
+  const int64_t asUtc = int64_t(timegm(&copy));
+  int64_t found = 0;
+  int matches = 0;
+  long tried[2];
+  for (int i = 0; i < 2; ++i) {
+    time_t probe = time_t(asUtc + (i == 0 ? -43200 : 43200));
+    struct tm around {};
+    if (!localtime_r(&probe, &around)) break;
+    tried[i] = around.tm_gmtoff;
+    if (i == 1 && tried[1] == tried[0]) break;
+    time_t t = time_t(asUtc - around.tm_gmtoff);
+    struct tm back {};
+    if (localtime_r(&t, &back) && SameFields(back, want)) {
+      found = int64_t(t);
+      ++matches;
+    }
+  }
+  if (matches == 1) return found;
+  copy = want;
+  copy.tm_isdst = -1;
+  return int64_t(mktime(&copy));
+}
+
+}  // namespace
+
 uint32_t DosStampFromUnix(int64_t seconds) {
+  ZoneAsSet();
   time_t t = time_t(seconds);
   struct tm tm {};
   if (!localtime_r(&t, &tm)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
@@ -43,8 +98,9 @@ bool UnixFromDosStamp(uint32_t packed, int64_t& seconds) {
   tm.tm_hour = dt.hour;
   tm.tm_min = dt.minute;
   tm.tm_sec = dt.second;
-  tm.tm_isdst = -1;  // let the host decide summer time for that day
-  seconds = int64_t(mktime(&tm));
+  tm.tm_isdst = -1;  // the host decides summer time for that day
+  ZoneAsSet();
+  seconds = LocalToUnix(tm);
   return true;
 }
 

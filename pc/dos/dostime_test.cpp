@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "pc/dos/sizes.h"
 
 namespace pc {
@@ -68,6 +71,48 @@ TEST(DosSizes, SaturateInsteadOfWrapping) {
   EXPECT_EQ(AddSaturating(0xFFFFFFF0u, 0x20), 0xFFFFFFFFu);
   EXPECT_EQ(AddSaturating(0xFFFFFFFFu, 1), 0xFFFFFFFFu);
   EXPECT_EQ(AddSaturating(100, 2000), 2100u);
+}
+
+// The time zone is read once and again only when TZ changes, not at every
+// conversion; each conversion still agrees with mktime, summer time and
+// its changes included.
+TEST(DosTime, LocalTimesAgreeWithTheHostAcrossZonesAndClockChanges) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    for (int year : {1996, 2024}) {
+      for (int month : {3, 4, 10, 11}) {
+        for (int day = 1; day <= 31; day += (day < 24 ? 7 : 1)) {
+          for (int minutes = 0; minutes < 24 * 60; minutes += 30) {
+            const DosDateTime dt{uint16_t(year), uint8_t(month), uint8_t(day), uint8_t(minutes / 60),
+                                 uint8_t(minutes % 60), 10};
+            if (!ValidDosDateTime(dt)) continue;
+            int64_t seconds = 0;
+            ASSERT_TRUE(UnixFromDosStamp(PackDosTime(dt), seconds));
+            EXPECT_EQ(seconds, Local(year, month, day, minutes / 60, minutes % 60, 10))
+                << zone << " " << year << "-" << month << "-" << day << " " << minutes;
+          }
+        }
+      }
+    }
+  }
+  // Set to another zone, without tzset: the next conversion follows it.
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  int64_t utc = 0, east = 0;
+  ASSERT_TRUE(UnixFromDosStamp(PackDosTime({2024, 6, 1, 12, 0, 0}), utc));
+  setenv("TZ", "<+05>-5", 1);
+  ASSERT_TRUE(UnixFromDosStamp(PackDosTime({2024, 6, 1, 12, 0, 0}), east));
+  EXPECT_EQ(utc - east, 5 * 3600);
+  EXPECT_EQ(UnpackDosTime(DosStampFromUnix(utc)), (DosDateTime{2024, 6, 1, 17, 0, 0}));
+  if (saved) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ uint16_t GetHostFileId(std::string_view name, HostFileId& id) {
 
 uint16_t GetHostFileState(uint16_t handle, HostFileState& state) {
   state = {};
+  if (dos::TakeOpenState(handle, state)) return kDosOk;
   const dos::OpenFile* f = dos::Get(handle);
   if (!f) return dos::Fail(kInvalidHandle);
   if (f->fd < 0) return dos::Fail(kAccessDenied);
@@ -44,6 +45,7 @@ uint16_t GetHostFileState(uint16_t handle, HostFileState& state) {
   if (fstat(f->fd, &st) != 0) return dos::Fail(dos::HostError(errno, dos::HostWork::Read));
   state.size = uint64_t(st.st_size);
   state.changedNs = int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+  state.modifiedSec = int64_t(st.st_mtim.tv_sec);
   return kDosOk;
 }
 

@@ -25,13 +25,18 @@ uint16_t GetHostFileId(std::string_view name, HostFileId& id);
 
 // What changes when anything writes to a file: its size and the host's
 // change time (nanoseconds). A copy that finds both as they were before it
-// read the file has a copy of one version of it.
+// read the file has a copy of one version of it. With them the time of the
+// last change of its data (host seconds), which GetFileTime gives as a DOS
+// date and time.
 struct HostFileState {
   uint64_t size = 0;
   int64_t changedNs = 0;
+  int64_t modifiedSec = 0;
   friend constexpr bool operator==(HostFileState, HostFileState) = default;
 };
-// Of the file open as `handle`. Errors: 6, 5 (a device).
+// Of the file open as `handle`. Asked first after the open, before
+// anything else is done through the handle, it is what the open saw then
+// (no second look). Errors: 6, 5 (a device).
 uint16_t GetHostFileState(uint16_t handle, HostFileState& state);
 
 }  // namespace pc

@@ -127,6 +127,10 @@ uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, 
   f->share = share;
   f->hostDev = st.st_dev;
   f->ino = st.st_ino;
+  f->mode = st.st_mode;
+  f->atOpen = HostFileState{.size = uint64_t(st.st_size),
+                            .changedNs = int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec,
+                            .modifiedSec = int64_t(st.st_mtim.tv_sec)};
   f->hostPath = entry.path;
   f->drive = drive;
   return Install(std::move(f), handle);
@@ -178,7 +182,8 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   // Read-only takes effect on the name; this handle stays writable, as in DOS.
   if (attr & FileAttr::kReadOnly) {
     struct stat st;
-    if (fstat(handles[handle]->fd, &st) == 0) hostcall::ChmodFd(handles[handle]->fd, st.st_mode & ~0222);
+    if (fstat(handles[handle]->fd, &st) == 0 && hostcall::ChmodFd(handles[handle]->fd, st.st_mode & ~0222) == 0)
+      handles[handle]->mode = st.st_mode & ~0222;
   }
   return kDosOk;
 }
@@ -194,7 +199,20 @@ OpenFile::~OpenFile() {
   }
 }
 
-OpenFile* Get(uint16_t handle) { return handle < kMaxHandles ? handles[handle].get() : nullptr; }
+OpenFile* Get(uint16_t handle) {
+  OpenFile* f = handle < kMaxHandles ? handles[handle].get() : nullptr;
+  // Anything done through the handle may change what the open saw.
+  if (f && f->atOpen) f->atOpen.reset();
+  return f;
+}
+
+bool TakeOpenState(uint16_t handle, HostFileState& state) {
+  OpenFile* f = handle < kMaxHandles ? handles[handle].get() : nullptr;
+  if (!f || !f->atOpen) return false;
+  state = *f->atOpen;
+  f->atOpen.reset();
+  return true;
+}
 
 bool HostFileOpen(dev_t dev, ino_t ino) {
   for (const auto& f : handles)

@@ -323,6 +323,21 @@ uint16_t TakeHostPermissions(std::string_view model, std::string_view file) {
   return kDosOk;
 }
 
+uint16_t TakeHostPermissions(uint16_t modelHandle, uint16_t fileHandle) {
+  const dos::OpenFile* a = dos::Get(modelHandle);
+  dos::OpenFile* b = dos::Get(fileHandle);
+  if (!a || !b) return Fail(kInvalidHandle);
+  if (a->fd < 0 || b->fd < 0 || !S_ISREG(a->mode) || !S_ISREG(b->mode)) return Fail(kAccessDenied);
+  mode_t before = b->mode & 07777;
+  mode_t after = a->mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
+  after = (before & S_IWUSR) ? (after | S_IWUSR) : (after & ~mode_t(0222));
+  if (after == before) return kDosOk;
+  dos::NoteHostChange();
+  if (hostcall::ChmodFd(b->fd, after) != 0) return Fail(WriteError(errno));
+  b->mode = (b->mode & ~mode_t(07777)) | after;
+  return kDosOk;
+}
+
 namespace {
 
 // fsync of a directory, or syncfs of its file system.

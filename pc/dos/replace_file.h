@@ -65,6 +65,10 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
 // owner's write bit stays `file`'s own (its read-only attribute). Errors:
 // 2, 3, 5 (not files).
 uint16_t TakeHostPermissions(std::string_view model, std::string_view file);
+// The same for two open files, by what their opens saw (no look at the
+// host but the change itself): for a copy, whose source's state before and
+// after tells a change of its permissions meanwhile. Errors: 6, 5 (a device).
+uint16_t TakeHostPermissions(uint16_t modelHandle, uint16_t fileHandle);
 
 // The entry of `name` in its directory reaches the disk (a move deletes its
 // source only once its copy will be found after a power cut). Errors: 2, 3,

@@ -103,8 +103,14 @@ std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const s
 // the directory makes the names unique. Errors: 5 (no permission), 3.
 uint16_t EntryNamed(const std::string& hostDir, const std::string& realRoot, std::string_view hostName,
                     MappedEntry& out, bool& found);
-// Forgets a directory.
+// Forgets a directory (and every folder path found within a FolderTrust).
 void InvalidateDirectory(const std::string& hostDir);
+// While a FolderTrust lives (folder_trust.h); the epoch changes with each
+// new one and with every renewal.
+bool TrustingFolders();
+uint64_t FolderTrustEpoch();
+// The folder paths ResolveDir found within the FolderTrust (dos_path.cpp).
+void ForgetResolvedDirs();
 // After the PC made or removed an entry: the cached mapping follows, so a
 // thousand files copied into one directory do not read it a thousand times.
 // `dosName` is the created entry's 8.3 name (its host name upper-cased);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/dos/file_identity.h"
 #include "pc/internal/printer/spooler.h"
 
 namespace pc::dos {
@@ -26,6 +27,11 @@ struct OpenFile {
   std::string hostPath;
   int drive = 0;
   bool written = false;
+  mode_t mode = 0;                  // the host permissions the open saw (kept up to date by the PC's own changes)
+  // What the open saw of the file, until anything else is done through the
+  // handle (Get forgets it): the state a copy starts from, without a
+  // second look.
+  std::optional<HostFileState> atOpen;
   std::optional<int64_t> stampSet;  // host seconds a SetFileTime asked for
   bool writtenSinceStamp = false;   // a write moved the time after SetFileTime
   std::unique_ptr<internal::PrintJob> job;
@@ -38,6 +44,8 @@ struct OpenFile {
 
 // The open file behind a handle, or null.
 OpenFile* Get(uint16_t handle);
+// What the open saw, when nothing was done through the handle since (once).
+bool TakeOpenState(uint16_t handle, HostFileState& state);
 // Whether any handle of the PC has this host file open.
 bool HostFileOpen(dev_t dev, ino_t ino);
 
