@@ -1,12 +1,10 @@
-// Numbers as DOS programs print them: 1,234,567.
+// Numbers as the PC's programs print them: 1,234,567.
 #pragma once
-
-#include "pc/internal/inside_pc.h"
 
 #include <cstdint>
 #include <string>
 
-namespace pc::internal {
+namespace programs {
 
 inline std::string WithSeparators(uint64_t value) {
   std::string digits = std::to_string(value), out;
@@ -17,4 +15,4 @@ inline std::string WithSeparators(uint64_t value) {
   return out;
 }
 
-}  // namespace pc::internal
+}  // namespace programs

@@ -1,11 +1,10 @@
-#include "pc/internal/console/input.h"
+#include "pc/internal/bios/input.h"
 
 #include <deque>
 
 #include "pc/bios/keyboard.h"
 #include "pc/internal/bios/keyboard_state.h"
-#include "pc/internal/devices.h"
-#include "pc/keyboard/key_codes.h"
+#include "pc/internal/machine/vectors_internal.h"
 #include "pc/internal/mouse/mouse_state.h"
 
 namespace pc::internal {

@@ -1,4 +1,4 @@
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 
 #include <unistd.h>
 
@@ -6,20 +6,21 @@
 #include <filesystem>
 #include <system_error>
 
-#include "pc/console/console.h"
 #include "pc/console/terminal.h"
-#include "pc/internal/devices.h"
+#include "pc/internal/console/streams.h"
+#include "pc/internal/dos/start.h"
+#include "pc/internal/ems/start.h"
 #include "pc/internal/machine/clock_internal.h"
+#include "pc/internal/machine/power.h"
 #include "pc/internal/machine/vectors_internal.h"
+#include "pc/internal/program/termination_internal.h"
+#include "pc/machine/console.h"
 #include "pc/mouse/mouse.h"
 
 extern char** environ;
 
 namespace pc {
 namespace {
-
-bool booted = false;
-MachineDescription machine;
 
 struct Stage {
   bool (*init)(BootOptions&, std::string&);
@@ -49,10 +50,14 @@ std::string AbsoluteProgramPath(const std::string& path) {
   return ec ? path : absolute.string();
 }
 
+void ShutdownDevices() {
+  for (int i = kStageCount - 1; i >= 0; --i) kStages[i].shutdown();
+}
+
 }  // namespace
 
 bool Boot(BootOptions options, std::string& error) {
-  if (booted) {
+  if (Booted()) {
     error = "the PC is already running";
     return false;
   }
@@ -69,7 +74,7 @@ bool Boot(BootOptions options, std::string& error) {
     return false;
   }
 
-  machine = options.machine;
+  internal::SetMachine(options.machine);
   internal::RestartClock();
   for (int i = 0; i < kStageCount; ++i) {
     if (kStages[i].init(options, error)) continue;
@@ -77,23 +82,13 @@ bool Boot(BootOptions options, std::string& error) {
     return false;
   }
   // The console resolves an unset display class and mouse from the terminal.
-  machine.display = options.machine.display;
-  machine.mouse = options.machine.mouse;
+  internal::SetMachine(options.machine);
   internal::SetMouseVector(MousePresent());
-  booted = true;
+  internal::PowerOn(ShutdownDevices);
   return true;
 }
 
-void Shutdown() {
-  if (!booted) return;
-  for (int i = kStageCount - 1; i >= 0; --i) kStages[i].shutdown();
-  booted = false;
-}
-
-bool Booted() { return booted; }
-const MachineDescription& Machine() { return machine; }
-
-uint16_t DosVersion() { return uint16_t(machine.dosMinor << 8 | machine.dosMajor); }
+void Shutdown() { internal::PowerOff(); }
 
 bool BootFromEnvironment(const std::string& programPath, uint32_t imageBytes) {
   BootOptions options;

@@ -19,7 +19,7 @@
 #include <unordered_map>
 
 #include "pc/dos/errors.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/dir_calls.h"

@@ -22,7 +22,7 @@
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
-#include "pc/internal/devices.h"
+#include "pc/internal/console/streams.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
 #include "pc/internal/dos/long_lookup.h"
 
 #include "pc/dos/errors.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/names.h"
 
 namespace pc::dos {

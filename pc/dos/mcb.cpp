@@ -1,5 +1,5 @@
-// DOS memory blocks (48h, 49h, 4Ah) on the memory control block chain that
-// Boot laid out below the top of conventional memory.
+#include "pc/dos/memory_blocks.h"
+
 #include <algorithm>
 
 #include "pc/dos/errors.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc::dos {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 
 namespace pc::internal {
 

@@ -2,12 +2,10 @@
 // letters, variable names and keywords. Every other byte stays as it is.
 #pragma once
 
-#include "pc/internal/inside_pc.h"
-
 #include <string>
 #include <string_view>
 
-namespace pc::internal {
+namespace pc {
 
 constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -24,4 +22,10 @@ inline std::string LowerAscii(std::string_view text) {
   return out;
 }
 
+}  // namespace pc
+
+// The devices call them by their old names.
+namespace pc::internal {
+using pc::LowerAscii;
+using pc::UpperAscii;
 }  // namespace pc::internal

@@ -18,9 +18,9 @@
 #include <random>
 #include <set>
 
-#include "pc/archivers/dos_io.h"
-#include "pc/archivers/lh5_encoder.h"
-#include "pc/archivers/programs.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/lh5_encoder.h"
+#include "programs/archivers/programs.h"
 #include "pc/console/headless.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"

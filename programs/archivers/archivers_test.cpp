@@ -13,7 +13,7 @@
 #include <random>
 #include <set>
 
-#include "pc/archivers/archivers_fixture_test.h"
+#include "programs/archivers/archivers_fixture_test.h"
 
 namespace pc::archivers {
 namespace {

@@ -1,10 +1,10 @@
-#include "pc/archivers/dos_io.h"
+#include "programs/archivers/dos_io.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 
-#include "pc/archivers/members.h"
+#include "programs/archivers/members.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/files.h"
@@ -14,8 +14,8 @@
 #include "pc/dos/long_names.h"
 #include "pc/dos/paths.h"
 #include "pc/dos/replace_file.h"
-#include "pc/internal/ascii_case.h"
-#include "pc/internal/digits.h"
+#include "pc/machine/ascii_case.h"
+#include "programs/digits.h"
 #include "pc/video/cp437.h"
 
 namespace pc::archivers {
@@ -45,7 +45,7 @@ void FlushOutput() {
   pending.clear();
 }
 
-std::string WithSeparators(uint64_t value) { return internal::WithSeparators(value); }
+std::string WithSeparators(uint64_t value) { return programs::WithSeparators(value); }
 
 bool IsUtf8(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
@@ -73,7 +73,7 @@ std::string Shown(std::string_view name) {
 }
 
 DriveNames NamesOfDrive(std::string_view path) {
-  char letter = path.size() >= 2 && path[1] == ':' ? internal::UpperAscii(path[0]) : 0;
+  char letter = path.size() >= 2 && path[1] == ':' ? UpperAscii(path[0]) : 0;
   if (letter < 'A' || letter > 'Z') return {};
   VolumeInfo info;
   if (GetVolumeInfo(std::string(1, letter) + ":\\", info) != 0 || !(info.flags & VolumeInfo::kLongNames)) return {};
@@ -85,7 +85,7 @@ char AskKey(std::string_view question, std::string_view answers, char onEscape) 
   FlushOutput();
   for (;;) {
     uint16_t key = ReadKey();
-    char c = internal::UpperAscii(char(key & 0xFF));
+    char c = UpperAscii(char(key & 0xFF));
     if (c == 0x1B) c = onEscape;
     else if (c == 0 || answers.find(c) == std::string_view::npos) continue;
     Print(std::string(1, c) + "\r\n");
@@ -225,7 +225,7 @@ bool FindFiles(std::string_view wanted, bool recurse, bool withHidden, std::vect
   if (full.back() == '\\' || (GetFileAttr(full, attr) == 0 && (attr & FileAttr::kDirectory)))
     full = WithBackslash(full) + "*.*";
   size_t cut = full.find_last_of('\\');
-  std::string dir = full.substr(0, cut + 1), pattern = internal::UpperAscii(full.substr(cut + 1));
+  std::string dir = full.substr(0, cut + 1), pattern = UpperAscii(full.substr(cut + 1));
   if (dir.size() > 3 && GetFileAttr(dir.substr(0, dir.size() - 1), attr) != 0) {
     error = "path not found " + dir;
     return false;
@@ -287,9 +287,9 @@ bool MatchesAny(std::string_view name, const std::vector<std::string>& patterns,
       if (MatchesLongPattern(last, p == "*.*" ? "*" : p)) return true;
     return false;
   }
-  std::string last = internal::UpperAscii(cut == std::string_view::npos ? name : name.substr(cut + 1));
+  std::string last = UpperAscii(cut == std::string_view::npos ? name : name.substr(cut + 1));
   for (const std::string& p : patterns)
-    if (MatchesDosPattern(last, internal::UpperAscii(p))) return true;
+    if (MatchesDosPattern(last, UpperAscii(p))) return true;
   return false;
 }
 
@@ -369,7 +369,7 @@ std::string AsTheDosServicesMakeIt(const std::string& path) {
     if (!ok) return {};
   }
   if (IsDeviceName(name)) return {};
-  return path.substr(0, 2) + internal::UpperAscii(name);
+  return path.substr(0, 2) + UpperAscii(name);
 }
 
 struct FileCalls {

@@ -1,4 +1,4 @@
-#include "pc/archivers/lh5_encoder.h"
+#include "programs/archivers/lh5_encoder.h"
 
 #include <algorithm>
 #include <array>

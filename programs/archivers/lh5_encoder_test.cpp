@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "pc/archivers/lh5_encoder.h"
+#include "programs/archivers/lh5_encoder.h"
 
 namespace pc::archivers {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/archivers/lh5_encoder.h"
+#include "programs/archivers/lh5_encoder.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

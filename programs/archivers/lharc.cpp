@@ -3,19 +3,19 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "pc/archivers/dos_io.h"
-#include "pc/archivers/lh5_encoder.h"
-#include "pc/archivers/lzh_read.h"
-#include "pc/archivers/programs.h"
-#include "pc/archivers/switches.h"
-#include "pc/archivers/unpack.h"
-#include "pc/archivers/zip_common.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/lh5_encoder.h"
+#include "programs/archivers/lzh_read.h"
+#include "programs/archivers/programs.h"
+#include "programs/archivers/switches.h"
+#include "programs/archivers/unpack.h"
+#include "programs/archivers/zip_common.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
 #include "pc/dos/long_names.h"
 #include "pc/dos/paths.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc::archivers {
 
@@ -300,7 +300,7 @@ int List(const std::string& archive, const std::vector<std::string>& patterns, b
     if (m.dir || !MatchesAny(m.name, patterns, longNames)) continue;
     std::string name = paths ? m.name : m.name.substr(m.name.find_last_of('/') + 1);
     // With long names, the names the members are unpacked by.
-    if (!longNames) name = internal::UpperAscii(name);
+    if (!longNames) name = UpperAscii(name);
     DosStamp s(m.stamp);
     char line[200];
     std::snprintf(line, sizeof line, "%-14s %9llu %9llu %5.1f%% %02u-%02u-%02u %02u:%02u:%02u %c%c%c%c %s %04X\r\n",
@@ -412,7 +412,7 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
   // Host names are told apart by their case, 8.3 names are not.
   auto keyOf = [longNames](std::string n) {
     std::replace(n.begin(), n.end(), '/', '\\');
-    return longNames ? n : internal::UpperAscii(n);
+    return longNames ? n : UpperAscii(n);
   };
   // What each file is called in the archive, and what it replaces (the
   // last member of that name).

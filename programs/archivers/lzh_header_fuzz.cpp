@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/archivers/lzh_read.h"
-#include "pc/archivers/members.h"
-#include "pc/archivers/testing/fuzz_pc.h"
+#include "programs/archivers/lzh_read.h"
+#include "programs/archivers/members.h"
+#include "programs/archivers/testing/fuzz_pc.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/archivers/lzh_read.h"
+#include "programs/archivers/lzh_read.h"
 
 #include <lha_decoder.h>
 #include <lha_input_stream.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/archivers/dos_io.h"
+#include "programs/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
 

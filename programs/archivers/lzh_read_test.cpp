@@ -1,10 +1,10 @@
 // LZH archives of every header level and of other systems' archivers,
 // unpacked by LHARC as the host's lhasa unpacks them; the end of an
 // archive told from damage; the methods the library decodes.
-#include "pc/archivers/archivers_fixture_test.h"
-#include "pc/archivers/lzh_read.h"
-#include "pc/archivers/members.h"
-#include "pc/archivers/testing/lzh_fixture.h"
+#include "programs/archivers/archivers_fixture_test.h"
+#include "programs/archivers/lzh_read.h"
+#include "programs/archivers/members.h"
+#include "programs/archivers/testing/lzh_fixture.h"
 
 namespace pc::archivers {
 namespace {

@@ -12,8 +12,8 @@
 
 #include <zip.h>
 
-#include "pc/archivers/dos_io.h"
-#include "pc/archivers/members.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/members.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

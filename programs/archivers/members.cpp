@@ -1,16 +1,16 @@
-#include "pc/archivers/members.h"
+#include "programs/archivers/members.h"
 
 #include <zip.h>
 
-#include "pc/archivers/dos_io.h"
-#include "pc/archivers/lzh_read.h"
-#include "pc/archivers/zip_common.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/lzh_read.h"
+#include "programs/archivers/zip_common.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
 #include "pc/dos/long_names.h"
 #include "pc/dos/paths.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/video/cp437.h"
 
 namespace pc::archivers {
@@ -30,7 +30,7 @@ std::string DosComponent(std::string_view part) {
     std::string r;
     for (unsigned char c : s) {
       if (r.size() == max) break;
-      r += DosNameChar(c) ? internal::UpperAscii(char(c)) : '_';
+      r += DosNameChar(c) ? UpperAscii(char(c)) : '_';
     }
     return r;
   };
@@ -44,7 +44,7 @@ std::string DosComponent(std::string_view part) {
 // A name the PC opens as a device, in any case and whatever the
 // extension: no file can have it, under the 8.3 services or the long ones.
 bool DeviceName(std::string_view component) {
-  std::string base = internal::UpperAscii(component.substr(0, component.find('.')));
+  std::string base = UpperAscii(component.substr(0, component.find('.')));
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$" || base == "EMMXXXX0")
     return true;
   return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';

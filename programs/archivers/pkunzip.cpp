@@ -1,11 +1,11 @@
 #include <vector>
 
-#include "pc/archivers/dos_io.h"
-#include "pc/archivers/programs.h"
-#include "pc/archivers/switches.h"
-#include "pc/archivers/unpack.h"
-#include "pc/archivers/zip_common.h"
-#include "pc/archivers/zip_scan.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/programs.h"
+#include "programs/archivers/switches.h"
+#include "programs/archivers/unpack.h"
+#include "programs/archivers/zip_common.h"
+#include "programs/archivers/zip_scan.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"

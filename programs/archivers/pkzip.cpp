@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "pc/archivers/dos_io.h"
-#include "pc/archivers/programs.h"
-#include "pc/archivers/switches.h"
-#include "pc/archivers/zip_common.h"
-#include "pc/archivers/zip_source.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/programs.h"
+#include "programs/archivers/switches.h"
+#include "programs/archivers/zip_common.h"
+#include "programs/archivers/zip_source.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"

@@ -1,6 +1,6 @@
-#include "pc/archivers/programs.h"
+#include "programs/archivers/programs.h"
 #include "pc/dos/paths.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/machine/memory.h"
 #include "pc/program/termination.h"
 

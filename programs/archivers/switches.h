@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/archivers/dos_io.h"
+#include "programs/archivers/dos_io.h"
 
 namespace pc::archivers {
 

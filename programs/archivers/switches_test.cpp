@@ -2,7 +2,7 @@
 // its own, and the usage lines it makes of a table.
 #include <gtest/gtest.h>
 
-#include "pc/archivers/switches.h"
+#include "programs/archivers/switches.h"
 
 namespace pc::archivers {
 namespace {

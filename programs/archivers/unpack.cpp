@@ -1,14 +1,14 @@
-#include "pc/archivers/unpack.h"
+#include "programs/archivers/unpack.h"
 
 #include <unordered_map>
 
-#include "pc/archivers/members.h"
+#include "programs/archivers/members.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/dos/long_find.h"
 #include "pc/dos/long_names.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc::archivers {
 
@@ -60,7 +60,7 @@ struct Unpacker::State {
     if (here != dir) {
       const std::string path = dir.size() > 3 ? dir.substr(0, dir.size() - 1) : dir;
       if (!moved) {
-        const uint8_t drive = uint8_t(internal::UpperAscii(dir[0]) - 'A' + 1);
+        const uint8_t drive = uint8_t(UpperAscii(dir[0]) - 'A' + 1);
         if (LongGetCurrentDir(drive, wasHere) != 0) return dir + name;
         moved = true;
       }

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/archivers/dos_io.h"
-#include "pc/archivers/members.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/members.h"
 
 namespace pc::archivers {
 

@@ -2,9 +2,9 @@
 // name that is there, members whose DOS names collide or that share one
 // name, members that cannot come out, a drive's root as the target, the
 // files put in place, and the count of what did not arrive.
-#include "pc/archivers/unpack.h"
-#include "pc/archivers/archivers_fixture_test.h"
-#include "pc/archivers/testing/lzh_fixture.h"
+#include "programs/archivers/unpack.h"
+#include "programs/archivers/archivers_fixture_test.h"
+#include "programs/archivers/testing/lzh_fixture.h"
 #include "pc/dos/long_names.h"
 
 namespace pc::archivers {

@@ -1,12 +1,12 @@
-#include "pc/archivers/zip_common.h"
+#include "programs/archivers/zip_common.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "pc/archivers/dos_io.h"
-#include "pc/archivers/members.h"
-#include "pc/archivers/zip_scan.h"
-#include "pc/archivers/zip_source.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/members.h"
+#include "programs/archivers/zip_scan.h"
+#include "programs/archivers/zip_source.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/paths.h"
 

@@ -1,9 +1,9 @@
-#include "pc/archivers/zip_scan.h"
+#include "programs/archivers/zip_scan.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pc/archivers/dos_io.h"
+#include "programs/archivers/dos_io.h"
 #include "pc/dos/files.h"
 
 namespace pc::archivers {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/archivers/members.h"
-#include "pc/archivers/testing/fuzz_pc.h"
-#include "pc/archivers/zip_common.h"
-#include "pc/archivers/zip_scan.h"
+#include "programs/archivers/members.h"
+#include "programs/archivers/testing/fuzz_pc.h"
+#include "programs/archivers/zip_common.h"
+#include "programs/archivers/zip_scan.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

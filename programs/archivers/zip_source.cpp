@@ -1,4 +1,4 @@
-#include "pc/archivers/zip_source.h"
+#include "programs/archivers/zip_source.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pc/archivers/dos_io.h"
+#include "programs/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
 

@@ -1,25 +1,24 @@
-#include "pc/command/builtins.h"
+#include "programs/command/builtins.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "pc/bios/keyboard.h"
-#include "pc/command/dir.h"
+#include "programs/command/dir.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "pc/internal/ascii_case.h"
-#include "pc/machine/boot.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/boot/boot.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
-#include "pc/internal/program/environment_internal.h"
-#include "pc/command/output.h"
+#include "programs/command/output.h"
 
 namespace pc::command {
 
 // Command words and DOS names compare in upper case, ASCII letters only.
-using internal::UpperAscii;
 
 namespace {
 
@@ -182,7 +181,7 @@ bool SetVariable(std::string_view rawName, std::string_view value) {
     DosError();
     return false;
   }
-  return internal::WriteEnvironment(seg, uint32_t(PeekW(uint16_t(seg - 1), 3)) * 16, env) == needed;
+  return WriteEnvironment(seg, uint32_t(PeekW(uint16_t(seg - 1), 3)) * 16, env) == needed;
 }
 
 bool RunBuiltin(Session& session, std::string_view line) {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "pc/command/interpreter.h"
+#include "programs/command/interpreter.h"
 
 namespace pc::command {
 

@@ -1,4 +1,4 @@
-#include "pc/command/dir.h"
+#include "programs/command/dir.h"
 
 #include <cstdio>
 #include <string>
@@ -11,13 +11,12 @@
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/dos/paths.h"
-#include "pc/command/output.h"
-#include "pc/internal/ascii_case.h"
+#include "programs/command/output.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc::command {
 
 // Command words and DOS names compare in upper case, ASCII letters only.
-using internal::UpperAscii;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/command/output.h"
+#include "programs/command/output.h"
 
 namespace pc::command {
 

@@ -1,4 +1,4 @@
-#include "pc/command/dir.h"
+#include "programs/command/dir.h"
 
 #include <gtest/gtest.h>
 

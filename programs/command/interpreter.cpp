@@ -1,22 +1,21 @@
-#include "pc/command/interpreter.h"
+#include "programs/command/interpreter.h"
 
 #include <fstream>
 
-#include "pc/command/builtins.h"
-#include "pc/command/prompt.h"
+#include "programs/command/builtins.h"
+#include "programs/command/prompt.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/paths.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/program/environment.h"
 #include "pc/program/exec.h"
-#include "pc/command/output.h"
+#include "programs/command/output.h"
 
 namespace pc::command {
 
 // Command words and DOS names compare in upper case, ASCII letters only.
-using internal::UpperAscii;
 
 namespace {
 

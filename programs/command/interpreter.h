@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/command/output.h"
+#include "programs/command/output.h"
 
 namespace pc::command {
 

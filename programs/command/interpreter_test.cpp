@@ -1,10 +1,11 @@
-#include "pc/command/interpreter.h"
+#include "programs/command/interpreter.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "pc/command/builtins.h"
+#include "programs/command/builtins.h"
 #include "pc/dos/dirs.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
 #include "tests/kit/test_pc.h"

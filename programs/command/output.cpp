@@ -1,7 +1,7 @@
-#include "pc/command/output.h"
+#include "programs/command/output.h"
 
 #include "pc/dos/files.h"
-#include "pc/internal/digits.h"
+#include "programs/digits.h"
 
 namespace pc::command {
 
@@ -12,6 +12,6 @@ Writer StdoutWriter() {
   };
 }
 
-std::string WithSeparators(uint64_t value) { return internal::WithSeparators(value); }
+std::string WithSeparators(uint64_t value) { return programs::WithSeparators(value); }
 
 }  // namespace pc::command

@@ -1,4 +1,4 @@
-#include "pc/command/prompt.h"
+#include "programs/command/prompt.h"
 
 #include "pc/video/cp437.h"
 
@@ -14,14 +14,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pc/command/output.h"
+#include "programs/command/output.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/paths.h"
-#include "pc/internal/ascii_case.h"
-#include "pc/internal/devices.h"
-#include "pc/internal/program/spawn.h"
-#include "pc/machine/boot.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/program/spawn.h"
+#include "pc/boot/boot.h"
 #include "pc/program/environment.h"
 #include "pc/program/termination.h"
 #include "pc/video/cp437.h"
@@ -62,7 +61,7 @@ std::string RenderPrompt(std::string_view prompt) {
       out += prompt[i];
       continue;
     }
-    char code = internal::UpperAscii(prompt[++i]);
+    char code = UpperAscii(prompt[++i]);
     switch (code) {
       case '_': out += "\r\n"; break;
       case 'E': out += '\x1B'; break;
@@ -151,7 +150,7 @@ std::string WhyNotStarted(const std::string& shell, int error) {
 }
 
 // One start of `shell` with the prompt, in the DOS current directory.
-internal::SpawnResult StartShell(const std::string& shell) {
+SpawnResult StartShell(const std::string& shell) {
   std::string rendered = RenderPrompt(GetEnv("PROMPT"));
   ShellPrompt prompt = PromptForShell(shell, rendered);
 
@@ -194,9 +193,7 @@ internal::SpawnResult StartShell(const std::string& shell) {
   uint16_t error = 0;
   if (GetCurrentDir(0, dosDir) != kDosOk || !DosToHost(dosDir, cwd, error)) cwd.clear();
 
-  internal::SuspendConsole();
-  internal::SpawnResult result = internal::SpawnAndWait(shell, argv, env, cwd);
-  internal::ResumeConsole();
+  SpawnResult result = RunWithTerminal(shell, argv, env, cwd);
   RemoveShellFiles();
   return result;
 }
@@ -207,7 +204,7 @@ int RunHostShell() {
   // SHELL as the PC's environment has it (a copy of the host's).
   std::string shell = GetEnv("SHELL");
   if (shell.empty() || shell.front() != '/') shell = kFallbackShell;
-  internal::SpawnResult result = StartShell(shell);
+  SpawnResult result = StartShell(shell);
   if (result.error != 0 && shell != kFallbackShell) {
     // The user gets a shell all the same, told why it is not their own.
     StdoutWriter()("Cannot start " + shell + " (SHELL): " + WhyNotStarted(shell, result.error) + "; starting " +
@@ -219,7 +216,7 @@ int RunHostShell() {
     StdoutWriter()("Cannot start " + shell + ": " + WhyNotStarted(shell, result.error) + ".\r\n");
     return 1;
   }
-  return internal::ExitWord(result.status) & 0xFF;
+  return ExitWord(result.status) & 0xFF;
 }
 
 }  // namespace pc::command

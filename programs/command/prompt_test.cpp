@@ -1,4 +1,4 @@
-#include "pc/command/prompt.h"
+#include "programs/command/prompt.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
-// What the consoles hand on: decoded terminal input to the BIOS keyboard
-// buffer, the shift flags, the mouse driver and the break interrupts.
+// What the consoles hand the BIOS: decoded terminal input for the keyboard
+// buffer, the shift flags and the break interrupts, and the mouse reports,
+// which go on to the mouse driver. The BIOS owns the line; the consoles
+// never touch its state themselves.
 #pragma once
 
 #include "pc/internal/inside_pc.h"
@@ -8,7 +10,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/internal/keyboard/decoder.h"
+#include "pc/mouse/mouse.h"
+
+namespace pc {
+
+struct InputEvent {
+  enum Kind : uint8_t { Key, Mouse, Locks } kind = Key;
+  uint16_t key = 0;           // Key: the PC key code
+  uint8_t mods = 0;           // Key, Mouse: mod:: bits held with it, when the terminal says
+  MouseEvent mouse;           // Mouse
+  uint8_t locks = 0;          // Locks: shift::kCapsLock / kNumLock / kScrollLock states
+  uint8_t lockMask = 0;       // Locks: which of them the terminal reported
+};
+
+}  // namespace pc
 
 namespace pc::internal {
 

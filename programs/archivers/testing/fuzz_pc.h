@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "pc/console/headless.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/machine/machine.h"
 #include "pc/program/termination.h"
 

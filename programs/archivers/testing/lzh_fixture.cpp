@@ -1,9 +1,9 @@
-#include "pc/archivers/testing/lzh_fixture.h"
+#include "programs/archivers/testing/lzh_fixture.h"
 
 #include <cstring>
 #include <random>
 
-#include "pc/archivers/lh5_encoder.h"
+#include "programs/archivers/lh5_encoder.h"
 #include "pc/dos/dostime.h"
 
 namespace pc::archivers::fixture {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "pc/archivers/testing/lzh_fixture.h"
+#include "programs/archivers/testing/lzh_fixture.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
