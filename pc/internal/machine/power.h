@@ -1,8 +1,7 @@
-// The machine's side of boot: its memory, which console is active, and the
-// switch. Boot (pc/boot) turns the switch on once every device is up and
-// hands it the way the devices go down, so that what ends the PC from
-// below (a program's end, a signal while a child runs) needs to know none
-// of them.
+// The machine's side of boot: its memory, its description and the switch.
+// Boot (pc/boot) turns the switch on once every device is up and hands it
+// the way the devices go down, so that what ends the PC from the devices
+// (a program's end, a signal while a child runs) needs to know none of them.
 #pragma once
 
 #include "pc/internal/inside_pc.h"
