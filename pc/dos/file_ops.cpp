@@ -19,6 +19,7 @@
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
+#include "pc/dos/device_names.h"
 #include "pc/internal/dos/temp_files.h"
 
 namespace pc {
@@ -27,12 +28,7 @@ using dos::Fail;
 
 namespace {
 
-bool IsDeviceName(const dos::DosPath& path) {
-  if (path.parts.empty()) return false;
-  std::string base = path.parts.back().substr(0, path.parts.back().find('.'));
-  return base == "NUL" || base == "PRN" || base == "CON" || base == "AUX" || base == "EMMXXXX0" ||
-         dos::IsReservedDeviceName(base);
-}
+bool IsDeviceName(const dos::DosPath& path) { return !path.parts.empty() && IsDosDeviceName(path.parts.back()); }
 
 bool OpenHere(const std::string& hostPath) {
   struct stat st;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "pc/dos/device_names.h"
 #include "pc/machine/ascii_case.h"
 
 namespace pc::dos {
@@ -69,12 +70,7 @@ bool IsDosNameChar(unsigned char c) {
   return c < 0x80 && kAllowed[c];
 }
 
-bool IsReservedDeviceName(std::string_view name) {
-  std::string base(name.substr(0, name.find('.')));
-  for (char& c : base) c = UpperAscii(c);
-  if (base == "AUX" || base == "CON" || base == "PRN" || base == "NUL") return true;
-  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
-}
+bool IsReservedDeviceName(std::string_view name) { return IsDosDeviceName(name); }
 
 bool IsValid83(std::string_view hostName) {
   size_t dot = hostName.find('.');

@@ -73,7 +73,9 @@ TEST(SafeMemberPath, WithLongNamesTheStoredNamesStandAsTheyAreAndStillNeverLeave
       {"//c:/x", "", "names a drive"},
       {"./C:x", "", "names a drive"},  // found by the fuzzer: a drive behind a dropped "."
       {"docs/Aux.txt", "", "is the name of a DOS device"},
-      {"emmxxxx0", "", "is the name of a DOS device"},
+      {"clock$.txt", "", "is the name of a DOS device"},
+      {"emmxxxx0", "emmxxxx0", ""},  // a device only where the PC has EMS, which this one has not
+      {"lpt4", "lpt4", ""},
       {"com10", "com10", ""},
       {std::string("nul\0tail.txt", 12), "", "its name holds a NUL byte, which no host name can"},
       {std::string(255, 'n'), std::string(255, 'n'), ""},

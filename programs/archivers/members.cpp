@@ -6,6 +6,7 @@
 #include "programs/archivers/lzh_read.h"
 #include "programs/archivers/zip_common.h"
 #include "pc/dos/attr.h"
+#include "pc/dos/device_names.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
 #include "pc/dos/long_names.h"
@@ -43,12 +44,7 @@ std::string DosComponent(std::string_view part) {
 
 // A name the PC opens as a device, in any case and whatever the
 // extension: no file can have it, under the 8.3 services or the long ones.
-bool DeviceName(std::string_view component) {
-  std::string base = UpperAscii(component.substr(0, component.find('.')));
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$" || base == "EMMXXXX0")
-    return true;
-  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
-}
+bool DeviceName(std::string_view component) { return IsDosDeviceName(component); }
 
 }  // namespace
 
