@@ -4,6 +4,7 @@
 
 #include "pc/dos/device_names.h"
 #include "pc/machine/ascii_case.h"
+#include "pc/video/cp437.h"
 
 namespace pc::dos {
 
@@ -38,24 +39,6 @@ uint32_t UpperCodePoint(uint32_t c) {
   if (c >= 0x430 && c <= 0x44F) return c - 0x20;
   if (c >= 0x450 && c <= 0x45F) return c - 0x50;
   return c;
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -108,7 +91,7 @@ std::string UpperUtf8(std::string_view text) {
       ++i;
       continue;
     }
-    AppendUtf8(out, UpperCodePoint(c));
+    AppendUtf8(out, char32_t(UpperCodePoint(c)));
     i += len;
   }
   return out;
