@@ -5,7 +5,7 @@
 
 #include "kit/browser.h"
 #include "kit/command_table.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/program/termination.h"
 #include "pc/video/video.h"
 

@@ -13,7 +13,7 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/find.h"
 #include "pc/dos/sizes.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 
 namespace {
 

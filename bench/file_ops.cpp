@@ -20,7 +20,7 @@
 #include "pc/console/headless.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/find.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/video/video.h"
 
 namespace {

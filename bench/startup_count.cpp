@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pc/console/headless.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "settings/drive_scan.h"
 
 int main(int argc, char** argv) {

@@ -17,7 +17,7 @@
 
 #include "pc/bios/keyboard.h"
 #include "pc/console/terminal.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/video/renderer.h"
 #include "pc/video/video.h"
 

@@ -1,25 +1,70 @@
 # Run at every build: cmake -DSOURCE_DIR=<top> -P check_rooms.cmake
 #
 # Every file of a room may include the headers of the rooms it uses (see
-# cmake/rooms.cmake), never those of a room above it or beside it: a file
-# that does fails the build with its name, its line and the rule.
+# cmake/rooms.cmake), never those of a room above it or beside it; inside
+# pc/, every device likewise includes only the devices below it, and no room
+# but pc/ includes pc/internal/. A file that breaks a rule fails the build
+# with its name, its line and the rule.
 cmake_minimum_required(VERSION 3.22)
 include(${CMAKE_CURRENT_LIST_DIR}/rooms.cmake)
 
+set(include_regex "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
 set(faults "")
 foreach(room ${kvn_rooms})
   file(GLOB_RECURSE files ${SOURCE_DIR}/${room}/*.cpp ${SOURCE_DIR}/${room}/*.h ${SOURCE_DIR}/${room}/*.def)
   foreach(file ${files})
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+    file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+    file(STRINGS ${file} lines REGEX "${include_regex}")
     foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/.*" "\\1" used "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" path "${line}")
+      string(REGEX REPLACE "/.*" "" used "${path}")
       if(used IN_LIST kvn_rooms AND NOT used STREQUAL room AND NOT used IN_LIST kvn_room_uses_${room})
-        file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
         string(APPEND faults "  ${name}: ${line} (${room}/ may not use ${used}/)\n")
+      elseif(NOT room STREQUAL "pc" AND path MATCHES "^pc/internal/")
+        string(APPEND faults "  ${name}: ${line} (pc/internal/ is the devices' own: ${room}/ uses the PC's public headers)\n")
       endif()
     endforeach()
   endforeach()
 endforeach()
+
+# The devices of pc/: pc/DEVICE/... and pc/internal/DEVICE/... are DEVICE's.
+function(device_of path out)
+  set(device "")
+  if(path MATCHES "^pc/internal/([a-z_]+)/")
+    set(device ${CMAKE_MATCH_1})
+  elseif(path MATCHES "^pc/([a-z_]+)/")
+    if(NOT CMAKE_MATCH_1 STREQUAL "internal")
+      set(device ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  set(${out} "${device}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files ${SOURCE_DIR}/pc/*.cpp ${SOURCE_DIR}/pc/*.h ${SOURCE_DIR}/pc/*.def)
+foreach(file ${files})
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+  device_of(${name} device)
+  if(NOT device)
+    continue()
+  endif()
+  if(NOT device IN_LIST kvn_pc_devices)
+    string(APPEND faults "  ${name}: pc/${device}/ is no device of cmake/rooms.cmake\n")
+    continue()
+  endif()
+  # A device's tests run on the whole booted PC.
+  if(name MATCHES "(_test\\.(cpp|h)|_testing\\.h|_fuzz\\.cpp)$|/testdata/")
+    continue()
+  endif()
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"pc/")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" path "${line}")
+    device_of(${path} used)
+    if(used AND NOT used STREQUAL device AND NOT used IN_LIST kvn_pc_device_uses_${device})
+      string(APPEND faults "  ${name}: ${line} (pc/${device}/ may not use pc/${used}/)\n")
+    endif()
+  endforeach()
+endforeach()
+
 if(faults)
   message(FATAL_ERROR "A room includes a room above it or beside it:\n${faults}")
 endif()

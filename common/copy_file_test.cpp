@@ -24,7 +24,7 @@
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "tests/kit/every_call.h"
 #include "tests/kit/test_pc.h"
 

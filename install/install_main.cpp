@@ -1,6 +1,6 @@
 // INSTALL.EXE: boots the PC and runs the installer on it.
 #include "install/installer.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/program/termination.h"
 
 int main(int argc, char** argv) {

@@ -14,7 +14,7 @@
 #include "kit/keys.h"
 #include "kit/window_colors.h"
 #include "pc/dos/dirs.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/machine/memory.h"
 #include "tests/kit/test_pc.h"
 

@@ -13,6 +13,7 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "pc/dos/attr.h"
+#include "pc/dos/device_names.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/long_exact.h"
@@ -195,13 +196,7 @@ namespace {
 
 // A character device, whatever directory it is written in and with whatever
 // extension: a block written there goes straight to it.
-bool IsDeviceName(std::string_view name) {
-  const std::string base = UpperCase(NamePart(name));
-  for (const char* device :
-       {"NUL", "PRN", "CON", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"})
-    if (base == device) return true;
-  return false;
-}
+bool IsDeviceName(std::string_view name) { return pc::IsDosDeviceName(FilePart(name)); }
 
 // The file the name stands for now (none: pc::kNoHostFile), to be the only
 // one a write that was allowed to replace it replaces; `error` the DOS

@@ -18,7 +18,7 @@
 #include "pc/console/headless.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/find.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/dos/long_names.h"
 #include "pc/machine/memory.h"
 #include "tests/kit/every_call.h"

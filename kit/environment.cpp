@@ -5,6 +5,7 @@
 
 #include "kit/strings.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
 

@@ -4,6 +4,7 @@
 
 #include "kit/dos_services.h"
 #include "kit/strings.h"
+#include "pc/dos/device_names.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/long_names.h"
 #include "pc/video/cp437.h"
@@ -14,11 +15,7 @@ namespace {
 
 std::optional<bool> forced;
 
-bool IsDeviceBase(std::string_view base) {
-  const std::string up = UpperCase(base);
-  if (up == "AUX" || up == "CON" || up == "PRN" || up == "NUL" || up == "EMMXXXX0") return true;
-  return up.size() == 4 && (up.starts_with("COM") || up.starts_with("LPT")) && up[3] >= '1' && up[3] <= '9';
-}
+bool IsDeviceBase(std::string_view base) { return pc::IsDosDeviceName(base); }
 
 bool HasLetter(std::string_view s, bool& lower) {
   bool letter = false;

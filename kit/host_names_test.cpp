@@ -53,11 +53,11 @@ TEST(HostNameParts, TypedAndShownSpellingsMeetWhereCodePage437HasTheCharacter) {
 }
 
 TEST(HostNameParts, UsableNamesArePartsOfAPathTheServicesTake) {
-  for (const char* ok : {"a", "My Long Name.txt", "a:colon", "x*y", "CONSOLE.d", "aux1"})
+  for (const char* ok : {"a", "My Long Name.txt", "a:colon", "x*y", "CONSOLE.d", "aux1", "lpt9"})
     EXPECT_TRUE(UsableHostName(ok)) << ok;
   for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("a\\b"),
                                 std::string("a/b"), std::string("nul"), std::string("aux.c"), std::string("COM1.txt"),
-                                std::string("lpt9"), std::string("CON.d"), std::string(256, 'x'), std::string("a\0b", 3)})
+                                std::string("lpt3"), std::string("Clock$"), std::string("CON.d"), std::string(256, 'x'), std::string("a\0b", 3)})
     EXPECT_FALSE(UsableHostName(bad)) << bad;
   EXPECT_TRUE(UsableHostName(std::string(255, 'x')));
 }

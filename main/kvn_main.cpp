@@ -2,7 +2,7 @@
 // manager on it.
 #include "main/overlay_digest.h"
 #include "main/startup.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/overlay/overlay.h"
 #include "pc/program/termination.h"
 

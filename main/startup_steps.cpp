@@ -9,7 +9,7 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "settings/config_block.h"
 #include "settings/store_config.h"
 

@@ -13,7 +13,7 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "ovr/view_file.h"
-#include "pc/archivers/dos_io.h"
+#include "programs/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/archivers/members.h"
+#include "programs/archivers/members.h"
 
 namespace kvn::ovr {
 

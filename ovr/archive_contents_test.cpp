@@ -14,7 +14,7 @@
 
 #include "kit/command_table.h"
 #include "kit/keys.h"
-#include "pc/archivers/programs.h"
+#include "programs/archivers/programs.h"
 #include "pc/console/headless.h"
 #include "pc/dos/paths.h"
 #include "tests/kit/test_pc.h"

@@ -15,7 +15,7 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "settings/panes.h"

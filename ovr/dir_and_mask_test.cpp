@@ -14,7 +14,7 @@
 #include "kit/strings.h"
 #include "ovr/panes_fixture_test.h"
 #include "pc/console/headless.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "settings/panes.h"

@@ -20,6 +20,7 @@
 #include "kit/strings.h"
 #include "ovr/rename_entry.h"
 #include "pc/dos/attr.h"
+#include "pc/dos/device_names.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/file_identity.h"
 #include "pc/dos/files.h"
@@ -104,13 +105,7 @@ struct Names {
 };
 
 // What a name stands for is a host file only where the services take it.
-bool IsDeviceName(std::string_view name) {
-  const std::string base = kit::UpperCase(kit::NamePart(name));
-  for (const char* device :
-       {"NUL", "PRN", "CON", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$", "EMMXXXX0"})
-    if (base == device) return true;
-  return false;
-}
+bool IsDeviceName(std::string_view name) { return pc::IsDosDeviceName(kit::FilePart(name)); }
 
 // The names as given; with host names, the destination's worked out. False
 // (and the reason shown) when the source's host name cannot be given to

@@ -19,7 +19,7 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "settings/config_block.h"
 #include "tests/kit/every_call.h"
 #include "tests/kit/temp_dir.h"

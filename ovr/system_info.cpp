@@ -11,7 +11,7 @@
 #include "kit/window.h"
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/machine/memory.h"
 #include "pc/video/video.h"
 #include "run/drive_class.h"

@@ -11,7 +11,7 @@
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "pc/console/headless.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "run/swap_engine.h"
 #include "settings/config_block.h"
 #include "tests/kit/every_call.h"

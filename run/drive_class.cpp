@@ -3,7 +3,7 @@
 #include <array>
 
 #include "pc/dos/disk.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 
 namespace kvn {
 

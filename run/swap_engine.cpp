@@ -10,12 +10,13 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/ems/ems.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/machine/vectors.h"
 #include "pc/program/environment.h"
 #include "pc/program/exec.h"
 #include "pc/program/termination.h"
 #include "run/drive_class.h"
+#include "pc/dos/memory_blocks.h"
 
 namespace kvn {
 

@@ -17,6 +17,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/ems/ems.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"
 #include "run/drive_class.h"

@@ -13,8 +13,8 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/replace_file.h"
-#include "pc/machine/clock.h"
 #include "pc/program/program_file.h"
+#include "pc/video/video.h"
 #include "settings/config_block.h"
 
 namespace kvn {

@@ -24,7 +24,7 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/machine/clock.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"

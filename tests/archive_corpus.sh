@@ -75,7 +75,7 @@ if ((everywhere)); then
     -type f \( -name '*.jar' -o -name '*.whl' -o -name '*.zip' \) -print 2>/dev/null >>"$list_file"
 fi
 if ((fixtures)); then
-  maker="$build/pc/archivers/make_archive_fixtures"
+  maker="$build/programs/archivers/make_archive_fixtures"
   [ -x "$maker" ] || { echo "no $maker: build first" >&2; exit 2; }
   mkdir -p "$work/fixtures"
   "$maker" "$work/fixtures" || exit 2

@@ -1,8 +1,8 @@
 #include "pc/bios/keyboard.h"
 
 #include "pc/internal/bios/keyboard_state.h"
-#include "pc/internal/console/active.h"
-#include "pc/internal/console/input.h"
+#include "pc/internal/machine/active_console.h"
+#include "pc/internal/bios/input.h"
 #include "pc/machine/memory.h"
 #include "pc/internal/mouse/mouse_state.h"
 #include "pc/video/video.h"

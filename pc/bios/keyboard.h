@@ -19,6 +19,11 @@ constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x
                   kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80;
 }
 
+// The modifiers a terminal says were held with a key or a mouse report.
+namespace mod {
+constexpr uint8_t kShift = 0x01, kAlt = 0x02, kCtrl = 0x04;
+}
+
 // INT 16h 00h: waits for a key and takes it from the buffer (flushes the
 // screen first). Scan code in the high byte, character in the low byte.
 uint16_t ReadKey();

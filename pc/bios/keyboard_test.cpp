@@ -4,7 +4,7 @@
 
 #include "pc/console/headless.h"
 #include "pc/internal/bios/keyboard_state.h"
-#include "pc/internal/console/input.h"
+#include "pc/internal/bios/input.h"
 #include "pc/machine/clock.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"

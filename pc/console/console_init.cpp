@@ -2,13 +2,13 @@
 #include <string>
 
 #include "pc/internal/bios/keyboard_state.h"
-#include "pc/internal/console/active.h"
+#include "pc/internal/machine/active_console.h"
 #include "pc/console/headless.h"
+#include "pc/console/lent_terminal.h"
 #include "pc/internal/console/host_text.h"
-#include "pc/internal/devices.h"
+#include "pc/internal/console/streams.h"
 #include "pc/internal/mouse/mouse_state.h"
 #include "pc/internal/video/screen_state.h"
-#include "pc/program/exec.h"
 #include "pc/video/video.h"
 
 namespace pc {
@@ -18,6 +18,7 @@ struct ConsoleState {
   std::unique_ptr<Console> console;
   internal::HostText hostText[2];   // standard output, standard error
   std::string partingLines;         // CP437, as the program wrote them
+  unsigned screenClears = 0;        // ScreenClears() when partingLines began
   std::string partingErrors;        // standard error written while the screen was in use
   bool lent = false;                // the terminal shows its normal screen (LendTerminal)
 };
@@ -47,18 +48,25 @@ void ToScreen(const uint8_t* data, size_t size) {
   FlushIfDue();
 }
 
+// Lines of standard output since the program last cleared the screen; a
+// mode set or a blank screen starts them anew.
+void ForgetClearedLines() {
+  if (internal::ScreenClears() == state.screenClears) return;
+  state.partingLines.clear();
+  state.screenClears = internal::ScreenClears();
+}
+
 }  // namespace
 
 namespace internal {
 
-Console* ActiveConsole() { return state.console.get(); }
-
-void ClearPartingLines() { state.partingLines.clear(); }
-
 bool InitConsole(BootOptions& options, std::string& error) {
   state = ConsoleState{};
   state.console = options.console ? std::move(options.console) : MakeHeadlessConsole();
+  state.screenClears = ScreenClears();
+  SetActiveConsole(state.console.get());
   if (!state.console->Start(error)) {
+    SetActiveConsole(nullptr);
     state.console.reset();
     return false;
   }
@@ -74,6 +82,7 @@ bool InitConsole(BootOptions& options, std::string& error) {
 void ShutdownConsole() {
   if (!state.console) return;
   state.console->Stop();
+  ForgetClearedLines();
   // The screen is gone: what the program said last is repeated below the
   // shell's prompt, and held-back line ends are written out.
   std::string tail;
@@ -92,6 +101,7 @@ void ShutdownConsole() {
   if (!errors.empty()) state.console->WriteHost(2, errors);
   ShutdownMouse();
   ShutdownVideo();
+  SetActiveConsole(nullptr);
   state = ConsoleState{};
 }
 
@@ -102,6 +112,7 @@ void WriteStdStream(int handle, const uint8_t* data, size_t size) {
     return;
   }
   if (handle == 1) {
+    ForgetClearedLines();
     if (ScreenBlank()) state.partingLines.clear();
     state.partingLines.append(reinterpret_cast<const char*>(data), size);
   } else {

@@ -5,7 +5,7 @@
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/internal/console/host_text.h"
-#include "pc/internal/devices.h"
+#include "pc/internal/console/streams.h"
 #include "pc/video/video.h"
 #include "tests/kit/test_pc.h"
 

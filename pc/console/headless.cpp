@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "pc/bios/keyboard.h"
-#include "pc/internal/console/active.h"
-#include "pc/internal/console/input.h"
-#include "pc/internal/devices.h"
+#include "pc/internal/machine/active_console.h"
+#include "pc/internal/bios/input.h"
+#include "pc/internal/machine/clock_internal.h"
 #include "pc/internal/keyboard/decoder.h"
 #include "pc/internal/mouse/mouse_state.h"
 #include "pc/video/video.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/console/console.h"
+#include "pc/machine/console.h"
 #include "pc/machine/machine.h"
 
 namespace pc {

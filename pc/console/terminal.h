@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "pc/console/console.h"
+#include "pc/machine/console.h"
 
 namespace pc {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pc/bios/keyboard.h"
-#include "pc/internal/console/input.h"
+#include "pc/internal/bios/input.h"
 #include "pc/console/terminal.h"
 #include "pc/internal/console/terminal_caps.h"
 #include "pc/internal/console/terminal_signals.h"

@@ -21,8 +21,8 @@
 
 #include "pc/bios/keyboard.h"
 #include "pc/dos/files.h"
-#include "pc/internal/devices.h"
-#include "pc/machine/boot.h"
+#include "pc/internal/console/streams.h"
+#include "pc/boot/boot.h"
 #include "pc/program/exec.h"
 #include "pc/mouse/mouse.h"
 #include "pc/video/video.h"

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc::dos {
 

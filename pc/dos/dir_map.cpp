@@ -19,8 +19,8 @@
 #include <unordered_map>
 
 #include "pc/dos/errors.h"
-#include "pc/dos/host_calls.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/host_calls.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/dir_calls.h"
 #include "pc/dos/folder_trust.h"
 #include "pc/internal/dos/dos_state.h"

@@ -6,10 +6,10 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/console/console.h"
-#include "pc/internal/devices.h"
-#include "pc/machine/boot.h"
+#include "pc/machine/console.h"
+#include "pc/internal/dos/start.h"
+#include "pc/boot/boot.h"
 #include "tests/kit/temp_dir.h"
 
 namespace pc::dos::testing {

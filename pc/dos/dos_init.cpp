@@ -9,9 +9,8 @@
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/temp_files.h"
-#include "pc/internal/devices.h"
+#include "pc/internal/dos/start.h"
 #include "pc/internal/printer/spooler.h"
-#include "pc/internal/program/environment_internal.h"
 
 namespace pc::dos {
 

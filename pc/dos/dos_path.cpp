@@ -4,7 +4,7 @@
 
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/dir_map.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/names.h"
 #include "pc/dos/paths.h"

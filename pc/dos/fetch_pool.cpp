@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc::dos {
 

@@ -8,18 +8,19 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/dos/files.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
+#include "pc/dos/device_names.h"
 #include "pc/internal/dos/temp_files.h"
 
 namespace pc {
@@ -28,12 +29,7 @@ using dos::Fail;
 
 namespace {
 
-bool IsDeviceName(const dos::DosPath& path) {
-  if (path.parts.empty()) return false;
-  std::string base = path.parts.back().substr(0, path.parts.back().find('.'));
-  return base == "NUL" || base == "PRN" || base == "CON" || base == "AUX" || base == "EMMXXXX0" ||
-         dos::IsReservedDeviceName(base);
-}
+bool IsDeviceName(const dos::DosPath& path) { return !path.parts.empty() && IsDosDeviceName(path.parts.back()); }
 
 bool OpenHere(const std::string& hostPath) {
   struct stat st;

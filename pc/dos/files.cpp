@@ -11,18 +11,19 @@
 #include <ctime>
 
 #include "pc/dos/attr.h"
+#include "pc/dos/device_names.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/internal/dos/fetch_pool.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
-#include "pc/internal/devices.h"
+#include "pc/internal/console/streams.h"
 
 namespace pc {
 
@@ -43,27 +44,16 @@ std::shared_ptr<OpenFile> MakeDevice(Device device) {
 // A device name wherever it stands, with any extension, as DOS takes it.
 Device DeviceNamed(const DosPath& path) {
   if (path.parts.empty()) return Device::None;
-  std::string base = path.parts.back().substr(0, path.parts.back().find('.'));
-  // clang-format off
-  // name        device
-  static const struct { const char* name; Device device; } kDevices[] = {
-    {"NUL",      Device::Nul},
-    {"PRN",      Device::Printer},
-    {"LPT1",     Device::Printer},
-    {"CON",      Device::Con},
-    {"AUX",      Device::Aux},
-    {"COM1",     Device::Aux},
-    {"COM2",     Device::Aux},
-    {"EMMXXXX0", Device::Ems},
-  };
-  // clang-format on
-  for (const auto& d : kDevices) {
-    if (base != d.name) continue;
-    if (d.device == Device::Ems && !State().ems) return Device::None;  // no manager, no device
-    return d.device;
+  switch (DosDeviceNamed(path.parts.back())) {
+    case DosDevice::None: return Device::None;
+    case DosDevice::Con: return Device::Con;
+    case DosDevice::Printer: return Device::Printer;
+    case DosDevice::Nul: return Device::Nul;
+    case DosDevice::Ems: return Device::Ems;
+    // The other ports and the clock are there as names, with nothing behind them.
+    case DosDevice::NoDevice: return Device::Aux;
   }
-  // The other ports are there as names, with nothing behind them.
-  return IsReservedDeviceName(base) ? Device::Aux : Device::None;
+  return Device::None;
 }
 
 uint16_t Install(std::shared_ptr<OpenFile> f, uint16_t& handle) {

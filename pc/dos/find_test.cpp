@@ -17,7 +17,7 @@
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/dos/long_find.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"

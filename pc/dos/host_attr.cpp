@@ -12,7 +12,7 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/dos/sizes.h"
 #include "pc/internal/dos/dir_calls.h"
 #include "pc/internal/dos/fetch_pool.h"

@@ -1,4 +1,4 @@
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

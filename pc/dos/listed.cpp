@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "pc/dos/errors.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/names.h"
 

@@ -10,7 +10,7 @@
 
 #include "pc/dos/errors.h"
 #include "pc/dos/long_names.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/named_services.h"

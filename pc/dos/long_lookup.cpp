@@ -1,7 +1,8 @@
 #include "pc/internal/dos/long_lookup.h"
 
 #include "pc/dos/errors.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/dos/device_names.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/names.h"
 
 namespace pc::dos {
@@ -40,19 +41,7 @@ bool InDosSpelling(std::string_view name) {
   return IsValid83(name) && !NamesDevice(name);
 }
 
-bool NamesDevice(std::string_view name) {
-  // Every path a service is given passes here: most names are no device by
-  // their length alone.
-  std::string_view base = name.substr(0, name.find('.'));
-  if (base.size() != 3 && base.size() != 4 && base.size() != 8) return false;
-  char upper[8];
-  for (size_t i = 0; i < base.size(); ++i) upper[i] = internal::UpperAscii(base[i]);
-  std::string_view shown(upper, base.size());
-  if (shown.size() == 3) return shown == "AUX" || shown == "CON" || shown == "PRN" || shown == "NUL";
-  if (shown.size() == 4)
-    return (shown.starts_with("COM") || shown.starts_with("LPT")) && shown[3] >= '1' && shown[3] <= '9';
-  return shown == "EMMXXXX0";
-}
+bool NamesDevice(std::string_view name) { return IsDosDeviceName(name); }
 
 bool StandsInPath(std::string_view hostName) {
   return hostName.find('\\') == std::string_view::npos && !NamesDevice(hostName);

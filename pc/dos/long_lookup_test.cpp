@@ -6,7 +6,7 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/long_find.h"
 #include "pc/dos/long_fixture_test.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/names.h"
 
 namespace pc {

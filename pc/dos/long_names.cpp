@@ -10,7 +10,7 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/dos/paths.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_attr.h"

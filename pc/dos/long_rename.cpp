@@ -9,7 +9,7 @@
 #include <climits>
 
 #include "pc/dos/errors.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/dos/long_names.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"

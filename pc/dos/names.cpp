@@ -2,7 +2,9 @@
 
 #include <array>
 
-#include "pc/internal/ascii_case.h"
+#include "pc/dos/device_names.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/video/cp437.h"
 
 namespace pc::dos {
 
@@ -39,24 +41,6 @@ uint32_t UpperCodePoint(uint32_t c) {
   return c;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 bool IsDosNameChar(unsigned char c) {
@@ -69,12 +53,7 @@ bool IsDosNameChar(unsigned char c) {
   return c < 0x80 && kAllowed[c];
 }
 
-bool IsReservedDeviceName(std::string_view name) {
-  std::string base(name.substr(0, name.find('.')));
-  for (char& c : base) c = UpperAscii(c);
-  if (base == "AUX" || base == "CON" || base == "PRN" || base == "NUL") return true;
-  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
-}
+bool IsReservedDeviceName(std::string_view name) { return IsDosDeviceName(name); }
 
 bool IsValid83(std::string_view hostName) {
   size_t dot = hostName.find('.');
@@ -112,7 +91,7 @@ std::string UpperUtf8(std::string_view text) {
       ++i;
       continue;
     }
-    AppendUtf8(out, UpperCodePoint(c));
+    AppendUtf8(out, char32_t(UpperCodePoint(c)));
     i += len;
   }
   return out;

@@ -12,7 +12,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/dir_calls.h"
 #include "pc/internal/dos/fetch_pool.h"
 

@@ -12,8 +12,9 @@
 #include <random>
 
 #include "pc/dos/attr.h"
+#include "pc/dos/device_names.h"
 #include "pc/dos/errors.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
@@ -31,12 +32,7 @@ using hostcall::Kind;
 
 namespace {
 
-bool NamesDevice(const dos::DosPath& path) {
-  if (path.parts.empty()) return false;
-  std::string base = path.parts.back().substr(0, path.parts.back().find('.'));
-  return base == "NUL" || base == "PRN" || base == "CON" || base == "AUX" || base == "EMMXXXX0" ||
-         dos::IsReservedDeviceName(base);
-}
+bool NamesDevice(const dos::DosPath& path) { return !path.parts.empty() && IsDosDeviceName(path.parts.back()); }
 
 uint16_t WriteError(int error) { return dos::HostError(error, dos::HostWork::Write); }
 

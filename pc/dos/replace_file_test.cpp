@@ -18,7 +18,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/file_identity.h"
 #include "pc/dos/files.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/temp_files.h"
 
 namespace pc {

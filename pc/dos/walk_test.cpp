@@ -22,7 +22,7 @@
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/find.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/internal/devices.h"
+#include "pc/internal/ems/start.h"
 #include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
 

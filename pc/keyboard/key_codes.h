@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-namespace pc {
+#include "pc/bios/keyboard.h"
 
-namespace mod {
-constexpr uint8_t kShift = 0x01, kAlt = 0x02, kCtrl = 0x04;
-}
+namespace pc {
 
 // The scan code of the key that gives this ASCII character; 0 when none.
 uint8_t ScanCodeOf(uint8_t ch);

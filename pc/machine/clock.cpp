@@ -4,9 +4,8 @@
 #include <ctime>
 #include <thread>
 
-#include "pc/internal/devices.h"
+#include "pc/internal/machine/clock_internal.h"
 #include "pc/internal/machine/layout.h"
-#include "pc/video/video.h"
 
 namespace pc {
 namespace {
@@ -54,8 +53,9 @@ uint32_t BiosTicks() {
   return uint32_t(PeekW(layout::kBdaSeg, layout::kBdaTicks)) | uint32_t(PeekW(layout::kBdaSeg, layout::kBdaTicks + 2)) << 16;
 }
 
-void Delay(unsigned ms) {
-  FlushScreen();
+namespace internal {
+
+void Sleep(unsigned ms) {
   if (clock.virtualOn) {
     internal::AdvanceVirtualClock(ms);
     return;
@@ -63,8 +63,6 @@ void Delay(unsigned ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   NowMs();
 }
-
-namespace internal {
 
 // Boot restarts the clock, so NowMs counts from the PC's start.
 void RestartClock() {

@@ -1,5 +1,5 @@
-// Time as the program sees it: the BIOS tick counter and the run-time's
-// Delay. Headless PCs run on a virtual clock that only moves when told to
+// Time as the program sees it: the BIOS tick counter (the run-time's Delay,
+// which flushes the screen first, is in pc/video/video.h). Headless PCs run on a virtual clock that only moves when told to
 // (or when the program waits), so tests never sleep.
 #pragma once
 
@@ -9,6 +9,5 @@ namespace pc {
 
 uint64_t NowMs();                  // milliseconds since the PC started
 uint32_t BiosTicks();              // ticks since midnight (18.2 per second), as at 0040:006C
-void Delay(unsigned ms);           // waits; flushes the screen first
 
 }  // namespace pc

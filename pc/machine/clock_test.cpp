@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/internal/devices.h"
+#include "pc/internal/machine/clock_internal.h"
+#include "pc/video/video.h"
 #include "pc/machine/memory.h"
 #include "tests/kit/test_pc.h"
 

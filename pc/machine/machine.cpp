@@ -1,6 +1,8 @@
 #include "pc/machine/machine.h"
 
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/internal/machine/active_console.h"
+#include "pc/internal/machine/power.h"
 
 #include <cstdlib>
 #include <string>
@@ -316,5 +318,41 @@ std::optional<std::string> ProcessVariable(std::string_view name, void*) {
 bool MachineDescriptionFromEnvironment(MachineDescription& out, std::string& error) {
   return ParseMachineDescription(&ProcessVariable, nullptr, out, error);
 }
+
+namespace {
+
+struct Running {
+  bool booted = false;
+  MachineDescription machine;
+  void (*shutdown)() = nullptr;
+  Console* console = nullptr;
+} running;
+
+}  // namespace
+
+bool Booted() { return running.booted; }
+const MachineDescription& Machine() { return running.machine; }
+
+uint16_t DosVersion() { return uint16_t(running.machine.dosMinor << 8 | running.machine.dosMajor); }
+
+namespace internal {
+
+void SetMachine(const MachineDescription& machine) { running.machine = machine; }
+
+void PowerOn(void (*shutdown)()) {
+  running.shutdown = shutdown;
+  running.booted = true;
+}
+
+void PowerOff() {
+  if (!running.booted) return;
+  if (running.shutdown) running.shutdown();
+  running.booted = false;
+}
+
+Console* ActiveConsole() { return running.console; }
+void SetActiveConsole(Console* console) { running.console = console; }
+
+}  // namespace internal
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +56,32 @@ bool ParseMachineDescription(VariableLookup lookup, void* context,
 
 // The same, from the process environment (HOME gives the default drives).
 bool MachineDescriptionFromEnvironment(MachineDescription& out, std::string& error);
+
+class Console;  // pc/machine/console.h
+
+// What Boot (pc/boot/boot.h) starts a PC with; each device takes its part.
+struct BootOptions {
+  MachineDescription machine;
+  // Where the screen, keyboard and mouse are: the real terminal or a
+  // headless console (pc/console/headless.h). Null: headless.
+  std::unique_ptr<Console> console;
+  // Host path of the program file being run (gives the DOS program name,
+  // the directory searched for the overlay file, and the environment's tail).
+  std::string programPath;
+  // Host environment ("NAME=value") and current directory the program starts
+  // with; empty: the process's own.
+  std::vector<std::string> hostEnvironment;
+  std::string hostCwd;
+  // Size of the program image in bytes (code and data); the heap follows it.
+  uint32_t imageBytes = 200 * 1024;
+};
+
+// The running PC: true from a Boot that succeeded until Shutdown.
+bool Booted();
+const MachineDescription& Machine();
+
+// DOS 30h: the version the PC reports, major in the low byte and minor in
+// the high byte, as AL and AH hold them.
+uint16_t DosVersion();
 
 }  // namespace pc

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "tests/kit/test_pc.h"
 
 namespace {

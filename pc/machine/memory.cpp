@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "pc/internal/devices.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/internal/machine/power.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
 #include "pc/internal/machine/vectors_internal.h"

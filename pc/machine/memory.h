@@ -53,11 +53,7 @@ FarPtr HeapOrg();
 FarPtr HeapPtr();
 FarPtr HeapEnd();
 
-// DOS 48h/49h/4Ah on the memory control block chain. Errors: 7 chain broken,
-// 8 not enough memory (with the largest size in paragraphs), 9 bad block.
-uint16_t DosAllocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest);
-uint16_t DosFreeBlock(uint16_t segment);
-uint16_t DosResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
+// DOS's memory blocks on the chain below are in pc/dos/memory_blocks.h.
 
 // There is no extended memory manager on this PC (INT 2Fh 4300h answers no).
 bool XmsPresent();

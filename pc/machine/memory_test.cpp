@@ -1,11 +1,12 @@
+#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "pc/console/console.h"
-#include "pc/machine/boot.h"
+#include "pc/machine/console.h"
+#include "pc/boot/boot.h"
 #include "tests/kit/test_pc.h"
 
 namespace {

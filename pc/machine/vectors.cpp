@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "pc/internal/devices.h"
 #include "pc/internal/machine/layout.h"
 #include "pc/internal/machine/vectors_internal.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/internal/devices.h"
+#include "pc/internal/machine/vectors_internal.h"
 #include "tests/kit/test_pc.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "pc/internal/mouse/mouse_state.h"
+#include "pc/internal/video/screen_state.h"
 #include "pc/video/video.h"
 
 namespace pc {
@@ -47,6 +48,7 @@ void InitMouse(bool present) {
   WholeScreen();
   driver.row = ScreenRows() / 2;
   driver.col = ScreenCols() / 2;
+  SetPointerSource(MousePointer);
 }
 
 void ShutdownMouse() { driver = Driver{}; }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
 #include "pc/internal/program/environment_internal.h"

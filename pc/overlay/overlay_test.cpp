@@ -15,7 +15,7 @@
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
 #include "pc/ems/ems.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "tests/kit/test_pc.h"
 
 namespace fs = std::filesystem;

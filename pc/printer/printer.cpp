@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/internal/printer/spooler.h"
 
 extern char** environ;

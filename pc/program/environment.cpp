@@ -5,9 +5,10 @@
 #include <algorithm>
 
 #include "pc/dos/paths.h"
-#include "pc/internal/ascii_case.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/internal/machine/layout.h"
 #include "pc/machine/memory.h"
+#include "pc/internal/dos/start.h"
 #include "pc/internal/program/environment_internal.h"
 
 namespace pc {
@@ -256,6 +257,8 @@ DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironmen
   return env;
 }
 
+}  // namespace internal
+
 uint32_t WriteEnvironment(uint16_t seg, uint32_t capacity, const DosEnvironment& env) {
   uint32_t tail = 1 + 2 + uint32_t(env.programName.size()) + 1;
   size_t count = env.vars.size();
@@ -277,5 +280,4 @@ uint32_t WriteEnvironment(uint16_t seg, uint32_t capacity, const DosEnvironment&
   return used;
 }
 
-}  // namespace internal
 }  // namespace pc

@@ -24,6 +24,9 @@ DosEnvironment ParseEnvironment(const uint8_t* bytes, size_t size);
 // memory block reaches.
 DosEnvironment ReadEnvironment(uint16_t envSeg = 0);
 uint16_t EnvironmentSeg();   // the word at PSP:2Ch
+// Writes the block into `capacity` bytes at `seg`; variables that do not fit
+// are left out from the last one back. Returns the bytes used.
+uint32_t WriteEnvironment(uint16_t seg, uint32_t capacity, const DosEnvironment& env);
 
 // A variable of the current environment (the name compared without regard
 // to case, as COMMAND.COM upper-cases the names it sets); empty when unset.

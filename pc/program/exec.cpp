@@ -11,11 +11,11 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
-#include "pc/internal/ascii_case.h"
-#include "pc/internal/devices.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
-#include "pc/internal/program/spawn.h"
+#include "pc/program/spawn.h"
 
 namespace pc {
 namespace {
@@ -145,9 +145,7 @@ uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t e
   uint16_t emsFree = 0, emsTotal = 0;
   if (EmsPageCounts(emsFree, emsTotal) == kEmsOk) env.push_back("DOSEMSHELD=" + std::to_string(emsTotal - emsFree));
 
-  internal::SuspendConsole();
-  internal::SpawnResult result = internal::SpawnAndWait(host, argv, env, cwd);
-  internal::ResumeConsole();
+  SpawnResult result = RunWithTerminal(host, argv, env, cwd);
   DosFreeBlock(childSeg);
   SetDosError(saved);
 
@@ -159,7 +157,7 @@ uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t e
     case E2BIG: return Fail(kBadEnvironment);
     default: return Fail(kNotEnoughMemory);
   }
-  lastExit = internal::ExitWord(result.status);
+  lastExit = ExitWord(result.status);
   return kDosOk;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/console/lent_terminal.h"
+
 namespace pc {
 
 // Memory DOS must find free for a child, in paragraphs (32 KB): a program
@@ -24,14 +26,6 @@ constexpr uint16_t kChildParagraphs = 0x0800;
 // programs (COMMAND.COM, PKZIP.EXE, PKUNZIP.EXE, LHARC.EXE) get the tail
 // unchanged, as one argument.
 uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t envSeg = 0);
-
-// The terminal shows its normal screen from LendTerminal to ReturnTerminal,
-// as it does for a child: what the program writes to standard output goes
-// there as plain lines (below a child's output), keys are read as usual, and
-// Exec leaves it so. ReturnTerminal takes the PC's screen back with a full
-// redraw. Without a terminal both only route standard output.
-void LendTerminal();
-void ReturnTerminal();
 
 // 4Dh: the last child's exit code in AL and how it ended in AH (0 normally,
 // 1 by a break or a signal). Read once; afterwards 0.

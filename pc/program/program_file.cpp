@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pc/dos/errors.h"
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "pc/dos/paths.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_error.h"

@@ -2,8 +2,8 @@
 // ending wired to DOS's own Ctrl+C.
 #include <string>
 
-#include "pc/internal/devices.h"
 #include "pc/internal/machine/layout.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/internal/machine/vectors_internal.h"
 #include "pc/internal/program/environment_internal.h"

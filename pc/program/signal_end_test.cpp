@@ -19,7 +19,8 @@
 
 #include "pc/console/terminal.h"
 #include "pc/dos/paths.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/program/exec.h"
 #include "pc/program/termination.h"

@@ -1,4 +1,4 @@
-#include "pc/internal/program/spawn.h"
+#include "pc/program/spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "pc/internal/console/streams.h"
+#include "pc/internal/machine/power.h"
 #include "pc/internal/program/termination_internal.h"
-#include "pc/machine/boot.h"
+#include "pc/machine/machine.h"
 
-namespace pc::internal {
+namespace pc {
 namespace {
 
 // The signals that end a process by default and may come from outside while
@@ -87,9 +89,9 @@ int WaitForChild(pid_t pid, const sigset_t& watched, int& status) {
 // in its own modes.
 [[noreturn]] void EndBySignal(int sig) {
   if (Booted()) {
-    Shutdown();
+    internal::PowerOff();
   } else {
-    RunExitProcs();
+    internal::RunExitProcs();
   }
   signal(sig, SIG_DFL);
   sigset_t only;
@@ -172,9 +174,17 @@ SpawnResult SpawnAndWait(const std::string& file, const std::vector<std::string>
   return result;
 }
 
+SpawnResult RunWithTerminal(const std::string& file, const std::vector<std::string>& argv,
+                            const std::vector<std::string>& env, const std::string& cwd) {
+  internal::SuspendConsole();
+  SpawnResult result = SpawnAndWait(file, argv, env, cwd);
+  internal::ResumeConsole();
+  return result;
+}
+
 uint16_t ExitWord(int status) {
   if (WIFEXITED(status)) return uint16_t(WEXITSTATUS(status) & 0xFF);
   return 0x0100;  // ended by a signal: what DOS says of a break
 }
 
-}  // namespace pc::internal
+}  // namespace pc

@@ -7,11 +7,12 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/paths.h"
-#include "pc/machine/boot.h"
+#include "pc/internal/machine/power.h"
+#include "pc/machine/machine.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"
 #include "pc/program/environment.h"
-#include "pc/internal/program/spawn.h"
+#include "pc/program/spawn.h"
 #include "pc/internal/program/termination_internal.h"
 
 namespace pc {
@@ -49,7 +50,7 @@ std::optional<Handover> PrepareHandover() {
 void RunHandover(const Handover& h) {
   // The line is one argument: COMMAND.COM reads it as DOS would, no host
   // shell ever sees it.
-  internal::SpawnAndWait(h.interpreter, {h.interpreter, "/C", h.line}, h.env, h.cwd);
+  SpawnAndWait(h.interpreter, {h.interpreter, "/C", h.line}, h.env, h.cwd);
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ std::optional<std::string> TakePendingKeyLine() {
 int EndProgram(int exitCode) {
   internal::RunExitProcs();
   std::optional<Handover> handover = PrepareHandover();
-  Shutdown();
+  internal::PowerOff();
   if (handover) RunHandover(*handover);
   return exitCode;
 }

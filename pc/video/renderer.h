@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/console/console.h"
+#include "pc/machine/console.h"
 #include "pc/video/charset.h"
 
 namespace pc {

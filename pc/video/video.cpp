@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "pc/internal/console/active.h"
+#include "pc/internal/machine/active_console.h"
+#include "pc/internal/machine/clock_internal.h"
 #include "pc/machine/clock.h"
 #include "pc/machine/memory.h"
-#include "pc/internal/mouse/mouse_state.h"
 #include "pc/internal/video/screen_state.h"
 
 namespace pc {
@@ -48,6 +48,10 @@ struct Video {
 };
 
 Video video;
+// Outside the state a boot starts anew: the console compares the count
+// across boots, and the mouse driver names its pointer once.
+unsigned clears = 0;
+internal::PointerSource pointerSource = nullptr;
 
 uint8_t* Cells() { return Mem(FarPtr{VideoSegment(), 0}); }
 
@@ -151,6 +155,10 @@ bool ScreenBlank() {
   return true;
 }
 
+unsigned ScreenClears() { return clears; }
+
+void SetPointerSource(PointerSource pointer) { pointerSource = pointer; }
+
 }  // namespace internal
 
 DisplayClass Display() { return video.display; }
@@ -181,7 +189,7 @@ void SetVideoMode(uint8_t mode) {
   StoreBiosFields();
   EnterUse();
   video.full = true;
-  internal::ClearPartingLines();
+  ++clears;
 }
 
 int ScreenRows() { return video.rows; }
@@ -309,7 +317,7 @@ void FlushScreen() {
   frame.cursorCol = video.cursorCol;
   int row, col;
   uint16_t screenMask, cursorMask;
-  if (internal::MousePointer(row, col, screenMask, cursorMask) && row < video.rows && col < kCols) {
+  if (pointerSource && pointerSource(row, col, screenMask, cursorMask) && row < video.rows && col < kCols) {
     const uint8_t* cell = Cells() + (row * kCols + col) * 2;
     frame.pointerShown = true;
     frame.pointerRow = row;
@@ -320,6 +328,11 @@ void FlushScreen() {
   frame.hostLine = video.hostLine;
   console->Show(frame, video.full);
   video.full = false;
+}
+
+void Delay(unsigned ms) {
+  FlushScreen();
+  internal::Sleep(ms);
 }
 
 void FlushIfDue() {

@@ -50,6 +50,8 @@ void Bell();
 void FlushScreen();
 // Flushes when the last flush is at least 50 ms ago.
 void FlushIfDue();
+// The run-time's Delay: waits `ms` (pc/machine/clock.h), the screen flushed first.
+void Delay(unsigned ms);
 
 // A full redraw on the next flush (after a child program had the terminal).
 void InvalidateScreen();

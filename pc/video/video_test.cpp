@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/console/headless.h"
-#include "pc/internal/devices.h"
+#include "pc/internal/console/streams.h"
 #include "pc/machine/memory.h"
 #include "tests/kit/test_pc.h"
 

@@ -6,7 +6,7 @@
 
 #include "pc/bios/keyboard.h"
 #include "pc/dos/files.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/mouse/mouse.h"
 #include "pc/program/termination.h"
 #include "pc/video/video.h"

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos/host_calls.h"
+#include "pc/machine/host_calls.h"
 #include "tests/kit/host_tree.h"
 
 namespace testkit {

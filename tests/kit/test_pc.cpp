@@ -13,7 +13,7 @@
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/keyboard/key_codes.h"
-#include "pc/machine/boot.h"
+#include "pc/boot/boot.h"
 #include "pc/mouse/mouse.h"
 #include "pc/video/cp437.h"
 #include "pc/video/video.h"

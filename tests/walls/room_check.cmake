@@ -1,7 +1,9 @@
 # Run as a test: cmake -DCHECK=<cmake/check_rooms.cmake> -DWORK_DIR=<a folder of its own> -P room_check.cmake
 #
 # The room check on a small house of its own: an include that runs back up,
-# one that reaches beside, and one that goes down, as the rules allow.
+# one that reaches beside, and one that goes down, as the rules allow; inside
+# pc/, a device that includes a device above it, and a program of the PC
+# that includes pc/internal/.
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -42,5 +44,32 @@ string(FIND "${said}" "core/state.h:" at)
 if(NOT at EQUAL -1)
   message(FATAL_ERROR "an allowed include was named:\n${said}")
 endif()
+
+# Inside the PC: a device includes the devices below it, public or private;
+# a device's tests use the whole PC; the PC's programs use its public face.
+file(REMOVE_RECURSE ${WORK_DIR})
+write(pc/dos/files.cpp "#include \"pc/machine/memory.h\"\n#include \"pc/internal/console/streams.h\"\n#include \"pc/internal/dos/names.h\"")
+write(pc/internal/bios/input.h "#include \"pc/internal/inside_pc.h\"\n#include \"pc/mouse/mouse.h\"")
+write(pc/machine/memory_test.cpp "#include \"pc/boot/boot.h\"\n#include \"pc/console/headless.h\"")
+write(pc/boot/boot.cpp "#include \"pc/internal/console/streams.h\"\n#include \"pc/internal/dos/start.h\"")
+write(programs/command/dir.cpp "#include \"pc/dos/files.h\"\n#include \"programs/digits.h\"")
+check(TRUE)
+
+# A device that includes one above it, public or private; a folder of pc/
+# that is no device; a program that includes the PC's private headers.
+write(pc/video/video.cpp "#include \"pc/machine/memory.h\"\n#include \"pc/internal/console/streams.h\"")
+write(pc/internal/machine/layout.h "#include \"pc/dos/errors.h\"")
+write(pc/gadget/gadget.cpp "#include \"pc/machine/memory.h\"")
+write(programs/archivers/dos_io.cpp "#include \"pc/dos/files.h\"\n#include \"pc/internal/machine/power.h\"")
+check(FALSE "pc/video/video.cpp" "pc/video/ may not use pc/console/"
+      "pc/internal/machine/layout.h" "pc/machine/ may not use pc/dos/"
+      "pc/gadget/ is no device"
+      "programs/archivers/dos_io.cpp" "pc/internal/ is the devices' own")
+foreach(allowed "pc/machine/memory.h\" (" "pc/dos/files.h\" (" "memory_test.cpp" "pc/boot/boot.cpp" "programs/command/dir.cpp")
+  string(FIND "${said}" "${allowed}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "an allowed include was named (${allowed}):\n${said}")
+  endif()
+endforeach()
 
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,5 +1,5 @@
 // The host calls a directory read makes, one helper per kind of call. Each
-// passes the PC's one door of host calls (pc/dos/host_calls.h) as a kind of
+// passes the PC's one door of host calls (pc/machine/host_calls.h) as a kind of
 // its own (OpenDir, StatDir, ReadDir, StatEntry, DosAttrib, CanEnter), so a
 // test makes a directory's reading fail as a failing disk would, there as
 // for any other call. Safe on any thread: the read-ahead workers call them

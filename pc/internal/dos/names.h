@@ -12,7 +12,7 @@ namespace pc::dos {
 
 // A character DOS allows inside the name or extension of an 8.3 name.
 bool IsDosNameChar(unsigned char c);
-// AUX, CON, PRN, NUL, COM1-9, LPT1-9, alone or with an extension, any case.
+// A device name of pc/dos/device_names.h, alone or with an extension, any case.
 bool IsReservedDeviceName(std::string_view name);
 // The name shown as it stands once upper-cased (1-8 name characters, then
 // optionally a dot and 1-3 extension characters).

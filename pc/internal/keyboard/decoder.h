@@ -9,18 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/mouse/mouse.h"
+#include "pc/internal/bios/input.h"
 
 namespace pc {
-
-struct InputEvent {
-  enum Kind : uint8_t { Key, Mouse, Locks } kind = Key;
-  uint16_t key = 0;           // Key: the PC key code
-  uint8_t mods = 0;           // Key, Mouse: mod:: bits held with it, when the terminal says
-  MouseEvent mouse;           // Mouse
-  uint8_t locks = 0;          // Locks: shift::kCapsLock / kNumLock / kScrollLock states
-  uint8_t lockMask = 0;       // Locks: which of them the terminal reported
-};
 
 class KeyDecoder {
  public:

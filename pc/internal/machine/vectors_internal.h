@@ -16,4 +16,8 @@ void SetMouseVector(bool present);
 void SetBreakTerminates(void (*terminate)(int exitCode));
 void ResetVectorHandlers();
 
+// Raises a software interrupt the keyboard causes (23h for Ctrl+C, 1Bh for
+// Ctrl+Break): runs the handler its vector points at, if any.
+void RaiseInterrupt(uint8_t vector);
+
 }  // namespace pc::internal

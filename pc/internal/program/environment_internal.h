@@ -22,13 +22,6 @@ void SetCommandInterpreterHostPath(const std::string& path);
 // FindCommandInterpreter's file), PATH in DOS form, the rest as it is.
 DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironment,
                                   const std::string& programPath);
-// Writes the block into `capacity` bytes at `seg`; variables that do not fit
-// are left out from the last one back. Returns the bytes used.
-uint32_t WriteEnvironment(uint16_t seg, uint32_t capacity, const DosEnvironment& env);
-
-// dos/: the letter of the drive the PC gave the program's own folder because
-// no drive of the machine held it; 0 when there is none.
-char ProgramDriveLetter();
 
 // The absolute folders of the host environment's PATH that lie on no
 // drive, joined with ':' in their order; HostFormEnvironment puts those set

@@ -1,7 +1,9 @@
-// The video device's side of boot and of the console.
+// The video device's side of boot, of the console and of the mouse driver.
 #pragma once
 
 #include "pc/internal/inside_pc.h"
+
+#include <cstdint>
 
 #include "pc/machine/machine.h"
 
@@ -16,5 +18,13 @@ void ShutdownVideo();
 bool ScreenInUse();
 // Every cell blank (character 00h or 20h): the program cleared the screen.
 bool ScreenBlank();
+// Mode sets so far: the program's lines before the last one are gone from
+// the screen.
+unsigned ScreenClears();
+
+// The mouse driver's software pointer, drawn over the screen: `pointer`
+// gives its cell and masks, false while it is hidden. Null: no pointer.
+using PointerSource = bool (*)(int& row, int& col, uint16_t& screenMask, uint16_t& cursorMask);
+void SetPointerSource(PointerSource pointer);
 
 }  // namespace pc::internal

@@ -1,4 +1,0 @@
-// PKUNZIP.EXE
-#include "pc/archivers/programs.h"
-
-int main(int argc, char** argv) { return pc::archivers::ProgramMain(argc, argv, pc::archivers::RunPkunzip); }
