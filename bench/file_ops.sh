@@ -15,12 +15,25 @@
 # time with those syncs turned into no-ops (an LD_PRELOAD shim, when a C
 # compiler is there) to show what the syncs cost. Whole-process times,
 # medians; prints the ratios and the machine's load.
+# Then (f): mc's own copy of the 10,000 files, where mc is installed, by its
+# keys on a pseudo-terminal of its own (bench/pty_screen): the source in the
+# left panel and an empty destination in the right (mc -u -X SRC DST, a home
+# of its own), + and * and Enter to select every entry, F5, Enter to
+# confirm, timed from that Enter until the progress dialog has gone and the
+# selection with it (the panels drawn again), then F10; the destination's
+# file count checked after each run. Paired, round after round, with (b)'s
+# copy and cp -r (bench/lib/pair.sh), each destination removed and the
+# source read again before each run, untimed; beside them the driver's own
+# cost, from a key to the screen of a program that only answers it.
 #
-#   bench/file_ops.sh [build-dir] [runs]
+#   bench/file_ops.sh [build-dir] [runs] [parts]
+#     parts: any of "host mc" (both by default): (a) to (e), and (f)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-$here/../build}"
+build="$(cd "${1:-$here/../build}" && pwd)"
 runs="${2:-3}"
+parts="${3:-host mc}"
+want() { [[ " $parts " == *" $1 "* ]]; }
 ops="$build/bench/file_ops"
 [ -x "$ops" ] || { echo "no $ops: build the file_ops target first" >&2; exit 1; }
 
@@ -29,14 +42,15 @@ ram=""
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then ram="$(mktemp -d -p /dev/shm kvn-ops-XXXXXX)"; fi
 trap 'rm -rf "$drive"; [ -z "$ram" ] || rm -rf "$ram"' EXIT
 mkdir -p "$drive/BIG" "$drive/SMALL"
-head -c $((1024 * 1024 * 1024)) /dev/urandom >"$drive/BIG/BIG.DAT"
+if want host; then head -c $((1024 * 1024 * 1024)) /dev/urandom >"$drive/BIG/BIG.DAT"; fi
 for ((d = 0; d < 10; d++)); do
   mkdir -p "$drive/SMALL/D$d"
   for ((f = 0; f < 1000; f++)); do
     head -c $(((f * 397 + d * 31) % 4096 + 1)) /dev/zero >"$drive/SMALL/D$d/F$f.DAT"
   done
 done
-echo "data: 1 GiB file; $(find "$drive/SMALL" -type f | wc -l) small files"
+small=$(find "$drive/SMALL" -type f | wc -l)
+echo "data: $(if want host; then echo "1 GiB file; "; fi)$small small files"
 
 nosync=()
 if command -v cc >/dev/null 2>&1; then
@@ -50,7 +64,7 @@ now() { date +%s%N; }
 # again, so that each contender finds the host's caches alike after the big
 # copies.
 clean() {
-  rm -rf "$drive/out" "$drive/cpout" "$drive/OUT" "$drive/CPOUT"
+  rm -rf "$drive/out" "$drive/cpout" "$drive/OUT" "$drive/CPOUT" "$drive/mcout"
   sync
   local dir
   for dir in "$drive/SMALL" "$drive/MOVED"; do
@@ -85,6 +99,7 @@ timed() {
   end=$(now)
   record "$name" $(((end - start) / 1000))
 }
+if want host; then
 for ((i = 0; i < runs; i++)); do
   clean
   timed bigkvn "$ops" copy "$drive" 'C:\BIG' 'C:\OUT'
@@ -138,4 +153,46 @@ if [ ${#nosync[@]} -gt 0 ]; then
     a=$(median "$1"); b=$(median "$2")
     printf '%-10s with syncs %s ms   without %s ms   the syncs: %s ms\n' "$3" "$(ms "$a")" "$(ms "$b")" "$(ms $((a - b)))"
   done
+fi
+fi
+
+if want mc; then
+  pty="$build/bench/pty_screen"
+  source "$here/lib/pair.sh"
+  if [ ! -x "$pty" ] || ! pair_init "$build"; then
+    echo "note: no $pty or pair_run (the tree built with libvterm): mc's copy is left out"
+  elif pair_have mc; then
+    mkdir -p "$drive/mchome"
+    cat >"$drive/mc_copy.sh" <<'EOF'
+#!/usr/bin/env bash
+# mc's copy of every entry of SRC into the empty DST by its keys; the
+# destination's file count checked afterwards.
+#   mc_copy.sh PTY_SCREEN HOME SRC DST FILES
+set -euo pipefail
+pty="$1" home="$2" src="$3" dst="$4" files="$5"
+"$pty" --timeout 600000 --ready '25:Quit' --ready '0:Left' \
+  --press + --wait '0:Select' --press '*' --press enter --wait '20: in ' \
+  --press f5 --wait '0:with source mask' --mark --press enter \
+  --wait '0:Abort' --gone '0:Abort' --gone '20: in ' --press f10 --exit -- \
+  env HOME="$home" LC_ALL=C.UTF-8 TERM=xterm-256color mc -u -X "$src" "$dst"
+got=$(find "$dst" -type f | wc -l)
+[ "$got" = "$files" ] || { echo "mc copied $got files of $files" >&2; exit 1; }
+EOF
+    # Before each run, untimed: its destination gone (mc's made again,
+    # empty, for its right panel), that removal on the disk, and the source
+    # read again so that every contender finds the caches alike.
+    fresh='sync && find SMALL -type f -exec cat {} + >/dev/null'
+    echo "-- (f) copy of $small small files: mc's own copy (from the confirming Enter to the panels drawn again)"
+    echo "   beside ours and cp -r (whole runs)"
+    pair quiet --rounds "$runs" --peer "cp -r" \
+      --case "cp -r" --in "$drive" --prep "rm -rf cpout && $fresh" cp --preserve=timestamps -r SMALL cpout \
+      --case KVN --in "$drive" --vs "cp -r" --vs mc --prep "rm -rf OUT && $fresh" "$ops" copy "$drive" 'C:\SMALL' 'C:\OUT' \
+      --case mc --metric opms --in "$drive" --prep "rm -rf mcout && mkdir mcout && $fresh" \
+      bash "$drive/mc_copy.sh" "$pty" "$drive/mchome" "$drive/SMALL" "$drive/mcout" "$small" \
+      --case "pty alone" --metric opms --vs "pty alone" "$pty" --ready 0:ready --mark --press enter --wait 0:done --exit -- \
+      bash -c 'stty raw -echo; echo ready; read -rsn1; echo done'
+    echo "pty alone: from a key to the screen of a program that only prints a line for it (the driver's own cost"
+    echo "in mc's figure); the harness line, starting and reaping a process, is the cost in the whole runs"
+    clean
+  fi
 fi

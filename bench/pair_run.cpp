@@ -15,11 +15,17 @@
 //     --cold         drop the host's caches before every run (root only:
 //                    without the right the runs are skipped and a line says
 //                    so)
+//     --unit NAME    what a --metric figure counts, for the output ("ms";
+//                    "B" for pty_screen's keybytes=)
 //   per case:
 //     --metric KEY   the figure is KEY=<milliseconds> from the command's
 //                    output (pty_screen's ms=) instead of its whole run
 //     --in DIR       run it in DIR
-//     --vs NAME      set it against that case instead of the peer
+//     --vs NAME      set it against that case instead of the peer; may be
+//                    given more than once, a ratio to each
+//     --prep CMD     run CMD (by /bin/sh -c, in --in's folder) before every
+//                    run of the case, untimed: a copy's destination emptied;
+//                    when it fails, so does the run
 //   --sum NAME A+B   a figure that is the sum of cases A and B in each round
 //                    (du -s of a tree and the floor's screen: what a program
 //                    that reads the tree and then paints costs at least)
@@ -51,7 +57,8 @@ struct Case {
   std::string name;
   std::string metric;  // "" : the whole run
   std::string dir;
-  std::string vs;        // the case it is set against; "" the peer
+  std::vector<std::string> vs;  // the cases it is set against; none: the peer
+  std::string prep;
   std::string sumOf[2];  // a sum of two other cases' figures, no command
   std::vector<std::string> argv;
   std::vector<double> ms;
@@ -84,7 +91,25 @@ struct Run {
   double rssKb = 0;
 };
 
+// The case's preparation, untimed; true when it succeeded.
+bool Prep(const Case& c, const cpu_set_t* cpus) {
+  if (c.prep.empty()) return true;
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (cpus) sched_setaffinity(0, sizeof *cpus, cpus);
+    if (!c.dir.empty() && chdir(c.dir.c_str()) != 0) _exit(126);
+    execl("/bin/sh", "sh", "-c", c.prep.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 Run RunOnce(const Case& c, const cpu_set_t* cpus) {
+  if (!Prep(c, cpus)) return {};
   int out[2] = {-1, -1};
   if (!c.metric.empty() && pipe2(out, O_CLOEXEC) != 0) return {};
   auto start = std::chrono::steady_clock::now();
@@ -155,8 +180,9 @@ bool DropCaches() {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: pair_run [--rounds N] [--warm N] [--peer NAME] [--cpus LIST] [--busy N] [--cold]\n"
-               "                --case NAME [--metric KEY] [--in DIR] [--vs NAME] CMD ARGS... [--case ...]\n");
+               "usage: pair_run [--rounds N] [--warm N] [--peer NAME] [--cpus LIST] [--busy N] [--cold] [--unit NAME]\n"
+               "                --case NAME [--metric KEY] [--in DIR] [--vs NAME]... [--prep CMD] CMD ARGS...\n"
+               "                [--case ...]...\n");
   return 2;
 }
 
@@ -166,6 +192,7 @@ int main(int argc, char** argv) {
   int rounds = 9, warm = 1, busy = 0;
   bool cold = false;
   std::string peer;
+  std::string unit = "ms";
   cpu_set_t cpuSet;
   const cpu_set_t* cpus = nullptr;
   const char* cpuList = nullptr;
@@ -186,7 +213,11 @@ int main(int argc, char** argv) {
       } else if (c.argv.empty() && a == "--vs") {
         const char* v = value();
         if (!v) return Usage();
-        c.vs = v;
+        c.vs.push_back(v);
+      } else if (c.argv.empty() && a == "--prep") {
+        const char* v = value();
+        if (!v) return Usage();
+        c.prep = v;
       } else {
         c.argv.push_back(a);
       }
@@ -199,7 +230,7 @@ int main(int argc, char** argv) {
       std::string p = parts ? parts : "";
       size_t plus = p.find('+');
       if (plus == std::string::npos) return Usage();
-      Case sum{v, "", "", "", {p.substr(0, plus), p.substr(plus + 1)}, {}, {}, {}};
+      Case sum{v, "", "", {}, "", {p.substr(0, plus), p.substr(plus + 1)}, {}, {}, {}};
       // No command of its own: marked by a placeholder that never runs.
       sum.argv = {"(sum)"};
       cases.push_back(std::move(sum));
@@ -208,7 +239,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (a == "--case") {
-      cases.push_back(Case{v, "", "", "", {}, {}, {}, {}});
+      cases.push_back(Case{v, "", "", {}, "", {}, {}, {}, {}});
     } else if (a == "--rounds") {
       rounds = std::max(1, std::atoi(v));
     } else if (a == "--warm") {
@@ -223,6 +254,8 @@ int main(int argc, char** argv) {
       cpuList = v;
     } else if (a == "--cold") {
       cold = true;
+    } else if (a == "--unit") {
+      unit = v;
     } else {
       return Usage();
     }
@@ -237,7 +270,7 @@ int main(int argc, char** argv) {
     std::printf("cold runs skipped: the host's caches cannot be dropped by this user (%s)\n", std::strerror(errno));
     return 0;
   }
-  Case harness{"(harness)", "", "", "", {}, {"/bin/true"}, {}, {}};
+  Case harness{"(harness)", "", "", {}, "", {}, {"/bin/true"}, {}, {}};
   std::vector<std::pair<size_t, size_t>> sums(cases.size(), {SIZE_MAX, SIZE_MAX});
   for (size_t i = 0; i < cases.size(); ++i) {
     if (cases[i].sumOf[0].empty()) continue;
@@ -247,16 +280,20 @@ int main(int argc, char** argv) {
     }
     if (sums[i].first == SIZE_MAX || sums[i].second == SIZE_MAX) return Usage();
   }
-  std::vector<size_t> against(cases.size(), peerAt);
+  std::vector<std::vector<size_t>> against(cases.size(), std::vector<size_t>{peerAt});
   for (size_t i = 0; i < cases.size(); ++i) {
     if (cases[i].vs.empty()) continue;
-    bool found = false;
-    for (size_t j = 0; j < cases.size(); ++j)
-      if (cases[j].name == cases[i].vs) {
-        against[i] = j;
-        found = true;
-      }
-    if (!found) return Usage();
+    against[i].clear();
+    for (const std::string& vs : cases[i].vs) {
+      bool found = false;
+      for (size_t j = 0; j < cases.size(); ++j)
+        if (cases[j].name == vs) {
+          against[i].push_back(j);
+          found = true;
+          break;
+        }
+      if (!found) return Usage();
+    }
   }
 
   std::vector<pid_t> spinners;
@@ -269,8 +306,9 @@ int main(int argc, char** argv) {
     }
     if (pid > 0) spinners.push_back(pid);
   }
-  std::vector<double> ratios[64];
-  if (cases.size() > 64) return Usage();
+  // ratios[i][k]: case i's figures over those of against[i][k], round by round.
+  std::vector<std::vector<std::vector<double>>> ratios(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) ratios[i].resize(against[i].size());
   for (int round = -warm; round < rounds; ++round) {
     std::vector<Run> got(cases.size());
     // Each round begins with another case, so none always runs first.
@@ -297,7 +335,8 @@ int main(int argc, char** argv) {
       }
       cases[i].ms.push_back(got[i].ms);
       cases[i].rssKb.push_back(got[i].rssKb);
-      if (got[against[i]].ms > 0) ratios[i].push_back(got[i].ms / got[against[i]].ms);
+      for (size_t k = 0; k < against[i].size(); ++k)
+        if (got[against[i][k]].ms > 0) ratios[i][k].push_back(got[i].ms / got[against[i][k]].ms);
     }
   }
   for (pid_t pid : spinners) kill(pid, SIGKILL);
@@ -320,10 +359,18 @@ int main(int argc, char** argv) {
       continue;
     }
     double m = Quantile(c.ms, 0.5), q1 = Quantile(c.ms, 0.25), q3 = Quantile(c.ms, 0.75);
-    double r = Quantile(ratios[i], 0.5), r1 = Quantile(ratios[i], 0.25), r3 = Quantile(ratios[i], 0.75);
     double rss = Quantile(c.rssKb, 0.5);
-    std::printf("%-28s %9.2f ms [%.2f .. %.2f]", c.name.c_str(), m, q1, q3);
-    if (i != against[i]) std::printf("  %5.2fx %s [%.2f .. %.2f]", r, cases[against[i]].name.c_str(), r1, r3);
+    std::printf("%-28s %9.2f %s [%.2f .. %.2f]", c.name.c_str(), m, c.metric.empty() ? "ms" : unit.c_str(), q1, q3);
+    for (size_t k = 0; k < against[i].size(); ++k) {
+      if (i == against[i][k]) continue;
+      const std::vector<double>& r = ratios[i][k];
+      if (r.empty()) {
+        std::printf("  (no ratio to %s)", cases[against[i][k]].name.c_str());
+        continue;
+      }
+      std::printf("  %5.2fx %s [%.2f .. %.2f]", Quantile(r, 0.5), cases[against[i][k]].name.c_str(), Quantile(r, 0.25),
+                  Quantile(r, 0.75));
+    }
     if (rss > 0) std::printf("  max RSS %.0f KB", rss);
     if (c.failed) std::printf("  (failed in some rounds)");
     std::printf("\n");
@@ -331,10 +378,17 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     if (c.ms.empty()) continue;
-    std::printf("# case=%s ms=%.3f q1=%.3f q3=%.3f ratio=%.3f rq1=%.3f rq3=%.3f rss_kb=%.0f peer=%s harness_ms=%.3f\n",
-                c.name.c_str(), Quantile(c.ms, 0.5), Quantile(c.ms, 0.25), Quantile(c.ms, 0.75),
-                Quantile(ratios[i], 0.5), Quantile(ratios[i], 0.25), Quantile(ratios[i], 0.75), Quantile(c.rssKb, 0.5),
-                cases[against[i]].name.c_str(), Quantile(harness.ms, 0.5));
+    const std::vector<double>& r = ratios[i][0];
+    std::printf(
+        "# case=%s ms=%.3f q1=%.3f q3=%.3f ratio=%.3f rq1=%.3f rq3=%.3f rss_kb=%.0f peer=%s harness_ms=%.3f unit=%s",
+        c.name.c_str(), Quantile(c.ms, 0.5), Quantile(c.ms, 0.25), Quantile(c.ms, 0.75), Quantile(r, 0.5),
+        Quantile(r, 0.25), Quantile(r, 0.75), Quantile(c.rssKb, 0.5), cases[against[i][0]].name.c_str(),
+        Quantile(harness.ms, 0.5), c.metric.empty() ? "ms" : unit.c_str());
+    // A second and further --vs: vs=NAME:ratio:q1:q3 each.
+    for (size_t k = 1; k < against[i].size(); ++k)
+      std::printf(" vs=%s:%.3f:%.3f:%.3f", cases[against[i][k]].name.c_str(), Quantile(ratios[i][k], 0.5),
+                  Quantile(ratios[i][k], 0.25), Quantile(ratios[i][k], 0.75));
+    std::printf("\n");
   }
   return status;
 }

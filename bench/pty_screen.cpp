@@ -20,10 +20,20 @@
 //                           after each of them to FILE, cell by cell with
 //                           its colours, for floor_screen --replay
 //     --timeout MS          give up after this long (60000)
+//   then a script, its steps in the order given (after --keys, if any):
+//     --press KEY           press KEY: enter, tab, esc, up, down, ins,
+//                           f1..f12, or one character (+, *)
+//     --wait ROW:TEXT       wait until row ROW holds TEXT (0: any row)
+//     --gone ROW:TEXT       wait until it does not
+//     --mark                start the operation's clock at the next --press
+//     --show                print the screen as it stands to stderr
+//     --exit                wait until the program ends (after F10)
 //
 // Prints "ms=<first screen> bytes=<bytes until then>" and, with --keys,
-// "keybytes=<average bytes per key>"; at the end "rss=<KB>", the program's
-// peak memory. Exit status 1 on a timeout.
+// "keybytes=<average bytes per key>"; with --mark, "opms=<ms from the
+// marked key until the script's last wait held>"; at the end "rss=<KB>",
+// the program's peak memory. Exit status 1 on a timeout (of the first
+// screen or of a wait).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -34,6 +44,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +98,43 @@ bool Ready(VTermScreen* screen, const std::vector<Want>& wants, int rows, int co
   return true;
 }
 
+// One step of the script after the first screen.
+struct Step {
+  enum Kind { kPress, kWait, kGone, kMark, kShow, kExit } kind;
+  VTermKey key = VTERM_KEY_NONE;
+  uint32_t ch = 0;  // a character to press, when key is VTERM_KEY_NONE
+  Want want{};
+};
+
+bool ParseKey(const std::string& k, Step& step) {
+  static const struct {
+    const char* name;
+    VTermKey key;
+  } kNames[] = {{"enter", VTERM_KEY_ENTER}, {"tab", VTERM_KEY_TAB},   {"esc", VTERM_KEY_ESCAPE},
+                {"up", VTERM_KEY_UP},       {"down", VTERM_KEY_DOWN}, {"ins", VTERM_KEY_INS}};
+  for (const auto& n : kNames)
+    if (k == n.name) {
+      step.key = n.key;
+      return true;
+    }
+  if (k.size() >= 2 && k[0] == 'f' && std::isdigit(static_cast<unsigned char>(k[1]))) {
+    int n = std::atoi(k.c_str() + 1);
+    if (n < 1 || n > 12) return false;
+    step.key = VTermKey(VTERM_KEY_FUNCTION(n));
+    return true;
+  }
+  if (k.size() == 1) {
+    step.ch = static_cast<unsigned char>(k[0]);
+    return true;
+  }
+  return false;
+}
+
+Want ParseWant(const std::string& v) {
+  size_t colon = v.find(':');
+  return Want{std::atoi(v.substr(0, colon).c_str()), colon == std::string::npos ? v : v.substr(colon + 1)};
+}
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // One screen for floor_screen --replay: per cell the character (0 for
@@ -122,6 +170,7 @@ int main(int argc, char** argv) {
   const char* dump = nullptr;
   const char* record = nullptr;
   std::vector<Want> wants;
+  std::vector<Step> script;
   int at = 1;
   for (; at < argc; ++at) {
     std::string a = argv[at];
@@ -129,13 +178,26 @@ int main(int argc, char** argv) {
       ++at;
       break;
     }
+    if (a == "--mark" || a == "--show" || a == "--exit") {
+      script.push_back(Step{a == "--mark" ? Step::kMark : a == "--show" ? Step::kShow : Step::kExit});
+      continue;
+    }
     if (at + 1 >= argc) break;
-    if (a == "--size") {
+    if (a == "--press") {
+      Step step{Step::kPress};
+      if (!ParseKey(argv[++at], step)) {
+        std::fprintf(stderr, "unknown key %s\n", argv[at]);
+        return 2;
+      }
+      script.push_back(step);
+    } else if (a == "--wait" || a == "--gone") {
+      Step step{a == "--wait" ? Step::kWait : Step::kGone};
+      step.want = ParseWant(argv[++at]);
+      script.push_back(step);
+    } else if (a == "--size") {
       std::sscanf(argv[++at], "%dx%d", &rows, &cols);
     } else if (a == "--ready") {
-      std::string v = argv[++at];
-      size_t colon = v.find(':');
-      wants.push_back(Want{std::atoi(v.substr(0, colon).c_str()), v.substr(colon + 1)});
+      wants.push_back(ParseWant(argv[++at]));
     } else if (a == "--keys" && at + 2 < argc) {
       key = std::string(argv[++at]) == "up" ? VTERM_KEY_UP : VTERM_KEY_DOWN;
       keys = std::atoi(argv[++at]);
@@ -208,6 +270,7 @@ int main(int argc, char** argv) {
     }
   }
   int status = 0;
+  rusage usage{};
   if (ready) {
     std::printf("ms=%.2f bytes=%zu\n", firstMs, bytes);
     if (keys > 0) {
@@ -244,15 +307,73 @@ int main(int argc, char** argv) {
       if (screens) std::fclose(screens);
       std::printf("keybytes=%.1f\n", double(keyBytes) / keys);
     }
+    bool marking = false, marked = false;
+    Clock::time_point mark{}, done{};
+    for (const Step& step : script) {
+      if (step.kind == Step::kMark) {
+        marking = true;
+      } else if (step.kind == Step::kShow) {
+        for (int r = 0; r < rows; ++r) std::fprintf(stderr, "%s\n", RowText(screen, r, cols).c_str());
+      } else if (step.kind == Step::kExit) {
+        Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (readSome(50) >= 0 && Clock::now() < until) {
+        }
+        // The end of the output is not yet the end of the process.
+        while (Clock::now() < until && child > 0) {
+          if (wait4(child, nullptr, WNOHANG, &usage) == child) {
+            child = -1;
+          } else {
+            usleep(1000);
+          }
+        }
+        if (child > 0) {
+          std::fprintf(stderr, "the program did not end within %d ms\n", timeoutMs);
+          status = 1;
+          break;
+        }
+      } else if (step.kind == Step::kPress) {
+        if (marking) {
+          mark = Clock::now();
+          marking = false;
+          marked = true;
+        }
+        if (step.key != VTERM_KEY_NONE) {
+          vterm_keyboard_key(vt, step.key, VTERM_MOD_NONE);
+        } else {
+          vterm_keyboard_unichar(vt, step.ch, VTERM_MOD_NONE);
+        }
+      } else {
+        // The screen as it stands may hold already; otherwise each read
+        // that changes it is looked at.
+        bool want = step.kind == Step::kWait;
+        std::vector<Want> one{step.want};
+        bool held = Ready(screen, one, rows, cols) == want;
+        Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!held && Clock::now() < until) {
+          ssize_t n = readSome(int(std::max<int64_t>(
+              1, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count())));
+          if (n < 0) break;
+          if (n > 0) held = Ready(screen, one, rows, cols) == want;
+        }
+        if (!held) {
+          std::fprintf(stderr, "the screen did not %s \"%s\" (row %d) within %d ms; last screen:\n",
+                       want ? "show" : "lose", step.want.text.c_str(), step.want.row, timeoutMs);
+          for (int r = 0; r < rows; ++r) std::fprintf(stderr, "%s\n", RowText(screen, r, cols).c_str());
+          status = 1;
+          break;
+        }
+        done = Clock::now();
+      }
+    }
+    if (marked && status == 0) std::printf("opms=%.2f\n", Ms(done - mark));
   } else {
     std::fprintf(stderr, "no such screen within %d ms; last screen:\n", timeoutMs);
     for (int r = 0; r < rows; ++r) std::fprintf(stderr, "%s\n", RowText(screen, r, cols).c_str());
     status = 1;
   }
   std::fflush(stdout);
-  kill(child, SIGTERM);
-  rusage usage{};
-  for (int i = 0; i < 50; ++i) {
+  if (child > 0) kill(child, SIGTERM);
+  for (int i = 0; i < 50 && child > 0; ++i) {
     while (readSome(0) > 0) {
     }
     if (wait4(child, nullptr, WNOHANG, &usage) == child) {

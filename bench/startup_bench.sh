@@ -21,15 +21,23 @@
 # file pane within a page and once it scrolls, against the floor painting
 # the very screens the program's moves left (floor_screen --replay of what
 # pty_screen --record kept), so both send the same changes, each its own
-# way. Everything runs in a UTF-8 locale.
+# way, and against mc making the same moves in the same folder (its panel
+# within its first page, and once it scrolls), round after round through
+# bench/pair_run; beside them the bytes the pty driver itself adds, read
+# off a program that sends nothing for a key. Everything runs in a UTF-8
+# locale.
 #
 #   bench/startup_bench.sh [build-dir] [rounds] [modes]
-#     modes: any of "quiet busy 2core" (all three by default)
+#     modes: any of "quiet busy 2core" (all three by default); "moves" for
+#     the bar moves alone
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
 rounds="${2:-9}"
-export PAIR_MODES="${3:-${PAIR_MODES:-quiet busy 2core}}"
+modes="${3:-${PAIR_MODES:-quiet busy 2core}}"
+starts=1
+if [ "$modes" = moves ]; then starts=0; fi
+export PAIR_MODES="$modes"
 dist="$build/dist"
 pty="$build/bench/pty_screen"
 floor="$build/bench/floor_screen"
@@ -73,11 +81,7 @@ make_program() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
-echo "building the drives..."
-make_drive "$work/home" 10 24 2
-make_drive "$work/d3000" 20 149 10
 make_program "$work/shipped" shipped
-make_program "$work/p3000" 3000
 mkdir -p "$work/mchome"
 kvn=(env LC_ALL=C.UTF-8 DOSMOUSE=0 DOSDISPLAY=vga TERM=xterm-256color)
 have_mc=0
@@ -103,6 +107,11 @@ start_cases() {
   return 0
 }
 
+if ((starts)); then
+echo "building the drives..."
+make_drive "$work/home" 10 24 2
+make_drive "$work/d3000" 20 149 10
+make_program "$work/p3000" 3000
 for mode in $(pair_modes); do
   echo "-- first screen, 250-dir home, C: home D: / (the peer: mc, else the floor)"
   start_cases "$work/home" "" "${kvn[@]}" "HOME=$work/home" "PATH=$work/shipped:$PATH" "$work/shipped/KVN.EXE"
@@ -116,6 +125,7 @@ for mode in $(pair_modes); do
 done
 echo "goals: the home's first screen at most 0.8 of mc's, and busy within 1.3 of the quiet ratio;"
 echo "the 3,000-dir start's peak memory at most mc's"
+fi
 
 # A bar move once the pane scrolls: 60 directories of varied names, no
 # subdirectories, in the tree pane and in the floor's left pane.
@@ -137,15 +147,28 @@ mkdir -p "$work/files"
 for ((i = 0; i < 200; i++)); do
   head -c $((i * 37)) /dev/zero >"$work/files/$(printf 'n%03d%04x.dat' $((i * 7919 % 1000)) $((i * 2654435761 % 65536)))"
 done
+# mc makes the same moves in its panel of the same folder (the left one,
+# where it starts: no Tab), with its own settings (a home of its own). The
+# floor replays the screens one run of ours left, recorded once, untimed
+# (the program's screens are the same every run). "pty alone" is a program
+# that sends nothing for a key: what the driver itself adds to a figure.
 file_case() {
-  local name="$1" skip="$2" count="$3"
-  local kb rb
-  kb=$(cd "$work/files" && "$pty" --ready '1:ALT' --ready '25:C:\' --first tab --skip "$skip" --keys down "$count" \
-    --record "$work/files.rec" -- "${kvn[@]}" "DOSDRIVES=C=$work/files" "PATH=$work/shipped" "$work/shipped/KVN.EXE" |
-    sed -n 's/^keybytes=//p')
-  rb=$("$pty" --ready '1:ALT' --keys down "$count" -- env LC_ALL=C.UTF-8 TERM=xterm-256color "$floor" --replay "$work/files.rec" |
-    sed -n 's/^keybytes=//p')
-  printf '%-44s KVN %7s B   floor %6s B   KVN/floor %s\n' "$name" "$kb" "$rb" "$(ratio "$kb" "$rb")"
+  local name="$1" skip="$2" count="$3" rec="$work/files-$2.rec"
+  local moves=(--skip "$skip" --keys down "$count")
+  local ours=("${kvn[@]}" "DOSDRIVES=C=$work/files" "PATH=$work/shipped" "$work/shipped/KVN.EXE")
+  (cd "$work/files" && "$pty" --ready '1:ALT' --ready '25:C:\' --first tab "${moves[@]}" --record "$rec" -- "${ours[@]}") >/dev/null
+  CASES=(--case KVN --metric keybytes --in "$work/files" --vs floor)
+  ((have_mc)) && CASES+=(--vs mc)
+  CASES+=("$pty" --ready '1:ALT' --ready '25:C:\' --first tab "${moves[@]}" -- "${ours[@]}")
+  CASES+=(--case floor --metric keybytes --vs floor "$pty" --ready '1:ALT' --keys down "$count" --
+    env LC_ALL=C.UTF-8 TERM=xterm-256color "$floor" --replay "$rec")
+  ((have_mc)) && CASES+=(--case mc --metric keybytes --in "$work/files" --vs mc "$pty" --ready '25:Quit' --ready '0:Left'
+    "${moves[@]}" -- env HOME="$work/mchome" LC_ALL=C.UTF-8 TERM=xterm-256color mc -u -X)
+  CASES+=(--case "pty alone" --metric keybytes --vs "pty alone" "$pty" --ready '0:ready' "${moves[@]}" --
+    bash -c 'stty raw -echo; echo ready; exec sleep 600')
+  echo "-- $name: bytes a move, KVN against the floor of the same screens and mc"
+  pair quiet --unit B --rounds "$rounds" "${CASES[@]}"
 }
 file_case "a bar move in the file pane's first page" 0 12
 file_case "a scrolled bar move in the file pane" 20 30
+echo "goal: a file-pane move no more bytes than mc's"
