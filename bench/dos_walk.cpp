@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "pc/boot/boot.h"
 #include "pc/console/headless.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/find.h"
 #include "pc/dos/sizes.h"
-#include "pc/boot/boot.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ void Walk(const std::string& path, bool sizes, Totals& totals) {
   std::string base = path.back() == '\\' ? path : path + "\\";
   // A count asks for directory names alone, as the drive scan does.
   auto needs = sizes ? pc::SearchNeeds::TreeTotals : pc::SearchNeeds::DirectoryNames;
-  for (uint16_t e = pc::FindFirst(base + "*.*", pc::FileAttr::kDirectory, rec, needs); e == 0;
-       e = pc::FindNext(rec)) {
+  for (uint16_t e = pc::FindFirst(base + "*.*", pc::FileAttr::kDirectory, rec, needs); e == 0; e = pc::FindNext(rec)) {
     if (!pc::FileAttr(rec.attr).Directory()) {
       if (sizes) own = pc::AddSaturating(own, rec.size);
       continue;

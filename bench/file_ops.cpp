@@ -17,10 +17,10 @@
 #include "common/make_dirs.h"
 #include "kit/host_names.h"
 #include "ovr/file_transfer.h"
+#include "pc/boot/boot.h"
 #include "pc/console/headless.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/find.h"
-#include "pc/boot/boot.h"
 #include "pc/video/video.h"
 
 namespace {

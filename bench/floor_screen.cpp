@@ -12,8 +12,8 @@
 // at once and the next at every key: the very changes another program's
 // keys made, sent the way curses sends them.
 #include <curses.h>
-#include <locale.h>
 #include <dirent.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,8 +58,8 @@ int Replay(const char* file) {
   for (int i = 0; i < count; ++i) {
     std::vector<Cell> cells(size_t(rows) * size_t(cols));
     for (Cell& c : cells) {
-      if (std::fread(&c.ch, 4, 1, in) != 1 || std::fread(&c.fg, 2, 1, in) != 1 ||
-          std::fread(&c.bg, 2, 1, in) != 1 || std::fread(&c.attrs, 1, 1, in) != 1) {
+      if (std::fread(&c.ch, 4, 1, in) != 1 || std::fread(&c.fg, 2, 1, in) != 1 || std::fread(&c.bg, 2, 1, in) != 1 ||
+          std::fread(&c.attrs, 1, 1, in) != 1) {
         std::fprintf(stderr, "floor_screen: %s ends early\n", file);
         return 2;
       }

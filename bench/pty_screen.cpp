@@ -151,8 +151,8 @@ void Record(FILE* to, VTermScreen* screen, int rows, int cols) {
       };
       uint32_t ch = cell.chars[0];
       int16_t fg = index(cell.fg, true), bg = index(cell.bg, false);
-      uint8_t attrs = uint8_t((cell.attrs.bold ? 1 : 0) | (cell.attrs.underline ? 2 : 0) |
-                              (cell.attrs.blink ? 4 : 0) | (cell.attrs.reverse ? 8 : 0));
+      uint8_t attrs = uint8_t((cell.attrs.bold ? 1 : 0) | (cell.attrs.underline ? 2 : 0) | (cell.attrs.blink ? 4 : 0) |
+                              (cell.attrs.reverse ? 8 : 0));
       std::fwrite(&ch, 4, 1, to);
       std::fwrite(&fg, 2, 1, to);
       std::fwrite(&bg, 2, 1, to);
@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
     return n;
   };
   while (!ready && Clock::now() < end) {
-    ssize_t n = readSome(int(std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())));
+    ssize_t n = readSome(
+        int(std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())));
     if (n < 0) break;  // the program ended
     if (n == 0) continue;
     bytes += size_t(n);

@@ -40,8 +40,7 @@ struct Figures {
 
 // The child: a line into the FIFO as its first output and one as its last.
 void WriteChild(const fs::path& path, const fs::path& fifo) {
-  std::ofstream(path) << "#!/bin/sh\necho start > '" << fifo.string() << "'\necho end > '" << fifo.string()
-                      << "'\n";
+  std::ofstream(path) << "#!/bin/sh\necho start > '" << fifo.string() << "'\necho end > '" << fifo.string() << "'\n";
   chmod(path.c_str(), 0755);
 }
 
@@ -62,7 +61,7 @@ bool Drain(int fd, std::string& out) {
 // terminal), so a marker may be in hand before the wait for it starts.
 struct Screen {
   std::string bytes;
-  std::vector<std::pair<size_t, Clock::time_point>> arrived;   // end offset of each read, its time
+  std::vector<std::pair<size_t, Clock::time_point>> arrived;  // end offset of each read, its time
 
   void Read(int pty) {
     if (Drain(pty, bytes)) arrived.emplace_back(bytes.size(), Clock::now());
@@ -104,8 +103,8 @@ bool WaitLine(int fd, int pty, Screen& screen, Clock::time_point& at, int timeou
 // Waits until the terminal output holds `marker` after offset `from` (it
 // may have come already), then for `quietMs` without output; the time the
 // marker came.
-bool WaitScreen(int pty, Screen& screen, size_t from, const std::string& marker, Clock::time_point& at,
-                int quietMs, int timeoutMs = 10000) {
+bool WaitScreen(int pty, Screen& screen, size_t from, const std::string& marker, Clock::time_point& at, int quietMs,
+                int timeoutMs = 10000) {
   auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   bool seen = false;
   auto last = screen.LastRead();
@@ -142,8 +141,8 @@ bool RunInFileManager(const fs::path& root, unsigned ems, int runs, int fifo, Fi
   if (pid == 0) {
     if (chdir((root / "kvndir").c_str()) != 0) _exit(127);
     std::string drives = "DOSDRIVES=C=" + root.string(), emsVar = "DOSEMS=" + std::to_string(ems);
-    const char* env[] = {drives.c_str(), emsVar.c_str(), "DOSMOUSE=0", "DOSDISPLAY=vga", "TERM=xterm-256color",
-                         "HOME=/", "PATH=/usr/bin:/bin", nullptr};
+    const char* env[] = {drives.c_str(),        emsVar.c_str(), "DOSMOUSE=0",         "DOSDISPLAY=vga",
+                         "TERM=xterm-256color", "HOME=/",       "PATH=/usr/bin:/bin", nullptr};
     execle("./KVN.EXE", "KVN.EXE", nullptr, env);
     _exit(127);
   }
@@ -177,7 +176,8 @@ bool RunInFileManager(const fs::path& root, unsigned ems, int runs, int fifo, Fi
     }
     if (!ok) failed = "the child did not start";
     if (ok && !(ok = WaitLine(fifo, pty, screen, ended))) failed = "the child did not end";
-    if (ok && !(ok = WaitScreen(pty, screen, from, "free ram", drawn, 300))) failed = "the main screen did not come back";
+    if (ok && !(ok = WaitScreen(pty, screen, from, "free ram", drawn, 300)))
+      failed = "the main screen did not come back";
     if (!ok) break;
     f.toOutput.push_back(Ms(first - started));
     f.toScreen.push_back(Ms(drawn - ended));
@@ -252,8 +252,8 @@ int main(int argc, char** argv) {
   WriteChild(root / "tools" / "child", fifoPath);
 
   Figures ems, disk, direct;
-  bool ok = RunDirectly(root / "tools" / "child", runs, fifo, direct) &&
-            RunInFileManager(root, 256, runs, fifo, ems) && RunInFileManager(root, 0, runs, fifo, disk);
+  bool ok = RunDirectly(root / "tools" / "child", runs, fifo, direct) && RunInFileManager(root, 256, runs, fifo, ems) &&
+            RunInFileManager(root, 0, runs, fifo, disk);
   close(keepOpen);
   close(fifo);
   std::error_code ec;
@@ -266,7 +266,8 @@ int main(int argc, char** argv) {
   const std::string title = "medians of " + std::to_string(runs) + " runs";
   std::printf("%-28s %14s %14s\n", title.c_str(), "key to output", "end to screen");
   std::printf("%-28s %11.2f ms %11.2f ms\n", "sh -c child", d1, d2);
-  for (auto [name, f] : {std::pair<const char*, Figures*>{"file manager, EMS", &ems}, {"file manager, swap file", &disk}}) {
+  for (auto [name, f] :
+       {std::pair<const char*, Figures*>{"file manager, EMS", &ems}, {"file manager, swap file", &disk}}) {
     double a = Median(f->toOutput), b = Median(f->toScreen);
     std::printf("%-28s %11.2f ms %11.2f ms   (+%.2f ms, +%.2f ms)\n", name, a, b, a - d1, b - d2);
   }

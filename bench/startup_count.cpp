@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/console/headless.h"
 #include "pc/boot/boot.h"
+#include "pc/console/headless.h"
 #include "settings/drive_scan.h"
 
 int main(int argc, char** argv) {

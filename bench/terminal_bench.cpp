@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "pc/bios/keyboard.h"
-#include "pc/console/terminal.h"
 #include "pc/boot/boot.h"
+#include "pc/console/terminal.h"
 #include "pc/video/renderer.h"
 #include "pc/video/video.h"
 

@@ -16,7 +16,7 @@ constexpr uint8_t kInsideAttr = 0x70;
 constexpr int kQuestionCol = 12;
 
 struct Button {
-  int first, last;   // columns on the button row
+  int first, last;  // columns on the button row
   const char* label;
 };
 // clang-format off
@@ -35,15 +35,16 @@ Answer Decide(uint16_t code, int buttonRow) {
   if (code == kit::key::kMouseLeft) {
     if (kit::MouseInside(kYes.first, buttonRow, kYes.last, buttonRow)) return Answer::Yes;
     if (kit::MouseInside(kNo.first, buttonRow, kNo.last, buttonRow)) return Answer::No;
-    if (kit::MouseInside(kEscButton.first, buttonRow, kEscButton.last, buttonRow))
-      return Answer::Escape;
-    return Answer::None;   // frame, shadows, the question: nothing
+    if (kit::MouseInside(kEscButton.first, buttonRow, kEscButton.last, buttonRow)) return Answer::Escape;
+    return Answer::None;  // frame, shadows, the question: nothing
   }
   if (kit::key::IsMouseCode(code)) return Answer::None;
   switch (kit::key::CharOf(code)) {
-    case 'Y': case 'y': return Answer::Yes;
-    case 'N': case 'n': return Answer::No;
-    default: return Answer::None;   // Alt+Y has character 0 and lands here
+    case 'Y':
+    case 'y': return Answer::Yes;
+    case 'N':
+    case 'n': return Answer::No;
+    default: return Answer::None;  // Alt+Y has character 0 and lands here
   }
 }
 
@@ -105,8 +106,7 @@ bool AskYesNo(bool& escaped, std::string_view prompt) {
   // The question stays inside the box: whatever ran on past its right side
   // would be left on the screen after the box is gone.
   int room = std::max(0, (right - 1) - kQuestionCol + 1);
-  kit::WriteAt(prompt.substr(0, std::min(prompt.size(), size_t(room))), top + 1, kQuestionCol,
-               kInsideAttr);
+  kit::WriteAt(prompt.substr(0, std::min(prompt.size(), size_t(room))), top + 1, kQuestionCol, kInsideAttr);
   const uint8_t shadow = kit::ColorMono(0x70, 0x00);
   for (const Button& b : kButtons) kit::FillCells(buttonRow + 1, b.first + 1, 9, 0xDF, shadow);
   for (const Button& b : kButtons) kit::FillCells(buttonRow, b.last + 1, 1, 0xDC, shadow);

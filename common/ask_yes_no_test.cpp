@@ -36,10 +36,10 @@ std::vector<std::string> GoldenBox(const std::string& question) {
       o + "╒" + Rep("═", 62) + "╕" + o,
       o + "│  " + q + "│" + o,
       o + "│" + std::string(62, ' ') + "│" + o,
-      o + "│" + std::string(15, ' ') + "  Y E S  ▄" + " " + "   N O   ▄" + " " + "  E S C  ▄" +
-          std::string(15, ' ') + "│" + o,
-      o + "│" + std::string(16, ' ') + Rep("▀", 9) + "  " + Rep("▀", 9) + "  " + Rep("▀", 9) +
-          std::string(15, ' ') + "│" + o,
+      o + "│" + std::string(15, ' ') + "  Y E S  ▄" + " " + "   N O   ▄" + " " + "  E S C  ▄" + std::string(15, ' ') +
+          "│" + o,
+      o + "│" + std::string(16, ' ') + Rep("▀", 9) + "  " + Rep("▀", 9) + "  " + Rep("▀", 9) + std::string(15, ' ') +
+          "│" + o,
       o + "╘" + Rep("═", 62) + "╛" + o,
   };
 }
@@ -62,10 +62,10 @@ std::vector<std::string> GoldenAttrs(const std::string& face, const std::string&
       join({o, run("1E", 64), o}),
       join({o, "1E", run("70", 62), "1E", o}),
       join({o, "1E", run("70", 62), "1E", o}),
-      join({o, "1E", run("70", 15), run(face, 9), shadow, "70", run(face, 9), shadow, "70",
-            run(face, 9), shadow, run("70", 15), "1E", o}),
-      join({o, "1E", run("70", 16), run(shadow, 9), "70 70", run(shadow, 9), "70 70",
-            run(shadow, 9), run("70", 15), "1E", o}),
+      join({o, "1E", run("70", 15), run(face, 9), shadow, "70", run(face, 9), shadow, "70", run(face, 9), shadow,
+            run("70", 15), "1E", o}),
+      join({o, "1E", run("70", 16), run(shadow, 9), "70 70", run(shadow, 9), "70 70", run(shadow, 9), run("70", 15),
+            "1E", o}),
       join({o, run("1E", 64), o}),
   };
 }
@@ -79,8 +79,7 @@ struct Seen {
   std::vector<std::string> rows, attrs;
   bool blink = true;
 };
-bool AskAndLook(testkit::TestPc& pc, int top, Seen& seen, const std::string& question,
-                bool& escaped) {
+bool AskAndLook(testkit::TestPc& pc, int top, Seen& seen, const std::string& question, bool& escaped) {
   bool looked = false;
   pc::headless::SetWaitHook([&] {
     if (looked) return false;
@@ -143,7 +142,7 @@ TEST(AskYesNo, DrawsTheBoxCellByCellOn25And50Rows) {
 TEST(AskYesNo, AnswersByKeyAndByButtonAndIgnoresEverythingElse) {
   // Rows on 25 lines: buttons on 19, bottom shadows on 20.
   struct Input {
-    uint16_t key = 0;   // else a click
+    uint16_t key = 0;  // else a click
     int row = 0, col = 0;
     uint8_t button = pc::button::kLeft;
   };
@@ -178,7 +177,8 @@ TEST(AskYesNo, AnswersByKeyAndByButtonAndIgnoresEverythingElse) {
   for (const Case& c : cases) {
     testkit::TestPc pc;
     for (const Input& in : c.inputs) {
-      if (in.key) pc.Key(in.key); else pc.Click(in.row, in.col, in.button);
+      if (in.key) pc.Key(in.key);
+      else pc.Click(in.row, in.col, in.button);
     }
     bool escaped = !c.escaped;
     bool answer = AskYesNo(escaped, "Question ?");
@@ -210,7 +210,7 @@ TEST(AskYesNo, ShowsTheMousePointerAsBeforeAndEmptiesTheClickQueue) {
   kit::ShowMouse();
   bool visible = pc::MouseVisible();
   pc.Type("y");
-  pc.Click(3, 3);   // after the answer: thrown away when the box closes
+  pc.Click(3, 3);  // after the answer: thrown away when the box closes
   bool escaped = false;
   EXPECT_TRUE(AskYesNo(escaped, "Q"));
   EXPECT_EQ(pc::MouseVisible(), visible);

@@ -65,7 +65,8 @@ uint16_t SetAttr(std::string_view name, uint8_t attr, bool hostName) {
 uint16_t SetAttributes(const std::string& file, uint8_t attr, bool hostName) {
   const uint8_t kept = attr & (pc::FileAttr::kHidden | pc::FileAttr::kSystem | pc::FileAttr::kArchive);
   uint16_t error = SetAttr(file, kept, hostName);
-  if (error == pc::kAccessDenied && !pc::KeepsDosAttributes(file)) error = SetAttr(file, pc::FileAttr::kArchive, hostName);
+  if (error == pc::kAccessDenied && !pc::KeepsDosAttributes(file))
+    error = SetAttr(file, pc::FileAttr::kArchive, hostName);
   if (error != pc::kDosOk || !(attr & pc::FileAttr::kReadOnly)) return error;
   uint8_t now = 0;
   if ((error = hostName ? pc::LongGetFileAttr(file, now) : pc::GetFileAttr(file, now)) != pc::kDosOk) return error;

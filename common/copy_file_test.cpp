@@ -1,7 +1,7 @@
 #include "common/copy_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -150,9 +150,15 @@ TEST(CopyFile, ASourceChangedInAnyWayWhileItIsCopiedIsNotCopied) {
     std::function<void(const std::string&)> change;
   };
   const Case cases[] = {
-      {"written to", [](const std::string& p) { std::FILE* f = std::fopen(p.c_str(), "a"); std::fputs("more", f); std::fclose(f); }},
+      {"written to",
+       [](const std::string& p) {
+         std::FILE* f = std::fopen(p.c_str(), "a");
+         std::fputs("more", f);
+         std::fclose(f);
+       }},
       {"made private", [](const std::string& p) { chmod(p.c_str(), 0600); }},
-      {"given another date", [](const std::string& p) {
+      {"given another date",
+       [](const std::string& p) {
          struct timespec t[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
          utimensat(AT_FDCWD, p.c_str(), t, 0);
        }},

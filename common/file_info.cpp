@@ -14,24 +14,20 @@ namespace common {
 
 namespace {
 struct Clock {
-  std::string date, time, half;   // mm-dd-yyyy, hh:mm:ss, AM or PM
+  std::string date, time, half;  // mm-dd-yyyy, hh:mm:ss, AM or PM
 };
 
 Clock ClockOf(pc::DosStamp s) {
   unsigned hour = s.hour();
   unsigned shown = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
   Clock c;
-  c.date = TwoDigits(uint16_t(s.month())) + "-" + TwoDigits(uint16_t(s.day())) + "-" +
-           TwoDigits(uint16_t(s.year()));
-  c.time = TwoDigits(uint16_t(shown)) + ":" + TwoDigits(uint16_t(s.minute())) + ":" +
-           TwoDigits(uint16_t(s.second()));
+  c.date = TwoDigits(uint16_t(s.month())) + "-" + TwoDigits(uint16_t(s.day())) + "-" + TwoDigits(uint16_t(s.year()));
+  c.time = TwoDigits(uint16_t(shown)) + ":" + TwoDigits(uint16_t(s.minute())) + ":" + TwoDigits(uint16_t(s.second()));
   c.half = hour < 12 ? "AM" : "PM";
   return c;
 }
 
-std::string DayOf(pc::DosStamp s) {
-  return kit::DayName(kit::DayOfWeek(int(s.year()), int(s.month()), int(s.day())));
-}
+std::string DayOf(pc::DosStamp s) { return kit::DayName(kit::DayOfWeek(int(s.year()), int(s.month()), int(s.day()))); }
 
 // The stamp of an open file, read through a handle that asks for reading
 // only: that opens read-only, hidden and system files as they are, so no
@@ -40,7 +36,7 @@ std::string DayOf(pc::DosStamp s) {
 uint32_t FileStamp(std::string_view path, uint32_t entryStamp) {
   uint16_t handle = 0;
   if (pc::OpenFile(path, pc::kOpenRead | pc::kShareDenyNone, handle) != pc::kDosOk) {
-    pc::DosError();   // nothing to report: the line stands without it
+    pc::DosError();  // nothing to report: the line stands without it
     return entryStamp;
   }
   uint32_t stamp = entryStamp;

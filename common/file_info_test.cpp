@@ -28,8 +28,7 @@ TEST(FileInfoTexts, TwoDigitsAttrTextAndProgramFiles) {
   EXPECT_EQ(AttrText(0x3F), "RHSA");
   EXPECT_EQ(AttrText(0x18), "....");
   for (const char* name : {"run.exe", "X.Com", "C:\\DOS\\EDIT.COM"}) EXPECT_TRUE(IsProgramFile(name)) << name;
-  for (const char* name : {"RUN.BAT", "README", "C:\\EXE.DIR\\FILE", "COM"})
-    EXPECT_FALSE(IsProgramFile(name)) << name;
+  for (const char* name : {"RUN.BAT", "README", "C:\\EXE.DIR\\FILE", "COM"}) EXPECT_FALSE(IsProgramFile(name)) << name;
 }
 
 TEST(FileInfoTexts, DateTimeTextRunsOnATwelveHourClock) {
@@ -73,8 +72,7 @@ TEST(FileInfoTexts, SizeTextKeepsElevenColumns) {
 class FileInfoLineTest : public ::testing::Test {
  protected:
   // A file made on the host, then stamped and given attributes through DOS.
-  void Make(const char* hostName, std::string_view contents, uint32_t stamp, uint8_t attr,
-            uint64_t sparseSize = 0) {
+  void Make(const char* hostName, std::string_view contents, uint32_t stamp, uint8_t attr, uint64_t sparseSize = 0) {
     pc_.WriteHostFile('C', hostName, contents);
     if (sparseSize) std::filesystem::resize_file(pc_.HostPath('C', hostName), sparseSize);
     std::string dos = std::string("C:\\") + hostName;
@@ -110,8 +108,7 @@ TEST_F(FileInfoLineTest, DescribesFilesInFixedColumns) {
   // clang-format on
   for (const Case& c : cases) {
     bool sparse = c.size > 10000;
-    Make(c.host, std::string(sparse ? 0 : c.size, 'x'), Stamp(1994, 3, 28, 14, 5, 8), 0x20,
-         sparse ? c.size : 0);
+    Make(c.host, std::string(sparse ? 0 : c.size, 'x'), Stamp(1994, 3, 28, 14, 5, 8), 0x20, sparse ? c.size : 0);
     ASSERT_EQ(pc::SetFileAttr(std::string("C:\\") + c.host, c.attr), 0);
     std::string line = FileInfoLine(std::string("C:\\") + c.host, c.withDay);
     EXPECT_EQ(line, c.expected) << c.host;

@@ -152,10 +152,14 @@ TEST(HostDirs, FindAndMakeLevelsUnderTheirNamesAsWritten) {
     bool exists;
   };
   const Case cases[] = {
-      {"C:\\", true},          {"C:", true},
-      {"C:\\My Documents", true}, {"c:\\my documents\\", true},
-      {"C:\\a file", false},   {"C:\\My Documents\\..\\..", true},
-      {"C:\\Nowhere", false},  {"Q:\\", false},
+      {"C:\\", true},
+      {"C:", true},
+      {"C:\\My Documents", true},
+      {"c:\\my documents\\", true},
+      {"C:\\a file", false},
+      {"C:\\My Documents\\..\\..", true},
+      {"C:\\Nowhere", false},
+      {"Q:\\", false},
   };
   for (const Case& c : cases) EXPECT_EQ(HostDirExists(c.path), c.exists) << c.path;
   MakeHostDirs("C:\\My Documents\\Projects 2025\\Draft Copies");

@@ -13,11 +13,10 @@
 namespace common {
 
 namespace {
-uint16_t RunPrompt(std::string_view prompt, std::string& text, int row, int col, int maxLen,
-                   int width, bool& accepted, bool capitals = true) {
+uint16_t RunPrompt(std::string_view prompt, std::string& text, int row, int col, int maxLen, int width, bool& accepted,
+                   bool capitals = true) {
   const kit::ColorSet& colors = DialogColors();
-  kit::LineEditColors look{kit::ColorMono(colors[7]), kit::ColorMono(colors[10]),
-                           kit::ColorMono(colors[1])};
+  kit::LineEditColors look{kit::ColorMono(colors[7]), kit::ColorMono(colors[10]), kit::ColorMono(colors[1])};
   kit::LineEditOptions options;
   options.upperCase = capitals;
   options.clearOnFirstChar = false;
@@ -34,8 +33,7 @@ uint16_t RunPrompt(std::string_view prompt, std::string& text, int row, int col,
 }
 }  // namespace
 
-void PromptLine(std::string_view prompt, std::string& text, int row, int col, int maxLen,
-                int width, bool& accepted) {
+void PromptLine(std::string_view prompt, std::string& text, int row, int col, int maxLen, int width, bool& accepted) {
   RunPrompt(prompt, text, row, col, maxLen, width, accepted);
 }
 
@@ -44,8 +42,8 @@ void PromptLineAsTyped(std::string_view prompt, std::string& text, int row, int 
   RunPrompt(prompt, text, row, col, maxLen, width, accepted, false);
 }
 
-void PromptLineBrowse(std::string_view prompt, std::string& text, int row, int col, int maxLen,
-                      int width, bool& accepted, bool& browseRequested) {
+void PromptLineBrowse(std::string_view prompt, std::string& text, int row, int col, int maxLen, int width,
+                      bool& accepted, bool& browseRequested) {
   // Bound in the shared table and never taken back.
   kit::Commands(kit::TableKind::LineEditor).Bind(kit::key::kF7, kBrowseCommand);
   uint16_t command = RunPrompt(prompt, text, row, col, maxLen, width, accepted);

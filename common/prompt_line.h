@@ -15,8 +15,7 @@ constexpr uint16_t kBrowseCommand = 231;
 // Typed letters become capitals. On return `text` holds the edited line,
 // trimmed, or after a cancel the text as the edit began; `accepted` is false
 // exactly when the user cancelled. The whole row is blanked afterwards.
-void PromptLine(std::string_view prompt, std::string& text, int row, int col, int maxLen,
-                int width, bool& accepted);
+void PromptLine(std::string_view prompt, std::string& text, int row, int col, int maxLen, int width, bool& accepted);
 
 // As PromptLine, with letters kept as typed: a name that goes to the host
 // as the user wrote it (a long name, case kept).
@@ -25,7 +24,7 @@ void PromptLineAsTyped(std::string_view prompt, std::string& text, int row, int 
 
 // As PromptLine; F7 also ends the edit, as accepted, with `browseRequested`
 // set. F7 stays bound so from then on it ends a plain PromptLine too.
-void PromptLineBrowse(std::string_view prompt, std::string& text, int row, int col, int maxLen,
-                      int width, bool& accepted, bool& browseRequested);
+void PromptLineBrowse(std::string_view prompt, std::string& text, int row, int col, int maxLen, int width,
+                      bool& accepted, bool& browseRequested);
 
 }  // namespace common

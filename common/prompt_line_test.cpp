@@ -22,8 +22,8 @@ class PromptLineTest : public ::testing::Test {
 TEST_F(PromptLineTest, EditsTheTrimmedTextInCapitalsAndBlanksTheRowAfterwards) {
   struct Case {
     const char* start;
-    const char* typed;        // ends with Enter or Esc
-    uint8_t button;           // a click after the typing instead, when not 0
+    const char* typed;  // ends with Enter or Esc
+    uint8_t button;     // a click after the typing instead, when not 0
     const char* expected;
     bool accepted;
   };
@@ -59,7 +59,7 @@ TEST_F(PromptLineTest, TakesAPasteLongerThanTheKeyboardBuffer) {
   testkit::TestPc pc;
   std::string paste;
   for (int i = 0; i < 200; ++i) paste += char('A' + i % 26);
-  pc::headless::PushTerminalBytes("\x19" + paste + "\r");   // Ctrl+Y blanks the field first
+  pc::headless::PushTerminalBytes("\x19" + paste + "\r");  // Ctrl+Y blanks the field first
   std::string text = "old";
   bool accepted = false;
   PromptLine(" Text: ", text, 24, 1, 254, 60, accepted);
@@ -131,7 +131,7 @@ TEST_F(PromptLineTest, F7EndsAPlainPromptOnlyAfterTheFirstBrowsePrompt) {
   PromptLineBrowse("", text, 24, 1, 40, 20, accepted, browse);
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(browse);
-  EXPECT_EQ(text, "xC");   // the old text keeps its case
+  EXPECT_EQ(text, "xC");  // the old text keeps its case
 
   text = "x";
   pc.Type("d\r");

@@ -51,12 +51,12 @@ constexpr KeyList Keys(Key... keys) {
 
 struct CommandInfo {
   uint16_t code;
-  std::string_view name;        // "kFileMask"
-  KeyList altKeys;              // the ALT set
-  KeyList plainKeys;            // the KEY set; a plain letter in either case
-  uint8_t panes;                // pane:: bits
-  uint8_t built;                // pane:: bits, a part of `panes`
-  std::string_view quotedKey;   // the key texts name, alike in both sets
+  std::string_view name;       // "kFileMask"
+  KeyList altKeys;             // the ALT set
+  KeyList plainKeys;           // the KEY set; a plain letter in either case
+  uint8_t panes;               // pane:: bits
+  uint8_t built;               // pane:: bits, a part of `panes`
+  std::string_view quotedKey;  // the key texts name, alike in both sets
   std::string_view menuLabel;
   std::string_view helpTopic;
   std::string_view does;
@@ -89,8 +89,7 @@ constexpr const CommandInfo* FindCommand(uint16_t code) {
 }
 
 // The key that opens the directory capacity dialog, as texts name it.
-inline constexpr std::string_view kDirectoryCapacityKeyName =
-    FindCommand(command::kDirectoryCapacity)->quotedKey;
+inline constexpr std::string_view kDirectoryCapacityKeyName = FindCommand(command::kDirectoryCapacity)->quotedKey;
 
 // The command a key gives in one set according to the registry (a plain
 // letter in either case in the KEY set); none when no row binds it.

@@ -145,9 +145,7 @@ std::string Names(const KeyList& keys) {
   return text;
 }
 
-std::string Where(uint8_t panes) {
-  return panes == pane::kBoth ? "both" : panes == pane::kFile ? "file pane" : "tree";
-}
+std::string Where(uint8_t panes) { return panes == pane::kBoth ? "both" : panes == pane::kFile ? "file pane" : "tree"; }
 
 // The row a table line should be, for the message.
 std::string RowFor(const CommandInfo& row) {
@@ -168,9 +166,9 @@ TEST(CommandRegistry, TheReadmeKeyTableSaysWhatTheRegistrySays) {
   while (std::getline(readme, line) && line != "| ALT set | KEY set | Where | Does |") {
   }
   ASSERT_TRUE(readme) << "README.md has no table \"| ALT set | KEY set | Where | Does |\"";
-  std::getline(readme, line);   // |---|---|---|---|
+  std::getline(readme, line);  // |---|---|---|---|
 
-  std::map<uint16_t, int> lines;   // command code -> table lines naming it
+  std::map<uint16_t, int> lines;  // command code -> table lines naming it
   int number = 0;
   while (std::getline(readme, line) && !line.empty() && line[0] == '|') {
     ++number;
@@ -200,8 +198,8 @@ TEST(CommandRegistry, TheReadmeKeyTableSaysWhatTheRegistrySays) {
   }
   for (const CommandInfo& row : Commands()) {
     if (row.altKeys.count == 0 && row.plainKeys.count == 0) continue;
-    EXPECT_EQ(lines[row.code], 1) << "the README's key table should have one line for " << row.name
-                                  << ", such as\n" << RowFor(row);
+    EXPECT_EQ(lines[row.code], 1) << "the README's key table should have one line for " << row.name << ", such as\n"
+                                  << RowFor(row);
   }
 }
 

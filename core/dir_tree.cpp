@@ -191,7 +191,7 @@ std::string DirTree::EntryPath(uint16_t index) const {
   while (level > 0) {
     --level;
     while (at > 0 && entries[at].level != level) --at;
-    if (entries[at].level != level) break;   // a damaged order: no parent
+    if (entries[at].level != level) break;  // a damaged order: no parent
     result = kit::AddBackslash(entries[at].name.View()) + result;
   }
   return Cut(std::move(result), kMaxPath);

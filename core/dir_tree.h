@@ -36,7 +36,7 @@ constexpr uint16_t kTreeFullPaths     = 0x4000;  // full-path lines, else branch
 constexpr uint16_t kTreeReadDue       = 0x8000;  // read the drive at the next update
 // clang-format on
 
-constexpr uint16_t kMaxTreeBufferBytes = 65521;   // FFF1h
+constexpr uint16_t kMaxTreeBufferBytes = 65521;  // FFF1h
 constexpr uint16_t kInvalidDriveError = 20015;
 
 // A directory's total stops here: its files hold at least this many bytes.
@@ -62,7 +62,7 @@ class DirTree {
   uint16_t Build(int32_t bufferBytes);
 
   void SetTreeDrive(char letter);
-  void AddTreeOptions(uint16_t bits);   // the low eight bits only
+  void AddTreeOptions(uint16_t bits);  // the low eight bits only
   void RequestRead() { treeOptions_ |= kTreeReadDue; }
   // Reads the drive when a read is due; an empty tree is reported through
   // the error routine ("Invalid drive", 20015), which may ask for a retry.

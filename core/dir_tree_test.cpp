@@ -49,7 +49,7 @@ TEST(DirTree, ShowsTheExampleTreeWithBranchLines) {
             "│ ├───BIN\n"
             "│ └───UTIL\n"
             "└───WORK\n");
-  EXPECT_EQ(tree.TextWidth(), 4 + 2 * 2 + 2);   // UTIL at level 2
+  EXPECT_EQ(tree.TextWidth(), 4 + 2 * 2 + 2);  // UTIL at level 2
   EXPECT_EQ(tree.ItemWidth(), 1 + 10 + 1);
 }
 
@@ -213,7 +213,7 @@ TEST(DirTree, DotEntriesNeverBecomeTreeEntries) {
   pc.MakeHostDir('C', "one/two");
   SortedDirTree tree;
   ReadTree(tree);
-  ASSERT_EQ(tree.EntryCount(), 3);   // C:\, ONE, TWO: no "." or ".." below ONE
+  ASSERT_EQ(tree.EntryCount(), 3);  // C:\, ONE, TWO: no "." or ".." below ONE
   for (uint16_t i = 1; i <= 3; ++i) EXPECT_NE(tree.Entry(i).name.Get()[0], '.');
 }
 
@@ -257,7 +257,7 @@ TEST(DirTree, EntryPathOutsideTheTreeIsEmpty) {
   pc.MakeHostDir('C', "dos");
   SortedDirTree tree;
   ASSERT_EQ(tree.Build(4750), 0);
-  EXPECT_EQ(tree.EntryPath(1), "");   // not read yet
+  EXPECT_EQ(tree.EntryPath(1), "");  // not read yet
   tree.AddTreeOptions(kTreeUpperCase);
   tree.RequestRead();
   tree.Update();
@@ -272,7 +272,7 @@ TEST(DirTree, AnUnreadableDriveReportsInvalidDriveAndMayRetry) {
   std::vector<std::pair<uint16_t, std::string>> reports;
   tree.SetErrorRoutine([&](uint16_t code, std::string_view text) {
     reports.emplace_back(code, std::string(text));
-    return reports.size() < 2;   // one retry, then give up
+    return reports.size() < 2;  // one retry, then give up
   });
   tree.SetTreeDrive('q');
   EXPECT_EQ(tree.TreeDrive(), 'Q');
@@ -289,7 +289,7 @@ TEST(DirTree, TheBufferIsCutToTheLimitAndToTheLargestFreeBlock) {
   testkit::TestPc pc;
   struct Case {
     int32_t asked;
-    uint16_t bytes;   // 0: the build fails with 8
+    uint16_t bytes;  // 0: the build fails with 8
   };
   const Case cases[] = {{100000, 65521}, {65521, 65521}, {4750, 4750}, {18, 0}, {0, 0}, {-19, 0}};
   for (const auto& c : cases) {
@@ -314,7 +314,7 @@ TEST(DirTree, TheBufferIsCutToTheLimitAndToTheLargestFreeBlock) {
     ASSERT_EQ(tree.Build(4750), 0);
     EXPECT_LT(pc::MaxAvail(), before);
   }
-  EXPECT_EQ(pc::MaxAvail(), before);   // the buffer goes back with the tree
+  EXPECT_EQ(pc::MaxAvail(), before);  // the buffer goes back with the tree
 }
 
 TEST(DirTree, ASmallHeapCutsTheBufferToWhatIsFree) {

@@ -36,14 +36,9 @@ int OpenOverlayFile() {
   // Expanded memory is only a place for the code: no manager, or too little
   // room in it, leaves the code in the file.
   switch (pc::OvrInitEms()) {
-    case pc::kOvrError:
-      WriteLine("Error with KVN.ovr overlay!");
-      return kExitFailed;
-    case pc::kOvrNotFound:
-      WriteLine("KV overlay file \"KVN.OVR\" not found!");
-      return kExitFailed;
-    default:
-      break;
+    case pc::kOvrError: WriteLine("Error with KVN.ovr overlay!"); return kExitFailed;
+    case pc::kOvrNotFound: WriteLine("KV overlay file \"KVN.OVR\" not found!"); return kExitFailed;
+    default: break;
   }
   entries = static_cast<const OverlaidEntries*>(pc::OverlayEntries()->entries);
   return kExitOk;
@@ -61,9 +56,9 @@ const OverlaidEntries* Overlaid() { return entries; }
 void UseOverlaidEntries(const OverlaidEntries* e) { entries = e; }
 
 #define KVN_OVERLAID(name, result, parameters, arguments, fallback) \
-  result name parameters {                                           \
-    if (entries && entries->name) return entries->name arguments;    \
-    return result(fallback);                                         \
+  result name parameters {                                          \
+    if (entries && entries->name) return entries->name arguments;   \
+    return result(fallback);                                        \
   }
 #include "core/overlaid.def"
 #undef KVN_OVERLAID

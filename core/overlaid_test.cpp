@@ -15,7 +15,7 @@ TEST(Overlaid, RunsTheModuleInitsInOrderAndCallsThroughTheRecord) {
   OverlaidEntries record{};
   record.moduleCount = 3;
   record.moduleInit[0] = [] { calls.push_back("first"); };
-  record.moduleInit[1] = nullptr;   // a module without an initialisation entry
+  record.moduleInit[1] = nullptr;  // a module without an initialisation entry
   record.moduleInit[2] = [] { calls.push_back("third"); };
   record.moduleInit[3] = [] { calls.push_back("past the count"); };
   record.BindAltKeys = [] { calls.push_back("alt"); };
@@ -24,7 +24,7 @@ TEST(Overlaid, RunsTheModuleInitsInOrderAndCallsThroughTheRecord) {
   UseOverlaidEntries(&record);
   InitOverlaidModules();
   BindAltKeys();
-  BindPlainKeys();   // not in the record: nothing happens
+  BindPlainKeys();  // not in the record: nothing happens
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "third", "alt"}));
   EXPECT_EQ(FirstWord("X", 2), "X2");
   EXPECT_TRUE(RenameEntry("A.TXT"));

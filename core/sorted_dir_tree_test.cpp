@@ -51,7 +51,7 @@ class TreeForSort : public SortedDirTree {
     for (size_t i = 0; i < flat.size(); ++i) {
       TreeEntry& e = Entry(uint16_t(i + 1));
       e = TreeEntry{};
-      e.flag = uint8_t(i);   // the flag and total move with the entry
+      e.flag = uint8_t(i);  // the flag and total move with the entry
       e.sizeTotal = uint32_t(1000 + i);
       e.level = flat[i].first;
       e.name.Set(flat[i].second);
@@ -103,7 +103,12 @@ TEST(SortedDirTree, ComparesNamesByteWiseWithShorterFirst) {
       {{"ABCD", "ABC"}, {"ABC", "ABCD"}},
       {{"A_B", "AB"}, {"AB", "A_B"}},
       {{"b", "_x", "B"}, {"B", "_x", "b"}},
-      {{"\x82" "A", "ZZ"}, {"ZZ", "\x82" "A"}},   // bytes above 7Fh after the letters
+      {{"\x82"
+        "A",
+        "ZZ"},
+       {"ZZ",
+        "\x82"
+        "A"}},  // bytes above 7Fh after the letters
       {{"SAME", "SAME"}, {"SAME", "SAME"}},
   };
   for (const auto& c : cases) {

@@ -24,8 +24,7 @@ constexpr uint32_t kCountLinesUpTo = 16u << 20;
 // Sideways scrolling reaches the end of the longest piece, tabs expanded.
 constexpr int kMaxSideways = int(FileWindow::kMaxPiece) * kTabWidth;
 
-const char kHint[] =
-    " Esc Quit  F Find  B Back  N Next  G Go to  H Hex/Text  \x18\x19 PgUp PgDn Home End \x1B\x1A ";
+const char kHint[] = " Esc Quit  F Find  B Back  N Next  G Go to  H Hex/Text  \x18\x19 PgUp PgDn Home End \x1B\x1A ";
 
 std::string Hex8(uint32_t v) {
   char b[12];
@@ -173,8 +172,7 @@ void Browser::ShowOffset(uint32_t offset) {
     ExpandTabs(file_.Piece(row), &byteOf);
     int col = int(std::lower_bound(byteOf.begin(), byteOf.end(), offset - row) - byteOf.begin());
     int width = ScreenWidth();
-    if (col < hscroll_ || col + int(matchLen_) > hscroll_ + width)
-      hscroll_ = std::max(0, col - width / 4);
+    if (col < hscroll_ || col + int(matchLen_) > hscroll_ + width) hscroll_ = std::max(0, col - width / 4);
   }
 }
 
@@ -215,8 +213,7 @@ void Browser::Search(bool forward, bool askText) {
 
 void Browser::Goto() {
   std::string text;
-  if (!Ask(hex_ ? " Go to offset (0x1F0 or 1F0h: hex): " : " Go to line, or offset as 0x1F0 or 1F0h: ", text))
-    return;
+  if (!Ask(hex_ ? " Go to offset (0x1F0 or 1F0h: hex): " : " Go to line, or offset as 0x1F0 or 1F0h: ", text)) return;
   bool isOffset = false;
   uint64_t value = 0;
   if (!ParsePlace(text, isOffset, value)) {

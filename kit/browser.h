@@ -33,7 +33,7 @@ class Browser {
   // The view, for callers that place it before Run and tests.
   bool Hex() const { return hex_; }
   uint32_t Top() const { return top_; }
-  uint32_t TopLine() const { return line_; }   // 0 while not known
+  uint32_t TopLine() const { return line_; }  // 0 while not known
   int Sideways() const { return hscroll_; }
   FileWindow& File() { return file_; }
   // What one command does to the view (Run's loop; keys through the table).

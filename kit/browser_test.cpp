@@ -1,7 +1,7 @@
 #include "kit/browser.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,7 +41,7 @@ TEST_F(BrowserTest, ShowsEachKindOfFileAsText) {
   struct Case {
     const char* what;
     std::string contents;
-    std::vector<std::string> rows;   // rows 2.. as CP437 bytes, padded to 80
+    std::vector<std::string> rows;  // rows 2.. as CP437 bytes, padded to 80
   };
   const Case cases[] = {
       {"empty", "", {"", ""}},
@@ -99,7 +99,7 @@ TEST_F(BrowserTest, ScrollsLongLinesSideways) {
   b.Draw();
   EXPECT_EQ(Cells(pc, 2), line.substr(41, 80));
   EXPECT_NE(pc.Row(1).find("Col 42"), std::string::npos);
-  EXPECT_EQ(Cells(pc, 3), Padded(""));   // "end" is left of the view
+  EXPECT_EQ(Cells(pc, 3), Padded(""));  // "end" is left of the view
   b.HandleCommand(cmd::kHome);
   b.Draw();
   EXPECT_EQ(Cells(pc, 3), Padded("end"));
@@ -150,13 +150,13 @@ TEST_F(BrowserTest, FindsTextAndJumpsToLinesAndOffsets) {
   pc.Key(key::kEnter);
   b.HandleCommand(cmd::kFind);
   b.Draw();
-  EXPECT_EQ(b.TopLine(), 1u);   // line 10 was already on the screen
+  EXPECT_EQ(b.TopLine(), 1u);  // line 10 was already on the screen
   EXPECT_EQ(pc.Attrs(11, 12, 8), "1E 4F 4F 4F 4F 4F 4F 1E");
   b.HandleCommand(cmd::kFindNext);
-  EXPECT_EQ(b.TopLine(), 60u - uint32_t(ScreenHeight() - 2) + 1);   // the last page
-  pc.Key(key::kEnter);   // the same text, backward
+  EXPECT_EQ(b.TopLine(), 60u - uint32_t(ScreenHeight() - 2) + 1);  // the last page
+  pc.Key(key::kEnter);                                             // the same text, backward
   b.HandleCommand(cmd::kFindBack);
-  b.HandleCommand(cmd::kFindNext);   // nothing before line 10 any more
+  b.HandleCommand(cmd::kFindNext);  // nothing before line 10 any more
   b.Draw();
   EXPECT_NE(pc.Row(ScreenHeight()).find("NOT FOUND"), std::string::npos);
 
@@ -168,7 +168,7 @@ TEST_F(BrowserTest, FindsTextAndJumpsToLinesAndOffsets) {
   const Jump jumps[] = {{"5", 16, 5}, {"0x10", 16, 5}, {"13h", 16, 5}, {"1", 0, 1}};
   for (const Jump& j : jumps) {
     SCOPED_TRACE(j.typed);
-    pc.Key(0x1519);   // Ctrl+Y: an empty field
+    pc.Key(0x1519);  // Ctrl+Y: an empty field
     pc.Type(j.typed);
     pc.Key(key::kEnter);
     b.HandleCommand(cmd::kGoto);

@@ -5,21 +5,15 @@
 namespace kit {
 
 namespace {
-const std::array<std::string, 7> kDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                          "Thursday", "Friday", "Saturday"};
-const std::array<std::string, 12> kMonths = {"January", "February", "March",     "April",
-                                             "May",     "June",     "July",      "August",
-                                             "September", "October", "November", "December"};
+const std::array<std::string, 7> kDays = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const std::array<std::string, 12> kMonths = {"January", "February", "March",     "April",   "May",      "June",
+                                             "July",    "August",   "September", "October", "November", "December"};
 const std::string kEmpty;
 }  // namespace
 
-const std::string& DayName(int day) {
-  return (day >= 0 && day < 7) ? kDays[size_t(day)] : kEmpty;
-}
+const std::string& DayName(int day) { return (day >= 0 && day < 7) ? kDays[size_t(day)] : kEmpty; }
 
-const std::string& MonthName(int month) {
-  return (month >= 1 && month <= 12) ? kMonths[size_t(month - 1)] : kEmpty;
-}
+const std::string& MonthName(int month) { return (month >= 1 && month <= 12) ? kMonths[size_t(month - 1)] : kEmpty; }
 
 int DayOfWeek(int year, int month, int day) {
   // Sakamoto's method: the year starts in March so February's leap day

@@ -16,10 +16,9 @@ TEST(Calendar, NamesDaysAndMonthsAndFindsTheWeekday) {
   struct Case {
     int y, m, d, weekday;
   };
-  const Case cases[] = {{1994, 3, 28, 1}, {1980, 1, 1, 2},  {2000, 2, 29, 2},
+  const Case cases[] = {{1994, 3, 28, 1},  {1980, 1, 1, 2}, {2000, 2, 29, 2},
                         {2107, 12, 31, 6}, {2024, 3, 1, 5}, {1900, 3, 1, 4}};
-  for (const Case& c : cases)
-    EXPECT_EQ(DayOfWeek(c.y, c.m, c.d), c.weekday) << c.y << "-" << c.m << "-" << c.d;
+  for (const Case& c : cases) EXPECT_EQ(DayOfWeek(c.y, c.m, c.d), c.weekday) << c.y << "-" << c.m << "-" << c.d;
 }
 
 }  // namespace

@@ -55,8 +55,7 @@ uint16_t CommandTable::Lookup(uint16_t first, uint16_t second) const {
 }
 
 bool CommandTable::IsPrefix(uint16_t key) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const Entry& e) { return e.first == key && e.second != 0; });
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == key && e.second != 0; });
 }
 
 uint16_t CommandTable::KeyOf(uint16_t command) const {
@@ -95,9 +94,7 @@ void ResetCommandTables() {
 }
 
 namespace {
-uint16_t ReadFor(const CommandTable& table) {
-  return table.MouseEnabled() ? ReadKeyOrButton() : ReadKeyOnly();
-}
+uint16_t ReadFor(const CommandTable& table) { return table.MouseEnabled() ? ReadKeyOrButton() : ReadKeyOnly(); }
 }  // namespace
 
 uint16_t ReadCommand(const CommandTable& table, uint16_t& key) {

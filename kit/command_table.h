@@ -55,7 +55,7 @@ class CommandTable {
 
  private:
   struct Entry {
-    uint16_t first, second, command;   // second 0: a single key
+    uint16_t first, second, command;  // second 0: a single key
   };
   std::vector<Entry> entries_;
   HelpHandler help_;

@@ -13,7 +13,7 @@ DataFile::~DataFile() { Close(); }
 
 void DataFile::Fail(uint16_t code) {
   if (status_ == 0) status_ = code;
-  pc::DosError();   // the status holds it; the run-time's error is not left pending
+  pc::DosError();  // the status holds it; the run-time's error is not left pending
 }
 
 bool DataFile::OpenForUpdate(std::string_view name, uint32_t bufferBytes) {

@@ -11,7 +11,7 @@ namespace kit {
 class DataFile {
  public:
   DataFile() = default;
-  ~DataFile();   // closes the file
+  ~DataFile();  // closes the file
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
 

@@ -258,12 +258,9 @@ bool DirList::OnSelect() {
   }
   if (!e.IsDirectory()) return true;
   std::string name = e.Name(), dir = Directory();
-  if (name == ".")
-    Enter(dir, "");
-  else if (name == "..")
-    Enter(DirPart(dir), FilePart(dir));
-  else
-    Enter(AddBackslash(dir) + name, "");
+  if (name == ".") Enter(dir, "");
+  else if (name == "..") Enter(DirPart(dir), FilePart(dir));
+  else Enter(AddBackslash(dir) + name, "");
   return false;
 }
 
@@ -273,14 +270,10 @@ std::string DirList::FullName(uint16_t item) const {
   std::string dir = Directory();
   std::string name = e.Name();
   std::string full;
-  if (e.IsDrive())
-    full = name + ":\\";
-  else if (name == ".")
-    full = dir;
-  else if (name == "..")
-    full = DirPart(dir);
-  else
-    full = AddBackslash(dir) + name;
+  if (e.IsDrive()) full = name + ":\\";
+  else if (name == ".") full = dir;
+  else if (name == "..") full = DirPart(dir);
+  else full = AddBackslash(dir) + name;
   return CutTo(full, kMaxFullName);
 }
 
@@ -319,10 +312,8 @@ uint8_t DirList::ItemString(uint16_t item, ItemPart part, std::string& text) {
   if (part == ItemPart::Name) {
     text = e.IsDrive() ? e.Name() + ":" : e.Name();
   } else if (part == ItemPart::Line) {
-    if (format_)
-      format_(e, isDirLike, text);
-    else
-      text = e.IsDrive() ? e.Name() + ":" : e.IsDirectory() ? e.Name() + "\\" : e.Name();
+    if (format_) format_(e, isDirLike, text);
+    else text = e.IsDrive() ? e.Name() + ":" : e.IsDirectory() ? e.Name() + "\\" : e.Name();
   }
   return isDirLike ? itemflag::kAlternate : itemflag::kNormal;
 }

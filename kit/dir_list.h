@@ -22,13 +22,13 @@ struct DirEntry {
   // The attribute a drive entry carries (no file or directory has it).
   static constexpr uint8_t kDriveAttr = 0xF0;
 
-  pc::FileAttr attr;          // 00h
+  pc::FileAttr attr;  // 00h
   // 01h packed DOS date and time (pc::DosStamp): a plain number, since a
   // packed record holds it one byte past a boundary of four.
   uint32_t time;
-  uint32_t size;              // 05h
-  uint8_t nameLength;         // 09h
-  char name[kMaxName];        // 0Ah
+  uint32_t size;        // 05h
+  uint8_t nameLength;   // 09h
+  char name[kMaxName];  // 0Ah
 
   std::string Name() const;
   // Cut to 12 characters.
@@ -38,9 +38,8 @@ struct DirEntry {
 };
 #pragma pack(pop)
 static_assert(sizeof(DirEntry) == 22);
-static_assert(offsetof(DirEntry, attr) == 0 && offsetof(DirEntry, time) == 1 &&
-              offsetof(DirEntry, size) == 5 && offsetof(DirEntry, nameLength) == 9 &&
-              offsetof(DirEntry, name) == 10);
+static_assert(offsetof(DirEntry, attr) == 0 && offsetof(DirEntry, time) == 1 && offsetof(DirEntry, size) == 5 &&
+              offsetof(DirEntry, nameLength) == 9 && offsetof(DirEntry, name) == 10);
 
 enum class DirSort : uint8_t {
   None,                   // drives, then the entries as DOS returns them
@@ -91,7 +90,7 @@ class DirList : public PickList {
   // True when the last read found more entries than the buffer holds.
   bool Truncated() const { return truncated_; }
 
-  DirEntry Entry(uint16_t item) const;   // a zeroed entry out of range
+  DirEntry Entry(uint16_t item) const;  // a zeroed entry out of range
   // Drive, path and name of an item, at most 79 characters: "C:\DOS\EDIT.COM",
   // "C:\DOS\UTIL" for a directory, "D:\" for a drive.
   std::string FullName(uint16_t item) const;
@@ -119,8 +118,8 @@ class DirList : public PickList {
   uint32_t bufferBytes_ = 0;
   uint16_t capacity_ = 0;
   std::string pathMask_;
-  std::string previous_;     // what the list showed before Enter took it elsewhere
-  std::string listedDir_;    // the directory the entries are from
+  std::string previous_;   // what the list showed before Enter took it elsewhere
+  std::string listedDir_;  // the directory the entries are from
   std::string fallback_;
   uint8_t attrMask_ = pc::FileAttr::kAnyFile;
   Filter filter_;

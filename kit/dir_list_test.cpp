@@ -191,9 +191,9 @@ TEST_F(DirListTest, AReReadKeepsTheBarAndTheMarksOnTheNamesStillThere) {
   list.EnableMarking(" \xFB ");
   list.SetMask("C:\\*.*");
   ASSERT_TRUE(list.Read());
-  list.SetMarked(5, true);   // A.TXT
-  list.SetMarked(7, true);   // README
-  list.SetCurrent(6);        // B.TXT
+  list.SetMarked(5, true);  // A.TXT
+  list.SetMarked(7, true);  // README
+  list.SetCurrent(6);       // B.TXT
   pc.WriteHostFile('C', "a0.txt", "new");
   list.RequestRead();
   pc.Key(key::kEsc);

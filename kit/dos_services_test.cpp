@@ -39,16 +39,15 @@ TEST(DosServices, FileExistsOnlyForFiles) {
     const char* name;
     bool file, dir;
   };
-  const Case cases[] = {{"C:\\KVN.EXE", true, false}, {"kvn.exe", true, false},
-                        {"C:\\BIN", false, true},     {"C:\\", false, true},
-                        {"C:\\NONE.EXE", false, false}, {"", false, false},
+  const Case cases[] = {{"C:\\KVN.EXE", true, false}, {"kvn.exe", true, false},       {"C:\\BIN", false, true},
+                        {"C:\\", false, true},        {"C:\\NONE.EXE", false, false}, {"", false, false},
                         {"Q:\\KVN.EXE", false, false}};
   pc::SetDosError(0);
   for (const Case& c : cases) {
     EXPECT_EQ(FileExists(c.name), c.file) << c.name;
     EXPECT_EQ(DirectoryExists(c.name), c.dir) << c.name;
   }
-  EXPECT_EQ(pc::DosError(), 0);   // questions leave no error pending
+  EXPECT_EQ(pc::DosError(), 0);  // questions leave no error pending
 }
 
 TEST(DosServices, FindOnPathLooksHereFirstThenAlongPath) {
@@ -65,10 +64,14 @@ TEST(DosServices, FindOnPathLooksHereFirstThenAlongPath) {
     const char* full;
   };
   const Case cases[] = {
-      {"KVN.EXE", true, "C:\\KVN.EXE"},          {"pkzip.exe", true, "C:\\BIN\\PKZIP.EXE"},
-      {"LHARC.EXE", true, "D:\\TOOLS\\LHARC.EXE"}, {"PKUNZIP.EXE", false, ""},
-      {"SUB.EXE", false, ""},                    {"", false, ""},
-      {"C:\\NOPE\\PKZIP.EXE", false, ""},        {"C:\\BIN\\PKZIP.EXE", true, "C:\\BIN\\PKZIP.EXE"},
+      {"KVN.EXE", true, "C:\\KVN.EXE"},
+      {"pkzip.exe", true, "C:\\BIN\\PKZIP.EXE"},
+      {"LHARC.EXE", true, "D:\\TOOLS\\LHARC.EXE"},
+      {"PKUNZIP.EXE", false, ""},
+      {"SUB.EXE", false, ""},
+      {"", false, ""},
+      {"C:\\NOPE\\PKZIP.EXE", false, ""},
+      {"C:\\BIN\\PKZIP.EXE", true, "C:\\BIN\\PKZIP.EXE"},
   };
   for (const Case& c : cases) {
     std::string full = "stale";
@@ -91,7 +94,7 @@ TEST(DosServices, FindOnPathGetsThroughALongPathOfBadFolders) {
     ASSERT_TRUE(f);
     std::fclose(f);
   }
-  ASSERT_EQ(chmod((big + "/entry8").c_str(), 0755), 0);   // a host program
+  ASSERT_EQ(chmod((big + "/entry8").c_str(), 0755), 0);  // a host program
   pc.MakeHostDir('C', "f");
   for (int i = 0; i < 2000; ++i)
     ASSERT_EQ(symlink("..", (pc.HostPath('C', "f") + "/up" + std::to_string(i)).c_str()), 0);
@@ -148,7 +151,7 @@ TEST(EnvironmentBlocks, SetReplaceRemoveAndKeepTheProgramName) {
   ASSERT_TRUE(SetEnvProgramName(env, "C:\\KVN.EXE"));
   ASSERT_TRUE(SetEnvVar(env, "PATH", "C:\\DOS"));
   ASSERT_TRUE(SetEnvVar(env, "PROMPT", "$P$G"));
-  ASSERT_TRUE(SetEnvVar(env, "path", "C:\\BIN"));   // the same variable
+  ASSERT_TRUE(SetEnvVar(env, "path", "C:\\BIN"));  // the same variable
   EXPECT_EQ(EnvStrings(env), (std::vector<std::string>{"path=C:\\BIN", "PROMPT=$P$G"}));
   EXPECT_EQ(GetEnvVar(env, "Path"), "C:\\BIN");
   EXPECT_EQ(EnvProgramName(env), "C:\\KVN.EXE");

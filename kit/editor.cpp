@@ -31,7 +31,9 @@ const char kHint[] = " F2 Save ^KB ^KK Block ^KC Copy ^KV Move ^KY Del ^QF Find 
 
 std::string ErrorText(uint16_t err) { return DosErrorWords(err); }
 
-bool IsWordChar(uint8_t c) { return c > ' ' && std::string_view(".,;:!?()[]{}<>\"'=+-*/\\").find(char(c)) == std::string_view::npos; }
+bool IsWordChar(uint8_t c) {
+  return c > ' ' && std::string_view(".,;:!?()[]{}<>\"'=+-*/\\").find(char(c)) == std::string_view::npos;
+}
 }  // namespace
 
 std::string BackupName(std::string_view dosName) { return ForceExtension(dosName, "BAK"); }
@@ -436,9 +438,8 @@ void TextEditor::WriteBlock() {
     std::string temp;
     err = WriteNewFile(host ? HostDirPart(target) : DirPart(target), blockBegin_, blockEnd_, 0, temp);
     if (err == pc::kDosOk &&
-        (err = pc::ReplaceFile(temp, target,
-                               {.agreed = asked, .sync = pc::ReplaceHow::Sync::Never, .exactTarget = host})) !=
-            pc::kDosOk)
+        (err = pc::ReplaceFile(
+             temp, target, {.agreed = asked, .sync = pc::ReplaceHow::Sync::Never, .exactTarget = host})) != pc::kDosOk)
       pc::DiscardTempFile(temp);
   }
   pc::DosError();
@@ -544,8 +545,12 @@ bool TextEditor::HandleCommand(uint16_t command, uint16_t key) {
       if (Edit(pos_, 0, "\n")) ++pos_;
       break;
     case cmd::kInsertLine: Edit(pos_, 0, "\n"); break;
-    case cmd::kLeft: if (pos_ > 0) --pos_; break;
-    case cmd::kRight: if (pos_ < n) ++pos_; break;
+    case cmd::kLeft:
+      if (pos_ > 0) --pos_;
+      break;
+    case cmd::kRight:
+      if (pos_ < n) ++pos_;
+      break;
     case cmd::kUp: vertical = true, MoveVertically(-1); break;
     case cmd::kDown: vertical = true, MoveVertically(1); break;
     case cmd::kPageUp:
@@ -574,7 +579,9 @@ bool TextEditor::HandleCommand(uint16_t command, uint16_t key) {
     case cmd::kEnd: pos_ = text_.LineEnd(pos_); break;
     case cmd::kFirst: pos_ = 0; break;
     case cmd::kLast: pos_ = n; break;
-    case cmd::kDelChar: if (pos_ < n) Edit(pos_, 1, ""); break;
+    case cmd::kDelChar:
+      if (pos_ < n) Edit(pos_, 1, "");
+      break;
     case cmd::kBackspace:
       if (pos_ > 0 && Edit(pos_ - 1, 1, "")) --pos_;
       break;
@@ -602,10 +609,14 @@ bool TextEditor::HandleCommand(uint16_t command, uint16_t key) {
       }
       break;
     }
-    case cmd::kBlockBegin: case cmd::kBlockEnd: case cmd::kBlockCopy: case cmd::kBlockMove:
-    case cmd::kBlockDelete: case cmd::kBlockRead: case cmd::kBlockWrite: case cmd::kBlockHide:
-      BlockCommand(command);
-      break;
+    case cmd::kBlockBegin:
+    case cmd::kBlockEnd:
+    case cmd::kBlockCopy:
+    case cmd::kBlockMove:
+    case cmd::kBlockDelete:
+    case cmd::kBlockRead:
+    case cmd::kBlockWrite:
+    case cmd::kBlockHide: BlockCommand(command); break;
     case cmd::kFindText: Find(false, false); break;
     case cmd::kReplace: Find(true, false); break;
     case cmd::kFindAgain: Find(false, true); break;
@@ -676,7 +687,8 @@ void TextEditor::Draw() {
           message_.empty() ? colors_.prompt : colors_.message);
   uint32_t rowOf = text_.LinesBefore(text_.LineStart(pos_)) - text_.LinesBefore(top_);
   GotoRowCol(2 + int(rowOf), int(ColumnOf(pos_)) - hscroll_ + 1);
-  if (insert_) InsertCursor(); else OverwriteCursor();
+  if (insert_) InsertCursor();
+  else OverwriteCursor();
 }
 
 bool TextEditor::Run(const PageColors& colors) {

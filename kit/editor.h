@@ -38,7 +38,7 @@ class TextEditor {
   std::string Text() const { return text_.Slice(0, text_.Length()); }
   uint32_t Cursor() const { return pos_; }
   uint32_t Line() const { return text_.LinesBefore(pos_) + 1; }
-  uint32_t Column() const;   // 1-based, tabs expanded
+  uint32_t Column() const;  // 1-based, tabs expanded
   bool Changed() const { return changed_; }
   bool ReadOnly() const { return readOnly_; }
   const std::string& LastMessage() const { return message_; }
@@ -92,9 +92,9 @@ class TextEditor {
   bool changed_ = false;
   bool insert_ = true;
   uint32_t pos_ = 0;
-  uint32_t top_ = 0;        // first byte of the line on the first text row
+  uint32_t top_ = 0;  // first byte of the line on the first text row
   int hscroll_ = 0;
-  uint32_t wantColumn_ = 0; // the column up and down keep to
+  uint32_t wantColumn_ = 0;  // the column up and down keep to
   uint32_t blockBegin_ = 0, blockEnd_ = 0;
   bool blockShown_ = false;
   Change undo_;

@@ -18,8 +18,8 @@
 #include "pc/console/headless.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/find.h"
-#include "pc/machine/host_calls.h"
 #include "pc/dos/long_names.h"
+#include "pc/machine/host_calls.h"
 #include "pc/machine/memory.h"
 #include "tests/kit/every_call.h"
 #include "tests/kit/test_pc.h"
@@ -244,7 +244,7 @@ TEST_F(EditorTest, EditsWithTheCursorAndWordStarKeys) {
     std::vector<uint16_t> keys;
     std::string after;
   };
-  const uint16_t kX = 0x2D78;   // x
+  const uint16_t kX = 0x2D78;  // x
   const Case cases[] = {
       {"typing at the start", "abc\n", {kX}, "xabc\n"},
       {"^D ^D right, then typing", "abc\n", {Ctrl('D'), Ctrl('D'), kX}, "abxc\n"},
@@ -268,7 +268,7 @@ TEST_F(EditorTest, EditsWithTheCursorAndWordStarKeys) {
     TextEditor editor;
     ASSERT_EQ(editor.Open("C:\\F.TXT"), 0);
     for (uint16_t k : c.keys) pc_.Key(k);
-    pc_.Keys({Ctrl('K'), Ctrl('D')});   // save and leave
+    pc_.Keys({Ctrl('K'), Ctrl('D')});  // save and leave
     ASSERT_TRUE(editor.Run(PageColors{}));
     EXPECT_EQ(pc_.ReadHostFile('C', "f.txt"), c.after);
   }

@@ -24,7 +24,7 @@ Contents Parse(const EnvRec& env) {
 }
 
 size_t BytesNeeded(const Contents& c) {
-  size_t n = 1;   // the empty string
+  size_t n = 1;  // the empty string
   for (const std::string& v : c.vars) n += v.size() + 1;
   if (c.hasProgramName) n += 2 + c.programName.size() + 1;
   return std::max<size_t>(n, 2);
@@ -108,8 +108,7 @@ bool SetEnvVar(EnvRec& env, std::string_view name, std::string_view value) {
       value.find('\0') != std::string_view::npos)
     return false;
   Contents c = Parse(env);
-  auto it = std::find_if(c.vars.begin(), c.vars.end(),
-                         [&](const std::string& v) { return NameMatches(v, name); });
+  auto it = std::find_if(c.vars.begin(), c.vars.end(), [&](const std::string& v) { return NameMatches(v, name); });
   std::string entry = std::string(name) + "=" + std::string(value);
   if (value.empty()) {
     if (it != c.vars.end()) c.vars.erase(it);
@@ -133,8 +132,6 @@ bool SetEnvProgramName(EnvRec& env, std::string_view name) {
   return Store(env, c);
 }
 
-void MakeCurrentEnvironment(const EnvRec& env) {
-  pc::PokeW(pc::PrefixSeg(), kEnvSegOffset, env.seg);
-}
+void MakeCurrentEnvironment(const EnvRec& env) { pc::PokeW(pc::PrefixSeg(), kEnvSegOffset, env.seg); }
 
 }  // namespace kit

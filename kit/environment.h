@@ -11,8 +11,8 @@
 namespace kit {
 
 struct EnvRec {
-  uint16_t seg = 0;    // 0: no block
-  uint16_t size = 0;   // bytes the block holds
+  uint16_t seg = 0;   // 0: no block
+  uint16_t size = 0;  // bytes the block holds
 };
 
 // The program's current environment: the segment at offset 2Ch of its

@@ -70,8 +70,7 @@ TEST(EveryCall, TheEditorsSave) {
             [](SaveFixture& f) {
               return std::vector<testkit::Root>{{'C', f.pc.HostDir('C')}};
             },
-        .mayChange =
-            [](const std::string& path) { return path == "C:Two.Txt" || path == "C:Two.bak"; },
+        .mayChange = [](const std::string& path) { return path == "C:Two.Txt" || path == "C:Two.bak"; },
         .op = [](SaveFixture& f) { f.editor.Save(); },
         .check =
             [&](SaveFixture& f, const Trial& t) {

@@ -185,7 +185,8 @@ bool FileWindow::Find(std::string_view pattern, uint32_t from, bool forward, boo
   if (forward) {
     for (uint64_t pos = from; pos <= lastStart; pos += kChunk) {
       if (StopNow()) return false;
-      uint32_t n = ReadInto(uint32_t(pos), buf.data(), uint32_t(std::min<uint64_t>(kChunk + m - 1, uint64_t(size_) - pos)));
+      uint32_t n =
+          ReadInto(uint32_t(pos), buf.data(), uint32_t(std::min<uint64_t>(kChunk + m - 1, uint64_t(size_) - pos)));
       if (n < m) return false;
       const uint32_t last = std::min(n - m, kChunk - 1);
       const uint8_t* b = buf.data();
@@ -200,7 +201,7 @@ bool FileWindow::Find(std::string_view pattern, uint32_t from, bool forward, boo
   }
   // Backward: windows that end at `from - 1 + m`, walked towards the start.
   if (from == 0) return false;
-  int64_t hi = std::min<int64_t>(int64_t(from) - 1, lastStart);   // last start to try
+  int64_t hi = std::min<int64_t>(int64_t(from) - 1, lastStart);  // last start to try
   while (hi >= 0) {
     if (StopNow()) return false;
     int64_t lo = std::max<int64_t>(0, hi - int64_t(kChunk) + 1);

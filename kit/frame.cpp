@@ -20,8 +20,8 @@ void RowRun(int row, int x1, int x2, uint8_t ch, uint8_t attr) {
 }
 }  // namespace
 
-void DrawFrame(int x1, int y1, int x2, int y2, const FrameChars& f, uint8_t attr,
-               std::string_view title, uint8_t titleAttr) {
+void DrawFrame(int x1, int y1, int x2, int y2, const FrameChars& f, uint8_t attr, std::string_view title,
+               uint8_t titleAttr) {
   if (x2 <= x1 || y2 <= y1) return;
   RowRun(y1, x1 + 1, x2 - 1, f.horizontal, attr);
   RowRun(y2, x1 + 1, x2 - 1, f.horizontal, attr);
@@ -37,8 +37,7 @@ void DrawFrame(int x1, int y1, int x2, int y2, const FrameChars& f, uint8_t attr
   if (title.empty() || room <= 0) return;
   std::string_view shown = title.substr(0, std::min<size_t>(title.size(), size_t(room)));
   int col = x1 + 1 + (room - int(shown.size())) / 2;
-  for (size_t i = 0; i < shown.size(); ++i)
-    Put(y1, col + int(i), uint8_t(shown[i]), titleAttr);
+  for (size_t i = 0; i < shown.size(); ++i) Put(y1, col + int(i), uint8_t(shown[i]), titleAttr);
 }
 
 }  // namespace kit

@@ -25,8 +25,7 @@ constexpr FrameChars kDoubleSideFrame = {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA};
 // the top line in `titleAttr` and cut to the space between the corners.
 // Cells off the screen are skipped; a rectangle narrower or lower than two
 // cells draws nothing.
-void DrawFrame(int x1, int y1, int x2, int y2, const FrameChars& chars, uint8_t attr,
-               std::string_view title = {}, uint8_t titleAttr = 0);
-
+void DrawFrame(int x1, int y1, int x2, int y2, const FrameChars& chars, uint8_t attr, std::string_view title = {},
+               uint8_t titleAttr = 0);
 
 }  // namespace kit

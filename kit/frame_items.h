@@ -32,8 +32,8 @@ constexpr uint8_t kFirstProgramCode = 10;
 
 struct FrameItem {
   Corner corner = Corner::TopLeft;
-  int offset = 0;                 // of the first character
-  std::string text;               // CP437 bytes
+  int offset = 0;                   // of the first character
+  std::string text;                 // CP437 bytes
   int clickFrom = 0, clickTo = -1;  // offsets of the clickable part; empty: not clickable
   uint8_t code = hotspot::kNone;
   uint8_t attr = 0x07;

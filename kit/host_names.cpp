@@ -61,7 +61,8 @@ std::string HostDirPart(std::string_view path) {
   if (at == 0) return {};
   std::string_view before = path.substr(0, at);
   // "C:\", "\" and "C:" keep their ending; "C:\DIR\" loses its backslash.
-  if (before.back() == ':' || before.size() == 1 || (before.size() == 3 && before[1] == ':')) return std::string(before);
+  if (before.back() == ':' || before.size() == 1 || (before.size() == 3 && before[1] == ':'))
+    return std::string(before);
   return std::string(before.substr(0, before.size() - 1));
 }
 

@@ -42,9 +42,9 @@ TEST(HostNameParts, TypedAndShownSpellingsMeetWhereCodePage437HasTheCharacter) {
       {"plain name.txt", "plain name.txt", true},
       {"caf\xc3\xa9", "caf\x82", true},
       {"ctl\x01name", "ctl?name", false},         // a control character
-      {"bad\xff\xfe", "bad??", false},             // no UTF-8
-      {"\xe6\x97\xa5\xe6\x9c\xac", "??", false},   // characters code page 437 lacks
-      {"smile\xe2\x98\xba", "smile?", false},      // CP437 has it, but only as a control code
+      {"bad\xff\xfe", "bad??", false},            // no UTF-8
+      {"\xe6\x97\xa5\xe6\x9c\xac", "??", false},  // characters code page 437 lacks
+      {"smile\xe2\x98\xba", "smile?", false},     // CP437 has it, but only as a control code
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ScreenSpelling(c.host), c.shown) << c.host;
@@ -55,9 +55,10 @@ TEST(HostNameParts, TypedAndShownSpellingsMeetWhereCodePage437HasTheCharacter) {
 TEST(HostNameParts, UsableNamesArePartsOfAPathTheServicesTake) {
   for (const char* ok : {"a", "My Long Name.txt", "a:colon", "x*y", "CONSOLE.d", "aux1", "lpt9"})
     EXPECT_TRUE(UsableHostName(ok)) << ok;
-  for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("a\\b"),
-                                std::string("a/b"), std::string("nul"), std::string("aux.c"), std::string("COM1.txt"),
-                                std::string("lpt3"), std::string("Clock$"), std::string("CON.d"), std::string(256, 'x'), std::string("a\0b", 3)})
+  for (const std::string& bad :
+       {std::string(), std::string("."), std::string(".."), std::string("a\\b"), std::string("a/b"), std::string("nul"),
+        std::string("aux.c"), std::string("COM1.txt"), std::string("lpt3"), std::string("Clock$"), std::string("CON.d"),
+        std::string(256, 'x'), std::string("a\0b", 3)})
     EXPECT_FALSE(UsableHostName(bad)) << bad;
   EXPECT_TRUE(UsableHostName(std::string(255, 'x')));
 }
@@ -67,10 +68,14 @@ TEST(HostNameParts, PathPartsEndOnlyAtABackslashOrADrivesColon) {
     std::string path, dir, file;
   };
   const Case cases[] = {
-      {"C:\\DIR\\My File.txt", "C:\\DIR", "My File.txt"}, {"C:\\a:b.txt", "C:\\", "a:b.txt"},
-      {"C:\\X\\a:b", "C:\\X", "a:b"},                      {"C:x", "C:", "x"},
-      {"\\x", "\\", "x"},                                  {"x", "", "x"},
-      {"sub\\x", "sub", "x"},                              {"C:\\D\\", "C:\\D", ""},
+      {"C:\\DIR\\My File.txt", "C:\\DIR", "My File.txt"},
+      {"C:\\a:b.txt", "C:\\", "a:b.txt"},
+      {"C:\\X\\a:b", "C:\\X", "a:b"},
+      {"C:x", "C:", "x"},
+      {"\\x", "\\", "x"},
+      {"x", "", "x"},
+      {"sub\\x", "sub", "x"},
+      {"C:\\D\\", "C:\\D", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HostDirPart(c.path), c.dir) << c.path;

@@ -14,9 +14,9 @@ namespace {
 // reader looping on a held button does not spin.
 constexpr int kRepeatMs = 55;
 
-int gRow = 0, gCol = 0;       // 1-based; 0 before any button code
+int gRow = 0, gCol = 0;  // 1-based; 0 before any button code
 bool gLastWasHeld = false;
-uint16_t gPending = 0;        // a press seen by KeyOrButtonPressed
+uint16_t gPending = 0;  // a press seen by KeyOrButtonPressed
 // Buttons still held from a click that was acted on: they give no code
 // until they are let go, or pressed again.
 uint8_t gLetGo = 0;

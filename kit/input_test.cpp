@@ -46,8 +46,7 @@ TEST(KeyOrButton, BothButtonsTogetherGiveTheirOwnCode) {
   EXPECT_EQ(code, key::kMouseBoth);
   while (code != key::kEnter) {
     code = ReadKeyOrButton();
-    ASSERT_TRUE(code == key::kMouseBoth || code == key::kMouseLeft || code == key::kEnter)
-        << std::hex << code;
+    ASSERT_TRUE(code == key::kMouseBoth || code == key::kMouseLeft || code == key::kEnter) << std::hex << code;
   }
 }
 
@@ -76,9 +75,9 @@ TEST(KeyOrButton, FlushingTheMouseQueueDropsPendingClicks) {
   pc.Click(2, 2);
   pc.Type("z");
   // Each wait takes one scripted event.
-  pc::WaitForInput(0);   // the press
+  pc::WaitForInput(0);  // the press
   ASSERT_TRUE(KeyOrButtonPressed());
-  pc::WaitForInput(0);   // the release
+  pc::WaitForInput(0);  // the release
   FlushMouseQueue();
   EXPECT_EQ(ReadKeyOrButton(), testkit::KeyFor('z'));
 }
@@ -131,14 +130,13 @@ TEST(ReadCommand, HelpHandlerTakesF1AndBothButtons) {
 TEST(ReadCommand, SequencesWaitForTheirSecondKeyAndCharactersPassThrough) {
   testkit::TestPc pc;
   const CommandTable& t = Commands(TableKind::LineEditor);
-  pc.Keys({key::Ctrl('Q'), testkit::KeyFor('y'), testkit::KeyFor('a'), key::kF9,
-           key::Ctrl('Q'), key::kF9});
+  pc.Keys({key::Ctrl('Q'), testkit::KeyFor('y'), testkit::KeyFor('a'), key::kF9, key::Ctrl('Q'), key::kF9});
   uint16_t k = 0;
   EXPECT_EQ(ReadCommand(t, k), cmd::kDelEol);
   EXPECT_EQ(ReadCommand(t, k), cmd::kChar);
   EXPECT_EQ(k, testkit::KeyFor('a'));
   EXPECT_EQ(ReadCommand(t, k), cmd::kNone);
-  EXPECT_EQ(ReadCommand(t, k), cmd::kNone);   // Ctrl+Q F9 is no sequence
+  EXPECT_EQ(ReadCommand(t, k), cmd::kNone);  // Ctrl+Q F9 is no sequence
   EXPECT_EQ(k, key::kF9);
 }
 
@@ -171,8 +169,8 @@ TEST(PointerShapes, EachTableShowsItsShapeWhateverLiesBelow) {
     PointerUse use;
     uint16_t cell;
   };
-  for (const Case& c : {Case{PointerUse::Normal, 0xCE01}, Case{PointerUse::Move, 0xCE12},
-                        Case{PointerUse::Resize, 0xCE1D}}) {
+  for (const Case& c :
+       {Case{PointerUse::Normal, 0xCE01}, Case{PointerUse::Move, 0xCE12}, Case{PointerUse::Resize, 0xCE1D}}) {
     ShowPointerShape(t, c.use);
     EXPECT_EQ(pc::headless::ShownCell(4, 9), c.cell) << int(c.use);
   }

@@ -16,11 +16,17 @@ namespace {
 
 bool IsDelimiter(char c) {
   switch (c) {
-    case ' ': case '\t': case '\\': case '/': case '.': case ':': case ';': case ',':
-    case '=': case '+':
-      return true;
-    default:
-      return false;
+    case ' ':
+    case '\t':
+    case '\\':
+    case '/':
+    case '.':
+    case ':':
+    case ';':
+    case ',':
+    case '=':
+    case '+': return true;
+    default: return false;
   }
 }
 
@@ -52,10 +58,15 @@ size_t DeleteWordEnd(const std::string& t, size_t pos) {
 
 class Editor {
  public:
-  Editor(std::string& text, int row, int fieldCol, size_t maxLen, int width,
-         const LineEditColors& colors, const LineEditOptions& options)
-      : text_(text), row_(row), col_(fieldCol), maxLen_(maxLen), colors_(colors),
-        options_(options), insert_(options.insertMode) {
+  Editor(std::string& text, int row, int fieldCol, size_t maxLen, int width, const LineEditColors& colors,
+         const LineEditOptions& options)
+      : text_(text),
+        row_(row),
+        col_(fieldCol),
+        maxLen_(maxLen),
+        colors_(colors),
+        options_(options),
+        insert_(options.insertMode) {
     if (text_.size() > maxLen_) text_.resize(maxLen_);
     original_ = text_;
     visible_ = std::min(width, ScreenWidth() - fieldCol + 1);
@@ -103,23 +114,38 @@ class Editor {
 
   void Edit(uint16_t command) {
     switch (command) {
-      case cmd::kLeft: if (pos_ > 0) --pos_; break;
-      case cmd::kRight: if (pos_ < text_.size()) ++pos_; break;
+      case cmd::kLeft:
+        if (pos_ > 0) --pos_;
+        break;
+      case cmd::kRight:
+        if (pos_ < text_.size()) ++pos_;
+        break;
       case cmd::kHome: pos_ = 0; break;
       case cmd::kEnd: pos_ = text_.size(); break;
       case cmd::kWordLeft: pos_ = WordLeft(text_, pos_); break;
       case cmd::kWordRight: pos_ = WordRight(text_, pos_); break;
-      case cmd::kDelChar: if (pos_ < text_.size()) text_.erase(pos_, 1); break;
+      case cmd::kDelChar:
+        if (pos_ < text_.size()) text_.erase(pos_, 1);
+        break;
       case cmd::kBackspace:
         if (pos_ > 0) text_.erase(--pos_, 1);
         break;
       case cmd::kDelWord: text_.erase(pos_, DeleteWordEnd(text_, pos_) - pos_); break;
-      case cmd::kDelLine: text_.clear(); pos_ = 0; break;
+      case cmd::kDelLine:
+        text_.clear();
+        pos_ = 0;
+        break;
       case cmd::kDelEol: text_.erase(pos_); break;
-      case cmd::kDelBol: text_.erase(0, pos_); pos_ = 0; break;
-      case cmd::kRestore: text_ = original_; pos_ = text_.size(); break;
+      case cmd::kDelBol:
+        text_.erase(0, pos_);
+        pos_ = 0;
+        break;
+      case cmd::kRestore:
+        text_ = original_;
+        pos_ = text_.size();
+        break;
       case cmd::kInsToggle: insert_ = !insert_; break;
-      default: break;   // keys the line editor has no use for
+      default: break;  // keys the line editor has no use for
     }
   }
 
@@ -139,7 +165,8 @@ class Editor {
       FillCells(row_, col_ + int(i), 1, ch, attr);
     }
     GotoRowCol(row_, col_ + int(pos_ - first_));
-    if (insert_) InsertCursor(); else OverwriteCursor();
+    if (insert_) InsertCursor();
+    else OverwriteCursor();
   }
 
   std::string& text_;
@@ -155,8 +182,8 @@ class Editor {
 
 }  // namespace
 
-uint16_t EditLine(std::string& text, std::string_view prompt, int row, int col, int maxLen,
-                  int width, const LineEditColors& colors, const LineEditOptions& options) {
+uint16_t EditLine(std::string& text, std::string_view prompt, int row, int col, int maxLen, int width,
+                  const LineEditColors& colors, const LineEditOptions& options) {
   CursorShape before = GetCursorShape();
   // The prompt stays on its row: what does not fit is not shown.
   int promptRoom = std::max(0, ScreenWidth() - col + 1);

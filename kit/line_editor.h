@@ -11,7 +11,7 @@ namespace kit {
 struct LineEditColors {
   uint8_t prompt = 0x1F;
   uint8_t field = 0x0E;
-  uint8_t control = 0x1E;   // control characters inside the field
+  uint8_t control = 0x1E;  // control characters inside the field
 };
 
 struct LineEditOptions {
@@ -31,8 +31,8 @@ struct LineEditOptions {
 // own, 200 and up, bound in the shared table). The cursor shape shows insert
 // or overwrite mode while the edit runs; the shape it had before is put
 // back afterwards.
-uint16_t EditLine(std::string& text, std::string_view prompt, int row, int col, int maxLen,
-                  int width, const LineEditColors& colors, const LineEditOptions& options);
+uint16_t EditLine(std::string& text, std::string_view prompt, int row, int col, int maxLen, int width,
+                  const LineEditColors& colors, const LineEditOptions& options);
 
 // Whether a command ended an edit as accepted.
 bool EditAccepted(uint16_t command);

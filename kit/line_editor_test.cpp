@@ -89,7 +89,7 @@ TEST(LineEditor, EveryEditingKeyDoesItsJob) {
 TEST(LineEditor, EndingKeysAndButtons) {
   using namespace key;
   struct Case {
-    uint16_t key;            // 0: a click of `button`
+    uint16_t key;  // 0: a click of `button`
     uint8_t button;
     uint16_t command;
     const char* text;
@@ -107,7 +107,8 @@ TEST(LineEditor, EndingKeysAndButtons) {
   for (const Case& c : cases) {
     testkit::TestPc pc;
     pc.Type("x");
-    if (c.key || !c.button) pc.Key(c.key); else pc.Click(10, 10, c.button);
+    if (c.key || !c.button) pc.Key(c.key);
+    else pc.Click(10, 10, c.button);
     std::string text = "AB";
     LineEditOptions options;
     options.upperCase = true;
@@ -138,7 +139,7 @@ TEST(LineEditor, MaxLenLimitsTypingAndCutsALongerStart) {
   pc.Type("Q\x1b");
   text = "ABCDEFGH";
   EditLine(text, "", 24, 1, 5, 30, kColors, {});
-  EXPECT_EQ(text, "ABCDE");   // cancelled: the text as the edit began, already cut
+  EXPECT_EQ(text, "ABCDE");  // cancelled: the text as the edit began, already cut
 }
 
 TEST(LineEditor, OptionsCapitalsReplaceAndTrim) {
@@ -179,7 +180,7 @@ TEST(LineEditor, FieldScrollsUnderTheCursorInItsColours) {
   std::string shown, attrs;
   int cursorCol = 0;
   pc.Type("0123456789");
-  pc.Key(key::kF9);   // a key that does nothing: the field is drawn once more
+  pc.Key(key::kF9);  // a key that does nothing: the field is drawn once more
   std::string text = std::string("AB\x01", 3);
   bool looked = false;
   pc::headless::SetWaitHook([&] {

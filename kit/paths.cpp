@@ -50,8 +50,7 @@ std::string ForceExtension(std::string_view path, std::string_view ext) {
   size_t sep = LastSeparator(path);
   size_t dot = path.find_last_of('.');
   std::string out(path);
-  if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep))
-    out.resize(dot);
+  if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep)) out.resize(dot);
   out += '.';
   out.append(ext);
   return out;
@@ -60,13 +59,10 @@ std::string ForceExtension(std::string_view path, std::string_view ext) {
 std::string DefaultExtension(std::string_view path, std::string_view ext) {
   size_t sep = LastSeparator(path);
   size_t dot = path.find_last_of('.');
-  if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep))
-    return std::string(path);
+  if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep)) return std::string(path);
   return ForceExtension(path, ext);
 }
 
-bool HasWildcards(std::string_view path) {
-  return path.find_first_of("*?") != std::string_view::npos;
-}
+bool HasWildcards(std::string_view path) { return path.find_first_of("*?") != std::string_view::npos; }
 
 }  // namespace kit

@@ -200,14 +200,10 @@ void PickList::DrawItem(uint16_t item) {
   }
   line = PadRight(CutTo(line, size_t(width)), size_t(width));
   uint8_t role = role::kText;
-  if (item == current_)
-    role = flag == itemflag::kAlternate ? role::kAltSelItem : role::kSelItem;
-  else if (Marked(item))
-    role = role::kMarked;
-  else if (flag == itemflag::kAlternate)
-    role = role::kAltItem;
-  else if (flag == itemflag::kHighlight)
-    role = role::kHighItem;
+  if (item == current_) role = flag == itemflag::kAlternate ? role::kAltSelItem : role::kSelItem;
+  else if (Marked(item)) role = role::kMarked;
+  else if (flag == itemflag::kAlternate) role = role::kAltItem;
+  else if (flag == itemflag::kHighlight) role = role::kHighItem;
   PutText(row, col, line, ColorOf(role), in.x2);
 }
 
@@ -216,10 +212,8 @@ void PickList::UpdateScrollBars() {
   long at = current_ > 0 ? current_ - 1 : 0;
   if (ScrollBar* v = VerticalBar()) v->SetValue(at, maxItem);
   if (ScrollBar* h = HorizontalBar()) {
-    if (MaxColumnOffset() > 0)
-      h->SetValue(hOffset_, MaxColumnOffset());
-    else
-      h->SetValue(at, maxItem);
+    if (MaxColumnOffset() > 0) h->SetValue(hOffset_, MaxColumnOffset());
+    else h->SetValue(at, maxItem);
   }
 }
 
@@ -240,15 +234,19 @@ bool PickList::HandleMove(uint16_t command) {
       MoveCurrent(RowOf(current_) < RowOf(count_) ? std::min<long>(current_ + cols, count_) : current_);
       return true;
     case cmd::kLeft:
-      if (single) SetColumnOffset(hOffset_ - 1); else MoveCurrent(long(current_) - 1);
+      if (single) SetColumnOffset(hOffset_ - 1);
+      else MoveCurrent(long(current_) - 1);
       return true;
     case cmd::kRight:
-      if (single) SetColumnOffset(hOffset_ + 1); else MoveCurrent(long(current_) + 1);
+      if (single) SetColumnOffset(hOffset_ + 1);
+      else MoveCurrent(long(current_) + 1);
       return true;
     case cmd::kPageUp: MoveCurrent(long(current_) - page); return true;
     case cmd::kPageDown: MoveCurrent(long(current_) + page); return true;
-    case cmd::kHome: case cmd::kFirst: MoveCurrent(1); return true;
-    case cmd::kEnd: case cmd::kLast: MoveCurrent(count_); return true;
+    case cmd::kHome:
+    case cmd::kFirst: MoveCurrent(1); return true;
+    case cmd::kEnd:
+    case cmd::kLast: MoveCurrent(count_); return true;
     default: return false;
   }
 }

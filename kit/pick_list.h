@@ -45,8 +45,8 @@ class PickList : public Window {
   PickList();
   ~PickList() override;
 
-  void Init(const CellRect& frame, const ColorSet& colors, uint16_t windowOptions, int itemWidth,
-            uint16_t items, TextProvider provider = {}, Arrangement arrangement = Arrangement::SingleColumn);
+  void Init(const CellRect& frame, const ColorSet& colors, uint16_t windowOptions, int itemWidth, uint16_t items,
+            TextProvider provider = {}, Arrangement arrangement = Arrangement::SingleColumn);
   // Keeps the current item where it still exists; marks of items beyond
   // the new count are dropped.
   void SetItemCount(uint16_t items);

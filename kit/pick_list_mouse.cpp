@@ -51,8 +51,7 @@ uint16_t PickList::HandleClick() {
       if (ScrollBar* v = VerticalBar(); v && ClickScrollBar(*v, col, row)) return 0;
       if (ScrollBar* h = HorizontalBar(); h && ClickScrollBar(*h, col, row)) return 0;
       return cmd::kMouseCommand;
-    default:
-      return cmd::kMouseCommand;
+    default: return cmd::kMouseCommand;
   }
 }
 
@@ -72,10 +71,8 @@ bool PickList::ClickScrollBar(ScrollBar& bar, int col, int row) {
     case ScrollPart::Slider: {
       auto follow = [&](int c, int r) {
         long value = bar.ValueAt(Frame(), c, r);
-        if (sideways)
-          SetColumnOffset(int(value));
-        else
-          MoveCurrent(value + 1);
+        if (sideways) SetColumnOffset(int(value));
+        else MoveCurrent(value + 1);
       };
       int c = col, r = row;
       while (NextDragCell(c, r)) follow(c, r);

@@ -71,7 +71,7 @@ TEST_F(PickListTest, DrawsItemsWithTheBarAndTheColourOfTheirFlags) {
   EXPECT_EQ(pc.Text(8, 10, 22), "║A NAME FAR LONGER TH║");
   EXPECT_EQ(pc.Text(9, 11, 20), std::string(20, ' '));
   EXPECT_EQ(pc.Attr(6, 11), 0x17);
-  EXPECT_EQ(pc.Attr(7, 30), 0x7E);   // the bar on an item of the other colour
+  EXPECT_EQ(pc.Attr(7, 30), 0x7E);  // the bar on an item of the other colour
   EXPECT_EQ(pc.Attr(8, 11), 0x1A);
   EXPECT_EQ(pc.Attr(9, 11), 0x17);
   list.SetCurrent(1);
@@ -139,7 +139,7 @@ TEST_F(PickListTest, SeveralColumnsStandSideBySide) {
   EXPECT_EQ(pc.Text(9, 11, 20), "ITEM10ITEM11ITEM12  ");
   EXPECT_EQ(pc.Attrs(6, 16, 2), "70 17");
   EXPECT_EQ(list.ItemAt(18, 7), 5);
-  EXPECT_EQ(list.ItemAt(29, 7), 0);   // the columns' leftover
+  EXPECT_EQ(list.ItemAt(29, 7), 0);  // the columns' leftover
   list.SetCurrent(14);
   list.Redraw();
   EXPECT_EQ(pc.Text(9, 11, 12), "ITEM13ITEM14");
@@ -177,7 +177,7 @@ TEST_F(PickListTest, ProcessEndsOnSelectQuitAndTheProgramsOwnCodes) {
 TEST_F(PickListTest, ClicksMoveTheBarSelectScrollOrGoBackToTheCaller) {
   struct Case {
     int col, row;
-    uint16_t command;   // what Process returns (Esc follows the click)
+    uint16_t command;  // what Process returns (Esc follows the click)
     uint16_t current, first;
   };
   // clang-format off

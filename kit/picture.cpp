@@ -15,7 +15,7 @@ std::string FormatPicture(uint64_t value, std::string_view picture, char thousan
   }
   // Pre: the digits fit; fill the picture from its right end.
   size_t next = digits.size();
-  bool started = true;   // a digit stands to the right of the current position
+  bool started = true;  // a digit stands to the right of the current position
   for (size_t i = out.size(); i-- > 0;) {
     if (out[i] == '#') {
       if (next > 0) {

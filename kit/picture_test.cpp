@@ -32,8 +32,7 @@ TEST(FormatPicture, RightAlignsDigitsAndShowsSeparatorsOnlyBetweenDigits) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatPicture(c.value, c.picture, c.thousands), c.expected)
-        << c.value << " in " << c.picture;
+    EXPECT_EQ(FormatPicture(c.value, c.picture, c.thousands), c.expected) << c.value << " in " << c.picture;
   }
 }
 

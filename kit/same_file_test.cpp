@@ -14,8 +14,8 @@ namespace {
 TEST(SameFile, KnowsOneFileThroughOverlappingDrivesAndOtherSpellings) {
   // The default machine: C: the home folder, D: the root above it.
   testkit::TempDir top;
-  testkit::TestPc pc({.drives = {{.letter = 'C', .hostDir = top.Sub("home/user")},
-                                 {.letter = 'D', .hostDir = top.Path()}}});
+  testkit::TestPc pc(
+      {.drives = {{.letter = 'C', .hostDir = top.Sub("home/user")}, {.letter = 'D', .hostDir = top.Path()}}});
   pc.WriteHostFile('C', "a.txt", "same bytes");
   pc.WriteHostFile('C', "b.txt", "same bytes");
   pc.MakeHostDir('C', "sub");
@@ -35,8 +35,8 @@ TEST(SameFile, KnowsOneFileThroughOverlappingDrivesAndOtherSpellings) {
       {"C:\\A.TXT", "C:\\SUB\\TWIN.TXT", true, 0},
       {"C:\\A.TXT", "C:\\B.TXT", false, 0},
       {"C:\\A.TXT", "D:\\HOME\\USER\\B.TXT", false, 0},
-      {"C:\\A.TXT", "C:\\NEW.TXT", false, 0},          // a new destination is no error
-      {"C:\\A.TXT", "C:\\NODIR\\A.TXT", false, 2},     // a directory that is not there
+      {"C:\\A.TXT", "C:\\NEW.TXT", false, 0},       // a new destination is no error
+      {"C:\\A.TXT", "C:\\NODIR\\A.TXT", false, 2},  // a directory that is not there
       {"C:\\A.TXT", "Q:\\A.TXT", false, 2},
       {"C:\\NONE.TXT", "C:\\A.TXT", false, 1},
   };

@@ -9,7 +9,7 @@ namespace kit {
 
 namespace {
 TextWindow gWindow{1, 1, 80, 25};
-bool gWindowSet = false;   // false: the whole screen, whatever its size
+bool gWindowSet = false;  // false: the whole screen, whatever its size
 uint8_t gTextAttr = 0x07;
 
 int CellCount() { return ScreenWidth() * ScreenHeight(); }

@@ -13,8 +13,8 @@
 
 namespace kit {
 
-int ScreenWidth();    // columns of the current text mode
-int ScreenHeight();   // rows of the current text mode
+int ScreenWidth();   // columns of the current text mode
+int ScreenHeight();  // rows of the current text mode
 pc::DisplayClass CurrentDisplay();
 // True for a colour screen; the monochrome display and the black-and-white
 // modes are not.
@@ -30,7 +30,7 @@ void FillAttrs(int row, int col, int count, uint8_t attr);
 // `text` centred in `width` columns from (row, col).
 void WriteCentered(std::string_view text, int row, int col, int width, uint8_t attr);
 
-uint8_t CharAt(int row, int col);   // 0 outside the screen
+uint8_t CharAt(int row, int col);  // 0 outside the screen
 uint8_t AttrAt(int row, int col);
 std::string ReadChars(int row, int col, int count);
 
@@ -39,7 +39,7 @@ std::string ReadChars(int row, int col, int count);
 class SavedArea {
  public:
   SavedArea() = default;
-  ~SavedArea();               // gives the buffer back (without restoring)
+  ~SavedArea();  // gives the buffer back (without restoring)
   SavedArea(const SavedArea&) = delete;
   SavedArea& operator=(const SavedArea&) = delete;
 
@@ -64,7 +64,7 @@ class SavedArea {
 struct TextWindow {
   int x1 = 1, y1 = 1, x2 = 80, y2 = 25;
 };
-void SetWindow(int x1, int y1, int x2, int y2);   // clipped to the screen
+void SetWindow(int x1, int y1, int x2, int y2);  // clipped to the screen
 void FullScreenWindow();
 TextWindow CurrentWindow();
 void SetTextAttr(uint8_t attr);
@@ -78,10 +78,10 @@ enum class CursorShape : uint8_t { Hidden, Underline, Half, Block };
 void SetCursorShape(CursorShape shape);
 CursorShape GetCursorShape();
 void HideCursor();
-void NormalCursor();     // the underline
-void InsertCursor();     // the shape the line editor shows in insert mode
-void OverwriteCursor();  // and in overwrite mode
-void GotoRowCol(int row, int col);   // 1-based, clipped
+void NormalCursor();                // the underline
+void InsertCursor();                // the shape the line editor shows in insert mode
+void OverwriteCursor();             // and in overwrite mode
+void GotoRowCol(int row, int col);  // 1-based, clipped
 int CursorRow();
 int CursorCol();
 

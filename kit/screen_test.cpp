@@ -19,9 +19,9 @@ TEST(ScreenLayer, WritesRunOnIntoTheNextRowAndStopAtTheLastCell) {
   EXPECT_EQ(pc.Text(1, 79, 2), "AB");
   EXPECT_EQ(pc.Text(2, 1, 3), "CD.");
   EXPECT_EQ(pc.Attrs(2, 1, 3), "4E 4E 07");
-  WriteAt("XYZ", 25, 79, 0x1F);   // only two cells are left
+  WriteAt("XYZ", 25, 79, 0x1F);  // only two cells are left
   EXPECT_EQ(pc.Text(25, 79, 2), "XY");
-  WriteAt("Q", 26, 1, 0x1F);      // below the screen: nothing
+  WriteAt("Q", 26, 1, 0x1F);  // below the screen: nothing
   WriteAt("Q", 0, 5, 0x1F);
   WriteAt("Q", 3, 81, 0x1F);
   EXPECT_EQ(pc.Row(3), std::string(80, '.'));
@@ -54,7 +54,7 @@ TEST(ScreenLayer, SavedAreaComesBackCellForCell) {
     area.Restore();
     area.Release();
     EXPECT_EQ(pc.Text(16, 9, 64), before.substr(size_t(15 * 81 + 8), 64));
-    EXPECT_EQ(pc.Attrs(16, 1, 8), "00 00 00 00 00 00 00 00");   // outside: not restored
+    EXPECT_EQ(pc.Attrs(16, 1, 8), "00 00 00 00 00 00 00 00");  // outside: not restored
     EXPECT_EQ(pc.Attrs(16, 9, 3), "10 10 10");
   }
   EXPECT_EQ(pc::MemAvail(), freeBefore);
@@ -68,7 +68,7 @@ TEST(ScreenLayer, SavingFailsCleanlyWhenTheHeapIsFull) {
   SavedArea area;
   EXPECT_FALSE(area.Save(9, 16, 72, 21));
   EXPECT_FALSE(area.Holding());
-  area.Restore();   // nothing held: nothing written
+  area.Restore();  // nothing held: nothing written
   pc::FreeMem(hog, all);
   EXPECT_TRUE(area.Save(9, 16, 72, 21));
 }
@@ -83,7 +83,7 @@ TEST(ScreenLayer, SavedAreaIsClippedToTheScreen) {
   area.Restore();
   EXPECT_EQ(pc.Text(25, 70, 11), std::string(11, 'x'));
   EXPECT_EQ(pc.Char(25, 69), ' ');
-  EXPECT_FALSE(area.Save(81, 1, 90, 5));   // wholly off the screen
+  EXPECT_FALSE(area.Save(81, 1, 90, 5));  // wholly off the screen
 }
 
 TEST(ScreenLayer, FramesUseTheirLineSetsAndStayOnTheScreen) {
@@ -158,8 +158,7 @@ TEST(ScreenLayer, ColorMonoFollowsTheDisplay) {
 
 TEST(ScreenLayer, CursorShapesAndBlinkSwitch) {
   testkit::TestPc pc;
-  for (CursorShape s : {CursorShape::Hidden, CursorShape::Block, CursorShape::Underline,
-                        CursorShape::Half}) {
+  for (CursorShape s : {CursorShape::Hidden, CursorShape::Block, CursorShape::Underline, CursorShape::Half}) {
     SetCursorShape(s);
     EXPECT_EQ(GetCursorShape(), s) << int(s);
   }

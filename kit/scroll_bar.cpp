@@ -12,8 +12,7 @@ constexpr uint8_t kHorizontalArrows[] = {0x11, 0x10};   // ◄ ►
 // clang-format on
 }  // namespace
 
-ScrollBar::ScrollBar(Side side, int fromStart, int fromEnd, ScrollBarChars chars, uint8_t barAttr,
-                     uint8_t sliderAttr)
+ScrollBar::ScrollBar(Side side, int fromStart, int fromEnd, ScrollBarChars chars, uint8_t barAttr, uint8_t sliderAttr)
     : side_(side == Side::Top ? Side::Bottom : side),
       fromStart_(fromStart < 1 ? 1 : fromStart),
       fromEnd_(fromEnd < 1 ? 1 : fromEnd),
@@ -38,7 +37,7 @@ bool ScrollBar::Span(const CellRect& frame, int& first, int& last) const {
 }
 
 int ScrollBar::SliderCell(int first, int last) const {
-  int track = last - first - 1;   // cells between the arrows
+  int track = last - first - 1;  // cells between the arrows
   if (track < 1) return -1;
   if (maximum_ <= 0) return first + 1;
   return first + 1 + int((long long)value_ * (track - 1) / maximum_);
@@ -53,10 +52,8 @@ void ScrollBar::Draw(const CellRect& frame) const {
   for (int p = first; p <= last; ++p) {
     uint8_t ch = p == first ? arrows[0] : p == last ? arrows[1] : p == slider ? chars_.slider : chars_.track;
     uint8_t attr = p == slider ? sliderAttr_ : barAttr_;
-    if (Vertical())
-      PutCell(p, fixed, ch, attr);
-    else
-      PutCell(fixed, p, ch, attr);
+    if (Vertical()) PutCell(p, fixed, ch, attr);
+    else PutCell(fixed, p, ch, attr);
   }
 }
 

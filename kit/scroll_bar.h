@@ -16,7 +16,7 @@ struct ScrollBarChars {
 };
 // The shapes a pane asks for when it wants a plainer look.
 constexpr ScrollBarChars kDefaultScrollChars = {0xFE, 0xB1};
-constexpr ScrollBarChars kShadedScrollChars = {0xB2, 0xB0};   // ▓ on ░
+constexpr ScrollBarChars kShadedScrollChars = {0xB2, 0xB0};  // ▓ on ░
 
 enum class ScrollPart : uint8_t { None, LessArrow, MoreArrow, TrackBefore, TrackAfter, Slider };
 
@@ -25,8 +25,7 @@ class ScrollBar {
   // `side` is Side::Right (vertical) or Side::Bottom (horizontal); the bar
   // runs from `fromStart` cells after the side's first corner (top or left)
   // to `fromEnd` cells before its last one.
-  ScrollBar(Side side, int fromStart, int fromEnd, ScrollBarChars chars, uint8_t barAttr,
-            uint8_t sliderAttr);
+  ScrollBar(Side side, int fromStart, int fromEnd, ScrollBarChars chars, uint8_t barAttr, uint8_t sliderAttr);
 
   Side side() const { return side_; }
   bool Vertical() const { return side_ == Side::Right || side_ == Side::Left; }

@@ -9,7 +9,7 @@ TEST(TextRoutines, PadCentreAndTrimKeepLongerTextsAsTheyAre) {
   EXPECT_EQ(PadRight("AB", 5), "AB   ");
   EXPECT_EQ(PadRight("ABCDEF", 3), "ABCDEF");
   EXPECT_EQ(PadLeft("42", 5), "   42");
-  EXPECT_EQ(Center("AB", 7), "  AB   ");    // (7 - 2) div 2 in front
+  EXPECT_EQ(Center("AB", 7), "  AB   ");  // (7 - 2) div 2 in front
   EXPECT_EQ(Center("ABC", 6), " ABC  ");
   EXPECT_EQ(Center("TOO LONG", 4), "TOO LONG");
   EXPECT_EQ(Center("", 3), "   ");
@@ -26,9 +26,9 @@ TEST(TextRoutines, PadCentreAndTrimKeepLongerTextsAsTheyAre) {
 TEST(TextRoutines, CapitalsFollowDosForCp437Letters) {
   EXPECT_EQ(UpperCase("abc xyz 123 {}"), "ABC XYZ 123 {}");
   EXPECT_EQ(UpperCase("\x81\x82\x84\x94\xA4"), "\x9A\x90\x8E\x99\xA5");
-  EXPECT_EQ(UpperCase("\xE1"), "\xE1");   // sharp s has no capital
+  EXPECT_EQ(UpperCase("\xE1"), "\xE1");  // sharp s has no capital
   EXPECT_EQ(LowerCase("AbC\x9A\x90\x8E\x99\xA5"), "abc\x81\x82\x84\x94\xA4");
-  EXPECT_EQ(LowerCase("\xE1\x9B"), "\xE1\x9B");   // no pair in CP437
+  EXPECT_EQ(LowerCase("\xE1\x9B"), "\xE1\x9B");  // no pair in CP437
   for (int c = 0; c < 256; ++c) {
     char ch = char(c);
     if (LoCase(ch) != ch) {
@@ -45,11 +45,10 @@ TEST(TextRoutines, ParsesNumbersAndRefusesAnythingElse) {
     bool ok;
     long long value;
   };
-  const Case cases[] = {{"42", true, 42},  {"  250 ", true, 250}, {"+7", true, 7},
-                        {"-3", true, -3},  {"", false, 0},        {"12a", false, 0},
-                        {"1 2", false, 0}, {"99999999999999999999", false, 0},
-                        {"+-3", false, 0}, {"-+3", false, 0},     {"+", false, 0},
-                        {"-", false, 0},   {"++3", false, 0},     {"--3", false, 0}};
+  const Case cases[] = {{"42", true, 42},  {"  250 ", true, 250}, {"+7", true, 7},   {"-3", true, -3},
+                        {"", false, 0},    {"12a", false, 0},     {"1 2", false, 0}, {"99999999999999999999", false, 0},
+                        {"+-3", false, 0}, {"-+3", false, 0},     {"+", false, 0},   {"-", false, 0},
+                        {"++3", false, 0}, {"--3", false, 0}};
   for (const Case& c : cases) {
     long long v = 555;
     EXPECT_EQ(ParseNumber(c.text, v), c.ok) << '"' << c.text << '"';

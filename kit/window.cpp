@@ -56,8 +56,8 @@ bool Window::SetHeaderText(int number, std::string_view text) {
   return true;
 }
 
-ScrollBar& Window::AddScrollBar(Side side, int fromStart, int fromEnd, ScrollBarChars chars,
-                                uint8_t barAttr, uint8_t sliderAttr) {
+ScrollBar& Window::AddScrollBar(Side side, int fromStart, int fromEnd, ScrollBarChars chars, uint8_t barAttr,
+                                uint8_t sliderAttr) {
   auto bar = std::make_unique<ScrollBar>(side, fromStart, fromEnd, chars, barAttr, sliderAttr);
   std::unique_ptr<ScrollBar>& slot = bar->Vertical() ? vBar_ : hBar_;
   slot = std::move(bar);
@@ -123,9 +123,7 @@ bool Window::Reshape(const CellRect& wanted) {
   return to == wanted;
 }
 
-bool Window::MoveTo(int x1, int y1) {
-  return Reshape({x1, y1, x1 + frame_.Width() - 1, y1 + frame_.Height() - 1});
-}
+bool Window::MoveTo(int x1, int y1) { return Reshape({x1, y1, x1 + frame_.Width() - 1, y1 + frame_.Height() - 1}); }
 
 bool Window::Resize(int width, int height) {
   // The top-left corner stays; the size is cut where the limits end.
@@ -140,8 +138,8 @@ void Window::Zoom() {
   unzoomed_ = frame_;
   CellRect area = limits_.Intersect({1, 1, ScreenWidth(), ScreenHeight()});
   zoomed_ = true;
-  Reshape({area.x1, area.y1, area.x1 + std::min(area.Width(), maxW_) - 1,
-           area.y1 + std::min(area.Height(), maxH_) - 1});
+  Reshape(
+      {area.x1, area.y1, area.x1 + std::min(area.Width(), maxW_) - 1, area.y1 + std::min(area.Height(), maxH_) - 1});
 }
 
 void Window::Unzoom() {
@@ -151,10 +149,8 @@ void Window::Unzoom() {
 }
 
 void Window::ToggleZoom() {
-  if (zoomed_)
-    Unzoom();
-  else
-    Zoom();
+  if (zoomed_) Unzoom();
+  else Zoom();
 }
 
 void Window::AdaptToScreen() {
@@ -237,15 +233,12 @@ void Window::DrawHeaders() {
       continue;
     }
     std::string text = CutTo(h.text, size_t(room));
-    bool top = h.place == HeaderPlace::TopLeft || h.place == HeaderPlace::TopCenter ||
-               h.place == HeaderPlace::TopRight;
+    bool top = h.place == HeaderPlace::TopLeft || h.place == HeaderPlace::TopCenter || h.place == HeaderPlace::TopRight;
     int row = top ? f.y1 : f.y2;
     int len = int(text.size());
     int col = f.x1 + 1;
-    if (h.place == HeaderPlace::TopCenter || h.place == HeaderPlace::BottomCenter)
-      col = f.x1 + 1 + (room - len) / 2;
-    else if (h.place == HeaderPlace::TopRight || h.place == HeaderPlace::BottomRight)
-      col = f.x2 - len;
+    if (h.place == HeaderPlace::TopCenter || h.place == HeaderPlace::BottomCenter) col = f.x1 + 1 + (room - len) / 2;
+    else if (h.place == HeaderPlace::TopRight || h.place == HeaderPlace::BottomRight) col = f.x2 - len;
     PutText(row, col, text, h.attr, f.x2 - 1);
   }
 }

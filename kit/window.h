@@ -151,7 +151,7 @@ class Window {
     int dx = 0, dy = 0, width = 0;
   };
 
-  CellRect Covered(const CellRect& frame) const;   // frame plus shadow, on the screen
+  CellRect Covered(const CellRect& frame) const;  // frame plus shadow, on the screen
   CellRect Fit(CellRect r) const;
   bool Reshape(const CellRect& to);
   void DrawHeaders();

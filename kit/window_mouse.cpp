@@ -41,12 +41,8 @@ uint8_t Window::EvaluateMouse() {
   lastHotSpot_ = hotspot::kNone;
   if (Framed() && PlaceOf(col, row) == Place::Frame) lastHotSpot_ = items_.HitTest(frame_, col, row, lastItem_);
   switch (lastHotSpot_) {
-    case hotspot::kMove:
-      FollowDrag(false);
-      break;
-    case hotspot::kResize:
-      FollowDrag(true);
-      break;
+    case hotspot::kMove: FollowDrag(false); break;
+    case hotspot::kResize: FollowDrag(true); break;
     case hotspot::kZoom:
       ToggleZoom();
       WaitForButtonRelease();
@@ -71,10 +67,8 @@ void Window::FollowDrag(bool resize) {
     held = NextDragCell(col, row);
     if (col == lastCol && row == lastRow) continue;
     int dc = col - startCol, dr = row - startRow;
-    if (resize)
-      Resize(start.Width() + dc, start.Height() + dr);
-    else
-      MoveTo(start.x1 + dc, start.y1 + dr);
+    if (resize) Resize(start.Width() + dc, start.Height() + dr);
+    else MoveTo(start.x1 + dc, start.y1 + dr);
   }
   // A window dragged out of its zoom is a window of its own size again.
   if (zoomed_ && !(frame_ == start)) zoomed_ = false;

@@ -12,9 +12,7 @@ struct CellRect {
   constexpr int Width() const { return x2 - x1 + 1; }
   constexpr int Height() const { return y2 - y1 + 1; }
   constexpr bool Empty() const { return x2 < x1 || y2 < y1; }
-  constexpr bool Contains(int col, int row) const {
-    return col >= x1 && col <= x2 && row >= y1 && row <= y2;
-  }
+  constexpr bool Contains(int col, int row) const { return col >= x1 && col <= x2 && row >= y1 && row <= y2; }
   // The rectangle one cell smaller on every side: a frame's inside.
   constexpr CellRect Inner() const { return {x1 + 1, y1 + 1, x2 - 1, y2 - 1}; }
   constexpr CellRect Outer() const { return {x1 - 1, y1 - 1, x2 + 1, y2 + 1}; }

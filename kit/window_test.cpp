@@ -176,7 +176,7 @@ TEST(Window, DraggingTheTopSideMovesItWithinItsLimits) {
 
   pc.Press(5, 15);
   pc.MoveMouse(7, 20);
-  pc.MoveMouse(1, 30);   // above the limits: the window stops at row 3
+  pc.MoveMouse(1, 30);  // above the limits: the window stops at row 3
   pc.Release(1, 30);
   ASSERT_EQ(ReadKeyOrButton(), key::kMouseLeft);
   EXPECT_EQ(w.EvaluateMouse(), hotspot::kMove);

@@ -25,8 +25,8 @@ struct Drawn {
 };
 Drawn gDrawn;
 
-constexpr uint8_t kBigDot = 0xF9;     // ∙
-constexpr uint8_t kSmallDot = 0xFA;   // ·
+constexpr uint8_t kBigDot = 0xF9;    // ∙
+constexpr uint8_t kSmallDot = 0xFA;  // ·
 constexpr int kDotPairs = 30;
 constexpr uint8_t kProductAttr = 0xF0;
 
@@ -39,13 +39,13 @@ constexpr const char* kGlyphs[3][7] = {
 };
 // clang-format on
 constexpr int kPixelCols = 3, kPixelRows = 2;
-constexpr int kGlyphCols = 5 * kPixelCols;   // 15
+constexpr int kGlyphCols = 5 * kPixelCols;  // 15
 constexpr int kGlyphGap = 6;
 constexpr int kGlyphsLeft = 1 + (kLogoCols - (3 * kGlyphCols + 2 * kGlyphGap)) / 2;
-constexpr int kGlyphsTop = 3;                // 0-based logo row of the first pixel row
+constexpr int kGlyphsTop = 3;  // 0-based logo row of the first pixel row
 
 constexpr const char* kWordmark = "K  E  S  T  R  A  V  O  L  I  N";
-constexpr int kWordmarkRow = kGlyphsTop + 7 * kPixelRows + 1;   // clear of the product lines
+constexpr int kWordmarkRow = kGlyphsTop + 7 * kPixelRows + 1;  // clear of the product lines
 
 // The product line names the version, padded to the others' width.
 consteval std::array<char, kProductLineWidth> ProductLine() {
@@ -89,11 +89,11 @@ std::array<std::string, kLogoRows> BuildLogo() {
         int px = c / kPixelCols;
         char& cell = lines[size_t(r)][size_t(left + c)];
         if (c < kGlyphCols && Pixel(g, py, px)) {
-          cell = char(0xDB);   // █
+          cell = char(0xDB);  // █
           continue;
         }
         int sy = (r - 1 - kGlyphsTop) / kPixelRows, sx = (c - 1) / kPixelCols;
-        if (r - 1 >= kGlyphsTop && c >= 1 && Pixel(g, sy, sx)) cell = char(0xB0);   // ░
+        if (r - 1 >= kGlyphsTop && c >= 1 && Pixel(g, sy, sx)) cell = char(0xB0);  // ░
       }
     }
   }
@@ -155,8 +155,7 @@ void DrawBackdrop() {
       if (line[size_t(c)] != ' ') kit::FillCells(row, c + 1, 1, uint8_t(line[size_t(c)]), back);
   }
 
-  for (int k = 0; k < kProductLines; ++k)
-    kit::WriteAt(ProductLine(k), height - kProductLines + k, 41, kProductAttr);
+  for (int k = 0; k < kProductLines; ++k) kit::WriteAt(ProductLine(k), height - kProductLines + k, 41, kProductAttr);
 
   gDrawn.width = width;
   gDrawn.height = height;

@@ -67,10 +67,8 @@ TEST(Backdrop, ScreenRowByRowWithAttributes) {
       }
       EXPECT_EQ(pc.Attr(row, col), 0x1E);
       uint8_t logo = row <= kLogoRows ? uint8_t(LogoLine(row - 1)[size_t(col - 1)]) : ' ';
-      if (logo != ' ')
-        EXPECT_EQ(ch, logo);
-      else
-        EXPECT_TRUE(IsBackground(ch)) << int(ch);
+      if (logo != ' ') EXPECT_EQ(ch, logo);
+      else EXPECT_TRUE(IsBackground(ch)) << int(ch);
       dots += ch == kBigDot || ch == kSmallDot;
     }
   }
@@ -92,10 +90,8 @@ TEST(Backdrop, TallScreenOnCgaDrawsTheLogoFromRowElevenDownToRow25) {
       SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(col));
       uint8_t logo = row >= 11 ? uint8_t(LogoLine(row - 11)[size_t(col - 1)]) : ' ';
       uint8_t ch = pc.Char(row, col);
-      if (logo != ' ')
-        EXPECT_EQ(ch, logo);
-      else
-        EXPECT_TRUE(IsBackground(ch)) << int(ch);
+      if (logo != ' ') EXPECT_EQ(ch, logo);
+      else EXPECT_TRUE(IsBackground(ch)) << int(ch);
     }
   }
 }

@@ -7,12 +7,12 @@
 #include "common/make_dirs.h"
 #include "core/command_registry.h"
 #include "core/main_state.h"
+#include "core/overlaid.h"
 #include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
-#include "core/overlaid.h"
 #include "main/backdrop.h"
 #include "main/pane_mouse.h"
 #include "main/pull_down.h"
@@ -365,16 +365,13 @@ void OnMark(uint8_t) {
   ShowItemInfo();
 }
 
-
 void OnBrowse(uint8_t) { ViewFileOrAsk(); }
 // The tree pane prints its tree: the empty name.
 void OnPrint(uint8_t fromPane) { PrintFile(FromFile(fromPane) ? CurrentFile() : std::string()); }
 void OnLineFeed(uint8_t) { PrinterCommand("LINE"); }
 void OnFormFeed(uint8_t) { PrinterCommand("FORM"); }
 
-void OnSwitchPane(uint8_t fromPane) {
-  SetActivePane(FromFile(fromPane) ? ActivePane::Tree : ActivePane::File);
-}
+void OnSwitchPane(uint8_t fromPane) { SetActivePane(FromFile(fromPane) ? ActivePane::Tree : ActivePane::File); }
 
 // The dialog rebuilds the tree pane when the capacity changes; the tree
 // reads the drive with the new buffer before it shows it.

@@ -31,8 +31,7 @@ constexpr uint16_t kKeyY = 0x1579;
 // for a command that works somewhere: a row marked built without one would
 // do nothing where the README says it works.
 TEST(CommandHandlers, ARowHasAHandlerExactlyWhenItIsBuilt) {
-  for (const CommandInfo& row : Commands())
-    EXPECT_EQ(HasHandler(row.code), row.built != pane::kNone) << row.name;
+  for (const CommandInfo& row : Commands()) EXPECT_EQ(HasHandler(row.code), row.built != pane::kNone) << row.name;
 }
 
 // The capacity dialog is opened from either pane by the key the registry
@@ -78,7 +77,7 @@ TEST_P(CapacityKey, CtrlDOpensTheCapacityDialog) {
     pc_.Type("300");
     pc_.Key(kEnter);
   });
-  if (fromFilePane) steps.push_back([this] { pc_.Key(kEsc); });   // back to the tree
+  if (fromFilePane) steps.push_back([this] { pc_.Key(kEsc); });  // back to the tree
   steps.push_back([this] { pc_.Key(kEsc); });
   steps.push_back([this] { pc_.Key(kKeyY); });
   Script(std::move(steps));

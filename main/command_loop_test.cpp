@@ -93,7 +93,7 @@ TEST_F(Loop, EscInTheFilePaneGoesBackAndEscInTheTreeAsksBeforeLeaving) {
     EXPECT_EQ(seen_[i].pane, want[i].first) << "wait " << i;
     EXPECT_EQ(seen_[i].question, want[i].second) << "wait " << i;
   }
-  EXPECT_FALSE(Main().QuitEscaped);   // the last answer was a plain Y
+  EXPECT_FALSE(Main().QuitEscaped);  // the last answer was a plain Y
   EXPECT_EQ(pc::headless::StarvedWaits(), 0);
   // Left with a cleared screen, blinking back on.
   EXPECT_EQ(pc_.Row(1), std::string(80, ' '));
@@ -160,7 +160,7 @@ TEST_F(Loop, MarkTogglesFilesOnlyAndStepsDownExceptOnTheLast) {
 TEST_F(Loop, MarkAllMarksEveryFileButNoDirectoryAndThenUnmarksAll) {
   FilePaneList& file = *FilePane();
   file.SetMarked(FileItem("B.TXT"), true);
-  DispatchFileCommand(c::kMarkAll);   // something marked: everything unmarked
+  DispatchFileCommand(c::kMarkAll);  // something marked: everything unmarked
   EXPECT_EQ(file.MarkedCount(), 0);
   DispatchFileCommand(c::kMarkAll);
   for (uint16_t i = 1; i <= file.ItemCount(); ++i) {
@@ -270,9 +270,9 @@ TEST_F(Loop, AZoomByMouseKeepsThePanesOwnPlaceForTheStore) {
 
 TEST_F(Loop, SwitchingMovesTheFocusBothWays) {
   const std::pair<ActivePane, uint16_t> cases[] = {{ActivePane::Tree, c::kSwitchPane},
-                                                    {ActivePane::Tree, c::kSwitchPaneBack},
-                                                    {ActivePane::File, c::kSwitchPane},
-                                                    {ActivePane::File, c::kSwitchPaneBack}};
+                                                   {ActivePane::Tree, c::kSwitchPaneBack},
+                                                   {ActivePane::File, c::kSwitchPane},
+                                                   {ActivePane::File, c::kSwitchPaneBack}};
   for (auto [from, code] : cases) {
     SetActivePane(from);
     from == ActivePane::Tree ? DispatchTreeCommand(code) : DispatchFileCommand(code);
@@ -398,7 +398,7 @@ TEST_F(Loop, FileOperationKeysReachTheMarkedOrTheSingleFormAndTheirPanesAreReadA
     bool marked;
     uint16_t code;
     const char* call;
-    bool treeReRead;   // at once: a directory made meanwhile shows in it
+    bool treeReRead;  // at once: a directory made meanwhile shows in it
   };
   // clang-format off
   const Case cases[] = {
@@ -472,7 +472,7 @@ TEST_F(Loop, AFilePaneListingARenamedOrDeletedDirectoryMovesToItsParent) {
 TEST_F(Loop, ANewDriveIsReadWhenTheTreeIsNextActive) {
   pc_.MakeHostDir('D', "data");
   OverlaidEntries entries{};
-  entries.ChooseDrive = &Calls::Drive;   // answers D
+  entries.ChooseDrive = &Calls::Drive;  // answers D
   UseOverlaidEntries(&entries);
   std::string bottom, firstLine;
   Script({[&] {
@@ -604,18 +604,18 @@ TEST_F(Loop, DraggingTheFilePaneKeepsItsNewPlaceForTheStore) {
             pc_.MoveMouse(3, 40);
             pc_.Release(3, 40);
           },
-          [this] { pc_.Click(10, 10); },   // into the tree pane
-          [this] { pc_.Click(4, 2); },     // the tree's close item
+          [this] { pc_.Click(10, 10); },  // into the tree pane
+          [this] { pc_.Click(4, 2); },    // the tree's close item
           Key(kKeyY)});
   EXPECT_EQ(CommandLoop(), 0);
   ASSERT_EQ(seen_.size(), 5u);
   EXPECT_EQ(seen_[1].pane, ActivePane::File);
-  EXPECT_EQ(seen_[2].pane, ActivePane::File);   // after the drag
-  EXPECT_EQ(seen_[3].pane, ActivePane::Tree);   // the click into the tree
-  EXPECT_TRUE(seen_[4].question);               // "-" asks to quit
+  EXPECT_EQ(seen_[2].pane, ActivePane::File);  // after the drag
+  EXPECT_EQ(seen_[3].pane, ActivePane::Tree);  // the click into the tree
+  EXPECT_TRUE(seen_[4].question);              // "-" asks to quit
   const WindowRect& r = Config().FileWindow;
   EXPECT_EQ((kit::CellRect{r.x1, r.y1, r.x2, r.y2}), (kit::CellRect{24, 3, 69, 21}));
-  EXPECT_EQ(Main().PaneRect[0], 2);   // the tree's frame was the last clicked
+  EXPECT_EQ(Main().PaneRect[0], 2);  // the tree's frame was the last clicked
   EXPECT_EQ(Main().PaneRect[3], 22);
 }
 

@@ -159,7 +159,7 @@ TEST_F(PanesFollow, ADeletedTreeDirectoryLeavesTheBarOnItsParentAndTheFilePaneTh
   struct Case {
     const char* remove;
     const char* dir;
-    const char* listed;   // before
+    const char* listed;  // before
     const char* parent;
     const char* gone;
     const char* listedAfter;

@@ -67,7 +67,8 @@ TEST(ProgramFile, TheDistributedProgramsAreStrippedWithTheirDebugInformationBesi
   // Every program file of the distribution folder, whatever comes to it.
   std::vector<std::string> programs;
   for (const auto& entry : std::filesystem::directory_iterator(KVN_DIST_DIR))
-    if (ReadFile(entry.path().string()).compare(0, 4, ELFMAG) == 0) programs.push_back(entry.path().filename().string());
+    if (ReadFile(entry.path().string()).compare(0, 4, ELFMAG) == 0)
+      programs.push_back(entry.path().filename().string());
   for (const char* expected : {"KVN.EXE", "KVN.OVR", "COMMAND.COM"})
     EXPECT_NE(std::find(programs.begin(), programs.end(), expected), programs.end()) << expected;
   for (const std::string& program : programs) {

@@ -20,8 +20,8 @@
 namespace kvn {
 
 namespace {
-constexpr uint8_t kMoveShape = 0x12;     // ↕ while a window is dragged
-constexpr uint8_t kResizeShape = 0x1D;   // ↔ while it is resized
+constexpr uint8_t kMoveShape = 0x12;    // ↕ while a window is dragged
+constexpr uint8_t kResizeShape = 0x1D;  // ↔ while it is resized
 
 void FitBottom(WindowRect& rect, int limit, int to) {
   if (rect.y2 > limit) rect.y2 = uint8_t(to);
@@ -54,22 +54,28 @@ void SetUpMouse() {
 
 void AttachHelpHook() {
   kit::CommandTable::HelpHandler handler = [] { HelpHook(); };
-  for (kit::TableKind kind : {kit::TableKind::PickList, kit::TableKind::Menu, kit::TableKind::Editor,
-                              kit::TableKind::Browser})
+  for (kit::TableKind kind :
+       {kit::TableKind::PickList, kit::TableKind::Menu, kit::TableKind::Editor, kit::TableKind::Browser})
     kit::Commands(kind).SetHelpHandler(handler);
 }
 
 void ApplyKeyMode() {
   const bool altMode = Config().KeyMode == 0;
   if (FilePane()) FilePane()->SetSearch(altMode);
-  Config().KeyModeLabel.Set(altMode ? "\xDD" "ALT" "\xDE" " " : "\xDD" "KEY" "\xDE" " ");
+  Config().KeyModeLabel.Set(altMode ? "\xDD"
+                                      "ALT"
+                                      "\xDE"
+                                      " "
+                                    : "\xDD"
+                                      "KEY"
+                                      "\xDE"
+                                      " ");
 }
 
 void PrepareMainScreen() {
   ConfigBlock& config = Config();
   kit::SetTextAttr(0x07);
-  if (config.TallScreen == 1 && int(kit::CurrentDisplay()) >= int(pc::DisplayClass::Ega))
-    kit::SelectFont8x8(true);
+  if (config.TallScreen == 1 && int(kit::CurrentDisplay()) >= int(pc::DisplayClass::Ega)) kit::SelectFont8x8(true);
   FitWindowsToScreen();
   Main().UpperCaseNames = (pc::ShiftFlags() & pc::shift::kCapsLock) != 0;
   SetUpMouse();

@@ -62,7 +62,7 @@ class StartupScreen : public ::testing::Test {
         return true;
       }
       if (waits > 4) return false;
-      pc_.Key(0x1579);   // y
+      pc_.Key(0x1579);  // y
       return true;
     });
     return RunMainScreen();
@@ -77,7 +77,7 @@ class StartupScreen : public ::testing::Test {
 
   testkit::TestPc pc_;
   std::vector<std::string> rows_, attrs_;
-  uint32_t memAvail_ = 0;   // the heap's free bytes as the first screen was drawn
+  uint32_t memAvail_ = 0;  // the heap's free bytes as the first screen was drawn
 };
 
 std::string StartupScreen::KeptText(int row, int col, int length) const {
@@ -97,8 +97,8 @@ std::string StartupScreen::KeptText(int row, int col, int length) const {
 class StartupScreenOfAKnownDrive : public StartupScreen {
  protected:
   StartupScreenOfAKnownDrive()
-      : StartupScreen({.drives = {{.letter = 'C', .freeBytes = 12'345'678, .sizeBytes = 98'765'432}},
-                       .terminalRows = 25}) {}
+      : StartupScreen(
+            {.drives = {{.letter = 'C', .freeBytes = 12'345'678, .sizeBytes = 98'765'432}}, .terminalRows = 25}) {}
 
   // The kept attributes of a row, one letter a cell; '?' for an attribute
   // the table does not name.
@@ -266,7 +266,7 @@ TEST_F(StartupScreen, WindowsAreFittedToTheScreenRows) {
     EXPECT_EQ(Config().TreeWindow.y2, c.treeAfter) << int(c.treeBottom);
     EXPECT_EQ(Config().HelpWindow.y2, c.helpAfter) << int(c.helpBottom);
   }
-  EXPECT_EQ(Config().FileWindow.y1, 4);   // tops and columns stay
+  EXPECT_EQ(Config().FileWindow.y1, 4);  // tops and columns stay
   EXPECT_EQ(Config().FileWindow.x1, 34);
 }
 
@@ -275,7 +275,14 @@ TEST_F(StartupScreen, KeyModeGivesTheLabelAndTheFilePaneSearch) {
   for (uint8_t mode : {0, 1, 7}) {
     Config().KeyMode = mode;
     ApplyKeyMode();
-    EXPECT_EQ(Config().KeyModeLabel.Get(), mode == 0 ? "\xDD" "ALT" "\xDE" " " : "\xDD" "KEY" "\xDE" " ");
+    EXPECT_EQ(Config().KeyModeLabel.Get(), mode == 0 ? "\xDD"
+                                                       "ALT"
+                                                       "\xDE"
+                                                       " "
+                                                     : "\xDD"
+                                                       "KEY"
+                                                       "\xDE"
+                                                       " ");
     EXPECT_EQ(FilePane()->SearchOn(), mode == 0) << int(mode);
   }
 }
@@ -283,7 +290,7 @@ TEST_F(StartupScreen, KeyModeGivesTheLabelAndTheFilePaneSearch) {
 TEST_F(StartupScreen, MouseGetsThePointerOfPair30AndTheShapesOfEachTable) {
   Config().MouseCursorChar = 0x04;
   SetUpMouse();
-  const uint16_t attr = Config().Colors[kMousePair].color;   // a colour screen
+  const uint16_t attr = Config().Colors[kMousePair].color;  // a colour screen
   for (kit::TableKind kind : {kit::TableKind::PickList, kit::TableKind::Help, kit::TableKind::Menu}) {
     const kit::CommandTable& t = kit::Commands(kind);
     EXPECT_TRUE(t.MouseEnabled());
@@ -309,8 +316,8 @@ TEST_F(StartupScreen, ThePointerShowsAfterStartUpAndFollowsTheMouse) {
 
 TEST_F(StartupScreen, F1IsTakenByTheHelpHandlerInEveryTableThatHasOne) {
   AttachHelpHook();
-  for (kit::TableKind kind : {kit::TableKind::PickList, kit::TableKind::Menu, kit::TableKind::Editor,
-                              kit::TableKind::Browser})
+  for (kit::TableKind kind :
+       {kit::TableKind::PickList, kit::TableKind::Menu, kit::TableKind::Editor, kit::TableKind::Browser})
     EXPECT_TRUE(kit::Commands(kind).HasHelpHandler()) << int(kind);
 }
 
@@ -368,7 +375,7 @@ TEST(StartupScreenRows, TallScreenTakesTheFontOnlyWhereTheDisplayHasIt) {
     EXPECT_EQ(Config().FileWindow.y2, 22);
     if (c.rows > 25) {
       // Below the panes the logo's lower lines show from row 23 on.
-      const int row = 11 + 12;   // logo line 13, under the panes
+      const int row = 11 + 12;  // logo line 13, under the panes
       for (int col = 1; col <= 80; ++col) {
         uint8_t logo = uint8_t(LogoLine(12)[size_t(col - 1)]);
         if (logo != ' ') {

@@ -6,22 +6,22 @@
 #include "kit/dos_services.h"
 #include "kit/input.h"
 #include "kit/strings.h"
+#include "pc/boot/boot.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "pc/boot/boot.h"
 #include "settings/config_block.h"
 #include "settings/store_config.h"
 
 namespace kvn {
 namespace {
 
-constexpr uint16_t kLowestDos = 0x031E;   // 3.30
+constexpr uint16_t kLowestDos = 0x031E;  // 3.30
 
 }  // namespace
 
 uint16_t DosVersionWord() {
-  uint16_t version = pc::DosVersion();   // AL major, AH minor
+  uint16_t version = pc::DosVersion();  // AL major, AH minor
   return uint16_t((version & 0xFF) << 8 | version >> 8);
 }
 
@@ -50,7 +50,7 @@ void CompleteArchiverSettings() {
     std::string full;
     if (kit::FindOnPath(a.program, full)) a.field.Set(full);
   }
-  pc::DosError();   // a search that found nothing leaves no error behind
+  pc::DosError();  // a search that found nothing leaves no error behind
 }
 
 void CompleteArchiverSettingsLater() {

@@ -58,7 +58,7 @@ TEST_F(StartupSteps, FillsOnlyEmptyArchiverFieldsFromPath) {
   std::ofstream(drive / "arc" / "lharc.exe") << "x";
   std::string hostPath = (drive / "none").string() + ":" + (drive / "tools").string() + ":" + (drive / "arc").string();
   testkit::TestPc pc({.drives = {{.letter = 'C', .hostDir = drive.string()}}, .environment = {"PATH=" + hostPath}});
-  Config().LharcProgram.Set("C:\\OLD\\LHARC.EXE");   // kept even though it is gone
+  Config().LharcProgram.Set("C:\\OLD\\LHARC.EXE");  // kept even though it is gone
   CompleteArchiverSettings();
   EXPECT_EQ(Config().UnzipProgram.Get(), "C:\\TOOLS\\PKUNZIP.EXE");
   EXPECT_EQ(Config().ZipProgram.Get(), "");

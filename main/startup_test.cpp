@@ -59,7 +59,8 @@ class ProgramRun {
     std::string image = s.str();
     ConfigBlock block{};
     size_t at = image.find(std::string("\x08") + "KESTRAVO");
-    if (at != std::string::npos && at + sizeof block <= image.size()) std::memcpy(&block, image.data() + at, sizeof block);
+    if (at != std::string::npos && at + sizeof block <= image.size())
+      std::memcpy(&block, image.data() + at, sizeof block);
     return block;
   }
 
@@ -86,7 +87,7 @@ void LeaveWithoutAsking(ConfigBlock& c) { c.SkipExitPrompt = 1; }
 TEST(StartUp, OpensItsOverlayFileOrEndsWithItsMessageAndCode1) {
   struct Case {
     const char* name;
-    int overlay;   // 0 none, 1 the build's own, 2 a damaged file
+    int overlay;  // 0 none, 1 the build's own, 2 a damaged file
     const char* vars;
     int rc;
     const char* output;

@@ -57,7 +57,7 @@ TEST_F(ViewEditPrint, CommandsCallTheirRoutinesWithTheEntryUnderTheBar) {
   struct Case {
     bool filePane;
     uint16_t code;
-    const char* editor;   // EditorProgram
+    const char* editor;  // EditorProgram
     std::vector<std::string> calls;
     bool fileReRead;
   };

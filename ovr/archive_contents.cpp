@@ -13,11 +13,11 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "ovr/view_file.h"
-#include "programs/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
+#include "programs/archivers/dos_io.h"
 #include "settings/config_block.h"
 
 namespace kvn::ovr {
@@ -229,7 +229,8 @@ std::string ColumnsLine() {
 std::string MemberLine(const ArchiveMember& m) {
   pc::DosStamp s(m.stamp);
   char when[32];
-  std::snprintf(when, sizeof when, "%02u-%02u-%02u %02u:%02u", s.month(), s.day(), s.year() % 100, s.hour(), s.minute());
+  std::snprintf(when, sizeof when, "%02u-%02u-%02u %02u:%02u", s.month(), s.day(), s.year() % 100, s.hour(),
+                s.minute());
   std::string name = Printable(m.name);
   if (name.size() > size_t(kNameWidth)) name = "..." + name.substr(name.size() - (kNameWidth - 3));
   char ratio[8];

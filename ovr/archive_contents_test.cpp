@@ -14,9 +14,9 @@
 
 #include "kit/command_table.h"
 #include "kit/keys.h"
-#include "programs/archivers/programs.h"
 #include "pc/console/headless.h"
 #include "pc/dos/paths.h"
+#include "programs/archivers/programs.h"
 #include "tests/kit/test_pc.h"
 
 namespace kvn::ovr {
@@ -252,15 +252,18 @@ TEST(ArchiveContentsMany, EveryMemberOfAHundredThousandCanBeReached) {
 }
 
 TEST(ArchiveContentsLines, ControlBytesAndLongNamesStayInTheirColumn) {
-  pc::archivers::ArchiveMember m{.name = std::string("\x1b[2J\x07name.txt"), .size = 4294967295u, .packed = 1000,
-                                 .method = "Deflated", .stamp = 0x1C6B6000};
+  pc::archivers::ArchiveMember m{.name = std::string("\x1b[2J\x07name.txt"),
+                                 .size = 4294967295u,
+                                 .packed = 1000,
+                                 .method = "Deflated",
+                                 .stamp = 0x1C6B6000};
   std::string line = MemberLine(m);
   EXPECT_EQ(line.find('\x1b'), std::string::npos);
   EXPECT_NE(line.find("?[2J?name.txt"), std::string::npos) << line;
   EXPECT_NE(line.find("4,294,967,295"), std::string::npos) << line;
   EXPECT_NE(line.find("  99%"), std::string::npos) << line;
   m.name = "a/very/long/path/to/some/member/name.txt";
-  EXPECT_EQ(MemberLine(m).find("...") , 1u);
+  EXPECT_EQ(MemberLine(m).find("..."), 1u);
   EXPECT_EQ(MemberLine(m).substr(0, 21).size(), 21u);
   EXPECT_LE(ColumnsLine().size(), 76u);
   EXPECT_LE(MemberLine(m).size(), 76u);

@@ -12,7 +12,7 @@
 namespace kvn::ovr {
 
 namespace {
-constexpr int kItemWidth = 4;   // " C: "
+constexpr int kItemWidth = 4;  // " C: "
 constexpr int kWindowCols = 12;
 
 class DriveWindow : public kit::PickList {
@@ -23,8 +23,8 @@ class DriveWindow : public kit::PickList {
     const int w = kit::ScreenWidth(), h = kit::ScreenHeight();
     const int rows = std::min<int>(int(letters_.size()), std::max(1, h - 8));
     const int x1 = (w - kWindowCols) / 2 + 1, y1 = std::max(3, (h - rows - 2) / 2 + 1);
-    Init({x1, y1, x1 + kWindowCols - 1, y1 + rows + 1}, Config().Colors,
-         kit::winopt::kFramed | kit::winopt::kSaveUnder, kItemWidth, uint16_t(letters_.size()));
+    Init({x1, y1, x1 + kWindowCols - 1, y1 + rows + 1}, Config().Colors, kit::winopt::kFramed | kit::winopt::kSaveUnder,
+         kItemWidth, uint16_t(letters_.size()));
     AddHeader(" Drive ", kit::HeaderPlace::TopCenter);
     size_t at = letters_.find(char(kit::UpCase(current)));
     SetCurrent(uint16_t(at == std::string::npos ? 1 : at + 1));

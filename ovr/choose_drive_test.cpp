@@ -65,15 +65,13 @@ TEST_F(ChooseDrive, TakesTheDriveUnderTheBarOrKeepsTheOldOne) {
     testkit::TestPc pc(ThreeDrives());
     const std::string before = pc.Screen();
     for (uint16_t k : c.keys) {
-      if (k == kit::key::kMouseRight)
-        pc.Click(1, 1, 2);
-      else
-        pc.Key(k);
+      if (k == kit::key::kMouseRight) pc.Click(1, 1, 2);
+      else pc.Key(k);
     }
     char drive = c.start;
     ovr::ChooseDrive(drive);
     EXPECT_EQ(drive, c.chosen);
-    EXPECT_EQ(pc.Screen(), before);   // the window gives the screen back
+    EXPECT_EQ(pc.Screen(), before);  // the window gives the screen back
     EXPECT_EQ(pc::headless::StarvedWaits(), 0);
   }
 }
@@ -87,8 +85,8 @@ TEST_F(ChooseDrive, AClickOnADriveTakesItAndAClickBesideTheWindowKeepsTheOld) {
       if (at != std::string::npos) eRow = r, eCol = int(at) + 2;
     }
     if (!eRow) return false;
-    pc.Click(eRow, eCol);   // moves the bar there
-    pc.Click(eRow, eCol);   // and takes it
+    pc.Click(eRow, eCol);  // moves the bar there
+    pc.Click(eRow, eCol);  // and takes it
     return true;
   });
   char drive = 'C';

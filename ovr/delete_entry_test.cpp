@@ -58,10 +58,8 @@ TEST(DeleteEntry, DeletesAFileOrAnEmptyDirectoryOnlyAfterYes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dos) + " answer " + std::to_string(c.answer));
     testkit::TestPc pc;
-    if (c.directory)
-      pc.MakeHostDir('C', c.host);
-    else
-      pc.WriteHostFile('C', c.host, "data");
+    if (c.directory) pc.MakeHostDir('C', c.host);
+    else pc.WriteHostFile('C', c.host, "data");
     Watch watch(pc, {c.answer});
     EXPECT_EQ(DeleteEntry(c.directory ? kTreePaneArg : kFilePaneArg, c.dos), c.gone);
     EXPECT_EQ(fs::exists(pc.HostPath('C', c.host)), !c.gone);
@@ -101,7 +99,8 @@ TEST(DeleteEntry, LeavesRootsAndEmptyNamesAloneWithoutAQuestion) {
   testkit::TestPc pc;
   pc.MakeHostDir('C', "tmp");
   Watch watch(pc, {});
-  for (const char* name : {"C:\\", "", "D:", "C:\\TMP\\..", "C:\\TMP\\."}) EXPECT_FALSE(DeleteEntry(kTreePaneArg, name)) << name;
+  for (const char* name : {"C:\\", "", "D:", "C:\\TMP\\..", "C:\\TMP\\."})
+    EXPECT_FALSE(DeleteEntry(kTreePaneArg, name)) << name;
   EXPECT_TRUE(watch.question.empty());
 }
 

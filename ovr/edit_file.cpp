@@ -33,7 +33,8 @@ void EditFile(std::string_view name) {
     EntryFailure(" UNABLE TO EDIT " + kit::FilePart(name) + ": " + DosErrorText(err) + " ! ");
     return;
   }
-  if (!editor.Run(FullScreenColors())) EntryFailure(" UNABLE TO EDIT " + kit::FilePart(name) + ": NOT ENOUGH MEMORY ! ");
+  if (!editor.Run(FullScreenColors()))
+    EntryFailure(" UNABLE TO EDIT " + kit::FilePart(name) + ": NOT ENOUGH MEMORY ! ");
 }
 
 }  // namespace kvn::ovr

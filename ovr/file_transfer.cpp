@@ -398,9 +398,9 @@ Ready Prepare(const Names& names, bool ask, Prepared& prepared) {
   if (ask) {
     const std::string fromLine = common::FileInfoLine(source, false);
     kit::WriteAt(WithHostName(fromLine, kit::FilePart(source), names.sourceHost), h - 1, 1, kSourceLineAttr);
-    const std::string toLine =
-        names.host ? common::FileInfoLineOf(to.shortName, to.attr, to.size, to.time, false) + " * "
-                   : common::FileInfoLine(dest, false) + " * ";
+    const std::string toLine = names.host
+                                   ? common::FileInfoLineOf(to.shortName, to.attr, to.size, to.time, false) + " * "
+                                   : common::FileInfoLine(dest, false) + " * ";
     kit::WriteAt(names.host ? WithHostName(toLine, to.shortName, kit::HostFilePart(dest)) : toLine, h, 1,
                  kDestLineAttr);
     bool yes = Ask(" * Overwrite file ? ");
@@ -655,19 +655,18 @@ uint16_t RenameForMove(const Names& names, bool replacing, const pc::HostFileId&
   const bool sameDrive = DriveOf(names.source) == DriveOf(names.dest);
   if (!names.host) {
     // No new data: nothing to sync before the switch.
-    return replacing ? pc::ReplaceFile(names.source, names.dest,
-                                       {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never, .sourceNotRemoved = stays})
-                     : pc::RenameFile(names.source, names.dest);
+    return replacing
+               ? pc::ReplaceFile(names.source, names.dest,
+                                 {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never, .sourceNotRemoved = stays})
+               : pc::RenameFile(names.source, names.dest);
   }
   if (replacing) {
     // Over a file of another drive only by a copy: one rename replaces only
     // within a drive.
     if (!sameDrive) return pc::kNotSameDevice;
-    return pc::ReplaceFile(names.source, names.dest,
-                           {.agreed = agreed,
-                            .sync = pc::ReplaceHow::Sync::Never,
-                            .exactTarget = true,
-                            .sourceNotRemoved = stays});
+    return pc::ReplaceFile(
+        names.source, names.dest,
+        {.agreed = agreed, .sync = pc::ReplaceHow::Sync::Never, .exactTarget = true, .sourceNotRemoved = stays});
   }
   return sameDrive ? pc::LongRenameFile(names.source, names.dest) : pc::MoveAcrossDrives(names.source, names.dest);
 }
@@ -688,9 +687,8 @@ bool MovedInOneRename(std::string_view source, std::string_view dest, bool& move
   if (to.found || to.error != pc::kFileNotFound) return false;
   ShowCopying("Moving: ", names);
   const uint16_t pending = pc::PeekDosError();
-  const uint16_t err =
-      pc::ReplaceFile(names.source, names.dest,
-                      {.agreed = pc::kNoHostFile, .sync = pc::ReplaceHow::Sync::Never, .exactTarget = true});
+  const uint16_t err = pc::ReplaceFile(
+      names.source, names.dest, {.agreed = pc::kNoHostFile, .sync = pc::ReplaceHow::Sync::Never, .exactTarget = true});
   pc::SetDosError(pending);
   common::BlankBottomRows();
   if (err == pc::kDosOk) {
@@ -751,8 +749,7 @@ bool Move(std::string_view source, std::string_view dest, bool ask) {
   }
   ShowCopying("Moving: ", names);
   if (batchDepth > 0) {
-    Deferred d{
-        .names = names, .move = true, .sourceAttr = from.attr, .clearedReadOnly = cleared, .agreed = agreed};
+    Deferred d{.names = names, .move = true, .sourceAttr = from.attr, .clearedReadOnly = cleared, .agreed = agreed};
     if (!CopyOne(names, {}, agreed, true, &d.copy)) {
       GiveBackReadOnly(names, names.dest, cleared, agreed);
       return false;

@@ -567,14 +567,17 @@ TEST(TransferBatch, AFolderAnotherProgramChangesMeanwhileLosesNothing) {
     const char* b;              // B.TXT there afterwards
   };
   const Case cases[] = {
-      {"a file put under the next name", [](testkit::TestPc& pc) { pc.WriteHostFile('C', "OUT/B.TXT", "theirs"); },
-       {"A.TXT", "B.TXT", "C.TXT"}, "theirs"},
+      {"a file put under the next name",
+       [](testkit::TestPc& pc) { pc.WriteHostFile('C', "OUT/B.TXT", "theirs"); },
+       {"A.TXT", "B.TXT", "C.TXT"},
+       "theirs"},
       {"the folder renamed away and made again",
        [](testkit::TestPc& pc) {
          ASSERT_EQ(rename(pc.HostPath('C', "OUT").c_str(), pc.HostPath('C', "KEPT").c_str()), 0);
          pc.MakeHostDir('C', "OUT");
        },
-       {"B.TXT", "C.TXT"}, nullptr},
+       {"B.TXT", "C.TXT"},
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,8 +2,8 @@
 // services: the host's names kept byte for byte, the file of exactly the
 // destination's name the only one asked about or replaced, a move one
 // rename, and nothing done to a file the pane's name no longer stands for.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,9 +82,9 @@ std::map<std::string, std::string> Listed(const std::string& dosDir) {
 // The names of the bug report, and names no 8.3 view shows: a control
 // character, bytes that are no UTF-8, two names that differ only in case,
 // a dot file, and UTF-8 the screen can show.
-const std::vector<std::string> kHostNames = {"My Long Name.txt", "CamelCase.md",     "B.TXT",     "Notes From Meeting.txt",
-                                             "ctl\x01name.txt",  "bad\xff\xfe.txt",  "Same.txt",  "same.txt",
-                                             ".hidden rc",       "caf\xc3\xa9.txt",  "a:colon.txt"};
+const std::vector<std::string> kHostNames = {
+    "My Long Name.txt", "CamelCase.md", "B.TXT",      "Notes From Meeting.txt", "ctl\x01name.txt", "bad\xff\xfe.txt",
+    "Same.txt",         "same.txt",     ".hidden rc", "caf\xc3\xa9.txt",        "a:colon.txt"};
 
 struct Folder {
   testkit::TempDir other;
@@ -187,10 +187,10 @@ TEST(HostNames, OfTwoNamesThatDifferInCaseAloneTheSecondIsRefusedUntilListedAgai
 TEST(HostNames, OnlyTheFileOfExactlyTheDestinationsNameIsAskedAboutOrReplaced) {
   struct Case {
     const char* what;
-    bool exactThere;      // OUT/B.TXT stands there besides OUT/b.txt
-    bool sameAsSource;    // ... with the source's size and time
+    bool exactThere;    // OUT/B.TXT stands there besides OUT/b.txt
+    bool sameAsSource;  // ... with the source's size and time
     std::vector<uint16_t> keys;
-    const char* after;    // OUT/B.TXT afterwards ("" for none)
+    const char* after;  // OUT/B.TXT afterwards ("" for none)
   };
   const Case cases[] = {
       {"only b.txt: a new B.TXT, no question", false, false, {}, "contents of B.TXT"},

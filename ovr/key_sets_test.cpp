@@ -39,8 +39,7 @@ TEST_F(KeySets, BothSetsGiveTheNamedFunctionKeys) {
     kit::ResetCommandTables();
     plain ? BindPlainKeys() : BindAltKeys();
     for (const Case& k : cases)
-      EXPECT_EQ(PickList().Lookup(k.key), k.command)
-          << (plain ? "KEY" : "ALT") << " set, key " << std::hex << k.key;
+      EXPECT_EQ(PickList().Lookup(k.key), k.command) << (plain ? "KEY" : "ALT") << " set, key " << std::hex << k.key;
   }
 }
 
@@ -62,11 +61,10 @@ TEST_F(KeySets, KeySetBindsPlainLettersInEitherCaseAndAltSetAltLetters) {
 
 // In ALT mode every typed character must reach the file pane's search.
 TEST_F(KeySets, AltSetLeavesEveryPrintableCharacterFree) {
-  BindPlainKeys();   // switching from KEY mode must take its letters away too
+  BindPlainKeys();  // switching from KEY mode must take its letters away too
   BindAltKeys();
   for (int ch = 0x20; ch < 0x7F; ++ch)
-    EXPECT_EQ(PickList().Lookup(testkit::KeyFor(char(ch))), kit::cmd::kNone)
-        << "character '" << char(ch) << "'";
+    EXPECT_EQ(PickList().Lookup(testkit::KeyFor(char(ch))), kit::cmd::kNone) << "character '" << char(ch) << "'";
 }
 
 // Each set installs exactly its keys of the registry, whichever set was
@@ -79,7 +77,7 @@ TEST_F(KeySets, EachSetBindsTheRegistryKeysAndNoneOfTheOtherSet) {
     altSet ? BindAltKeys() : BindPlainKeys();
     const char* set = altSet ? "ALT" : "KEY";
     for (const CommandInfo& row : Commands()) {
-      if (row.code == kit::cmd::kHelp) continue;   // F1 goes to the help handler
+      if (row.code == kit::cmd::kHelp) continue;  // F1 goes to the help handler
       const KeyList& own = altSet ? row.altKeys : row.plainKeys;
       const KeyList& other = altSet ? row.plainKeys : row.altKeys;
       for (uint16_t key : own) {

@@ -29,7 +29,7 @@ TEST_F(MenuModule, GivesEveryChoiceAnItemWithALabel) {
   kit::Menu menu;
   ASSERT_EQ(BuildMenu(menu, Config().Colors, pane::kFile), 0);
   const int dispatched[] = {1,  2,  3,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 19, 21, 22, 26, 28, 29,
-                         30, 31, 32, 33, 34, 36, 37, 38, 40, 41, 42, 43, 47, 48, 49, 50, 51, 52, 57};
+                            30, 31, 32, 33, 34, 36, 37, 38, 40, 41, 42, 43, 47, 48, 49, 50, 51, 52, 57};
   for (int choice : dispatched) {
     const kit::MenuItem* item = menu.FindChoice(uint16_t(choice));
     ASSERT_NE(item, nullptr) << choice;

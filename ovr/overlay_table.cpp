@@ -27,6 +27,6 @@ const OverlaidEntries kOverlaidEntries = {
 
 }  // namespace kvn::ovr
 
-extern "C" __attribute__((visibility("default"))) const OverlayTable kvn_overlay_table{
-    sizeof(OverlayTable), pc::kOverlayAbiVersion, KVN_BUILD_ID, &kvn::ovr::kOverlaidEntries,
-    sizeof(kvn::OverlaidEntries)};
+extern "C" __attribute__((visibility("default")))
+const OverlayTable kvn_overlay_table{sizeof(OverlayTable), pc::kOverlayAbiVersion, KVN_BUILD_ID,
+                                     &kvn::ovr::kOverlaidEntries, sizeof(kvn::OverlaidEntries)};

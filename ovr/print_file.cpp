@@ -80,7 +80,8 @@ void PrintTree() {
     std::string line = kit::TrimRight(tree.TreeLine(i, kLineWhole, flag));
     // The pane may draw its tree without the totals column; the print has it.
     if (!(tree.TreeOptions() & kTreeTotals))
-      line = kit::PadRight(line, size_t(tree.TextWidth()) + 1) + kit::PadLeft(kit::NumberText(tree.Entry(i).sizeTotal), 12);
+      line = kit::PadRight(line, size_t(tree.TextWidth()) + 1) +
+             kit::PadLeft(kit::NumberText(tree.Entry(i).sizeTotal), 12);
     total += tree.Entry(i).sizeTotal;
     ok = job.Write(line + "\r\n");
   }
@@ -131,7 +132,8 @@ void PrintFile(std::string_view name) {
   uint16_t file = 0;
   uint16_t err = pc::OpenFile(name, pc::kOpenRead | pc::kShareDenyWrite, file);
   pc::DosError();
-  if (err != pc::kDosOk) return EntryFailure(" UNABLE TO PRINT " + kit::FilePart(name) + ": " + DosErrorText(err) + " ! ");
+  if (err != pc::kDosOk)
+    return EntryFailure(" UNABLE TO PRINT " + kit::FilePart(name) + ": " + DosErrorText(err) + " ! ");
   PrinterJob job;
   if (!job.Open()) {
     pc::CloseFile(file);

@@ -19,7 +19,7 @@ namespace kvn::ovr {
 
 namespace {
 constexpr uint8_t kErrorAttr = 0x4E;
-constexpr int kNameField = 12;   // 8.3
+constexpr int kNameField = 12;  // 8.3
 
 void BlankBottomRows() {
   int w = kit::ScreenWidth(), h = kit::ScreenHeight();
@@ -119,7 +119,7 @@ bool RenameToHostName(std::string_view name, const std::string& old, const std::
 bool RenameEntry(std::string_view name) {
   if (name.empty()) return false;
   const std::string old = kit::FilePart(name);
-  if (old == "." || old == "..") return false;   // the list's way up, not an entry
+  if (old == "." || old == "..") return false;  // the list's way up, not an entry
   if (IsRoot(name)) {
     EntryFailure(" THE ROOT DIRECTORY CANNOT BE RENAMED ! ");
     return false;

@@ -38,7 +38,7 @@ struct BottomRowWatch {
 };
 
 void TypeName(testkit::TestPc& pc, const std::string& name) {
-  pc.Key(0x1519);   // Ctrl+Y: the field starts with the old name
+  pc.Key(0x1519);  // Ctrl+Y: the field starts with the old name
   pc.Type(name);
 }
 
@@ -58,10 +58,8 @@ TEST(RenameEntry, RenamesAFileOrADirectoryInItsOwnDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dosOld);
     testkit::TestPc pc;
-    if (c.directory)
-      pc.MakeHostDir('C', c.hostOld);
-    else
-      pc.WriteHostFile('C', c.hostOld, "x");
+    if (c.directory) pc.MakeHostDir('C', c.hostOld);
+    else pc.WriteHostFile('C', c.hostOld, "x");
     TypeName(pc, c.typed);
     pc.Key(kEnter);
     EXPECT_TRUE(RenameEntry(c.dosOld));
@@ -74,15 +72,15 @@ TEST(RenameEntry, RenamesAFileOrADirectoryInItsOwnDirectory) {
 TEST(RenameEntry, KeepsTheEntryWhenCancelledUnchangedOrRefused) {
   struct Case {
     const char* what;
-    std::vector<uint16_t> keys;   // after the field is cleared; empty: Esc at once
-    const char* message;          // on the bottom row before the key that dismisses it
+    std::vector<uint16_t> keys;  // after the field is cleared; empty: Esc at once
+    const char* message;         // on the bottom row before the key that dismisses it
   };
   const Case cases[] = {
       {"Esc", {}, nullptr},
-      {"the same name", {0x1E61, kEnter}, nullptr},   // "a" then Enter
+      {"the same name", {0x1E61, kEnter}, nullptr},  // "a" then Enter
       {"a path", {0x2B5C, 0x1E61, kEnter}, "IS NOT A VALID NAME"},
       {"a wildcard", {0x092A, kEnter}, "IS NOT A VALID NAME"},
-      {"an existing name", {0x3062, kEnter}, "UNABLE TO RENAME A"},   // "b"
+      {"an existing name", {0x3062, kEnter}, "UNABLE TO RENAME A"},  // "b"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,7 +100,7 @@ TEST(RenameEntry, KeepsTheEntryWhenCancelledUnchangedOrRefused) {
     if (c.message) {
       ASSERT_FALSE(watch.seen.empty());
       EXPECT_NE(watch.seen.front().find(c.message), std::string::npos) << watch.seen.front();
-      EXPECT_EQ(pc.Attr(kit::ScreenHeight(), 2), 0x07);   // blanked again afterwards
+      EXPECT_EQ(pc.Attr(kit::ScreenHeight(), 2), 0x07);  // blanked again afterwards
     } else {
       EXPECT_TRUE(watch.seen.empty());
     }
@@ -146,7 +144,11 @@ TEST(RenameEntry, GivesTheHostTheNameAsTyped) {
     std::vector<std::string> after;
   };
   const Case cases[] = {
-      {"a long mixed-case name", {"B.TXT"}, "B.TXT", "Big Plan Mixed-Case.Final.Txt", {"Big Plan Mixed-Case.Final.Txt"}},
+      {"a long mixed-case name",
+       {"B.TXT"},
+       "B.TXT",
+       "Big Plan Mixed-Case.Final.Txt",
+       {"Big Plan Mixed-Case.Final.Txt"}},
       {"a change of case alone", {"notes.txt"}, "notes.txt", "Notes.TXT", {"Notes.TXT"}},
       {"beside a name of other case", {"b.txt", "x"}, "x", "B.TXT", {"B.TXT", "b.txt"}},
       {"a long name to a short one", {"My Long Name.txt"}, "My Long Name.txt", "short", {"short"}},
@@ -256,11 +258,10 @@ TEST(RenameEntry, PlainNamesAreEightDotThreeWithoutPathOrWildcard) {
     const char* name;
     bool plain;
   };
-  const Case cases[] = {{"A", true},        {"README.TXT", true}, {"ABCDEFGH.IJK", true},
-                        {"ABCDEFGHI", false}, {"A.TEXT", false},  {"A.B.C", false},
-                        {"", false},        {".", false},         {"..", false},
-                        {"\\A", false},     {"C:A", false},       {"*.TXT", false},
-                        {"A?", false},      {"X/Y", false},       {".TXT", false}};
+  const Case cases[] = {
+      {"A", true},      {"README.TXT", true}, {"ABCDEFGH.IJK", true}, {"ABCDEFGHI", false}, {"A.TEXT", false},
+      {"A.B.C", false}, {"", false},          {".", false},           {"..", false},        {"\\A", false},
+      {"C:A", false},   {"*.TXT", false},     {"A?", false},          {"X/Y", false},       {".TXT", false}};
   for (const Case& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << '"' << c.name << '"';
 }
 

@@ -51,8 +51,8 @@ TEST(StartupSetup, GivesUnusableWindowsTheirShippedCornersAndKeepsTheRest) {
     Config().TreeWindow = c.rect;
     Config().HelpWindow = c.rect;
     StartupSetup();
-    SCOPED_TRACE(std::to_string(c.rect.x1) + "," + std::to_string(c.rect.y1) + "," +
-                 std::to_string(c.rect.x2) + "," + std::to_string(c.rect.y2));
+    SCOPED_TRACE(std::to_string(c.rect.x1) + "," + std::to_string(c.rect.y1) + "," + std::to_string(c.rect.x2) + "," +
+                 std::to_string(c.rect.y2));
     EXPECT_EQ(UsableWindow(c.rect), c.usable);
     EXPECT_TRUE(Same(Config().FileWindow, c.usable ? c.rect : shipped::kFileWindow));
     EXPECT_TRUE(Same(Config().TreeWindow, c.usable ? c.rect : shipped::kTreeWindow));

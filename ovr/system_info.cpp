@@ -9,9 +9,9 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "kit/window.h"
+#include "pc/boot/boot.h"
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
-#include "pc/boot/boot.h"
 #include "pc/machine/memory.h"
 #include "pc/video/video.h"
 #include "run/drive_class.h"
@@ -107,7 +107,8 @@ void ShowSystemInfo() {
   const int rows = std::min<int>(int(lines.size()), h - 6);
   const int x1 = (w - kWidth) / 2 + 1, y1 = std::max(3, (h - rows - 2) / 2 + 1);
   kit::Window window;
-  window.Init({x1, y1, x1 + kWidth - 1, y1 + rows + 1}, Config().Colors, kit::winopt::kFramed | kit::winopt::kSaveUnder);
+  window.Init({x1, y1, x1 + kWidth - 1, y1 + rows + 1}, Config().Colors,
+              kit::winopt::kFramed | kit::winopt::kSaveUnder);
   window.AddHeader(" System Information ", kit::HeaderPlace::TopCenter);
   kit::HideMouse();
   if (!window.Draw()) {

@@ -55,8 +55,8 @@ TEST_F(ViewFileTest, EnterViewsFilesThatAreNeitherProgramsNorArchives) {
     const char* host;
     bool viewed;
   };
-  const Case cases[] = {{"notes.txt", true}, {"noext", true}, {"tool.com", false}, {"run.exe", false},
-                        {"pack.zip", false}, {"pack.lzh", false}};
+  const Case cases[] = {{"notes.txt", true}, {"noext", true},     {"tool.com", false},
+                        {"run.exe", false},  {"pack.zip", false}, {"pack.lzh", false}};
   for (const Case& c : cases) pc_.WriteHostFile('C', c.host, std::string("inside ") + c.host + "\n");
   ShowPanes();
   for (const Case& c : cases) {

@@ -140,7 +140,7 @@ void TakeAppList(std::string_view bytes) {
     while (!stopped && out.size() < width && at < bytes.size()) {
       char c = bytes[at];
       if (c == '\r') {
-        stopped = true;   // reading never passes a carriage return
+        stopped = true;  // reading never passes a carriage return
         break;
       }
       if (c == 0x1A) break;
@@ -212,8 +212,7 @@ void ShowAppMenu() {
   if (!saved) return;
 
   AppList list;
-  list.Init(kit::PickList::FrameAround({19, 3, 62, rows - 2}), Config().Colors, kit::winopt::kFramed, 22,
-            kAppEntries);
+  list.Init(kit::PickList::FrameAround({19, 3, 62, rows - 2}), Config().Colors, kit::winopt::kFramed, 22, kAppEntries);
   list.AddHeader(" User Applications ", kit::HeaderPlace::TopCenter);
   list.AddHeader(" F2-Edit   F5-Dos   F7-Browse ", kit::HeaderPlace::BottomCenter);
   list.AddHeaderAt("S-Save Apps   R-Retrieve Apps   C-Copy", -17, -1, 80, PairAttr(kTitlePair));
@@ -223,8 +222,14 @@ void ShowAppMenu() {
     if (code == kit::cmd::kQuit) break;
     switch (code) {
       case kit::cmd::kSelect: RunProgram(Config().App(k).AppCommand.Get(), false); break;
-      case kEditEntry: BlankRow(rows); EditEntry(k, false); break;
-      case kBrowseEntry: BlankRow(rows); EditEntry(k, true); break;
+      case kEditEntry:
+        BlankRow(rows);
+        EditEntry(k, false);
+        break;
+      case kBrowseEntry:
+        BlankRow(rows);
+        EditEntry(k, true);
+        break;
       case kDosShell: RunProgram("COMMAND.COM", false); break;
       case kStoreList: SaveAppList(); break;
       case kRetrieveList: RetrieveAppList(); break;

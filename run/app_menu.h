@@ -11,7 +11,7 @@ namespace kvn {
 
 constexpr int kAppCommandWidth = 80;
 constexpr int kAppNameWidth = 30;
-constexpr uint32_t kAppListBytes = 20 * (kAppCommandWidth + kAppNameWidth);   // 2200
+constexpr uint32_t kAppListBytes = 20 * (kAppCommandWidth + kAppNameWidth);  // 2200
 
 // Opens the menu and returns when the user leaves it.
 void ShowAppMenu();

@@ -80,8 +80,8 @@ struct MenuPc {
   testkit::TestPc pc;
   std::vector<std::vector<uint16_t>> script;
   size_t step = 0;
-  std::vector<std::string> seen;      // the bottom row at each wait
-  std::vector<std::string> screens;   // and the whole screen
+  std::vector<std::string> seen;     // the bottom row at each wait
+  std::vector<std::string> screens;  // and the whole screen
   std::vector<uint8_t> attrs;
 };
 
@@ -118,15 +118,18 @@ TEST(AppList, FilesOfOtherShapes) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::string first;     // AppCommand[1]
+    std::string first;  // AppCommand[1]
     std::string firstName;
-    std::string second;    // AppCommand[2]
+    std::string second;  // AppCommand[2]
   };
   const Case cases[] = {
       {"a line per entry", "EDIT.COM\r\nLIST.COM\r\n", "EDIT.COM", "", ""},
       {"empty", "", "", "", ""},
       {"short", std::string(85, 'a'), std::string(80, 'a'), "aaaaa", ""},
-      {"an end-of-file mark", "A.EXE\x1A" "B", "A.EXE", "", ""},
+      {"an end-of-file mark",
+       "A.EXE\x1A"
+       "B",
+       "A.EXE", "", ""},
       {"control bytes", std::string(110, '\x01') + "X", std::string(80, '\x01'), std::string(30, '\x01'), "X"},
       {"ten megabytes", std::string(10 * 1024 * 1024, 'z'), std::string(80, 'z'), std::string(30, 'z'),
        std::string(80, 'z')},
@@ -202,8 +205,8 @@ TEST(AppMenu, ListsTheTitlesRunsCopiesAndLeaves) {
   pc::headless::SetWaitHook([&] {
     screens.push_back(m.pc.Screen());
     switch (screens.size()) {
-      case 1: m.pc.Key(kEnter); break;                       // the empty entry: nothing
-      case 2: m.pc.Keys({kit::key::kDown, kEnter}); break;   // Tool runs
+      case 1: m.pc.Key(kEnter); break;                      // the empty entry: nothing
+      case 2: m.pc.Keys({kit::key::kDown, kEnter}); break;  // Tool runs
       default: m.pc.Key(kEsc); return screens.size() < 6;
     }
     return true;

@@ -40,10 +40,8 @@ void CompressFiles(std::string_view fileSpec, const ProgramRunner& run) {
   const int h = kit::ScreenHeight();
   ConfigBlock& config = Config();
   const bool askEdit = kit::ExtPart(fileSpec) == "*";
-  if (askEdit)
-    kit::WriteAt(" More than one file was selected you may want to edit *.* ", h - 1, 1, kHintAttr);
-  else
-    kit::WriteAt(" Add " + kit::FilePart(fileSpec) + " to compress file ", h - 1, 1, kHintAttr);
+  if (askEdit) kit::WriteAt(" More than one file was selected you may want to edit *.* ", h - 1, 1, kHintAttr);
+  else kit::WriteAt(" Add " + kit::FilePart(fileSpec) + " to compress file ", h - 1, 1, kHintAttr);
   std::string archive = config.PackArchive.Get();
   bool accepted = false;
   common::PromptLine(" ie C:\\STORE.ZIP, C:\\STORE.LZH  Compress File: ", archive, h, 1, kMaxName, kFieldWidth,

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "pc/dos/disk.h"
 #include "pc/boot/boot.h"
+#include "pc/dos/disk.h"
 
 namespace kvn {
 
@@ -55,7 +55,8 @@ DriveClass GetDriveClass(char letter, char& realLetter) {
   if (media >= 0xF9) {
     switch (highest) {
       case 355: return DriveClass::Floppy360K;
-      case 714: case 1423: return DriveClass::Floppy720K;
+      case 714:
+      case 1423: return DriveClass::Floppy720K;
       case 2372: return DriveClass::Floppy1200K;
       default: return DriveClass::OtherFloppy;
     }

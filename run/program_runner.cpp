@@ -37,11 +37,11 @@ constexpr size_t kMaxCommandLine = 255;
 
 // The run in progress.
 struct RunState {
-  kit::EnvRec before;        // the environment current before the run
-  kit::EnvRec copy;          // the child's, with the shell prompt
-  pc::FarPtr screen{};       // ScreenSaveBuffer: the screen DOS shows
+  kit::EnvRec before;   // the environment current before the run
+  kit::EnvRec copy;     // the child's, with the shell prompt
+  pc::FarPtr screen{};  // ScreenSaveBuffer: the screen DOS shows
   uint32_t screenBytes = 0;
-  pc::FarPtr mainScreen{};   // the file manager's screen from before the run
+  pc::FarPtr mainScreen{};  // the file manager's screen from before the run
 } run;
 
 int pauseWhenChildFails = 0;  // PauseWhenChildFails standing
@@ -101,8 +101,8 @@ void RestoreEnvironment() {
 }
 
 std::string SwapLine(std::string_view lead, std::string_view direction) {
-  return std::string(lead) + "Swap " + std::to_string(BytesToSwap()) + " bytes, Kestravolin " +
-         std::string(direction) + (EmsAllocated() ? " EMS..." : " Disk...");
+  return std::string(lead) + "Swap " + std::to_string(BytesToSwap()) + " bytes, Kestravolin " + std::string(direction) +
+         (EmsAllocated() ? " EMS..." : " Disk...");
 }
 
 // Nothing ran: the image could not be moved out of the way.
@@ -151,9 +151,7 @@ void OnRunEvent(RunEvent event) {
       kit::HideCursor();
       break;
     }
-    case RunEvent::RunFinished:
-      RestoreScreen(run.screen);
-      break;
+    case RunEvent::RunFinished: RestoreScreen(run.screen); break;
   }
 }
 

@@ -85,8 +85,8 @@ std::string CurrentDir() {
 
 TEST(RunProgram, RunsAProgramFileInItsOwnDirectory) {
   RunnerPc r;
-  r.Program("bin/tool.exe", "echo \"$*\" > '" + r.pc.HostPath('C', "ran.txt") + "'\npwd >> '" +
-                                r.pc.HostPath('C', "ran.txt") + "'\n");
+  r.Program("bin/tool.exe",
+            "echo \"$*\" > '" + r.pc.HostPath('C', "ran.txt") + "'\npwd >> '" + r.pc.HostPath('C', "ran.txt") + "'\n");
   RunProgram("C:\\BIN\\TOOL.EXE -A X.ZIP", false);
   EXPECT_EQ(r.Ran(), "-A X.ZIP\n" + fs::canonical(r.pc.HostPath('C', "bin")).string() + "\n");
   EXPECT_EQ(CurrentDir(), "C:\\BIN") << "the program's directory stays current";
@@ -152,8 +152,7 @@ TEST(RunProgram, SwapMessagesThePauseAndTheShellPromptForTheChild) {
     // stay there while the key is awaited; the PC's screen shows none.
     const std::string host = pc::headless::HostOutput().substr(hostBefore);
     EXPECT_EQ(host, "Swap " + bytes + " bytes, Kestravolin to " + where + "...\n Returning to Kestravolin... \n Swap " +
-                        bytes + " bytes, Kestravolin from " + where +
-                        "... \n Press key to return to Kestravolin... \n")
+                        bytes + " bytes, Kestravolin from " + where + "... \n Press key to return to Kestravolin... \n")
         << ems;
     EXPECT_EQ(r.waits[0].find("Kestravolin"), std::string::npos) << r.waits[0];
     EXPECT_EQ(r.pc.Row(3).substr(4, 11), "main screen") << "the file manager's screen is back";
@@ -176,7 +175,7 @@ TEST(RunProgram, AChildThatFailsKeepsItsOutputWhenAskedEvenWithoutPause) {
   struct Case {
     const char* what;
     const char* body;
-    bool asked;      // a PauseWhenChildFails stands
+    bool asked;  // a PauseWhenChildFails stands
     bool waits;
   } cases[] = {
       {"fails, asked", "echo 'PKUNZIP: 1 of 2 members not unpacked'\nexit 1\n", true, true},
@@ -197,7 +196,8 @@ TEST(RunProgram, AChildThatFailsKeepsItsOutputWhenAskedEvenWithoutPause) {
     if (!c.waits) continue;
     const std::string host = pc::headless::HostOutput().substr(hostBefore);
     EXPECT_NE(host.find(" The program ended with exit code 1. \n Returning to Kestravolin... "), std::string::npos)
-        << c.what << "\n" << host;
+        << c.what << "\n"
+        << host;
     EXPECT_NE(host.find(" Press key to return to Kestravolin... \n"), std::string::npos) << c.what << "\n" << host;
     EXPECT_EQ(r.pc.Row(3).substr(4, 11), "main screen") << "the file manager's screen is back after the key";
   }
@@ -209,7 +209,7 @@ TEST(RunCommandLine, ReportsWhatStoppedTheRun) {
     testkit::PcSetup setup;
     const char* line;
     const char* message;
-    bool onTerminal;   // below the swap line on the terminal's own screen, else on the PC's
+    bool onTerminal;        // below the swap line on the terminal's own screen, else on the PC's
     bool diskFull = false;  // the host takes no more than a few bytes of a file
   };
   Case cases[] = {
@@ -246,7 +246,8 @@ TEST(RunCommandLine, ReportsWhatStoppedTheRun) {
     ASSERT_EQ(r.waits.size(), 1u) << c.what << ": the message waits for a key";
     const std::string shown = c.onTerminal ? pc::headless::HostOutput().substr(hostBefore) : r.waits[0];
     EXPECT_NE(shown.find(std::string(c.message) + (c.onTerminal ? "\n Press key" : "\n")), std::string::npos)
-        << c.what << "\n" << shown;
+        << c.what << "\n"
+        << shown;
     EXPECT_FALSE(kit::BlinkOn()) << c.what;
   }
 }

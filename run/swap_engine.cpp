@@ -5,18 +5,18 @@
 #include <string>
 
 #include "kit/dos_error_words.h"
+#include "pc/boot/boot.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/disk.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/ems/ems.h"
-#include "pc/boot/boot.h"
 #include "pc/machine/vectors.h"
 #include "pc/program/environment.h"
 #include "pc/program/exec.h"
 #include "pc/program/termination.h"
 #include "run/drive_class.h"
-#include "pc/dos/memory_blocks.h"
 
 namespace kvn {
 
@@ -32,8 +32,8 @@ constexpr uint32_t kResidentBytes = kStubBytes + kStackBytes;
 constexpr uint8_t kIret = 0xCF;
 
 // The EXEC data at the top of the private stack.
-constexpr uint32_t kExecNameBytes = 64;    // 63 characters and a NUL
-constexpr uint32_t kExecTailBytes = 128;   // length, 126 characters, CR
+constexpr uint32_t kExecNameBytes = 64;   // 63 characters and a NUL
+constexpr uint32_t kExecTailBytes = 128;  // length, 126 characters, CR
 constexpr uint32_t kFcbBytes = 16;
 constexpr uint32_t kParamBlockBytes = 14;
 constexpr uint32_t kExecDataBytes = kExecNameBytes + kExecTailBytes + 2 * kFcbBytes + kParamBlockBytes;
@@ -45,7 +45,7 @@ constexpr size_t kMaxCommandLine = 255;
 constexpr size_t kMaxSwapName = 79;
 constexpr size_t kMaxPathOrTail = 127;
 constexpr uint8_t kHiddenSystem = 0x06;
-constexpr uint8_t kSwapOpenMode = 0x92;   // read/write, deny all, not inherited
+constexpr uint8_t kSwapOpenMode = 0x92;  // read/write, deny all, not inherited
 
 struct SwapState {
   int32_t BytesToSwap = 0;
@@ -54,7 +54,7 @@ struct SwapState {
   uint16_t EmsHandle = 0;
   uint16_t EmsFrameSegment = 0;
   uint16_t SwapFileHandle = 0;
-  std::string SwapFileName;   // the name and a NUL
+  std::string SwapFileName;  // the name and a NUL
 } state;
 
 // What the resident routine keeps for itself, filled at the start of every
@@ -275,7 +275,8 @@ uint16_t Exec() {
 
   // What DOS reads back from the block.
   std::string program(reinterpret_cast<const char*>(pc::Mem(name)));
-  pc::FarPtr tailAt = {pc::PeekW(params.seg, uint16_t(params.off + 4)), pc::PeekW(params.seg, uint16_t(params.off + 2))};
+  pc::FarPtr tailAt = {pc::PeekW(params.seg, uint16_t(params.off + 4)),
+                       pc::PeekW(params.seg, uint16_t(params.off + 2))};
   std::string_view tailBytes(reinterpret_cast<const char*>(pc::Mem(tailAt)) + 1, pc::PeekB(tailAt.seg, tailAt.off));
   return pc::Exec(program, tailBytes, pc::PeekW(params.seg, params.off));
 }
@@ -368,8 +369,7 @@ bool EmsPresentCheck() {
   return present;
 }
 
-int16_t RunSwapped(std::string_view commandLine, bool useShell, RunEventProc onEvent,
-                   std::string_view swapFileName) {
+int16_t RunSwapped(std::string_view commandLine, bool useShell, RunEventProc onEvent, std::string_view swapFileName) {
   std::string line(commandLine.substr(0, kMaxCommandLine));
   std::string swapName(swapFileName.substr(0, kMaxSwapName));
 

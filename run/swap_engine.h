@@ -24,15 +24,14 @@ using RunEventProc = void (*)(RunEvent);
 
 // Results other than these are the error code DOS EXEC gave.
 constexpr int16_t kRunOk = 0;
-constexpr int16_t kRunNoStore = -5;     // neither EMS nor room for the swap file
-constexpr int16_t kRunSwapFailed = 1;   // moving the image out failed, or the shrink
+constexpr int16_t kRunNoStore = -5;    // neither EMS nor room for the swap file
+constexpr int16_t kRunSwapFailed = 1;  // moving the image out failed, or the shrink
 
 // Runs `commandLine` (program first; up to 255 characters) directly, or
 // through COMSPEC with "/C" when `useShell` is set or the line is empty
 // (then an interactive shell). `swapFileName` (79 characters at most) is
 // created in the current directory when EMS cannot take the image.
-int16_t RunSwapped(std::string_view commandLine, bool useShell, RunEventProc onEvent,
-                   std::string_view swapFileName);
+int16_t RunSwapped(std::string_view commandLine, bool useShell, RunEventProc onEvent, std::string_view swapFileName);
 
 // Of the last run that got a store (0 before any).
 int32_t BytesToSwap();

@@ -16,8 +16,8 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "pc/ems/ems.h"
 #include "pc/dos/memory_blocks.h"
+#include "pc/ems/ems.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"
 #include "run/drive_class.h"
@@ -157,7 +157,8 @@ TEST(SwapEngine, NeverPutsTheSwapFileOnAFloppy) {
     int16_t result;
   };
   Case cases[] = {
-      {"a floppy", {.drives = {{.letter = 'A', .type = DriveType::Floppy1440}, {.letter = 'C'}}, .emsPages = 0},
+      {"a floppy",
+       {.drives = {{.letter = 'A', .type = DriveType::Floppy1440}, {.letter = 'C'}}, .emsPages = 0},
        kRunNoStore},
       {"a subst of a floppy",
        {.drives = {{.letter = 'S', .type = DriveType::Subst, .substOf = 'A'},
@@ -257,7 +258,7 @@ TEST(SwapEngine, ShellsCommandTailsAndExecErrors) {
     std::string line;
     bool useShell;
     int16_t result;
-    std::string shellSaw;   // empty: the shell did not run
+    std::string shellSaw;  // empty: the shell did not run
     std::vector<RunEvent> events;
   };
   const std::vector<RunEvent> all{RunEvent::BeforeRun, RunEvent::AfterRun, RunEvent::RunFinished};
@@ -357,12 +358,12 @@ TEST(DriveClass, FromTheParameterBlockTheCdromListAndTheNetworkTable) {
       bool floppy;
     };
     const Case cases[] = {
-        {'C', DriveClass::FixedDisk, 'C', false},     {'A', DriveClass::Floppy360K, 'A', true},
-        {'b', DriveClass::Floppy720K, 'b', true},     {'D', DriveClass::Floppy1200K, 'D', true},
-        {'F', DriveClass::Floppy1440K, 'F', true},    {'G', DriveClass::OtherFloppy, 'G', true},
-        {'H', DriveClass::RamDisk, 'H', false},       {'S', DriveClass::SubstDrive, 'B', true},
-        {'E', DriveClass::CdRomDrive, 'E', false},    {'N', DriveClass::NetworkDrive, 'N', false},
-        {'Q', DriveClass::InvalidDrive, 'Q', false},  {'1', DriveClass::InvalidDrive, '1', false},
+        {'C', DriveClass::FixedDisk, 'C', false},    {'A', DriveClass::Floppy360K, 'A', true},
+        {'b', DriveClass::Floppy720K, 'b', true},    {'D', DriveClass::Floppy1200K, 'D', true},
+        {'F', DriveClass::Floppy1440K, 'F', true},   {'G', DriveClass::OtherFloppy, 'G', true},
+        {'H', DriveClass::RamDisk, 'H', false},      {'S', DriveClass::SubstDrive, 'B', true},
+        {'E', DriveClass::CdRomDrive, 'E', false},   {'N', DriveClass::NetworkDrive, 'N', false},
+        {'Q', DriveClass::InvalidDrive, 'Q', false}, {'1', DriveClass::InvalidDrive, '1', false},
     };
     for (const Case& c : cases) {
       char real = 0;

@@ -16,7 +16,7 @@
 namespace kvn {
 
 namespace {
-constexpr uint32_t kBrowserBufferBytes = 20609;   // 936 entries of 22 bytes
+constexpr uint32_t kBrowserBufferBytes = 20609;  // 936 entries of 22 bytes
 constexpr size_t kMaxFullName = 79;
 
 std::string CutComponent(std::string_view part) {
@@ -50,7 +50,8 @@ std::string ProgramPathOf(const std::string& command) {
   size_t at = 0;
   while (at <= single.size()) {
     size_t cut = single.find_first_of("\\:", at);
-    std::string_view part = std::string_view(single).substr(at, cut == std::string::npos ? std::string::npos : cut - at);
+    std::string_view part =
+        std::string_view(single).substr(at, cut == std::string::npos ? std::string::npos : cut - at);
     out += CutComponent(part);
     if (cut == std::string::npos) break;
     out += single[cut];

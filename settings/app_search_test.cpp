@@ -50,7 +50,7 @@ struct SearchPc {
     });
   }
   static std::vector<uint16_t> Typed(const std::string& text) {
-    std::vector<uint16_t> keys{0x1519};   // Ctrl+Y: the field starts empty
+    std::vector<uint16_t> keys{0x1519};  // Ctrl+Y: the field starts empty
     for (char c : text) keys.push_back(testkit::KeyFor(c));
     keys.push_back(kEnter);
     return keys;
@@ -76,12 +76,18 @@ TEST(ProgramFilter, ShowsDrivesDirectoriesAndProgramsOnly) {
     bool atRoot, leftOut;
   };
   const Case cases[] = {
-      {Entry("EDIT.COM", 0x20), false, false},   {Entry("PKZIP.EXE", 0x21), false, false},
-      {Entry("GO.BAT", 0x00), false, false},     {Entry("go.bat", 0x00), false, false},
-      {Entry("README.TXT", 0x20), false, true},  {Entry("PROG", 0x20), false, true},
-      {Entry("TOOLS", 0x10), false, false},      {Entry("OLD.EXE", 0x10), false, false},
-      {Entry(".", 0x10), false, true},           {Entry("..", 0x10), false, false},
-      {Entry("..", 0x10), true, true},           {Entry("LABEL", 0x08), true, true},
+      {Entry("EDIT.COM", 0x20), false, false},
+      {Entry("PKZIP.EXE", 0x21), false, false},
+      {Entry("GO.BAT", 0x00), false, false},
+      {Entry("go.bat", 0x00), false, false},
+      {Entry("README.TXT", 0x20), false, true},
+      {Entry("PROG", 0x20), false, true},
+      {Entry("TOOLS", 0x10), false, false},
+      {Entry("OLD.EXE", 0x10), false, false},
+      {Entry(".", 0x10), false, true},
+      {Entry("..", 0x10), false, false},
+      {Entry("..", 0x10), true, true},
+      {Entry("LABEL", 0x08), true, true},
       {Entry("C:", kit::DirEntry::kDriveAttr), true, false},
   };
   for (const Case& c : cases)
@@ -93,7 +99,7 @@ TEST(ProgramFilter, TheProgramOfALineIsItsFirstWordIn8Dot3) {
   const std::pair<const char*, const char*> cases[] = {
       {"C:\\UTIL\\LIST.COM /S", "C:\\UTIL\\LIST.COM"},
       {"C:\\UTIL\\\\LIST.COM", "C:\\UTIL\\LIST.COM"},
-      {"C:\\\\UTIL\\LIST.COM", "C:\\\\UTIL\\LIST.COM"},   // kept right after the colon
+      {"C:\\\\UTIL\\LIST.COM", "C:\\\\UTIL\\LIST.COM"},  // kept right after the colon
       {"C:\\PROGRAMFILES\\LONGNAME.EXEC x", "C:\\PROGRAMF\\LONGNAME.EXE"},
       {"  EDIT.COM", "EDIT.COM"},
       {"", ""},
@@ -162,7 +168,6 @@ TEST(AppSearchWindow, PicksAProgramAndGoesOnToTheEntry) {
   EXPECT_EQ(kit::Trim(command), "C:\\A.EXE");
   EXPECT_EQ(kit::Trim(name), "A");
 }
-
 
 // F7 at a settings prompt: the browser picks the program, Esc keeps the text.
 TEST(AppSearchWindow, PicksTheProgramOfASettingsPrompt) {

@@ -13,8 +13,6 @@ void BottomMessage(std::string_view text) {
   kit::WriteAt(text.substr(0, size_t(kit::ScreenWidth())), row, 1, attr);
 }
 
-std::string ScanningMessage(char drive) {
-  return std::string(" Scanning drive ") + drive + ":\\ ";
-}
+std::string ScanningMessage(char drive) { return std::string(" Scanning drive ") + drive + ":\\ "; }
 
 }  // namespace kvn

@@ -101,12 +101,10 @@ void DirectoryCapacityDialog() {
   kit::FillCells(height, 1, kit::ScreenWidth(), ' ', 0x07);
   kit::WriteAt("Scanning drive ", height, 1, PairColorByte(kTitlePair));
   int32_t count = CountDirectories(driveText + "\\");
-  kit::WriteAt("Drive (" + driveText + ") =" + kit::NumberText(count) + " directories.", height - 1, 1,
-               0x0F);
+  kit::WriteAt("Drive (" + driveText + ") =" + kit::NumberText(count) + " directories.", height - 1, 1, 0x0F);
   // After Esc the text is the number offered, and it is read all the same.
   bool accepted = false;
-  common::PromptLine("Number of directories for Drive (" + driveText + ") ? ", text, height, 1, 80, 9,
-                     accepted);
+  common::PromptLine("Number of directories for Drive (" + driveText + ") ? ", text, height, 1, 80, 9, accepted);
   CapacityAnswer answer = ApplyCapacityAnswer(text, config.TreeBufferBytes);
   config.TreeBufferBytes = answer.treeBufferBytes;
   if (!answer.rebuildTree) return;

@@ -79,9 +79,7 @@ struct ConfigBlock {
 
   // Application menu entry k, 1 to 20.
   AppEntry& App(int k) { return k >= kAppEntries ? app20 : apps1to19[std::max(k, 1) - 1].entry; }
-  const AppEntry& App(int k) const {
-    return k >= kAppEntries ? app20 : apps1to19[std::max(k, 1) - 1].entry;
-  }
+  const AppEntry& App(int k) const { return k >= kAppEntries ? app20 : apps1to19[std::max(k, 1) - 1].entry; }
 };
 
 #pragma pack(pop)
@@ -156,7 +154,7 @@ constexpr int kDirectoryInfoPair = 10;
 constexpr int kHotSpotPair = 14;
 constexpr int kMousePair = 30;
 
-constexpr int32_t kShippedTreeBufferBytes = 4750;   // 250 directories of 19 bytes
+constexpr int32_t kShippedTreeBufferBytes = 4750;  // 250 directories of 19 bytes
 
 // The one record of the run.
 ConfigBlock& Config();

@@ -57,7 +57,11 @@ consteval ConfigBlock Build() {
   b.TreeWindow = kTreeWindow;
   b.HelpWindow = kHelpWindow;
   b.KeyMode = 0;
-  b.KeyModeLabel.Set("\xDD" "ALT" "\xDE" " ");
+  b.KeyModeLabel.Set(
+      "\xDD"
+      "ALT"
+      "\xDE"
+      " ");
   b.FileMask.Set("*.*");
   b.BriefList = 1;
   b.TreeLines = 1;

@@ -20,9 +20,7 @@ std::string Hex(const uint8_t* p, size_t n) {
   return out;
 }
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
-  return std::vector<uint8_t>(list.begin(), list.end());
-}
+std::vector<uint8_t> Bytes(std::initializer_list<int> list) { return std::vector<uint8_t>(list.begin(), list.end()); }
 
 std::vector<uint8_t> Text(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
@@ -89,10 +87,10 @@ TEST(ConfigBlock, StringsCutToCapacityAndKeepTheirTail) {
   s.Set("ABCDEF");
   s.Set("XY");
   EXPECT_EQ(s.Get(), "XY");
-  EXPECT_EQ(std::string(s.chars, 6), "XYCDEF");   // the tail stays as it was
+  EXPECT_EQ(std::string(s.chars, 6), "XYCDEF");  // the tail stays as it was
   s.Set("0123456789");
   EXPECT_EQ(s.Get(), "012345");
-  s.length = 200;                                  // a damaged length byte
+  s.length = 200;  // a damaged length byte
   EXPECT_EQ(s.Get().size(), 6u);
 }
 

@@ -26,9 +26,9 @@ constexpr int kQuestionRow = 17;  // the question box's text on 25 rows
 
 // What one wait for input saw, and the keys that answered it.
 struct Seen {
-  std::string hintRow;     // CP437 bytes of row 24
-  std::string promptRow;   // and of row 25
-  std::string question;    // the box's question line, cols 12..71
+  std::string hintRow;    // CP437 bytes of row 24
+  std::string promptRow;  // and of row 25
+  std::string question;   // the box's question line, cols 12..71
   uint8_t hintAttr = 0;
   uint8_t promptAttr = 0;
 };
@@ -81,8 +81,13 @@ TEST_F(ConfigDialogScreenTest, EachStepShowsItsHintPromptAndQuestion) {
   // Row 24 holds something before: the editor's hint is written over it,
   // the archivers' passes blank the two rows first.
   kit::FillCells(kHintRow, 1, 80, 'X', 0x1E);
-  Run(ConfigDialog, {{kEnter}, {kEnter}, {kEnter}, {kEnter},
-                     {testkit::KeyFor('Y')}, {testkit::KeyFor('y')}, {testkit::KeyFor('Y')},
+  Run(ConfigDialog, {{kEnter},
+                     {kEnter},
+                     {kEnter},
+                     {kEnter},
+                     {testkit::KeyFor('Y')},
+                     {testkit::KeyFor('y')},
+                     {testkit::KeyFor('Y')},
                      {testkit::KeyFor('Y')}});
   ASSERT_EQ(seen_.size(), 8u);
   struct Step {

@@ -10,8 +10,8 @@
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "pc/console/headless.h"
-#include "settings/config_block.h"
 #include "settings/app_search.h"
+#include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "tests/kit/test_pc.h"
 

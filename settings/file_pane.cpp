@@ -27,8 +27,7 @@ uint16_t FilePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& co
   if (uint16_t error = Init(frame, colors, kit::winopt::kFramed, kFilePaneBufferBytes)) return error;
   EnableMarking(kMarkText);
   SetSort(kit::DirSort::DrivesDirsFilesByName);
-  AddScrollBar(kit::Side::Right, 1, 1, kit::kShadedScrollChars, FirstScrollBarAttr(),
-               FirstScrollBarAttr());
+  AddScrollBar(kit::Side::Right, 1, 1, kit::kShadedScrollChars, FirstScrollBarAttr(), FirstScrollBarAttr());
   // The bottom bar starts after the four items of the bottom line.
   AddScrollBar(kit::Side::Bottom, 12, 1, kit::kShadedScrollChars, ColorOf(kit::role::kScrollBar),
                ColorOf(kit::role::kSlider));

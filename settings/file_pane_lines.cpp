@@ -12,7 +12,6 @@ namespace {
 // The blank and the left-pointing triangle that follow a drive or directory.
 const std::string kDirMark("\0\x11", 2);
 
-
 bool IsDriveEntry(const FileLineEntry& entry) { return entry.attr == kDriveEntryAttr; }
 bool IsDirectoryEntry(const FileLineEntry& entry) { return pc::FileAttr(entry.attr).Directory(); }
 
@@ -27,8 +26,7 @@ std::string ApplyFileCase(std::string_view text, uint8_t attr, bool upperCaseNam
   return kit::LowerCase(text);
 }
 
-void BriefFileLine(const FileLineEntry& entry, bool upperCaseNames, uint8_t& isDirLike,
-                   std::string& text) {
+void BriefFileLine(const FileLineEntry& entry, bool upperCaseNames, uint8_t& isDirLike, std::string& text) {
   if (IsDriveEntry(entry)) {
     text = kit::FilePart(entry.name) + ":";
     isDirLike = 1;
@@ -41,8 +39,7 @@ void BriefFileLine(const FileLineEntry& entry, bool upperCaseNames, uint8_t& isD
   }
 }
 
-void FullFileLine(const FileLineEntry& entry, bool upperCaseNames, uint8_t& isDirLike,
-                  std::string& text) {
+void FullFileLine(const FileLineEntry& entry, bool upperCaseNames, uint8_t& isDirLike, std::string& text) {
   if (IsDriveEntry(entry)) {
     text = kit::FilePart(entry.name) + ":" + kDirMark + " Disk Drive";
     isDirLike = 1;

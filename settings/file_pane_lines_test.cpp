@@ -82,8 +82,7 @@ TEST(FilePaneLines, CaseRuleFollowsTheArchiveBitAndCapsLock) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    EXPECT_EQ(ApplyFileCase("ReadMe.txt", c.attr, c.caps), c.shown)
-        << "attr " << int(c.attr) << " caps " << c.caps;
+    EXPECT_EQ(ApplyFileCase("ReadMe.txt", c.attr, c.caps), c.shown) << "attr " << int(c.attr) << " caps " << c.caps;
   }
 }
 

@@ -49,8 +49,8 @@ TEST_F(HostStripTest, TheTreeShowsTheHostPathOfItsDirectory) {
     ShowTreeInfo();
     shown.insert(pc::HostLine());
   }
-  EXPECT_EQ(shown, (std::set<std::string>{Root(), pc_.HostPath('C', "Some Dir"),
-                                          pc_.HostPath('C', "Some Dir/Inner Folder")}));
+  EXPECT_EQ(shown,
+            (std::set<std::string>{Root(), pc_.HostPath('C', "Some Dir"), pc_.HostPath('C', "Some Dir/Inner Folder")}));
 }
 
 TEST_F(HostStripTest, AnEntryThatIsGoneShowsNothingAndAPendingErrorStaysPending) {

@@ -76,13 +76,10 @@ void WriteListTotal(uint8_t attr) {
 }
 
 void WriteBanner() {
-  kit::WriteAt(kit::CutTo(Config().Banner.View(), kBannerWidth), 2, kBannerCol,
-               PairAttr(kTitlePair));
+  kit::WriteAt(kit::CutTo(Config().Banner.View(), kBannerWidth), 2, kBannerCol, PairAttr(kTitlePair));
 }
 
-void BlankBottomRows() {
-  kit::FillCells(kit::ScreenHeight() - 1, 1, 2 * kit::ScreenWidth(), ' ', kPlainAttr);
-}
+void BlankBottomRows() { kit::FillCells(kit::ScreenHeight() - 1, 1, 2 * kit::ScreenWidth(), ' ', kPlainAttr); }
 
 // What DOS's "C:" and "C:\DOS" make current: the drive and its directory.
 void MakeCurrent(const std::string& directory) {
@@ -114,11 +111,8 @@ void DescribeCurrentFile() {
     case EntryKind::Directory:
       kit::WriteAt(EntryDescriptionText(found, width), height, 1, PairAttr(kDirectoryInfoPair));
       break;
-    case EntryKind::File:
-      kit::WriteAt(EntryDescriptionText(found, width), height, 1, kPlainAttr);
-      break;
-    case EntryKind::Other:
-      break;
+    case EntryKind::File: kit::WriteAt(EntryDescriptionText(found, width), height, 1, kPlainAttr); break;
+    case EntryKind::Other: break;
   }
 }
 

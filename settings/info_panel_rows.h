@@ -13,10 +13,10 @@ namespace kvn {
 // Row 1: key mode, drive and label, disk size, free space, free memory;
 // exactly 80 characters.
 struct DriveRowData {
-  std::string_view keyModeLabel;   // 6 characters, "▌ALT▐ "
+  std::string_view keyModeLabel;  // 6 characters, "▌ALT▐ "
   char drive = 'C';
-  std::string_view volumeLabel;    // at most 11 characters
-  uint64_t diskSize = 0;           // bytes; beyond the picture in K or M
+  std::string_view volumeLabel;  // at most 11 characters
+  uint64_t diskSize = 0;         // bytes; beyond the picture in K or M
   uint64_t diskFree = 0;
   uint32_t freeMemory = 0;
 };
@@ -36,9 +36,9 @@ constexpr int kListTotalCol = 63;
 
 // The bottom row's description of an entry DOS found, padded to `width`.
 enum class EntryKind : uint8_t {
-  Directory,   // attribute exactly 10h: shown in pair 10
-  File,        // 00h..07h, 20h..27h: shown in attribute 07h
-  Other,       // anything else (a hidden directory): the row stays blank
+  Directory,  // attribute exactly 10h: shown in pair 10
+  File,       // 00h..07h, 20h..27h: shown in attribute 07h
+  Other,      // anything else (a hidden directory): the row stays blank
 };
 EntryKind KindOfEntry(uint8_t attr);
 // Empty for EntryKind::Other.

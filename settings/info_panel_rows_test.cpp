@@ -26,14 +26,18 @@ class Columns {
 };
 
 TEST(InfoRows, DriveRowPutsEveryFieldInItsColumns) {
-  DriveRowData data{.keyModeLabel = "\xDD" "ALT\xDE ",
+  DriveRowData data{.keyModeLabel =
+                        "\xDD"
+                        "ALT\xDE ",
                     .drive = 'C',
                     .volumeLabel = "DATA",
                     .diskSize = 1'000'000,
                     .diskFree = 500'000,
                     .freeMemory = 301'234};
   std::string expected = Columns(80)
-                             .At(1, "\xDD" "ALT\xDE ")
+                             .At(1,
+                                 "\xDD"
+                                 "ALT\xDE ")
                              .At(7, "C")
                              .At(8, ": ")
                              .At(10, "DATA")
@@ -48,7 +52,9 @@ TEST(InfoRows, DriveRowPutsEveryFieldInItsColumns) {
 }
 
 TEST(InfoRows, DriveRowKeepsItsColumnsWithOverlongFieldsAndHugeNumbers) {
-  DriveRowData data{.keyModeLabel = "\xDD" "KEY\xDE ",
+  DriveRowData data{.keyModeLabel =
+                        "\xDD"
+                        "KEY\xDE ",
                     .drive = 'D',
                     .volumeLabel = "NO VOLUME",
                     .diskSize = 0xFFFFFFFF,
@@ -94,7 +100,10 @@ TEST(InfoRows, DiskFiguresTooLongForBytesShowInKilobytesOrMegabytes) {
 }
 
 TEST(InfoRows, MarkedAndListTotalsFillTheirColumns) {
-  EXPECT_EQ(MarkedTotalText(1234), " " "      1,234" " bytes \xFB ");
+  EXPECT_EQ(MarkedTotalText(1234),
+            " "
+            "      1,234"
+            " bytes \xFB ");
   EXPECT_EQ(MarkedTotalText(1234).size(), size_t(kBannerCol - kMarkedTotalCol));
   EXPECT_EQ(ListTotalText(987'654'321), "987,654,321 bytes ");
   EXPECT_EQ(ListTotalText(0).size(), size_t(80 - kListTotalCol + 1));

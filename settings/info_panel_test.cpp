@@ -56,8 +56,13 @@ TEST_F(InfoPanelTest, FirstRowShowsModeDriveLabelDiskAndMemoryInPair14) {
   ShowPanes();
   ShowEntry("A.TXT");
   std::string memory = kit::FormatPicture(pc::MemAvail(), "###,###,###");
-  EXPECT_EQ(pc_.RowBytes(1), "\xDD" "ALT\xDE " "C: DATA        " "  1,000,000 bytes " "    500,000 free\xDE " +
-                                 memory + " free ram  \xDE");
+  EXPECT_EQ(pc_.RowBytes(1),
+            "\xDD"
+            "ALT\xDE "
+            "C: DATA        "
+            "  1,000,000 bytes "
+            "    500,000 free\xDE " +
+                memory + " free ram  \xDE");
   EXPECT_EQ(pc_.Attrs(1, 1, 3), "F1 F1 F1");
   EXPECT_EQ(pc_.Attrs(1, 78, 3), "F1 F1 F1");
 }
@@ -175,7 +180,6 @@ TEST_F(InfoPanelUnlabelledTest, ADriveWithoutLabelShowsNoVolume) {
   EXPECT_EQ(pc_.RowBytes(1).substr(6, 14), "C: NO VOLUME  ");
 }
 
-
 testkit::PcSetup MonoScreen() {
   testkit::PcSetup setup;
   setup.display = "mono";
@@ -191,9 +195,9 @@ TEST_F(InfoPanelMonoTest, ListTotalKeepsTheColourByteWhileTheRestTakesMonoBytes)
   pc_.WriteHostFile('C', "a.txt", "x");
   ShowPanes();
   ShowItemInfo();
-  EXPECT_EQ(pc_.Attrs(1, 1, 1), "70");    // pair 14, mono byte
-  EXPECT_EQ(pc_.Attrs(2, 22, 1), "70");   // the banner: pair 3, mono byte
-  EXPECT_EQ(pc_.Attrs(2, 63, 1), "1E");   // the list total: pair 3's colour byte
+  EXPECT_EQ(pc_.Attrs(1, 1, 1), "70");   // pair 14, mono byte
+  EXPECT_EQ(pc_.Attrs(2, 22, 1), "70");  // the banner: pair 3, mono byte
+  EXPECT_EQ(pc_.Attrs(2, 63, 1), "1E");  // the list total: pair 3's colour byte
 }
 
 }  // namespace

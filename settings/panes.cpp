@@ -155,8 +155,7 @@ void PaneErrorHandler(std::string_view message) {
   pc::Bell();
   int height = kit::ScreenHeight();
   kit::WriteCentered(message, height - 1, 1, 80, 0x4F);
-  kit::WriteCentered("Press key or mouse to try again, <ESC> to Quit Kestravolin.", height, 1, 80,
-                     0x4E);
+  kit::WriteCentered("Press key or mouse to try again, <ESC> to Quit Kestravolin.", height, 1, 80, 0x4E);
   kit::FillCells(1, 1, 80, ' ', 0xF0);
   uint16_t key = kit::ReadKeyOrButton();
   if (key == kit::key::kEsc) EndProgram(kExitFailed);

@@ -36,10 +36,9 @@ TEST_F(PanesTest, TreeShowsTheSortedExampleWithBranchLinesAndTotals) {
   // The widest branch line is "├─┬─ALPHA" (9), so every total starts at
   // column 11 of the line, right-aligned in 8 columns.
   const char* expected[] = {
-      "┬─C:\\            7", "├─┬─ALPHA     2100", "│ ├───A          0", "│ ├───B          0",
-      "│ └───C          0", "├─┬─MID          0", "│ ├───A          0", "│ ├───B          0",
-      "│ └───C          0", "└─┬─ZETA         0", "  ├───A          0", "  ├───B          0",
-      "  └───C          0",
+      "┬─C:\\            7", "├─┬─ALPHA     2100", "│ ├───A          0", "│ ├───B          0", "│ └───C          0",
+      "├─┬─MID          0",  "│ ├───A          0", "│ ├───B          0", "│ └───C          0", "└─┬─ZETA         0",
+      "  ├───A          0",  "  ├───B          0", "  └───C          0",
   };
   for (int i = 0; i < 13; ++i) {
     EXPECT_EQ(pc_.Text(kFirstRow + i, kTreeCol, 18), expected[i]) << "line " << i + 1;
@@ -184,16 +183,16 @@ TEST_F(PanesTest, FilePaneShowsDrivesDirectoriesAndFilesInBothStyles) {
   pc_.WriteHostFile('C', "readme.txt", std::string(1234, 'x'));
   ShowPanes();
   // Names only: three columns of mark text and twelve of name, side by side.
-  EXPECT_EQ(pc_.Text(kFirstRow, kFileCol, 30), "   C:          " "   SOME.DIR    ");
+  EXPECT_EQ(pc_.Text(kFirstRow, kFileCol, 30),
+            "   C:          "
+            "   SOME.DIR    ");
   EXPECT_EQ(pc_.Text(kFirstRow + 1, kFileCol, 15), "   README  .TXT");
   ToggleListStyle(kFilePaneArg);
   EXPECT_EQ(Config().BriefList, 0);
   const std::string mark("\0\x11", 2);
   EXPECT_EQ(pc_.RowBytes(kFirstRow).substr(kFileCol - 1, 18), "   C:" + mark + " Disk Drive");
-  EXPECT_EQ(pc_.RowBytes(kFirstRow + 1).substr(kFileCol - 1, 36),
-            "   SOME.DIR    " + mark + " Directory created ");
-  EXPECT_EQ(pc_.RowBytes(kFirstRow + 2).substr(kFileCol - 1, 36),
-            "   README  .TXT       1,234   ...A  ");
+  EXPECT_EQ(pc_.RowBytes(kFirstRow + 1).substr(kFileCol - 1, 36), "   SOME.DIR    " + mark + " Directory created ");
+  EXPECT_EQ(pc_.RowBytes(kFirstRow + 2).substr(kFileCol - 1, 36), "   README  .TXT       1,234   ...A  ");
   ToggleListStyle(kFilePaneArg);
   EXPECT_EQ(Config().BriefList, 1);
   EXPECT_EQ(pc_.Text(kFirstRow + 1, kFileCol, 15), "   README  .TXT");
@@ -268,13 +267,14 @@ TEST_F(PanesTest, FrameItemsAndInactiveFrameAreDrawnAsLaidOut) {
   EXPECT_EQ(pc_.Attr(22, 34), 0x07);
   FilePane()->SetActive(true);
   FilePane()->DrawFrame();
-  EXPECT_EQ(pc_.RowBytes(22).substr(33, 12), "\xC8\xDD\xFB\xB3V\xB3" "APP\xB3X\xDE");
+  EXPECT_EQ(pc_.RowBytes(22).substr(33, 12),
+            "\xC8\xDD\xFB\xB3V\xB3"
+            "APP\xB3X\xDE");
   EXPECT_EQ(pc_.Attrs(22, 35, 11), "F1 F1 F1 F1 F1 F1 F1 F1 F1 F1 F1");
   EXPECT_EQ(pc_.Char(4, 34), '-');
   EXPECT_EQ(pc_.Char(4, 79 - 1), 0x18);
   EXPECT_EQ(pc_.Char(22, 79), 0xF0);
 }
-
 
 TEST_F(PanesTest, ErrorRoutineShowsItsRowsAndRetriesFromTheStartUpRoot) {
   pc_.MakeHostDir('C', "dos");
@@ -285,8 +285,7 @@ TEST_F(PanesTest, ErrorRoutineShowsItsRowsAndRetriesFromTheStartUpRoot) {
   EXPECT_EQ(pc::headless::BellCount(), bells + 1);
   EXPECT_EQ(pc_.RowBytes(24), kit::Center("Invalid drive", 80));
   EXPECT_EQ(pc_.Attr(24, 1), 0x4F);
-  EXPECT_EQ(pc_.RowBytes(25),
-            kit::Center("Press key or mouse to try again, <ESC> to Quit Kestravolin.", 80));
+  EXPECT_EQ(pc_.RowBytes(25), kit::Center("Press key or mouse to try again, <ESC> to Quit Kestravolin.", 80));
   EXPECT_EQ(pc_.Attr(25, 80), 0x4E);
   EXPECT_EQ(pc_.RowBytes(1), std::string(80, ' '));
   EXPECT_EQ(pc_.Attr(1, 1), 0xF0);

@@ -25,8 +25,7 @@ inline uint16_t FileItem(const std::string& name) {
 
 class PanesTest : public ::testing::Test {
  protected:
-  explicit PanesTest(testkit::PcSetup setup = {})
-      : pc_(std::move(setup)), savedConfig_(Config()), savedMain_(Main()) {
+  explicit PanesTest(testkit::PcSetup setup = {}) : pc_(std::move(setup)), savedConfig_(Config()), savedMain_(Main()) {
     Config() = shipped::Build();
     Main() = MainState{};
     Main().CurrentDrive = 'C';

@@ -19,10 +19,10 @@ void SetProgramStartDir(std::string_view dir);
 const std::string& ProgramStartDir();
 
 enum class StoreResult : uint8_t {
-  NotFound,        // no program file found: nothing is shown
-  CannotModify,    // read-only, write-protected, cannot be opened
-  NoMarker,        // the file holds no configuration block
-  WriteFailed,     // the new copy could not be written or put in place
+  NotFound,      // no program file found: nothing is shown
+  CannotModify,  // read-only, write-protected, cannot be opened
+  NoMarker,      // the file holds no configuration block
+  WriteFailed,   // the new copy could not be written or put in place
   Stored,
 };
 

@@ -1,9 +1,9 @@
 #include "settings/store_config.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -24,8 +24,8 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "pc/machine/host_calls.h"
 #include "pc/machine/clock.h"
+#include "pc/machine/host_calls.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "tests/kit/every_call.h"
@@ -36,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kHead = 1000;   // bytes in front of the block in the fixture
+constexpr size_t kHead = 1000;  // bytes in front of the block in the fixture
 constexpr size_t kTail = 517;
 
 std::string BlockBytes(const ConfigBlock& block) {
@@ -74,9 +74,9 @@ struct ChangedSettings {
 
 struct Place {
   const char* name;
-  std::string file;         // where KVN.EXE lies, relative to C:'s root
-  std::string startDir;     // the directory current at program start
-  std::string path;         // the DOS PATH
+  std::string file;      // where KVN.EXE lies, relative to C:'s root
+  std::string startDir;  // the directory current at program start
+  std::string path;      // the DOS PATH
   bool found;
 };
 
@@ -166,7 +166,8 @@ TEST(StoreConfigBlock, AFileThatAlreadyHoldsTheSettingsIsNotRewritten) {
   testkit::TestPc pc;
   pc.WriteHostFile('C', "KVN.EXE", ProgramImage());
   const std::string program = pc.HostPath('C', "KVN.EXE");
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(stat(program.c_str(), &before), 0);
   EXPECT_EQ(WriteConfigBlock(), StoreResult::Stored) << "the shipped settings, unchanged";
   ASSERT_EQ(stat(program.c_str(), &after), 0);
@@ -188,7 +189,7 @@ TEST(StoreConfigBlock, NeverWritesAFileOfTheUsersOrOneALinkLeadsTo) {
   // taken for its new copy; the user's file and what the links lead to stay.
   struct Case {
     const char* name;
-    const char* entry;   // "file", "link" or "dangling"
+    const char* entry;  // "file", "link" or "dangling"
   };
   const Case cases[] = {{"a file of the user", "file"}, {"a link to a file", "link"}, {"a dangling link", "dangling"}};
   const std::vector<std::string> names = {"KVN.$$$", "kvn.$$$", "KVN.TMP", "00000000"};
@@ -257,7 +258,8 @@ TEST(StoreConfigBlock, TwoCopiesStoringAtOnceNeverWriteIntoEachOthersFile) {
   for (int copy = 0; copy < 2; ++copy) {
     int status = 0;
     ASSERT_EQ(waitpid(copies[copy], &status, 0), copies[copy]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << copy << " failed a store (10 + its result): " << WEXITSTATUS(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "copy " << copy << " failed a store (10 + its result): " << WEXITSTATUS(status);
   }
   // The file is whole, and holds the last settings of one of the two.
   std::string after = pc.ReadHostFile('C', "KVN.EXE");

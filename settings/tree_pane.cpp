@@ -8,13 +8,10 @@
 
 namespace kvn {
 
-uint16_t TreePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& colors,
-                             int32_t bufferBytes) {
+uint16_t TreePaneList::Build(const kit::CellRect& frame, const kit::ColorSet& colors, int32_t bufferBytes) {
   if (uint16_t error = tree_.Build(bufferBytes)) return error;
-  Init(frame, colors, kit::winopt::kFramed, tree_.ItemWidth(), 0, {},
-       kit::Arrangement::SingleColumn);
-  AddScrollBar(kit::Side::Right, 1, 1, kit::kDefaultScrollChars, FirstScrollBarAttr(),
-               FirstScrollBarAttr());
+  Init(frame, colors, kit::winopt::kFramed, tree_.ItemWidth(), 0, {}, kit::Arrangement::SingleColumn);
+  AddScrollBar(kit::Side::Right, 1, 1, kit::kDefaultScrollChars, FirstScrollBarAttr(), FirstScrollBarAttr());
   zoomItem_ = AddCommonPaneFrame(*this);
   noticeHeader_ = AddHeader("", kit::HeaderPlace::TopCenter);
   return 0;
@@ -56,9 +53,7 @@ void TreePaneList::UseBranchLines(bool on) {
 
 uint8_t TreePaneList::ItemString(uint16_t item, kit::ItemPart part, std::string& text) {
   uint8_t flag = 0;
-  uint8_t kind = part == kit::ItemPart::Name ? kLineName
-                 : part == kit::ItemPart::Flag ? kLineFlag
-                                                : kLineWhole;
+  uint8_t kind = part == kit::ItemPart::Name ? kLineName : part == kit::ItemPart::Flag ? kLineFlag : kLineWhole;
   text = tree_.TreeLine(item, kind, flag);
   return flag;
 }

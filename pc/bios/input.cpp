@@ -50,7 +50,7 @@ void DeliverKey(uint16_t code, uint8_t mods) {
       // The BIOS puts 0000h in the buffer (INT 1Bh was raised on arrival).
       StuffKey(0x0000);
       return;
-    case 0x5200: Toggle(shift::kInsert); break;   // Ins also toggles the insert state
+    case 0x5200: Toggle(shift::kInsert); break;  // Ins also toggles the insert state
     default: break;
   }
   StuffKey(code);

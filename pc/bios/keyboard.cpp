@@ -1,10 +1,10 @@
 #include "pc/bios/keyboard.h"
 
+#include "pc/internal/bios/input.h"
 #include "pc/internal/bios/keyboard_state.h"
 #include "pc/internal/machine/active_console.h"
-#include "pc/internal/bios/input.h"
-#include "pc/machine/memory.h"
 #include "pc/internal/mouse/mouse_state.h"
+#include "pc/machine/memory.h"
 #include "pc/video/video.h"
 
 namespace pc {
@@ -71,7 +71,7 @@ uint16_t ReadKey() {
   uint16_t code = 0;
   while (!Take(code, true)) {
     Console* console = internal::ActiveConsole();
-    if (!booted || !console) return 0x011B;   // nothing can ever come
+    if (!booted || !console) return 0x011B;  // nothing can ever come
     // The BIOS knows nothing of the mouse: events waiting in the driver's
     // queue must not make this wait return at once and spin.
     FlushScreen();
@@ -95,7 +95,7 @@ bool StuffKey(uint16_t code) {
   uint16_t head, tail;
   Pointers(head, tail);
   uint16_t next = Next(tail);
-  if (next == head) return false;   // full: the PC beeps and drops the key
+  if (next == head) return false;  // full: the PC beeps and drops the key
   PokeW(kBiosSeg, tail, code);
   PokeW(kBiosSeg, kKbdTail, next);
   return true;
@@ -115,8 +115,7 @@ bool WaitForInput(int timeoutMs) {
   if (!console) return false;
   bool got = console->Wait(timeoutMs);
   internal::MoveWaitingKeys();
-  return got ||
-         internal::KeysBuffered() > 0 || internal::MouseEventsQueued() > 0;
+  return got || internal::KeysBuffered() > 0 || internal::MouseEventsQueued() > 0;
 }
 
 void PollInput() {

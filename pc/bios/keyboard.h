@@ -11,12 +11,12 @@ constexpr uint16_t kBiosSeg = 0x0040;
 constexpr uint16_t kKbdHead = 0x001A;
 constexpr uint16_t kKbdTail = 0x001C;
 constexpr uint16_t kKbdBufferStart = 0x001E;
-constexpr uint16_t kKbdBufferEnd = 0x003E;   // one past the last byte
+constexpr uint16_t kKbdBufferEnd = 0x003E;  // one past the last byte
 constexpr uint16_t kShiftFlags = 0x0017;
 
 namespace shift {
-constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
-                  kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80;
+constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08, kScrollLock = 0x10, kNumLock = 0x20,
+                  kCapsLock = 0x40, kInsert = 0x80;
 }
 
 // The modifiers a terminal says were held with a key or a mouse report.

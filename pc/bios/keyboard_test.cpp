@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/console/headless.h"
-#include "pc/internal/bios/keyboard_state.h"
 #include "pc/internal/bios/input.h"
+#include "pc/internal/bios/keyboard_state.h"
 #include "pc/machine/clock.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"
@@ -45,7 +45,7 @@ TEST(BiosKeyboard, FollowsHeadAndTailWordsThatTheProgramWrites) {
   testkit::TestPc pc;
   StuffKey(0x1E61);
   StuffKey(0x3062);
-  PokeB(kBiosSeg, kKbdHead, PeekB(kBiosSeg, kKbdTail));   // the flush programs do
+  PokeB(kBiosSeg, kKbdHead, PeekB(kBiosSeg, kKbdTail));  // the flush programs do
   EXPECT_FALSE(KeyPressed());
   // Pointers outside the ring are never followed.
   const uint16_t kBad[][2] = {{0x0000, 0x0002}, {0x001F, 0x0021}, {0x003E, 0x001E}, {0xFFFE, 0x001E}};
@@ -63,7 +63,7 @@ TEST(BiosKeyboard, GivesScriptedKeysOneAtATimeAsTheProgramWaits) {
   pc.Type("yn");
   EXPECT_FALSE(KeyPressed()) << "a poll does not take from the script";
   EXPECT_EQ(ReadKey(), 0x1579);
-  PokeB(kBiosSeg, kKbdHead, PeekB(kBiosSeg, kKbdTail));   // type-ahead thrown away
+  PokeB(kBiosSeg, kKbdHead, PeekB(kBiosSeg, kKbdTail));  // type-ahead thrown away
   EXPECT_EQ(ReadKey(), 0x316E) << "the next key came only with the next wait";
   EXPECT_EQ(headless::StarvedWaits(), 0);
   EXPECT_EQ(ReadKey(), 0x011B) << "a starved wait gets Esc";
@@ -188,7 +188,7 @@ TEST(BiosKeyboard, CtrlCAndCtrlBreakRaiseTheirInterrupts) {
   pc.Key(0x2E03);
   EXPECT_EQ(ReadKey(), 0x2E03);
   EXPECT_TRUE(TakeBreak());
-  headless::PushTerminalBytes("\x1c");   // Ctrl+\ stands for Ctrl+Break
+  headless::PushTerminalBytes("\x1c");  // Ctrl+\ stands for Ctrl+Break
   EXPECT_EQ(ReadKey(), 0x0000);
   EXPECT_TRUE(TakeBreak());
   EXPECT_FALSE(TakeBreak());

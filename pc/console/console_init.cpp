@@ -1,12 +1,12 @@
 #include <memory>
 #include <string>
 
-#include "pc/internal/bios/keyboard_state.h"
-#include "pc/internal/machine/active_console.h"
 #include "pc/console/headless.h"
 #include "pc/console/lent_terminal.h"
+#include "pc/internal/bios/keyboard_state.h"
 #include "pc/internal/console/host_text.h"
 #include "pc/internal/console/streams.h"
+#include "pc/internal/machine/active_console.h"
 #include "pc/internal/mouse/mouse_state.h"
 #include "pc/internal/video/screen_state.h"
 #include "pc/video/video.h"
@@ -16,11 +16,11 @@ namespace {
 
 struct ConsoleState {
   std::unique_ptr<Console> console;
-  internal::HostText hostText[2];   // standard output, standard error
-  std::string partingLines;         // CP437, as the program wrote them
-  unsigned screenClears = 0;        // ScreenClears() when partingLines began
-  std::string partingErrors;        // standard error written while the screen was in use
-  bool lent = false;                // the terminal shows its normal screen (LendTerminal)
+  internal::HostText hostText[2];  // standard output, standard error
+  std::string partingLines;        // CP437, as the program wrote them
+  unsigned screenClears = 0;       // ScreenClears() when partingLines began
+  std::string partingErrors;       // standard error written while the screen was in use
+  bool lent = false;               // the terminal shows its normal screen (LendTerminal)
 };
 
 ConsoleState state;
@@ -40,7 +40,8 @@ void ToScreen(const uint8_t* data, size_t size) {
       // DOS's console driver turns tabs into blanks up to the next stop of 8.
       int row, col;
       GetCursorPos(row, col);
-      do Teletype(' '); while (++col % 8 != 0 && col < ScreenCols());
+      do Teletype(' ');
+      while (++col % 8 != 0 && col < ScreenCols());
       continue;
     }
     Teletype(c);

@@ -6,10 +6,10 @@
 #include <variant>
 
 #include "pc/bios/keyboard.h"
-#include "pc/internal/machine/active_console.h"
 #include "pc/internal/bios/input.h"
-#include "pc/internal/machine/clock_internal.h"
 #include "pc/internal/keyboard/decoder.h"
+#include "pc/internal/machine/active_console.h"
+#include "pc/internal/machine/clock_internal.h"
 #include "pc/internal/mouse/mouse_state.h"
 #include "pc/video/video.h"
 
@@ -88,8 +88,7 @@ class HeadlessConsole final : public Console {
       // Nothing more will come: Esc lets the program unwind.
       ++script.starved;
       if (++script.starvedInARow >= kStarvedLimit) {
-        std::fprintf(stderr, "headless PC: the program waited %d times for input that never came\n",
-                     kStarvedLimit);
+        std::fprintf(stderr, "headless PC: the program waited %d times for input that never came\n", kStarvedLimit);
         std::abort();
       }
       internal::DeliverInput(InputEvent{.kind = InputEvent::Key, .key = 0x011B});

@@ -12,13 +12,11 @@
 
 namespace pc {
 
-
-
 struct HeadlessOptions {
-  int rows = 50;                 // the "terminal" size: 43/50-row modes need rows
+  int rows = 50;  // the "terminal" size: 43/50-row modes need rows
   int cols = 80;
-  bool color = true;             // a colour terminal (gives vga when DOSDISPLAY is unset)
-  bool mouse = true;             // reports mouse events (gives a driver when DOSMOUSE is unset)
+  bool color = true;  // a colour terminal (gives vga when DOSDISPLAY is unset)
+  bool mouse = true;  // reports mouse events (gives a driver when DOSMOUSE is unset)
 };
 
 std::unique_ptr<Console> MakeHeadlessConsole(const HeadlessOptions& options = {});
@@ -49,7 +47,7 @@ int StarvedWaits();
 void AdvanceClock(uint64_t ms);
 
 // What a terminal would show: the mouse pointer drawn over the cells.
-uint16_t ShownCell(int row, int col);   // 0-based; char | attr << 8
+uint16_t ShownCell(int row, int col);  // 0-based; char | attr << 8
 // Bytes a program sent to the host terminal as plain lines (before the
 // screen was first used, after it ended, the parting lines).
 const std::string& HostOutput();

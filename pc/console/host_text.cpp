@@ -12,7 +12,9 @@ void HostText::Convert(std::string_view bytes, std::string& out, int& bells) {
     }
     switch (c) {
       case '\r': pendingCr_ = true; break;
-      case '\n': case '\t': case '\b': out += char(c); break;
+      case '\n':
+      case '\t':
+      case '\b': out += char(c); break;
       case 0x07: ++bells; break;
       default:
         // Every other code is its glyph, control codes too, so that no byte

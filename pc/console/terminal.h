@@ -8,9 +8,9 @@
 namespace pc {
 
 struct TerminalOptions {
-  int inFd = 0;                  // keys and mouse reports come from here
-  int outFd = 1;                 // the screen goes here
-  int escTimeoutMs = 100;        // a lone Esc is told apart after this long
+  int inFd = 0;            // keys and mouse reports come from here
+  int outFd = 1;           // the screen goes here
+  int escTimeoutMs = 100;  // a lone Esc is told apart after this long
 };
 
 // Draws on `outFd` when it is a terminal and reads keys from `inFd`. Output

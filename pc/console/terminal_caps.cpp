@@ -26,8 +26,7 @@ ProbedTerminal ProbeTerminal(int fd, const char* term, const char* colorterm) {
     char* v = tigetstr(const_cast<char*>(cap));
     return v && v != reinterpret_cast<char*>(-1) && std::string_view(v) == ansi;
   };
-  probed.scrollRegion =
-      is("csr", "\x1b[%i%p1%d;%p2%dr") && is("dl", "\x1b[%p1%dM") && is("il", "\x1b[%p1%dL");
+  probed.scrollRegion = is("csr", "\x1b[%i%p1%d;%p2%dr") && is("dl", "\x1b[%p1%dM") && is("il", "\x1b[%p1%dL");
   bool rgb = tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
   probed.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
   probed.eraseChars = is("ech", "\x1b[%p1%dX");
@@ -42,8 +41,8 @@ ProbedTerminal ProbeTerminal(int fd, const char* term, const char* colorterm) {
     }
     return s;
   };
-  probed.alternate = AlternateCharset{.pairs = text("acsc"), .enter = text("smacs"), .exit = text("rmacs"),
-                                      .enable = text("enacs")};
+  probed.alternate =
+      AlternateCharset{.pairs = text("acsc"), .enter = text("smacs"), .exit = text("rmacs"), .enable = text("enacs")};
   TERMINAL* ours = cur_term;
   set_curterm(saved);
   del_curterm(ours);
@@ -51,12 +50,12 @@ ProbedTerminal ProbeTerminal(int fd, const char* term, const char* colorterm) {
   std::string_view name(term);
   // xterm, screen, tmux and rxvt all draw the bright colours of SGR 90-107,
   // whatever number of colours their entries admit to.
-  bool aixterm = name.starts_with("xterm") || name.starts_with("screen") ||
-                 name.starts_with("tmux") || name.starts_with("rxvt");
+  bool aixterm =
+      name.starts_with("xterm") || name.starts_with("screen") || name.starts_with("tmux") || name.starts_with("rxvt");
   if (colors >= 16) probed.colors = 16;
   else if (colors >= 8) probed.colors = aixterm ? 16 : 8;
-  if (probed.colors && (rgb || (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
-                                              std::strcmp(colorterm, "24bit") == 0))))
+  if (probed.colors &&
+      (rgb || (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))))
     probed.trueColor = true;
   return probed;
 }

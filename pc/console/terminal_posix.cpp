@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "pc/bios/keyboard.h"
-#include "pc/internal/bios/input.h"
 #include "pc/console/terminal.h"
+#include "pc/internal/bios/input.h"
 #include "pc/internal/console/terminal_caps.h"
 #include "pc/internal/console/terminal_signals.h"
 #include "pc/internal/keyboard/decoder.h"
@@ -157,7 +157,8 @@ class TerminalConsole final : public Console {
       if (timeoutMs >= 0) wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
       if (decoder_.Pending()) {
         int esc = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                          lastByte_ + std::chrono::milliseconds(options_.escTimeoutMs) - now).count());
+                          lastByte_ + std::chrono::milliseconds(options_.escTimeoutMs) - now)
+                          .count());
         wait = wait < 0 ? esc : std::min(wait, esc);
       }
       if (wait < -1) wait = 0;
@@ -363,7 +364,7 @@ class TerminalConsole final : public Console {
     char buf[4096];
     ssize_t n = read(in_, buf, sizeof buf);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-      inputClosed_ = true;   // the waits give Esc from here on; a poll finds nothing
+      inputClosed_ = true;  // the waits give Esc from here on; a poll finds nothing
       return false;
     }
     if (n < 0) return false;
@@ -397,15 +398,15 @@ class TerminalConsole final : public Console {
   int in_ = 0, out_ = 1;
   bool inTty_ = false, outTty_ = false, linuxConsole_ = false;
   bool started_ = false, inScreen_ = false, suspended_ = false;
-  bool inputRaw_ = true;   // keys are read raw (not while a child has the terminal)
+  bool inputRaw_ = true;  // keys are read raw (not while a child has the terminal)
   bool haveSaved_ = false;
   struct termios saved_ {};
   internal::ProbedTerminal probed_;
   int rows_ = 25, cols_ = 80;
   Renderer renderer_;
-  TerminalCharset screenCharset_;   // with the line-drawing set of the terminal
-  TerminalCharset plainCharset_;    // for output that is not the terminal
-  bool hostTty_[2] = {false, false};   // standard output, standard error
+  TerminalCharset screenCharset_;     // with the line-drawing set of the terminal
+  TerminalCharset plainCharset_;      // for output that is not the terminal
+  bool hostTty_[2] = {false, false};  // standard output, standard error
   KeyDecoder decoder_;
   Clock::time_point lastByte_{};
   bool inputClosed_ = false;

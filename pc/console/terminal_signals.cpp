@@ -27,9 +27,9 @@ volatile sig_atomic_t continued = 0;
 // Every signal whose default ends the process (SIGKILL and SIGSTOP aside,
 // which nothing can catch; SIGXFSZ the PC ignores, so that a write beyond a
 // file-size limit is a short write).
-constexpr int kFatalSignals[] = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
-                                 SIGILL,  SIGABRT, SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                 SIGPROF, SIGXCPU, SIGSYS,    SIGTRAP, SIGIO,   SIGSTKFLT, SIGPWR};
+constexpr int kFatalSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,    SIGFPE,
+                                 SIGILL,  SIGABRT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP, SIGIO,   SIGSTKFLT, SIGPWR};
 constexpr size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 struct sigaction previous[kFatalCount];
 struct sigaction previousWinch, previousCont;

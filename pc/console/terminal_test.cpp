@@ -1,11 +1,11 @@
 #include "pc/console/terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,11 +20,11 @@
 #include <string>
 
 #include "pc/bios/keyboard.h"
+#include "pc/boot/boot.h"
 #include "pc/dos/files.h"
 #include "pc/internal/console/streams.h"
-#include "pc/boot/boot.h"
-#include "pc/program/exec.h"
 #include "pc/mouse/mouse.h"
+#include "pc/program/exec.h"
 #include "pc/video/video.h"
 
 namespace pc {
@@ -310,7 +310,7 @@ TEST(TerminalConsole, ShowsANoticeWhileTooSmallAndRedrawsWhenEnlarged) {
   });
   ASSERT_TRUE(child.WaitFor("BOTTOM")) << child.Output();
   child.Resize(20, 80);
-  child.Send("a");   // the wait notices the resize
+  child.Send("a");  // the wait notices the resize
   ASSERT_TRUE(child.WaitFor("Please enlarge")) << child.Output();
   child.Resize(25, 80);
   child.Send("a");
@@ -429,7 +429,7 @@ TEST(TerminalConsole, WorksWithoutATerminalOnPipes) {
   close(in[0]);
   close(out[1]);
   ASSERT_EQ(write(in[1], "\x1b[Ax", 4), 4);
-  close(in[1]);   // the end of input: Esc from here on
+  close(in[1]);  // the end of input: Esc from here on
   std::string text;
   char buf[4096];
   ssize_t n;
@@ -481,7 +481,9 @@ TEST(TerminalConsole, ALargerTerminalShowsTheBorderAroundTheScreenAndTheHostLine
     SetVideoMode(3);
     Put(24, 70, "BOTTOM", 0x70);
     SetBorderColor(1);
-    SetHostLine("/home/u/a\x01" "b");
+    SetHostLine(
+        "/home/u/a\x01"
+        "b");
     ReadKey();
     SetHostLine("/home/u/second");
     Put(0, 0, "X", 0x07);

@@ -12,12 +12,12 @@ namespace pc {
 
 // What the PC has behind a device name.
 enum class DosDevice : uint8_t {
-  None,       // no device: a file's name
-  Con,        // the console
-  Printer,    // the printer
-  Nul,        // takes everything, gives nothing
-  Ems,        // the expanded-memory manager
-  NoDevice,   // a port or the clock the PC does not have: there as a name
+  None,      // no device: a file's name
+  Con,       // the console
+  Printer,   // the printer
+  Nul,       // takes everything, gives nothing
+  Ems,       // the expanded-memory manager
+  NoDevice,  // a port or the clock the PC does not have: there as a name
 };
 
 struct DosDeviceName {

@@ -34,13 +34,26 @@ TEST(DeviceNames, AreTheNamesDosReservesInAnyCaseAndWithAnyExtension) {
     const char* name;
     DosDevice device;
   } kCases[] = {
-      {"CON", DosDevice::Con},          {"con.txt", DosDevice::Con},    {"Prn", DosDevice::Printer},
-      {"LPT1.DOC", DosDevice::Printer}, {"aux", DosDevice::NoDevice},   {"NUL.", DosDevice::Nul},
-      {"COM1", DosDevice::NoDevice},    {"com4.x", DosDevice::NoDevice}, {"LPT3", DosDevice::NoDevice},
-      {"clock$", DosDevice::NoDevice},  {"CLOCK$.BAK", DosDevice::NoDevice},
-      {"COM5", DosDevice::None},        {"LPT4", DosDevice::None},      {"COM9.TXT", DosDevice::None},
-      {"COM10", DosDevice::None},       {"CO", DosDevice::None},        {"CONFIG.SYS", DosDevice::None},
-      {"NULL", DosDevice::None},        {"EMMXXXX0", DosDevice::None},  {"", DosDevice::None},
+      {"CON", DosDevice::Con},
+      {"con.txt", DosDevice::Con},
+      {"Prn", DosDevice::Printer},
+      {"LPT1.DOC", DosDevice::Printer},
+      {"aux", DosDevice::NoDevice},
+      {"NUL.", DosDevice::Nul},
+      {"COM1", DosDevice::NoDevice},
+      {"com4.x", DosDevice::NoDevice},
+      {"LPT3", DosDevice::NoDevice},
+      {"clock$", DosDevice::NoDevice},
+      {"CLOCK$.BAK", DosDevice::NoDevice},
+      {"COM5", DosDevice::None},
+      {"LPT4", DosDevice::None},
+      {"COM9.TXT", DosDevice::None},
+      {"COM10", DosDevice::None},
+      {"CO", DosDevice::None},
+      {"CONFIG.SYS", DosDevice::None},
+      {"NULL", DosDevice::None},
+      {"EMMXXXX0", DosDevice::None},
+      {"", DosDevice::None},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(DosDeviceNamed(c.name), c.device) << c.name;

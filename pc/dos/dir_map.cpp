@@ -1,11 +1,11 @@
 #include "pc/internal/dos/dir_map.h"
 
 #include <dirent.h>
-#include <sys/types.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,16 +19,16 @@
 #include <unordered_map>
 
 #include "pc/dos/errors.h"
-#include "pc/machine/host_calls.h"
-#include "pc/machine/ascii_case.h"
-#include "pc/internal/dos/dir_calls.h"
 #include "pc/dos/folder_trust.h"
+#include "pc/internal/dos/dir_calls.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/dos/pseudo_mounts.h"
 #include "pc/internal/dos/read_ahead.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc::dos {
 
@@ -49,8 +49,8 @@ struct CachedDir {
   // mean an unchanged directory. One read sooner may miss a change made in
   // the same clock tick of the host.
   bool settled;
-  bool ours;          // brought up to date after the PC's own change
-  uint64_t usedAt = 0;  // UseCount() when last handed out
+  bool ours;               // brought up to date after the PC's own change
+  uint64_t usedAt = 0;     // UseCount() when last handed out
   uint64_t trustedIn = 0;  // the FolderTrust epoch it was looked at in (0: none)
 };
 
@@ -682,8 +682,10 @@ std::shared_ptr<const DirMap> ProbeDirectory(const std::string& hostDir, const s
   for (const std::string& name : candidates) {
     struct stat st;
     if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since
-    unsigned char type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK
-                                                                                                      : DT_FIFO;
+    unsigned char type = S_ISDIR(st.st_mode)   ? DT_DIR
+                         : S_ISREG(st.st_mode) ? DT_REG
+                         : S_ISLNK(st.st_mode) ? DT_LNK
+                                               : DT_FIFO;
     MappedEntry e = EntryOf(fd, hostDir, realRoot, name.c_str(), type);
     if (e.kind == EntryKind::Dir && !e.link && pseudo &&
         std::find(pseudo->begin(), pseudo->end(), name) != pseudo->end())
@@ -734,8 +736,11 @@ std::string DosNameOfHost(const std::string& hostDir, const std::string& realRoo
       std::string name(hostName);
       struct stat st;
       bool there = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-      unsigned char type = !there ? DT_UNKNOWN : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG
-                                            : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+      unsigned char type = !there                ? DT_UNKNOWN
+                           : S_ISDIR(st.st_mode) ? DT_DIR
+                           : S_ISREG(st.st_mode) ? DT_REG
+                           : S_ISLNK(st.st_mode) ? DT_LNK
+                                                 : DT_FIFO;
       std::string dos = there ? EntryOf(fd, hostDir, realRoot, name.c_str(), type).dos : std::string();
       close(fd);
       if (!there) return {};
@@ -934,4 +939,4 @@ void RenewFolderTrust() {
   dos::ForgetResolvedDirs();
 }
 
-}  // namespace pc::dos
+}  // namespace pc

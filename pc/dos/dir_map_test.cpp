@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include "pc/dos/dirs.h"
-#include "pc/internal/dos/dos_path.h"
-#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
+#include "pc/internal/dos/dos_path.h"
+#include "pc/internal/dos/dos_state.h"
 
 namespace pc {
 namespace {
@@ -75,8 +75,8 @@ TEST(DirMap, OneNameLookedUpAloneMapsAsTheWholeDirectory) {
   DosDrives pc;
   const std::string dir = pc.HostPath('C', "bin");
   pc.MakeDir('C', "bin/Sub");
-  const char* files[] = {"arj.exe", "ARJ.EXE", "Arj.Exe", "zip.exe", "vim.exe", "readme.txt",
-                         "con.exe", "abcdef~1", "LongFileName.txt", "x.c"};
+  const char* files[] = {"arj.exe",    "ARJ.EXE", "Arj.Exe",  "zip.exe",          "vim.exe",
+                         "readme.txt", "con.exe", "abcdef~1", "LongFileName.txt", "x.c"};
   for (const char* f : files) pc.Write('C', std::string("bin/") + f, "");
   const char* programs[] = {"zip", "tool", "lha"};
   for (const char* f : programs) {

@@ -6,15 +6,15 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
-#include "pc/machine/ascii_case.h"
-#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
-#include "pc/machine/host_calls.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/named_services.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 

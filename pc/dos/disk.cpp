@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "pc/dos/dirs.h"
-#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
+#include "pc/internal/dos/dos_state.h"
 
 namespace pc {
 
@@ -20,9 +20,7 @@ namespace {
 constexpr uint16_t kBytesPerSector = 512;
 constexpr uint32_t kMostClusters = 0xFFFE;  // what 36h's 16-bit counts can say
 
-const dos::Drive* DriveOf(uint8_t drive) {
-  return dos::DriveAt(drive == 0 ? dos::State().current : drive - 1);
-}
+const dos::Drive* DriveOf(uint8_t drive) { return dos::DriveAt(drive == 0 ? dos::State().current : drive - 1); }
 
 struct Geometry {
   uint16_t sectorsPerCluster;
@@ -159,7 +157,8 @@ uint8_t GetDpb(uint8_t drive, DpbBytes& out) {
   // which is how a program finds out it is one.
   for (int hops = 0; d && d->described.type == DriveType::Subst && hops < 26; ++hops)
     d = dos::DriveAt(d->described.substOf - 'A');
-  if (!d || d->described.type == DriveType::Cdrom || d->described.type == DriveType::Network || d->described.type == DriveType::Subst)
+  if (!d || d->described.type == DriveType::Cdrom || d->described.type == DriveType::Network ||
+      d->described.type == DriveType::Subst)
     return 0xFF;
   uint8_t number = uint8_t(d->described.letter - 'A');
   if (!DriveReady(d->described.letter)) return 0xFF;
@@ -186,13 +185,45 @@ uint8_t GetDpb(uint8_t drive, DpbBytes& out) {
 
   bool dos4 = dos::State().major >= 4 && dos::State().major < 10;
   if (dos4) {
-    Dpb4 p{number, 0, kBytesPerSector, uint8_t(g.sectorsPerCluster - 1), shift, 1, g.fatCount, g.rootEntries,
-           firstData, g.highestCluster, g.fatSectors, rootSector, 0, g.media, 0, 0xFFFFFFFF, 0, freeClusters};
+    Dpb4 p{number,
+           0,
+           kBytesPerSector,
+           uint8_t(g.sectorsPerCluster - 1),
+           shift,
+           1,
+           g.fatCount,
+           g.rootEntries,
+           firstData,
+           g.highestCluster,
+           g.fatSectors,
+           rootSector,
+           0,
+           g.media,
+           0,
+           0xFFFFFFFF,
+           0,
+           freeClusters};
     std::memcpy(out.data(), &p, sizeof p);
   } else {
     uint8_t fatByte = uint8_t(std::min<uint16_t>(g.fatSectors, 0xFF));
-    Dpb3 p{number, 0, kBytesPerSector, uint8_t(g.sectorsPerCluster - 1), shift, 1, g.fatCount, g.rootEntries,
-           firstData, g.highestCluster, fatByte, rootSector, 0, g.media, 0, 0xFFFFFFFF, 0, freeClusters};
+    Dpb3 p{number,
+           0,
+           kBytesPerSector,
+           uint8_t(g.sectorsPerCluster - 1),
+           shift,
+           1,
+           g.fatCount,
+           g.rootEntries,
+           firstData,
+           g.highestCluster,
+           fatByte,
+           rootSector,
+           0,
+           g.media,
+           0,
+           0xFFFFFFFF,
+           0,
+           freeClusters};
     std::memcpy(out.data(), &p, sizeof p);
   }
   return 0;

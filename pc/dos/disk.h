@@ -28,45 +28,45 @@ int64_t DiskSize(uint8_t drive);
 #pragma pack(push, 1)
 // The DOS 3 drive parameter block.
 struct Dpb3 {
-  uint8_t drive;            // 00h 0 for A:
-  uint8_t unit;             // 01h
-  uint16_t bytesPerSector;  // 02h
-  uint8_t clusterMask;      // 04h sectors per cluster - 1
-  uint8_t clusterShift;     // 05h
-  uint16_t reservedSectors; // 06h
-  uint8_t fatCount;         // 08h
-  uint16_t rootEntries;     // 09h
-  uint16_t firstDataSector; // 0Bh
-  uint16_t highestCluster;  // 0Dh
-  uint8_t fatSectors;       // 0Fh
-  uint16_t rootSector;      // 10h
-  uint32_t deviceHeader;    // 12h
-  uint8_t media;            // 16h
-  uint8_t accessed;         // 17h
-  uint32_t next;            // 18h
-  uint16_t searchStart;     // 1Ch
-  uint16_t freeClusters;    // 1Eh FFFFh: not known
+  uint8_t drive;             // 00h 0 for A:
+  uint8_t unit;              // 01h
+  uint16_t bytesPerSector;   // 02h
+  uint8_t clusterMask;       // 04h sectors per cluster - 1
+  uint8_t clusterShift;      // 05h
+  uint16_t reservedSectors;  // 06h
+  uint8_t fatCount;          // 08h
+  uint16_t rootEntries;      // 09h
+  uint16_t firstDataSector;  // 0Bh
+  uint16_t highestCluster;   // 0Dh
+  uint8_t fatSectors;        // 0Fh
+  uint16_t rootSector;       // 10h
+  uint32_t deviceHeader;     // 12h
+  uint8_t media;             // 16h
+  uint8_t accessed;          // 17h
+  uint32_t next;             // 18h
+  uint16_t searchStart;      // 1Ch
+  uint16_t freeClusters;     // 1Eh FFFFh: not known
 };
 // The DOS 4 to 9 drive parameter block: the FAT size grew to a word.
 struct Dpb4 {
-  uint8_t drive;            // 00h
-  uint8_t unit;             // 01h
-  uint16_t bytesPerSector;  // 02h
-  uint8_t clusterMask;      // 04h
-  uint8_t clusterShift;     // 05h
-  uint16_t reservedSectors; // 06h
-  uint8_t fatCount;         // 08h
-  uint16_t rootEntries;     // 09h
-  uint16_t firstDataSector; // 0Bh
-  uint16_t highestCluster;  // 0Dh
-  uint16_t fatSectors;      // 0Fh
-  uint16_t rootSector;      // 11h
-  uint32_t deviceHeader;    // 13h
-  uint8_t media;            // 17h
-  uint8_t accessed;         // 18h
-  uint32_t next;            // 19h
-  uint16_t searchStart;     // 1Dh
-  uint16_t freeClusters;    // 1Fh
+  uint8_t drive;             // 00h
+  uint8_t unit;              // 01h
+  uint16_t bytesPerSector;   // 02h
+  uint8_t clusterMask;       // 04h
+  uint8_t clusterShift;      // 05h
+  uint16_t reservedSectors;  // 06h
+  uint8_t fatCount;          // 08h
+  uint16_t rootEntries;      // 09h
+  uint16_t firstDataSector;  // 0Bh
+  uint16_t highestCluster;   // 0Dh
+  uint16_t fatSectors;       // 0Fh
+  uint16_t rootSector;       // 11h
+  uint32_t deviceHeader;     // 13h
+  uint8_t media;             // 17h
+  uint8_t accessed;          // 18h
+  uint32_t next;             // 19h
+  uint16_t searchStart;      // 1Dh
+  uint16_t freeClusters;     // 1Fh
 };
 #pragma pack(pop)
 static_assert(sizeof(Dpb3) == 0x20 && offsetof(Dpb3, media) == 0x16 && offsetof(Dpb3, fatSectors) == 0x0F &&

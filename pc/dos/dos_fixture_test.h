@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine/console.h"
-#include "pc/internal/dos/start.h"
 #include "pc/boot/boot.h"
+#include "pc/internal/dos/start.h"
+#include "pc/machine/console.h"
 #include "tests/kit/temp_dir.h"
 
 namespace pc::dos::testing {

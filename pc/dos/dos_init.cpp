@@ -8,8 +8,8 @@
 
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/listed.h"
-#include "pc/internal/dos/temp_files.h"
 #include "pc/internal/dos/start.h"
+#include "pc/internal/dos/temp_files.h"
 #include "pc/internal/printer/spooler.h"
 
 namespace pc::dos {

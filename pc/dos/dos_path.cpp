@@ -3,11 +3,11 @@
 #include <unordered_map>
 
 #include "pc/dos/errors.h"
+#include "pc/dos/paths.h"
 #include "pc/internal/dos/dir_map.h"
-#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/names.h"
-#include "pc/dos/paths.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc::dos {
 
@@ -108,8 +108,7 @@ std::string ResolvedKey(const DosPath& path, size_t count) {
   return key;
 }
 
-uint16_t ResolveDirOnHost(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir,
-                          bool* ambiguous);
+uint16_t ResolveDirOnHost(const Drive& drive, const DosPath& path, size_t count, std::string& hostDir, bool* ambiguous);
 
 }  // namespace
 

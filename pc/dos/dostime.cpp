@@ -13,7 +13,7 @@ uint32_t PackDosTime(const DosDateTime& dt) {
 
 DosDateTime UnpackDosTime(uint32_t packed) {
   DosStamp s(packed);
-  return {uint16_t(s.year()), uint8_t(s.month()), uint8_t(s.day()),
+  return {uint16_t(s.year()), uint8_t(s.month()),  uint8_t(s.day()),
           uint8_t(s.hour()),  uint8_t(s.minute()), uint8_t(s.second())};
 }
 

@@ -14,7 +14,7 @@ struct DosDateTime {
   uint8_t day = 1;       // 1..31
   uint8_t hour = 0;
   uint8_t minute = 0;
-  uint8_t second = 0;    // even; an odd second is rounded down when packed
+  uint8_t second = 0;  // even; an odd second is rounded down when packed
   friend constexpr bool operator==(const DosDateTime&, const DosDateTime&) = default;
 };
 

@@ -79,15 +79,16 @@ TEST(DosSizes, SaturateInsteadOfWrapping) {
 TEST(DosTime, LocalTimesAgreeWithTheHostAcrossZonesAndClockChanges) {
   const char* saved = std::getenv("TZ");
   const std::string before = saved ? saved : "";
-  for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"}) {
+  for (const char* zone :
+       {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"}) {
     setenv("TZ", zone, 1);
     tzset();
     for (int year : {1996, 2024}) {
       for (int month : {3, 4, 10, 11}) {
         for (int day = 1; day <= 31; day += (day < 24 ? 7 : 1)) {
           for (int minutes = 0; minutes < 24 * 60; minutes += 30) {
-            const DosDateTime dt{uint16_t(year), uint8_t(month), uint8_t(day), uint8_t(minutes / 60),
-                                 uint8_t(minutes % 60), 10};
+            const DosDateTime dt{uint16_t(year),        uint8_t(month),        uint8_t(day),
+                                 uint8_t(minutes / 60), uint8_t(minutes % 60), 10};
             if (!ValidDosDateTime(dt)) continue;
             int64_t seconds = 0;
             ASSERT_TRUE(UnixFromDosStamp(PackDosTime(dt), seconds));

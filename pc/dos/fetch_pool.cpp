@@ -25,8 +25,8 @@ std::atomic<uint64_t> hostChanges{0};
 // they work side by side: a walk ran slower than with none.
 unsigned DefaultWorkers() {
   cpu_set_t set;
-  unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
-                                                                : std::thread::hardware_concurrency();
+  unsigned cores =
+      sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set)) : std::thread::hardware_concurrency();
   return cores <= 1 ? 0 : std::min(cores - 1, 3u);
 }
 
@@ -177,8 +177,8 @@ Pool& ThePool() {
 
 }  // namespace
 
-FactsBatch::FactsBatch(int dirFd, std::string hostDir, std::shared_ptr<const DirMap> map,
-                       std::vector<uint32_t> indices, bool attrOnly)
+FactsBatch::FactsBatch(int dirFd, std::string hostDir, std::shared_ptr<const DirMap> map, std::vector<uint32_t> indices,
+                       bool attrOnly)
     : dirFd_(dirFd),
       hostDir_(std::move(hostDir)),
       map_(std::move(map)),

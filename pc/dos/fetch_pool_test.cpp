@@ -3,9 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,10 +16,10 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dos_fixture_test.h"
-#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/read_ahead.h"
 
 namespace pc {
@@ -138,7 +138,8 @@ TEST_F(Crowded, BatchGivesNothingOnceAbandoned) {
   ASSERT_GE(fd, 0);
   auto map = std::make_shared<dos::DirMap>();
   for (int i = 0; i < 40; ++i)
-    map->entries.push_back({"f" + std::to_string(i * 7) + ".txt", "F" + std::to_string(i * 7) + ".TXT", dos::EntryKind::File, false});
+    map->entries.push_back(
+        {"f" + std::to_string(i * 7) + ".txt", "F" + std::to_string(i * 7) + ".TXT", dos::EntryKind::File, false});
   std::vector<uint32_t> all(40);
   for (uint32_t i = 0; i < 40; ++i) all[i] = i;
   auto batch = dos::StartFacts(fd, pc_.HostPath('C', "dir"), map, all);

@@ -1,12 +1,12 @@
 #include "pc/dos/file_identity.h"
 
 #include <fcntl.h>
-#include <cerrno>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <cerrno>
 
-#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/errors.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/host_error.h"

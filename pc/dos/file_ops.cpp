@@ -8,20 +8,20 @@
 #include <cerrno>
 
 #include "pc/dos/attr.h"
-#include "pc/machine/ascii_case.h"
-#include "pc/internal/dos/dos_path.h"
+#include "pc/dos/device_names.h"
 #include "pc/dos/errors.h"
-#include "pc/internal/dos/fetch_pool.h"
 #include "pc/dos/files.h"
-#include "pc/machine/host_calls.h"
+#include "pc/internal/dos/dos_path.h"
+#include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
-#include "pc/dos/device_names.h"
 #include "pc/internal/dos/temp_files.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 
@@ -154,8 +154,8 @@ uint16_t dos::SetAttrNamed(std::string_view name, Names names, uint8_t attr) {
   if (stat(entry.path.c_str(), &st) != 0) return Fail(kFileNotFound);
 
   std::optional<uint32_t> stored = dos::ReadDosAttrib(entry.path);
-  uint8_t shown = stored ? uint8_t(*stored & kKept)
-                         : (entry.kind == dos::EntryKind::File ? FileAttr::kArchive : uint8_t(0));
+  uint8_t shown =
+      stored ? uint8_t(*stored & kKept) : (entry.kind == dos::EntryKind::File ? FileAttr::kArchive : uint8_t(0));
   uint8_t wanted = attr & kKept;
   bool readOnly = attr & FileAttr::kReadOnly;
   mode_t mode = st.st_mode & 07777;

@@ -12,18 +12,18 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/device_names.h"
-#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
+#include "pc/internal/console/streams.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
-#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
-#include "pc/internal/console/streams.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 
@@ -79,7 +79,6 @@ bool ShareConflict(dev_t dev, ino_t ino, uint8_t access, uint8_t share) {
   }
   return false;
 }
-
 
 // Writing through DOS sets the archive bit; without the attribute the file
 // shows archive anyway.
@@ -312,8 +311,7 @@ uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t
   if (!f) return Fail(kInvalidHandle);
   if (f->access == kOpenRead) return Fail(kAccessDenied);
   switch (f->device) {
-    case dos::Device::None:
-      break;
+    case dos::Device::None: break;
     case dos::Device::StdOut:
     case dos::Device::StdErr:
     case dos::Device::Con:
@@ -325,11 +323,8 @@ uint16_t WriteFile(uint16_t handle, const void* buffer, uint32_t count, uint32_t
       if (!f->job || !pc::internal::PrintBytes(*f->job, buffer, count)) return Fail(kDriveNotReady);
       done = count;
       return kDosOk;
-    case dos::Device::Aux:
-      return Fail(kDriveNotReady);  // no serial port on this PC
-    default:
-      done = count;
-      return kDosOk;
+    case dos::Device::Aux: return Fail(kDriveNotReady);  // no serial port on this PC
+    default: done = count; return kDosOk;
   }
   dos::NoteHostChange();
   f->writtenSinceStamp = true;

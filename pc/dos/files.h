@@ -110,7 +110,7 @@ bool KeepsDosAttributes(std::string_view name);
 
 // 4400h, 4407h, 440Ah.
 uint16_t IoctlDeviceInfo(uint16_t handle, uint16_t& info);
-uint16_t IoctlOutputStatus(uint16_t handle, uint8_t& status);   // FFh ready, 0 not ready
+uint16_t IoctlOutputStatus(uint16_t handle, uint8_t& status);     // FFh ready, 0 not ready
 uint16_t IoctlHandleRemote(uint16_t handle, uint16_t& attrWord);  // kRemoteHandle bit
 
 }  // namespace pc

@@ -4,16 +4,16 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 
+#include "pc/console/headless.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
-#include "pc/console/headless.h"
 #include "pc/printer/printer.h"
 #include "tests/kit/test_pc.h"
 
@@ -428,7 +428,7 @@ void SetAttributesWhereNoneCanBeKept(const std::string& dir) {
   pc.Write('C', "f.txt", "data");
   uint16_t h = 0;
   bool ok = SetFileAttr("C:\\F.TXT", FileAttr::kHidden) == kAccessDenied &&
-            SetFileAttr("C:\\F.TXT", 0) == kAccessDenied &&          // archive cannot go either
+            SetFileAttr("C:\\F.TXT", 0) == kAccessDenied &&  // archive cannot go either
             SetFileAttr("C:\\F.TXT", FileAttr::kArchive | FileAttr::kReadOnly) == 0 &&
             CreateFile("C:\\H.TXT", FileAttr::kHidden, h) == kAccessDenied && !pc.Exists('C', "h.txt") &&
             pc.Read('C', "f.txt") == "data";

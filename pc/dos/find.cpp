@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "pc/dos/attr.h"
-#include "pc/internal/dos/dir_map.h"
-#include "pc/internal/dos/dos_path.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
+#include "pc/internal/dos/dir_map.h"
+#include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_attr.h"
 #include "pc/internal/dos/host_error.h"
@@ -27,10 +27,10 @@ struct SearchState {
   std::string hostDir;
   int dirFd = -1;
   std::array<char, 11> pattern{};
-  bool exact = false;      // no wildcards: one lookup instead of a scan
+  bool exact = false;  // no wildcards: one lookup instead of a scan
   std::string exactName;
   uint8_t mask = 0;
-  bool dirsOnly = false;   // SearchNeeds::DirectoryNames
+  bool dirsOnly = false;  // SearchNeeds::DirectoryNames
   // A walk's search (TreeTotals or DirectoryNames, attribute 10h, every
   // name): the entries WalkWanted lets through, their facts read ahead or
   // fetched here one by one.
@@ -45,7 +45,7 @@ struct SearchState {
   size_t next = 0;
   int drive = 0;
   bool root = false;
-  struct statx dirStat{};  // "." as the host said when the search began
+  struct statx dirStat {};  // "." as the host said when the search began
   // The wanted entries' facts fetched ahead (".." first when it is wanted);
   // `taken` of them handed out.
   std::shared_ptr<dos::FactsBatch> batch;
@@ -272,8 +272,7 @@ uint16_t Step(SearchRec& rec) {
         s.step = SearchState::Done;
         break;
       }
-      case SearchState::Done:
-        break;
+      case SearchState::Done: break;
     }
   }
   return kNoMoreFiles;
@@ -282,16 +281,16 @@ uint16_t Step(SearchRec& rec) {
 #pragma pack(push, 1)
 // The search record DOS keeps at the disk transfer address.
 struct DtaRecord {
-  uint8_t drive;          // 00h 1 for A:
-  char pattern[11];       // 01h blank-padded name and extension
-  uint8_t mask;           // 0Ch
-  uint16_t entry;         // 0Dh
-  uint8_t reserved[6];    // 0Fh
-  uint8_t attr;           // 15h
-  uint16_t time;          // 16h
-  uint16_t date;          // 18h
-  uint32_t size;          // 1Ah
-  char name[13];          // 1Eh NUL-terminated
+  uint8_t drive;        // 00h 1 for A:
+  char pattern[11];     // 01h blank-padded name and extension
+  uint8_t mask;         // 0Ch
+  uint16_t entry;       // 0Dh
+  uint8_t reserved[6];  // 0Fh
+  uint8_t attr;         // 15h
+  uint16_t time;        // 16h
+  uint16_t date;        // 18h
+  uint32_t size;        // 1Ah
+  char name[13];        // 1Eh NUL-terminated
 };
 #pragma pack(pop)
 static_assert(sizeof(DtaRecord) == 43 && offsetof(DtaRecord, attr) == 0x15 && offsetof(DtaRecord, size) == 0x1A &&
@@ -317,7 +316,8 @@ void WriteDta(const SearchRec& rec) {
 // A scan of a larger directory has the facts of its candidates fetched
 // ahead; the search still returns them one by one in host order.
 void StartBatch(SearchState& s, uint8_t attrMask) {
-  if (!s.dirsOnly && !s.exact && attrMask != FileAttr::kVolume && s.dirFd >= 0 && s.map->entries.size() >= dos::kMinFactsBatch) {
+  if (!s.dirsOnly && !s.exact && attrMask != FileAttr::kVolume && s.dirFd >= 0 &&
+      s.map->entries.size() >= dos::kMinFactsBatch) {
     std::vector<uint32_t> wanted;
     wanted.reserve(s.map->entries.size() + 1);
     bool parent = !s.root && !s.dirsOnly && DotWanted(attrMask, s.pattern, false);

@@ -13,12 +13,12 @@ namespace pc {
 struct SearchState;  // the open search, private to pc/dos
 
 struct SearchRec {
-  uint8_t attr = 0;     // FileAttr bits
-  uint32_t time = 0;    // packed DOS date and time (DosStamp)
-  uint32_t size = 0;    // FFFFFFFFh for a host file of 4 GiB or more
-  std::string name;     // 8.3, upper case ("." and ".." as DOS gives them);
-                        // a volume label comes as up to 8 characters, a dot,
-                        // and the rest, as DOS shows an 11-character label
+  uint8_t attr = 0;                    // FileAttr bits
+  uint32_t time = 0;                   // packed DOS date and time (DosStamp)
+  uint32_t size = 0;                   // FFFFFFFFh for a host file of 4 GiB or more
+  std::string name;                    // 8.3, upper case ("." and ".." as DOS gives them);
+                                       // a volume label comes as up to 8 characters, a dot,
+                                       // and the rest, as DOS shows an 11-character label
   std::shared_ptr<SearchState> state;  // the search itself; copies share it
 };
 

@@ -1,7 +1,7 @@
 #include "pc/dos/find.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,16 +12,16 @@
 #include <set>
 
 #include "pc/dos/attr.h"
-#include "pc/dos/files.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
-#include "pc/machine/host_calls.h"
+#include "pc/dos/files.h"
 #include "pc/dos/long_find.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/names.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 namespace {

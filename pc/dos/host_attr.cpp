@@ -12,10 +12,10 @@
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
-#include "pc/machine/host_calls.h"
 #include "pc/dos/sizes.h"
 #include "pc/internal/dos/dir_calls.h"
 #include "pc/internal/dos/fetch_pool.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc::dos {
 
@@ -30,7 +30,10 @@ std::optional<uint32_t> ParseHex(const uint8_t* data, size_t size) {
   size_t digits = 0;
   for (; i < size && digits < 8; ++i, ++digits) {
     uint8_t c = data[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (d < 0) break;
     value = value << 4 | uint32_t(d);
   }
@@ -44,7 +47,9 @@ std::optional<uint32_t> ParseHex(const uint8_t* data, size_t size) {
 bool Gone(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 }  // namespace
 
@@ -149,7 +154,8 @@ void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry,
                HostStatEntry(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &out.sx) == 0);
   if (!out.found && !Gone(errno)) out.error = errno;
   out.xattr.reset();
-  if (out.found && entry.kind != EntryKind::Special && entry.host != "..") out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
+  if (out.found && entry.kind != EntryKind::Special && entry.host != "..")
+    out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
 }
 
 bool FetchWalkInfo(int dirFd, const std::string& hostDir, const MappedEntry& entry, bool namesOnly, EntryInfo& out,

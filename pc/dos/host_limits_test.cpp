@@ -103,9 +103,9 @@ TEST(HostLimits, PseudoFileSystemsAreEntriesOfNoDrive) {
   pc.MakeDir('C', "sys/fs/cgroup");
   pc.MakeDir('C', "sys/fs/ext");
   pc.MakeDir('C', "data");
-  dos::SetPseudoMountsForTest("22 1 0:21 / " + root + "/proc rw - proc proc rw\n" +
-                              "24 23 0:23 / " + root + "/sys/fs/cgroup rw - cgroup2 cgroup2 rw\n" +
-                              "25 1 8:1 / " + root + "/data rw - ext4 /dev/sda1 rw\n");
+  dos::SetPseudoMountsForTest("22 1 0:21 / " + root + "/proc rw - proc proc rw\n" + "24 23 0:23 / " + root +
+                              "/sys/fs/cgroup rw - cgroup2 cgroup2 rw\n" + "25 1 8:1 / " + root +
+                              "/data rw - ext4 /dev/sda1 rw\n");
   EXPECT_EQ(Names("C:\\*.*", 0x10), (std::set<std::string>{"DATA", "SYS"}));
   EXPECT_EQ(Names("C:\\SYS\\FS\\*.*", 0x10), (std::set<std::string>{".", "..", "EXT"}));
   EXPECT_EQ(ChangeDir("C:\\PROC"), kPathNotFound);

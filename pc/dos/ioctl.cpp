@@ -1,8 +1,8 @@
 // IOCTL on handles (4400h, 4407h, 440Ah): what a program asks to tell a
 // device from a file and a local handle from a network one.
-#include "pc/internal/dos/dos_state.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/printer/printer.h"
 

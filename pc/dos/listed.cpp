@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "pc/dos/errors.h"
-#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/names.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc::dos {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "pc/dos/errors.h"
 #include "pc/dos/long_names.h"
-#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/named_services.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc {
 

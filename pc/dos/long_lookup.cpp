@@ -1,9 +1,9 @@
 #include "pc/internal/dos/long_lookup.h"
 
-#include "pc/dos/errors.h"
 #include "pc/dos/device_names.h"
-#include "pc/machine/ascii_case.h"
+#include "pc/dos/errors.h"
 #include "pc/internal/dos/names.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc::dos {
 

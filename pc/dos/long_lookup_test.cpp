@@ -6,8 +6,8 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/long_find.h"
 #include "pc/dos/long_fixture_test.h"
-#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/names.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc {
 namespace {

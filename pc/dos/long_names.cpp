@@ -10,7 +10,6 @@
 #include "pc/dos/dirs.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
-#include "pc/machine/host_calls.h"
 #include "pc/dos/paths.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_attr.h"
@@ -18,6 +17,7 @@
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/named_services.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 

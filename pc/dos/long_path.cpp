@@ -2,10 +2,10 @@
 // services take apart, where the 8.3 services cut and refuse.
 #include "pc/dos/errors.h"
 #include "pc/dos/long_names.h"
-#include "pc/machine/ascii_case.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/long_lookup.h"
 #include "pc/internal/dos/names.h"
+#include "pc/machine/ascii_case.h"
 
 namespace pc::dos {
 

@@ -9,7 +9,6 @@
 #include <climits>
 
 #include "pc/dos/errors.h"
-#include "pc/machine/host_calls.h"
 #include "pc/dos/long_names.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
@@ -17,6 +16,7 @@
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/long_lookup.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 

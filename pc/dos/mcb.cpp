@@ -94,7 +94,7 @@ uint16_t DosAllocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest) 
   uint16_t chosen = 0;
   bool intact = Walk([&](uint16_t seg, Mcb& m) {
     if (m.owner != layout::kOwnerFree) return true;
-    AbsorbFollowingFree(seg);  // DOS joins free neighbours as it walks
+    AbsorbFollowingFree(seg);                             // DOS joins free neighbours as it walks
     largest = std::max(largest, uint16_t{m.paragraphs});  // a copy: the record is packed
     if (m.paragraphs < paragraphs || paragraphs == 0) return true;
     chosen = seg;

@@ -12,9 +12,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/dir_calls.h"
 #include "pc/internal/dos/fetch_pool.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc::dos {
 

@@ -14,7 +14,6 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/device_names.h"
 #include "pc/dos/errors.h"
-#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
@@ -24,6 +23,7 @@
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/names.h"
 #include "pc/internal/dos/temp_files.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 

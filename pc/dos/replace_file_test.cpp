@@ -18,8 +18,8 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/file_identity.h"
 #include "pc/dos/files.h"
-#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/temp_files.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 namespace {
@@ -47,12 +47,12 @@ TEST(HostFileId, TellsOneFileByAnyOfItsNames) {
     bool same;
   };
   const Case cases[] = {
-      {"C:\\A.TXT", "D:\\HOME\\A.TXT", true},      // through two drives
-      {"C:\\A.TXT", "C:..\\A.TXT", true},          // relative, from C:\SUB
-      {"C:\\A.TXT", "c:/sub/../a.txt", true},      // written otherwise
-      {"C:\\A.TXT", "C:\\SUB\\LINK.TXT", true},    // a second host link
-      {"C:\\A.TXT", "C:\\B.TXT", false},           // same bytes, another file
-      {"C:\\", "D:\\HOME", true},                  // a root and the folder it is
+      {"C:\\A.TXT", "D:\\HOME\\A.TXT", true},    // through two drives
+      {"C:\\A.TXT", "C:..\\A.TXT", true},        // relative, from C:\SUB
+      {"C:\\A.TXT", "c:/sub/../a.txt", true},    // written otherwise
+      {"C:\\A.TXT", "C:\\SUB\\LINK.TXT", true},  // a second host link
+      {"C:\\A.TXT", "C:\\B.TXT", false},         // same bytes, another file
+      {"C:\\", "D:\\HOME", true},                // a root and the folder it is
       {"C:\\SUB", "D:\\HOME\\SUB\\.", true},
   };
   for (const Case& c : cases) {
@@ -141,14 +141,10 @@ TEST(ReplaceFile, RefusesWhatDosWouldNotOverwrite) {
     uint16_t error;
   };
   const Case cases[] = {
-      {"C:\\NONE.TMP", "C:\\X.TXT", kFileNotFound},
-      {"C:\\A.TMP", "C:\\RO.TXT", kAccessDenied},
-      {"C:\\A.TMP", "C:\\DIR", kAccessDenied},
-      {"C:\\DIR", "C:\\X.TXT", kAccessDenied},
-      {"C:\\A.TMP", "C:\\BUSY.TXT", kAccessDenied},
-      {"C:\\A.TMP", "C:\\NUL", kAccessDenied},
-      {"C:\\A.TMP", "E:\\E.TXT", kNotSameDevice},
-      {"C:\\A.TMP", "C:\\NODIR\\X.TXT", kPathNotFound},
+      {"C:\\NONE.TMP", "C:\\X.TXT", kFileNotFound}, {"C:\\A.TMP", "C:\\RO.TXT", kAccessDenied},
+      {"C:\\A.TMP", "C:\\DIR", kAccessDenied},      {"C:\\DIR", "C:\\X.TXT", kAccessDenied},
+      {"C:\\A.TMP", "C:\\BUSY.TXT", kAccessDenied}, {"C:\\A.TMP", "C:\\NUL", kAccessDenied},
+      {"C:\\A.TMP", "E:\\E.TXT", kNotSameDevice},   {"C:\\A.TMP", "C:\\NODIR\\X.TXT", kPathNotFound},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceFile(c.source, c.target), c.error) << c.source << " -> " << c.target;

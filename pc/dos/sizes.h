@@ -8,9 +8,7 @@ namespace pc {
 
 constexpr uint32_t kDosSizeMax = 0xFFFFFFFFu;
 
-constexpr uint32_t DosSize(uint64_t hostBytes) {
-  return hostBytes >= kDosSizeMax ? kDosSizeMax : uint32_t(hostBytes);
-}
+constexpr uint32_t DosSize(uint64_t hostBytes) { return hostBytes >= kDosSizeMax ? kDosSizeMax : uint32_t(hostBytes); }
 
 constexpr uint32_t AddSaturating(uint32_t total, uint32_t add) {
   return total > kDosSizeMax - add ? kDosSizeMax : total + add;

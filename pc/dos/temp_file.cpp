@@ -16,13 +16,13 @@
 
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/handles.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/temp_files.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 

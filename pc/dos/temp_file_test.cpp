@@ -50,7 +50,10 @@ TEST(TempFile, EachFileGetsANewNameOfThePatternAndIsMadeNew) {
 TEST(TempFile, FailsAsCreatingANewFileFails) {
   DosDrives pc(std::vector<pc::DriveSpec>{{.letter = 'C'}, {.letter = 'D', .readOnly = true}});
   pc.Write('D', "~kv00001.$$$", "a leftover on a drive the PC may not change");
-  struct Case { const char* dir; uint16_t error; };
+  struct Case {
+    const char* dir;
+    uint16_t error;
+  };
   for (Case c : {Case{"C:\\NOWHERE", kPathNotFound}, Case{"D:\\", kWriteProtected}, Case{"Q:\\", kInvalidDrive}}) {
     std::string name = "untouched";
     uint16_t h = 99;

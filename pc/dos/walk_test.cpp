@@ -22,17 +22,17 @@
 #include "pc/dos/dos_fixture_test.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/find.h"
-#include "pc/machine/host_calls.h"
 #include "pc/internal/dos/dir_map.h"
 #include "pc/internal/dos/dos_state.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/read_ahead.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 namespace {
 
-using hostcall::Kind;
 using dos::testing::DosDrives;
+using hostcall::Kind;
 
 // What the seam saw, and what it is to make fail.
 std::atomic<size_t> calls[size_t(Kind::kKinds)];

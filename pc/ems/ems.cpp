@@ -18,7 +18,7 @@
 namespace pc {
 namespace {
 
-constexpr uint16_t kMaxHandles = 255;   // 0 is the system's own handle
+constexpr uint16_t kMaxHandles = 255;  // 0 is the system's own handle
 
 struct Mapping {
   uint16_t handle = 0;
@@ -28,7 +28,7 @@ struct Mapping {
 using PageMap = std::array<Mapping, kEmsPhysicalPages>;
 
 struct Handle {
-  std::vector<uint8_t> bytes;   // pages × 16 KB
+  std::vector<uint8_t> bytes;  // pages × 16 KB
   std::optional<PageMap> saved;
   uint16_t Pages() const { return uint16_t(bytes.size() / kEmsPageBytes); }
 };
@@ -41,9 +41,7 @@ struct Manager {
   PageMap map;
 } ems;
 
-uint8_t* Frame(int physical) {
-  return Mem({uint16_t(layout::kEmsFrameSeg + physical * (kEmsPageBytes / 16)), 0});
-}
+uint8_t* Frame(int physical) { return Mem({uint16_t(layout::kEmsFrameSeg + physical * (kEmsPageBytes / 16)), 0}); }
 
 uint8_t* PageBytes(const Mapping& m) {
   auto it = ems.handles.find(m.handle);

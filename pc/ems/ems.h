@@ -32,15 +32,15 @@ constexpr uint16_t kEmsUnmap = 0xFFFF;  // logical page that unmaps a physical o
 // The manager is there (DOSEMS above 0 on a booted PC).
 bool EmsPresent();
 
-uint8_t EmsPageFrame(uint16_t& segment);                    // 41h
+uint8_t EmsPageFrame(uint16_t& segment);                        // 41h
 uint8_t EmsPageCounts(uint16_t& unallocated, uint16_t& total);  // 42h
-uint8_t EmsAllocate(uint16_t pages, uint16_t& handle);      // 43h
+uint8_t EmsAllocate(uint16_t pages, uint16_t& handle);          // 43h
 // 44h: logical page `logical` of `handle` into physical page 0..3 of the
 // frame; kEmsUnmap takes the physical page away from the handle.
 uint8_t EmsMapPage(uint8_t physical, uint16_t logical, uint16_t handle);
-uint8_t EmsFree(uint16_t handle);                           // 45h
-uint8_t EmsSavePageMap(uint16_t handle);                    // 47h
-uint8_t EmsRestorePageMap(uint16_t handle);                 // 48h
-uint8_t EmsHandleCount(uint16_t& handles);                  // 4Bh: open handles, 0 included
+uint8_t EmsFree(uint16_t handle);            // 45h
+uint8_t EmsSavePageMap(uint16_t handle);     // 47h
+uint8_t EmsRestorePageMap(uint16_t handle);  // 48h
+uint8_t EmsHandleCount(uint16_t& handles);   // 4Bh: open handles, 0 included
 
 }  // namespace pc

@@ -50,7 +50,10 @@ TEST(Ems, BadHandlesPagesAndCountsGetTheirErrorCodes) {
   testkit::TestPc pc({.emsPages = 4});
   uint16_t handle = 0, other = 0;
   ASSERT_EQ(pc::EmsAllocate(2, handle), pc::kEmsOk);
-  struct Case { const char* what; uint8_t got, want; };
+  struct Case {
+    const char* what;
+    uint8_t got, want;
+  };
   const Case cases[] = {
       {"zero pages", pc::EmsAllocate(0, other), pc::kEmsZeroPages},
       {"more than the PC has", pc::EmsAllocate(5, other), pc::kEmsTooManyPages},

@@ -9,7 +9,7 @@
 namespace pc {
 namespace {
 
-constexpr size_t kMaxSequence = 64;   // longer than any report we know: garbage
+constexpr size_t kMaxSequence = 64;  // longer than any report we know: garbage
 
 // clang-format off
 // CSI number ~ and CSI letter keys: the number (0 for a letter key), the
@@ -53,7 +53,7 @@ uint8_t ModsOf(int param) {
 }  // namespace
 
 void KeyDecoder::KeyOut(uint16_t code, uint8_t mods, std::vector<InputEvent>& out) {
-  if (code == 0) return;   // a key the PC has no code for
+  if (code == 0) return;  // a key the PC has no code for
   InputEvent e;
   e.kind = InputEvent::Key;
   e.key = code;
@@ -96,8 +96,7 @@ void KeyDecoder::Timeout(std::vector<InputEvent>& out) {
 }
 
 // Pre: s is not empty; s[0] starts a key, a sequence or a character.
-KeyDecoder::Step KeyDecoder::Decode(std::string_view s, size_t& used,
-                                    std::vector<InputEvent>& out) {
+KeyDecoder::Step KeyDecoder::Decode(std::string_view s, size_t& used, std::vector<InputEvent>& out) {
   uint8_t c = uint8_t(s[0]);
   if (c == 0x1B) return DecodeEscape(s, used, out);
   if (c >= 0x80) return DecodeUtf8(s, used, out);
@@ -107,8 +106,7 @@ KeyDecoder::Step KeyDecoder::Decode(std::string_view s, size_t& used,
 }
 
 // Pre: s[0] is ESC.
-KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view s, size_t& used,
-                                          std::vector<InputEvent>& out) {
+KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view s, size_t& used, std::vector<InputEvent>& out) {
   if (s.size() < 2) return Step::NeedMore;
   uint8_t c = uint8_t(s[1]);
   if (c == '[') return DecodeCsi(s, used, out);
@@ -127,21 +125,19 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view s, size_t& used,
 }
 
 // Pre: s starts with ESC [.
-KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view s, size_t& used,
-                                       std::vector<InputEvent>& out) {
+KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view s, size_t& used, std::vector<InputEvent>& out) {
   if (s.size() < 3) return Step::NeedMore;
-  if (s[2] == 'M') {   // X10 mouse: three bytes, each 32 plus the value
+  if (s[2] == 'M') {  // X10 mouse: three bytes, each 32 plus the value
     if (s.size() < 6) return Step::NeedMore;
     used = 6;
     int code = uint8_t(s[3]) - 32, x = uint8_t(s[4]) - 32, y = uint8_t(s[5]) - 32;
     MouseReport(code, x, y, (code & 3) == 3 && !(code & 32), out);
     return Step::Done;
   }
-  if (s[2] == '[') {   // the Linux console's F1 to F5
+  if (s[2] == '[') {  // the Linux console's F1 to F5
     if (s.size() < 4) return Step::NeedMore;
     used = 4;
-    if (s[3] >= 'A' && s[3] <= 'E')
-      KeyOut(SpecialKey(Special(int(Special::F1) + s[3] - 'A'), 0), 0, out);
+    if (s[3] >= 'A' && s[3] <= 'E') KeyOut(SpecialKey(Special(int(Special::F1) + s[3] - 'A'), 0), 0, out);
     return Step::Done;
   }
   size_t i = 2;
@@ -166,7 +162,7 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view s, size_t& used,
       ++count;
       inSub = false;
     } else if (b == ':') {
-      inSub = true;   // sub-parameters (event types, alternates) are not needed
+      inSub = true;  // sub-parameters (event types, alternates) are not needed
     } else if (b >= 0x20 && b <= 0x3F) {
       // other parameter and intermediate bytes: nothing we decode uses them
     } else if (b >= 0x40 && b <= 0x7E) {
@@ -182,12 +178,11 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view s, size_t& used,
   char final = s[i];
   int nParams = any || count ? count + 1 : 0;
   if (prefix == '<') {
-    if ((final == 'M' || final == 'm') && nParams >= 3)
-      MouseReport(params[0], params[1], params[2], final == 'm', out);
+    if ((final == 'M' || final == 'm') && nParams >= 3) MouseReport(params[0], params[1], params[2], final == 'm', out);
     return Step::Done;
   }
   if (prefix == '?') {
-    if (final == 'u') lockReports_ = true;   // the keyboard protocol answered its query
+    if (final == 'u') lockReports_ = true;  // the keyboard protocol answered its query
     return Step::Done;
   }
   if (prefix) return Step::Done;
@@ -205,7 +200,7 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view s, size_t& used,
     KeyOut(0x0F00, mod::kShift, out);
     return Step::Done;
   }
-  if (final == 'u') {   // a key as the keyboard protocol reports it: code point and modifiers
+  if (final == 'u') {  // a key as the keyboard protocol reports it: code point and modifiers
     int cp = params[0];
     if (cp >= 0x20 && cp < 0x7F) {
       uint8_t ch = uint8_t(cp);
@@ -226,12 +221,11 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view s, size_t& used,
       return Step::Done;
     }
   }
-  return Step::Done;   // focus reports, paste brackets and the unknown: dropped
+  return Step::Done;  // focus reports, paste brackets and the unknown: dropped
 }
 
 // Pre: s starts with ESC O.
-KeyDecoder::Step KeyDecoder::DecodeSs3(std::string_view s, size_t& used,
-                                       std::vector<InputEvent>& out) {
+KeyDecoder::Step KeyDecoder::DecodeSs3(std::string_view s, size_t& used, std::vector<InputEvent>& out) {
   size_t i = 2;
   int modParam = 0;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i < 6) modParam = modParam * 10 + (s[i++] - '0');
@@ -263,15 +257,23 @@ KeyDecoder::Step KeyDecoder::DecodeSs3(std::string_view s, size_t& used,
 }
 
 // Pre: s[0] is a byte of 80h or above.
-KeyDecoder::Step KeyDecoder::DecodeUtf8(std::string_view s, size_t& used,
-                                        std::vector<InputEvent>& out) {
+KeyDecoder::Step KeyDecoder::DecodeUtf8(std::string_view s, size_t& used, std::vector<InputEvent>& out) {
   uint8_t c = uint8_t(s[0]);
   int len;
   char32_t ch;
-  if ((c & 0xE0) == 0xC0) { len = 2; ch = c & 0x1F; }
-  else if ((c & 0xF0) == 0xE0) { len = 3; ch = c & 0x0F; }
-  else if ((c & 0xF8) == 0xF0) { len = 4; ch = c & 0x07; }
-  else { used = 1; return Step::Drop; }
+  if ((c & 0xE0) == 0xC0) {
+    len = 2;
+    ch = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3;
+    ch = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4;
+    ch = c & 0x07;
+  } else {
+    used = 1;
+    return Step::Drop;
+  }
   for (int k = 1; k < len; ++k) {
     if (size_t(k) >= s.size()) return Step::NeedMore;
     uint8_t cc = uint8_t(s[k]);
@@ -285,17 +287,15 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8(std::string_view s, size_t& used,
   static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
   if (ch < kMin[len] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return Step::Drop;
   uint8_t code;
-  if (UnicodeToCp437(ch, code)) KeyOut(code, 0, out);   // no key of a US keyboard: scan code 0
+  if (UnicodeToCp437(ch, code)) KeyOut(code, 0, out);  // no key of a US keyboard: scan code 0
   return Step::Done;
 }
 
-void KeyDecoder::MouseReport(int code, int x, int y, bool release,
-                             std::vector<InputEvent>& out) {
-  if (code & 64) return;   // the wheel: the PC's mouse has none
+void KeyDecoder::MouseReport(int code, int x, int y, bool release, std::vector<InputEvent>& out) {
+  if (code & 64) return;  // the wheel: the PC's mouse has none
   InputEvent e;
   e.kind = InputEvent::Mouse;
-  e.mods = uint8_t((code & 4 ? mod::kShift : 0) | (code & 8 ? mod::kAlt : 0) |
-                   (code & 16 ? mod::kCtrl : 0));
+  e.mods = uint8_t((code & 4 ? mod::kShift : 0) | (code & 8 ? mod::kAlt : 0) | (code & 16 ? mod::kCtrl : 0));
   e.mouse.row = y > 0 ? y - 1 : 0;
   e.mouse.col = x > 0 ? x - 1 : 0;
   static constexpr uint8_t kButtonOf[] = {button::kLeft, button::kMiddle, button::kRight, 0};

@@ -12,13 +12,11 @@ namespace {
 bool SameEvent(const pc::InputEvent& a, const pc::InputEvent& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case pc::InputEvent::Key:
-      return a.key == b.key && a.mods == b.mods;
+    case pc::InputEvent::Key: return a.key == b.key && a.mods == b.mods;
     case pc::InputEvent::Mouse:
       return a.mods == b.mods && a.mouse.kind == b.mouse.kind && a.mouse.button == b.mouse.button &&
              a.mouse.buttons == b.mouse.buttons && a.mouse.row == b.mouse.row && a.mouse.col == b.mouse.col;
-    case pc::InputEvent::Locks:
-      return a.locks == b.locks && a.lockMask == b.lockMask;
+    case pc::InputEvent::Locks: return a.locks == b.locks && a.lockMask == b.lockMask;
   }
   return false;
 }

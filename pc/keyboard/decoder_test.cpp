@@ -54,7 +54,8 @@ TEST(KeyDecoder, DecodesTheKeysOfTheTerminalIntoPcCodes) {
     {"\x1b[9;2u",     "0F00"},  {"\x1b[9u",    "0F09"},
   };
   // clang-format on
-  for (const auto& c : kCases) EXPECT_EQ(KeysOf(c.bytes), c.keys) << "input " << testing::PrintToString(std::string(c.bytes));
+  for (const auto& c : kCases)
+    EXPECT_EQ(KeysOf(c.bytes), c.keys) << "input " << testing::PrintToString(std::string(c.bytes));
 }
 
 TEST(KeyDecoder, TellsALoneEscFromTheStartOfASequence) {
@@ -63,7 +64,7 @@ TEST(KeyDecoder, TellsALoneEscFromTheStartOfASequence) {
   decoder.Feed("\x1b", events);
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(decoder.Pending());
-  decoder.Feed("[A", events);   // the rest arrived before the timeout
+  decoder.Feed("[A", events);  // the rest arrived before the timeout
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].key, 0x4800);
   events.clear();
@@ -120,7 +121,11 @@ TEST(KeyDecoder, SurvivesAnyByteSplitOfAStream) {
 }
 
 TEST(KeyDecoder, DecodesMouseReportsInBothEncodings) {
-  struct Want { MouseEvent::Kind kind; uint8_t button, buttons; int row, col; };
+  struct Want {
+    MouseEvent::Kind kind;
+    uint8_t button, buttons;
+    int row, col;
+  };
   // clang-format off
   const struct { std::string bytes; std::vector<Want> events; } kCases[] = {
     {"\x1b[<0;10;5M",              {{MouseEvent::Press, button::kLeft, 1, 4, 9}}},
@@ -154,7 +159,7 @@ TEST(KeyDecoder, DecodesMouseReportsInBothEncodings) {
 TEST(KeyDecoder, TakesLockStatesOnlyOnceTheKeyboardProtocolAnswered) {
   KeyDecoder decoder;
   std::vector<InputEvent> events;
-  decoder.Feed("\x1b[27;65u", events);   // caps bit, but nobody asked for the protocol
+  decoder.Feed("\x1b[27;65u", events);  // caps bit, but nobody asked for the protocol
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, InputEvent::Key);
   events.clear();

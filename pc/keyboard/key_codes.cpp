@@ -62,9 +62,9 @@ uint8_t ScanCodeOf(uint8_t ch) {
 uint16_t CharKey(uint8_t ch) {
   switch (ch) {
     case 0x0D: return 0x1C0D;
-    case 0x0A: return 0x240A;   // Ctrl+J, as Ctrl+Enter gives on a PC
+    case 0x0A: return 0x240A;  // Ctrl+J, as Ctrl+Enter gives on a PC
     case 0x1B: return 0x011B;
-    case 0x08: return 0x0E08;   // terminals send ^H or DEL for Backspace
+    case 0x08: return 0x0E08;  // terminals send ^H or DEL for Backspace
     case 0x7F: return 0x0E08;
     case 0x09: return 0x0F09;
     default: break;
@@ -82,7 +82,8 @@ uint16_t AltKey(uint8_t ch) {
   if (ch == '=' || ch == '+') return 0x8300;
   switch (ch) {
     case 0x0D: return 0x1C00;
-    case 0x7F: case 0x08: return 0x0E00;
+    case 0x7F:
+    case 0x08: return 0x0E00;
     case 0x09: return 0xA500;
     case 0x1B: return 0x0100;
     default: break;

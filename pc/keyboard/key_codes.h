@@ -18,8 +18,29 @@ uint16_t AltKey(uint8_t ch);
 
 // The keys of the cursor block and the function keys.
 enum class Special : uint8_t {
-  Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, Center,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  Center,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
 };
 // The code of a special key with the modifiers held (mod:: bits).
 uint16_t SpecialKey(Special key, uint8_t mods);

@@ -21,7 +21,7 @@ struct Clock {
   bool virtualOn = false;
   uint64_t virtualMs = 0;
   Steady::time_point start = Steady::now();
-  uint64_t midnightMs = 0;   // time of day when the clock started
+  uint64_t midnightMs = 0;  // time of day when the clock started
 } clock;
 
 uint64_t LocalTimeOfDayMs() {
@@ -41,16 +41,18 @@ void StoreTicks(uint64_t ms) {
 }  // namespace
 
 uint64_t NowMs() {
-  uint64_t ms = clock.virtualOn
-                    ? clock.virtualMs
-                    : uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - clock.start).count());
+  uint64_t ms =
+      clock.virtualOn
+          ? clock.virtualMs
+          : uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - clock.start).count());
   StoreTicks(ms);
   return ms;
 }
 
 uint32_t BiosTicks() {
   NowMs();
-  return uint32_t(PeekW(layout::kBdaSeg, layout::kBdaTicks)) | uint32_t(PeekW(layout::kBdaSeg, layout::kBdaTicks + 2)) << 16;
+  return uint32_t(PeekW(layout::kBdaSeg, layout::kBdaTicks)) | uint32_t(PeekW(layout::kBdaSeg, layout::kBdaTicks + 2))
+                                                                   << 16;
 }
 
 namespace internal {

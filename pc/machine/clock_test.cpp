@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/internal/machine/clock_internal.h"
-#include "pc/video/video.h"
 #include "pc/machine/memory.h"
+#include "pc/video/video.h"
 #include "tests/kit/test_pc.h"
 
 namespace {

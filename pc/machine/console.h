@@ -11,16 +11,16 @@ namespace pc {
 
 // One picture of the screen as the console is to show it.
 struct ScreenFrame {
-  const uint8_t* cells = nullptr;   // character and attribute per cell, row after row
+  const uint8_t* cells = nullptr;  // character and attribute per cell, row after row
   int rows = 25, cols = 80;
-  bool blink = true;                // attribute bit 7 blinks (else bright background)
-  bool mono = false;                // attributes as a monochrome display shows them
+  bool blink = true;  // attribute bit 7 blinks (else bright background)
+  bool mono = false;  // attributes as a monochrome display shows them
   bool cursorVisible = true;
-  bool cursorBlock = false;         // else an underline
+  bool cursorBlock = false;  // else an underline
   int cursorRow = 0, cursorCol = 0;
-  bool pointerShown = false;        // the mouse's software text pointer
+  bool pointerShown = false;  // the mouse's software text pointer
   int pointerRow = 0, pointerCol = 0;
-  uint16_t pointerCell = 0;         // character | attribute << 8 shown there
+  uint16_t pointerCell = 0;  // character | attribute << 8 shown there
   // Where the terminal is larger than the screen: the colour (0..15) the
   // area outside is painted in, -1 the terminal's own; and the host text
   // of the first row below the screen (UTF-8, any bytes; empty: none).

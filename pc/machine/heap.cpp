@@ -13,14 +13,14 @@ constexpr uint32_t kNone = 0;
 
 // The record at the start of every free block below HeapPtr.
 struct FreeRec {
-  uint32_t next;   // linear address of the next free block, kNone at the end
+  uint32_t next;  // linear address of the next free block, kNone at the end
   uint32_t size;
 };
 static_assert(sizeof(FreeRec) == kGrain);
 
 struct Heap {
   uint32_t org = 0, ptr = 0, end = 0;
-  uint32_t freeList = kNone;   // lowest free block first
+  uint32_t freeList = kNone;  // lowest free block first
 } heap;
 
 FreeRec ReadRec(uint32_t at) {

@@ -91,8 +91,7 @@ inline int Open(const char* path, int flags, mode_t mode = 0) {
   return Fails(flags & (O_CREAT | O_TRUNC) ? Kind::Create : Kind::Open, path) ? -1 : ::open(path, flags, mode);
 }
 inline int OpenAt(int dirFd, const char* name, int flags, mode_t mode = 0) {
-  return Fails(flags & (O_CREAT | O_TRUNC) ? Kind::Create : Kind::Open, name) ? -1
-                                                                             : ::openat(dirFd, name, flags, mode);
+  return Fails(flags & (O_CREAT | O_TRUNC) ? Kind::Create : Kind::Open, name) ? -1 : ::openat(dirFd, name, flags, mode);
 }
 inline ssize_t Read(int fd, void* buffer, size_t count) { return Fails(Kind::Read) ? -1 : ::read(fd, buffer, count); }
 inline ssize_t Write(int fd, const void* buffer, size_t count) {
@@ -111,9 +110,7 @@ inline int Rename(const char* from, const char* to, unsigned flags = 0) {
 }
 inline int Link(const char* file, const char* name) { return Fails(Kind::Link, file) ? -1 : ::link(file, name); }
 inline int Unlink(const char* path) { return Fails(Kind::Unlink, path) ? -1 : ::unlink(path); }
-inline int UnlinkAt(int dirFd, const char* name) {
-  return Fails(Kind::Unlink, name) ? -1 : ::unlinkat(dirFd, name, 0);
-}
+inline int UnlinkAt(int dirFd, const char* name) { return Fails(Kind::Unlink, name) ? -1 : ::unlinkat(dirFd, name, 0); }
 inline int Mkdir(const char* path, mode_t mode) { return Fails(Kind::Mkdir, path) ? -1 : ::mkdir(path, mode); }
 inline int Rmdir(const char* path) { return Fails(Kind::Rmdir, path) ? -1 : ::rmdir(path); }
 inline int Chmod(const char* path, mode_t mode) { return Fails(Kind::Chmod, path) ? -1 : ::chmod(path, mode); }

@@ -1,8 +1,8 @@
 #include "pc/machine/machine.h"
 
-#include "pc/machine/ascii_case.h"
 #include "pc/internal/machine/active_console.h"
 #include "pc/internal/machine/power.h"
+#include "pc/machine/ascii_case.h"
 
 #include <cstdlib>
 #include <string>
@@ -236,8 +236,7 @@ bool ParseVersion(std::string_view text, uint8_t& major, uint8_t& minor) {
 
 }  // namespace
 
-bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescription& out,
-                             std::string& error) {
+bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescription& out, std::string& error) {
   MachineDescription machine;
   auto fail = [&](std::string_view variable, const std::string& value, const std::string& why) {
     error = Printable(std::string(variable) + "=" + value + ": " + why);
@@ -277,7 +276,10 @@ bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescri
     uint32_t seg = 0;
     bool ok = text.size() == 4;
     for (char c : text) {
-      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      int digit = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                         : -1;
       if (digit < 0) ok = false;
       seg = seg * 16 + uint32_t(digit < 0 ? 0 : digit);
     }

@@ -12,16 +12,24 @@
 namespace pc {
 
 enum class DriveType : uint8_t {
-  Fixed, Ram, Network, Cdrom, Subst,
-  Floppy360, Floppy720, Floppy1200, Floppy1440, Floppy,
+  Fixed,
+  Ram,
+  Network,
+  Cdrom,
+  Subst,
+  Floppy360,
+  Floppy720,
+  Floppy1200,
+  Floppy1440,
+  Floppy,
 };
 
 struct DriveSpec {
-  char letter = 'C';           // upper case
-  std::string hostDir;         // absolute host directory, no trailing slash (except "/")
-  std::string label;           // at most 11 characters; empty: no label
+  char letter = 'C';    // upper case
+  std::string hostDir;  // absolute host directory, no trailing slash (except "/")
+  std::string label;    // at most 11 characters; empty: no label
   DriveType type = DriveType::Fixed;
-  char substOf = 0;            // for DriveType::Subst
+  char substOf = 0;  // for DriveType::Subst
   std::optional<uint64_t> freeBytes;
   std::optional<uint64_t> sizeBytes;
   bool readOnly = false;
@@ -31,17 +39,17 @@ struct DriveSpec {
 enum class DisplayClass : uint8_t { Mono = 0, Cga = 1, Mcga = 2, Ega = 3, Vga = 4 };
 
 struct MachineDescription {
-  std::vector<DriveSpec> drives;          // in the order given
+  std::vector<DriveSpec> drives;  // in the order given
   uint8_t dosMajor = 6, dosMinor = 22;
   unsigned memoryKB = 640;
-  unsigned emsPages = 256;                // 0: no expanded-memory manager
+  unsigned emsPages = 256;  // 0: no expanded-memory manager
   // For a program another program of the PC started: where the memory its
   // parent left free begins (the first memory control block's segment; 0:
   // DOS's own start), and the EMS pages its parents hold.
   uint16_t firstMcbSeg = 0;
   unsigned emsHeld = 0;
-  std::optional<DisplayClass> display;    // unset: vga on colour terminals, mono otherwise
-  std::optional<bool> mouse;              // unset: present when the terminal reports mouse events
+  std::optional<DisplayClass> display;  // unset: vga on colour terminals, mono otherwise
+  std::optional<bool> mouse;            // unset: present when the terminal reports mouse events
 };
 
 // A variable lookup, so tests can describe a machine without touching the
@@ -51,8 +59,7 @@ using VariableLookup = std::optional<std::string> (*)(std::string_view name, voi
 // Parses DOSDRIVES, DOSVERSION, DOSMEMORY, DOSEMS, DOSDISPLAY and DOSMOUSE,
 // and DOSMEMORYFROM and DOSEMSHELD, which the PC sets for its children.
 // On a bad value returns false and sets `error` to one line naming the variable.
-bool ParseMachineDescription(VariableLookup lookup, void* context,
-                             MachineDescription& out, std::string& error);
+bool ParseMachineDescription(VariableLookup lookup, void* context, MachineDescription& out, std::string& error);
 
 // The same, from the process environment (HOME gives the default drives).
 bool MachineDescriptionFromEnvironment(MachineDescription& out, std::string& error);

@@ -49,8 +49,11 @@ TEST(MachineDescription, DrivesCarryTheirOptions) {
   ASSERT_TRUE(Parse({{"DOSDRIVES",
                       "C=/srv/c;D=/mnt/d/,label=DATA,type=floppy1440;E=/media/cd,type=cdrom;"
                       "f=/x,type=subst:c,free=1000,size=5000000000,readonly"},
-                     {"DOSVERSION", "3.3"}, {"DOSMEMORY", "512"}, {"DOSEMS", "0"},
-                     {"DOSDISPLAY", "EGA"}, {"DOSMOUSE", "0"}},
+                     {"DOSVERSION", "3.3"},
+                     {"DOSMEMORY", "512"},
+                     {"DOSEMS", "0"},
+                     {"DOSDISPLAY", "EGA"},
+                     {"DOSMOUSE", "0"}},
                     m, error))
       << error;
   ASSERT_EQ(m.drives.size(), 4u);
@@ -91,7 +94,10 @@ TEST(MachineDescription, ValuesAtTheirLimitsAreTaken) {
 }
 
 TEST(MachineDescription, ABadValueIsRefusedWithOneLineNamingTheVariable) {
-  struct Case { const char* variable; const char* value; };
+  struct Case {
+    const char* variable;
+    const char* value;
+  };
   const Case cases[] = {
       {"DOSDRIVES", ""},
       {"DOSDRIVES", "C:/srv"},
@@ -156,8 +162,14 @@ TEST(MachineDescription, ControlCharactersOfABadValueAreShownAsHex) {
 }
 
 TEST(DosVersion, ReportsTheDescribedVersionAsFunction30hDoes) {
-  const struct { const char* version; uint16_t word; } kCases[] = {
-      {"3.20", 0x1403}, {"3.30", 0x1E03}, {"5.0", 0x0005}, {"6.22", 0x1606},
+  const struct {
+    const char* version;
+    uint16_t word;
+  } kCases[] = {
+      {"3.20", 0x1403},
+      {"3.30", 0x1E03},
+      {"5.0", 0x0005},
+      {"6.22", 0x1606},
   };
   for (const auto& c : kCases) {
     testkit::TestPc pc({.dosVersion = c.version});

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "pc/internal/machine/power.h"
-#include "pc/machine/ascii_case.h"
 #include "pc/internal/machine/layout.h"
-#include "pc/machine/memory.h"
+#include "pc/internal/machine/power.h"
 #include "pc/internal/machine/vectors_internal.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/machine/memory.h"
 
 extern char** environ;
 
@@ -86,9 +86,7 @@ uint16_t ProgramEndSeg() {
   if (block.psp == 0) return 0;
   return uint16_t(block.psp + McbAt(uint16_t(block.psp - 1)).paragraphs);
 }
-FarPtr HandlerSlot(uint16_t index) {
-  return {uint16_t(block.psp + kPspParas), uint16_t(index * kHandlerSlotBytes)};
-}
+FarPtr HandlerSlot(uint16_t index) { return {uint16_t(block.psp + kPspParas), uint16_t(index * kHandlerSlotBytes)}; }
 }  // namespace layout
 
 namespace internal {
@@ -115,8 +113,8 @@ bool InitMemory(const BootOptions& options, std::string& error) {
   // The DOS kernel's corner, then the environment, then the program.
   uint16_t envParas = uint16_t((EnvironmentReserve(options) + 15) / 16);
   // The run-time's interrupt slots open the image, so it is never smaller.
-  uint32_t imageParas = std::max<uint32_t>((options.imageBytes + 15) / 16,
-                                           layout::kHandlerSlots * layout::kHandlerSlotBytes / 16);
+  uint32_t imageParas =
+      std::max<uint32_t>((options.imageBytes + 15) / 16, layout::kHandlerSlots * layout::kHandlerSlotBytes / 16);
   // A child of another program of the PC starts where its parent's free
   // memory starts, as under DOS.
   uint16_t envMcb = machine.firstMcbSeg ? machine.firstMcbSeg : layout::kFirstMcbSeg;

@@ -23,7 +23,7 @@ uint8_t* Mem(FarPtr p);
 uint8_t* MemLinear(uint32_t linear);
 
 uint8_t PeekB(uint16_t seg, uint16_t off);
-uint16_t PeekW(uint16_t seg, uint16_t off);   // little-endian, as on a PC
+uint16_t PeekW(uint16_t seg, uint16_t off);  // little-endian, as on a PC
 void PokeB(uint16_t seg, uint16_t off, uint8_t value);
 void PokeW(uint16_t seg, uint16_t off, uint16_t value);
 
@@ -35,8 +35,8 @@ void PokeW(uint16_t seg, uint16_t off, uint16_t value);
 // program's block is shrunk (4Ah) the heap ends where the block ends.
 FarPtr GetMem(uint32_t size);
 bool FreeMem(FarPtr p, uint32_t size);
-uint32_t MemAvail();   // free bytes in the heap, all blocks together
-uint32_t MaxAvail();   // the largest free block
+uint32_t MemAvail();  // free bytes in the heap, all blocks together
+uint32_t MaxAvail();  // the largest free block
 
 // The running program's prefix segment; its environment segment is the word
 // at offset 2Ch, its memory control block the paragraph below it.

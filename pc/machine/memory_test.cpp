@@ -1,12 +1,12 @@
-#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
+#include "pc/dos/memory_blocks.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "pc/machine/console.h"
 #include "pc/boot/boot.h"
+#include "pc/machine/console.h"
 #include "tests/kit/test_pc.h"
 
 namespace {
@@ -71,7 +71,7 @@ TEST(Heap, AllocationsThatDoNotFitFailAndFreedBlocksAreReused) {
   pc::FarPtr a = pc::GetMem(1000), b = pc::GetMem(3000), c = pc::GetMem(500);
   ASSERT_FALSE(a.IsNull() || b.IsNull() || c.IsNull());
   EXPECT_EQ(b.Linear(), a.Linear() + 1000);
-  EXPECT_EQ(pc::MemAvail(), total - 4504);   // 500 rounds up to 504
+  EXPECT_EQ(pc::MemAvail(), total - 4504);  // 500 rounds up to 504
   ASSERT_TRUE(pc::FreeMem(b, 3000));
   EXPECT_EQ(pc::MemAvail(), total - 1504);
   EXPECT_EQ(pc::MaxAvail(), total - 4504) << "the hole is smaller than the space above";
@@ -95,7 +95,11 @@ TEST(Heap, FreeingWhatIsNotABlockInUseChangesNothing) {
   pc::FarPtr a = pc::GetMem(64), b = pc::GetMem(64);
   ASSERT_TRUE(pc::FreeMem(a, 64));
   uint32_t before = pc::MemAvail();
-  struct Case { const char* what; pc::FarPtr p; uint32_t size; };
+  struct Case {
+    const char* what;
+    pc::FarPtr p;
+    uint32_t size;
+  };
   const Case cases[] = {
       {"null", {}, 64},
       {"already free", a, 64},
@@ -150,7 +154,10 @@ TEST(DosBlocks, BadBlocksAreRefused) {
   ASSERT_EQ(pc::DosAllocate(largest, hole, largest), 0);
   ASSERT_EQ(pc::DosResizeBlock(psp, 0x900, largest), 0);
   ASSERT_EQ(pc::DosAllocate(0x10, seg, largest), 0);
-  struct Case { const char* what; uint16_t segment; };
+  struct Case {
+    const char* what;
+    uint16_t segment;
+  };
   const Case cases[] = {
       {"not a block", uint16_t(seg + 1)},
       {"a free block", uint16_t(seg + 0x11)},

@@ -20,8 +20,8 @@ constexpr struct { uint8_t vector; uint16_t off; } kRomHandlers[] = {
 };
 // clang-format on
 constexpr uint16_t kMouseHandlerOff = 0x0070;
-constexpr uint16_t kEmsHandlerOff = 0x0012;   // in the EMS driver's own segment
-constexpr uint16_t kRomIretOff = 0xFF53;   // where the BIOS keeps its dummy IRET
+constexpr uint16_t kEmsHandlerOff = 0x0012;  // in the EMS driver's own segment
+constexpr uint16_t kRomIretOff = 0xFF53;     // where the BIOS keeps its dummy IRET
 constexpr uint8_t kIret = 0xCF;
 
 constexpr FarPtr kDosBreakHandler{layout::kRomSeg, 0x0040};
@@ -30,8 +30,8 @@ std::array<InterruptHandler, layout::kHandlerSlots> handlers;
 void (*terminateProgram)(int) = nullptr;
 
 struct BreakState {
-  FarPtr slot1B, slot23;     // the run-time's own handlers
-  FarPtr saved1B, saved23;   // the owners before it took them
+  FarPtr slot1B, slot23;    // the run-time's own handlers
+  FarPtr saved1B, saved23;  // the owners before it took them
   bool takenOver = false;
   unsigned pending = 0;
 } breaks;
@@ -39,8 +39,8 @@ struct BreakState {
 // A handler entry is a few bytes that are not an IRET first, so a check that looks
 // at the byte a vector points at sees a service there.
 void WriteHandlerEntry(FarPtr at) {
-  PokeB(at.seg, at.off, 0xFB);                  // STI
-  PokeB(at.seg, uint16_t(at.off + 1), 0x90);    // NOP
+  PokeB(at.seg, at.off, 0xFB);                // STI
+  PokeB(at.seg, uint16_t(at.off + 1), 0x90);  // NOP
   PokeB(at.seg, uint16_t(at.off + 2), kIret);
 }
 

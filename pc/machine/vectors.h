@@ -12,8 +12,8 @@
 
 namespace pc {
 
-FarPtr GetIntVec(uint8_t vector);               // 35h
-void SetIntVec(uint8_t vector, FarPtr handler); // 25h
+FarPtr GetIntVec(uint8_t vector);                // 35h
+void SetIntVec(uint8_t vector, FarPtr handler);  // 25h
 
 // Called with the vector number when an interrupt reaches the handler.
 using InterruptHandler = std::function<void(uint8_t vector)>;

@@ -10,7 +10,9 @@ namespace {
 bool PointsAtService(pc::FarPtr p) { return !p.IsNull() && pc::PeekB(p.seg, p.off) != 0xCF; }
 
 TEST(Vectors, TheRomHoldsAServiceForEachDeviceThePcHas) {
-  struct Case { bool ems, mouse; };
+  struct Case {
+    bool ems, mouse;
+  };
   for (Case c : {Case{true, true}, Case{false, false}}) {
     testkit::TestPc pc({.emsPages = c.ems ? 16u : 0u, .mouse = c.mouse});
     for (uint8_t v : {0x10, 0x16, 0x21, 0x24, 0x2F})

@@ -10,12 +10,12 @@
 namespace pc {
 namespace {
 
-constexpr size_t kQueueLimit = 32;   // a driver's queue is small; the oldest goes first
+constexpr size_t kQueueLimit = 32;  // a driver's queue is small; the oldest goes first
 constexpr uint16_t kDefaultScreenMask = 0x77FF, kDefaultCursorMask = 0x7700;
 
 struct Driver {
   bool present = false;
-  int counter = -1;                  // shown at 0 and above
+  int counter = -1;  // shown at 0 and above
   int row = 0, col = 0;
   uint8_t buttons = 0;
   int top = 0, left = 0, bottom = 24, right = 79;
@@ -93,14 +93,14 @@ bool MouseReset(int& buttons) {
   driver.screenMask = kDefaultScreenMask;
   driver.cursorMask = kDefaultCursorMask;
   driver.queue.clear();
-  driver.hook = nullptr;   // function 00h drops the program's event handler too
+  driver.hook = nullptr;  // function 00h drops the program's event handler too
   return true;
 }
 
 bool MousePresent() { return driver.present; }
 
 void MouseShow() {
-  if (driver.counter < 0) ++driver.counter;   // the driver never counts above 0
+  if (driver.counter < 0) ++driver.counter;  // the driver never counts above 0
 }
 
 void MouseHide() { --driver.counter; }

@@ -16,15 +16,15 @@ constexpr uint8_t kLeft = 0x01, kRight = 0x02, kMiddle = 0x04;
 bool MouseReset(int& buttons);
 bool MousePresent();
 
-void MouseShow();               // 01h: counter + 1 (shown at 0)
-void MouseHide();               // 02h: counter - 1
+void MouseShow();  // 01h: counter + 1 (shown at 0)
+void MouseHide();  // 02h: counter - 1
 bool MouseVisible();
 
 struct MouseStatus {
   int row = 0, col = 0;
-  uint8_t buttons = 0;          // button:: bits held now
+  uint8_t buttons = 0;  // button:: bits held now
 };
-MouseStatus MouseGetStatus();   // 03h
+MouseStatus MouseGetStatus();             // 03h
 void MouseSetPosition(int row, int col);  // 04h
 
 // 07h/08h: the pointer stays inside these cells (inclusive, 0-based).
@@ -38,11 +38,11 @@ void MouseSetTextPointer(uint16_t screenMask, uint16_t cursorMask);
 // The driver's queue of presses and releases.
 struct MouseEvent {
   enum Kind : uint8_t { Press, Release, Move } kind = Press;
-  uint8_t button = 0;           // the button:: bit that changed (0 for Move)
-  uint8_t buttons = 0;          // buttons held after the event
+  uint8_t button = 0;   // the button:: bit that changed (0 for Move)
+  uint8_t buttons = 0;  // buttons held after the event
   int row = 0, col = 0;
 };
-bool MouseNextEvent(MouseEvent& event);   // false when the queue is empty
+bool MouseNextEvent(MouseEvent& event);  // false when the queue is empty
 void MouseClearEvents();
 
 // 0Ch/14h: the program's event hook, called for every event as it arrives

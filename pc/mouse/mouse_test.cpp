@@ -55,10 +55,16 @@ TEST(Mouse, QueuesPressesAndReleasesWithTheButtonsHeld) {
   pc.MoveMouse(7, 9);
   pc.Release(7, 9, button::kLeft);
   pc.Release(7, 9, button::kRight);
-  struct Want { MouseEvent::Kind kind; uint8_t button, buttons; int row, col; };
+  struct Want {
+    MouseEvent::Kind kind;
+    uint8_t button, buttons;
+    int row, col;
+  };
   const Want kWant[] = {
-      {MouseEvent::Press, button::kLeft, 1, 2, 4},   {MouseEvent::Press, button::kRight, 3, 2, 4},
-      {MouseEvent::Release, button::kLeft, 2, 6, 8}, {MouseEvent::Release, button::kRight, 0, 6, 8},
+      {MouseEvent::Press, button::kLeft, 1, 2, 4},
+      {MouseEvent::Press, button::kRight, 3, 2, 4},
+      {MouseEvent::Release, button::kLeft, 2, 6, 8},
+      {MouseEvent::Release, button::kRight, 0, 6, 8},
   };
   std::vector<MouseEvent> got;
   uint8_t heldAfter[5] = {};
@@ -89,7 +95,10 @@ TEST(Mouse, TakesAScriptedClickInOneWaitAndADragStepByStep) {
   pc.Press(3, 3);
   pc.MoveMouse(4, 4);
   pc.Release(4, 4);
-  const struct { size_t events; uint8_t held; } kSteps[] = {{2, 0}, {1, 1}, {0, 1}, {1, 0}};
+  const struct {
+    size_t events;
+    uint8_t held;
+  } kSteps[] = {{2, 0}, {1, 1}, {0, 1}, {1, 0}};
   for (const auto& s : kSteps) {
     ASSERT_TRUE(WaitForInput(-1));
     size_t n = 0;
@@ -104,7 +113,7 @@ TEST(Mouse, KeepsThePointerInsideItsRange) {
   testkit::TestPc pc;
   int buttons;
   MouseReset(buttons);
-  MouseSetRange(20, 70, 5, 10);   // reversed limits are swapped
+  MouseSetRange(20, 70, 5, 10);  // reversed limits are swapped
   MouseSetPosition(0, 0);
   EXPECT_EQ(MouseGetStatus().row, 5);
   EXPECT_EQ(MouseGetStatus().col, 10);
@@ -134,7 +143,7 @@ TEST(Mouse, CallsTheProgramsHookUntilItIsRemovedOrTheDriverReset) {
   step();
   EXPECT_EQ(calls, 2) << "a click is a press and a release in one wait";
   MouseHook saved = MouseGetHook();
-  MouseSetHook(nullptr);   // around a child
+  MouseSetHook(nullptr);  // around a child
   pc.Click(1, 1);
   step();
   EXPECT_EQ(calls, 2);
@@ -159,7 +168,7 @@ TEST(Mouse, DrawsTheTextPointerOverTheScreenNeverIntoIt) {
   EXPECT_EQ(headless::ShownCell(4, 9), 0x1E51) << "hidden: the cell itself";
   MouseShow();
   EXPECT_EQ(headless::ShownCell(4, 9), 0x4F1E);
-  MouseSetTextPointer(0x77FF, 0x7700);   // the driver's default: colours inverted
+  MouseSetTextPointer(0x77FF, 0x7700);  // the driver's default: colours inverted
   EXPECT_EQ(headless::ShownCell(4, 9), 0x6151);
   EXPECT_EQ(pc.Char(5, 10), 'Q');
   EXPECT_EQ(pc.Attr(5, 10), 0x1E);

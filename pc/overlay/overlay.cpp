@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine/host_calls.h"
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
 #include "pc/internal/program/environment_internal.h"
+#include "pc/machine/host_calls.h"
 #include "pc/program/environment.h"
 
 namespace pc {

@@ -19,9 +19,9 @@ extern "C" {
 // points at the overlay's own record of entry points (its layout is the
 // overlaid modules' interface, `entriesSize` its size in bytes).
 struct OverlayTable {
-  uint32_t tableSize;        // sizeof(OverlayTable)
-  uint32_t abiVersion;       // kOverlayAbiVersion
-  const char* buildId;       // KVN_BUILD_ID as the overlay was compiled
+  uint32_t tableSize;   // sizeof(OverlayTable)
+  uint32_t abiVersion;  // kOverlayAbiVersion
+  const char* buildId;  // KVN_BUILD_ID as the overlay was compiled
   const void* entries;
   uint32_t entriesSize;
 };

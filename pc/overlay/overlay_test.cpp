@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/boot/boot.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
 #include "pc/ems/ems.h"
-#include "pc/boot/boot.h"
 #include "tests/kit/test_pc.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +52,10 @@ TEST(Overlay, FoundInTheCurrentDirectoryTheProgramsDirectoryOrAlongPath) {
   probe.MakeHostDir('C', "ovl");
   pc::Shutdown();
   Expect(TestOverlay("test_overlay_good"));
-  struct Case { const char* where; int result; };
+  struct Case {
+    const char* where;
+    int result;
+  };
   const Case cases[] = {{"work", 0}, {"", 0}, {"ovl", 0}, {"elsewhere", -2}};
   for (const auto& k : cases) {
     fs::remove(c + "/work/kvn.ovr");
@@ -86,7 +89,10 @@ TEST(Overlay, FoundInTheCurrentDirectoryTheProgramsDirectoryOrAlongPath) {
 
 TEST(Overlay, AFileOfAnotherBuildOrNoOverlayAtAllIsRefused) {
   testkit::TestPc pc;
-  struct Case { const char* what; std::string source; };
+  struct Case {
+    const char* what;
+    std::string source;
+  };
   const Case cases[] = {
       {"another build", TestOverlay("test_overlay_other_build")},
       {"no entry table", TestOverlay("test_overlay_no_table")},
@@ -105,7 +111,10 @@ TEST(Overlay, AFileOfAnotherBuildOrNoOverlayAtAllIsRefused) {
 
 TEST(Overlay, ExpandedMemoryIsAcceptedAndTellsWhatIsThere) {
   unsigned needed = unsigned((fs::file_size(TestOverlay("test_overlay_good")) + 16383) / 16384);
-  struct Case { unsigned pages; int result; };
+  struct Case {
+    unsigned pages;
+    int result;
+  };
   for (Case k : {Case{needed, pc::kOvrOk}, Case{0, pc::kOvrNoEmsDriver}, Case{needed - 1, pc::kOvrNoEmsMemory}}) {
     if (k.pages == 0 && k.result == pc::kOvrNoEmsMemory) continue;
     testkit::TestPc pc({.emsPages = k.pages});

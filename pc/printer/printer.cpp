@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "pc/machine/host_calls.h"
 #include "pc/internal/printer/spooler.h"
+#include "pc/machine/host_calls.h"
 
 extern char** environ;
 

@@ -5,17 +5,17 @@
 #include <algorithm>
 
 #include "pc/dos/paths.h"
-#include "pc/machine/ascii_case.h"
-#include "pc/internal/machine/layout.h"
-#include "pc/machine/memory.h"
 #include "pc/internal/dos/start.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/internal/program/environment_internal.h"
+#include "pc/machine/ascii_case.h"
+#include "pc/machine/memory.h"
 
 namespace pc {
 namespace {
 
 std::string programHostPath;
-std::string interpreterHostPath;   // the PC's own COMMAND.COM, found at start
+std::string interpreterHostPath;  // the PC's own COMMAND.COM, found at start
 // The folders of the host's PATH that no drive holds, in order: left out of
 // the DOS view, given back to every host program after the DOS PATH's own.
 std::string hostOnlyPath;
@@ -234,8 +234,7 @@ DosEnvironment DosFormEnvironment(const std::vector<std::string>& hostEnvironmen
     std::string dosVar = UpperAscii(name) == "PATH" ? var.substr(0, eq + 1) + HostPathToDos(var.substr(eq + 1)) : var;
     // A name given twice keeps its first place and its last value, as a
     // shell's later assignment wins.
-    auto same = std::find_if(env.vars.begin(), env.vars.end(),
-                             [&](const std::string& v) { return NameOf(v) == name; });
+    auto same = std::find_if(env.vars.begin(), env.vars.end(), [&](const std::string& v) { return NameOf(v) == name; });
     if (same != env.vars.end()) *same = std::move(dosVar);
     else env.vars.push_back(std::move(dosVar));
   }

@@ -11,9 +11,9 @@
 namespace pc {
 
 struct DosEnvironment {
-  std::vector<std::string> vars;   // "NAME=value", in the block's order
-  std::string programName;         // empty when the block has none
-  bool hasProgramName = false;     // the count word and a complete name follow the strings
+  std::vector<std::string> vars;  // "NAME=value", in the block's order
+  std::string programName;        // empty when the block has none
+  bool hasProgramName = false;    // the count word and a complete name follow the strings
 };
 
 // The `size` bytes of a block taken apart. A string that the end of the
@@ -23,7 +23,7 @@ DosEnvironment ParseEnvironment(const uint8_t* bytes, size_t size);
 // The block at `envSeg` (0: the current one), read no further than its
 // memory block reaches.
 DosEnvironment ReadEnvironment(uint16_t envSeg = 0);
-uint16_t EnvironmentSeg();   // the word at PSP:2Ch
+uint16_t EnvironmentSeg();  // the word at PSP:2Ch
 // Writes the block into `capacity` bytes at `seg`; variables that do not fit
 // are left out from the last one back. Returns the bytes used.
 uint32_t WriteEnvironment(uint16_t seg, uint32_t capacity, const DosEnvironment& env);

@@ -9,10 +9,10 @@
 
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/dos/paths.h"
 #include "pc/ems/ems.h"
 #include "pc/machine/ascii_case.h"
-#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
 #include "pc/program/spawn.h"
@@ -36,8 +36,8 @@ std::string_view FilePart(std::string_view path) {
 }
 
 bool LooksLikeDosPath(std::string_view arg) {
-  bool drive = arg.size() >= 2 && arg[1] == ':' &&
-               ((arg[0] >= 'A' && arg[0] <= 'Z') || (arg[0] >= 'a' && arg[0] <= 'z'));
+  bool drive =
+      arg.size() >= 2 && arg[1] == ':' && ((arg[0] >= 'A' && arg[0] <= 'Z') || (arg[0] >= 'a' && arg[0] <= 'z'));
   return drive || arg.find('\\') != std::string_view::npos;
 }
 
@@ -68,9 +68,8 @@ uint16_t ResolveProgram(std::string_view program, std::string& host) {
     host = CommandInterpreterHostPath();
     return kDosOk;
   }
-  if (error == 0 || error == kInvalidDrive) error = program.find_first_of("\\/:") == std::string_view::npos
-                                                        ? kFileNotFound
-                                                        : kPathNotFound;
+  if (error == 0 || error == kInvalidDrive)
+    error = program.find_first_of("\\/:") == std::string_view::npos ? kFileNotFound : kPathNotFound;
   return error;
 }
 
@@ -136,9 +135,8 @@ uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t e
   // A child that is a program of the PC starts with the memory its parent
   // left free and without the EMS pages the parent holds.
   std::vector<std::string> env = HostFormEnvironment(envSeg);
-  std::erase_if(env, [](const std::string& v) {
-    return v.rfind("DOSMEMORYFROM=", 0) == 0 || v.rfind("DOSEMSHELD=", 0) == 0;
-  });
+  std::erase_if(
+      env, [](const std::string& v) { return v.rfind("DOSMEMORYFROM=", 0) == 0 || v.rfind("DOSEMSHELD=", 0) == 0; });
   char from[32];
   std::snprintf(from, sizeof from, "DOSMEMORYFROM=%04X", unsigned(childSeg - 1));
   env.emplace_back(from);
@@ -152,8 +150,10 @@ uint16_t Exec(std::string_view program, std::string_view commandTail, uint16_t e
   switch (result.error) {
     case 0: break;
     case ENOEXEC: return Fail(kBadFormat);
-    case EACCES: case EPERM: return Fail(kAccessDenied);
-    case ENOENT: case ENOTDIR: return Fail(kFileNotFound);
+    case EACCES:
+    case EPERM: return Fail(kAccessDenied);
+    case ENOENT:
+    case ENOTDIR: return Fail(kFileNotFound);
     case E2BIG: return Fail(kBadEnvironment);
     default: return Fail(kNotEnoughMemory);
   }

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "pc/dos/errors.h"
-#include "pc/machine/host_calls.h"
 #include "pc/dos/paths.h"
 #include "pc/internal/dos/fetch_pool.h"
 #include "pc/internal/dos/host_error.h"
 #include "pc/internal/dos/temp_files.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 

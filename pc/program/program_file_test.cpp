@@ -31,7 +31,10 @@ TEST(ReplaceProgramFile, LeavesEverythingAsItWasWhenANameIsMissing) {
   testkit::TestPc pc;
   pc.WriteHostFile('C', "kvn/KVN.EXE", "old program");
   pc.WriteHostFile('C', "kvn/kvn.$$$", "new program");
-  const struct { const char* copy; const char* original; } kCases[] = {
+  const struct {
+    const char* copy;
+    const char* original;
+  } kCases[] = {
       {"C:\\KVN\\KVN.$$$", "C:\\KVN\\GONE.EXE"},
       {"C:\\KVN\\NONE.$$$", "C:\\KVN\\KVN.EXE"},
       {"C:\\NODIR\\KVN.$$$", "C:\\KVN\\KVN.EXE"},

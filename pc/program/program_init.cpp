@@ -2,13 +2,13 @@
 // ending wired to DOS's own Ctrl+C.
 #include <string>
 
-#include "pc/internal/machine/layout.h"
 #include "pc/dos/memory_blocks.h"
-#include "pc/machine/memory.h"
+#include "pc/internal/machine/layout.h"
 #include "pc/internal/machine/vectors_internal.h"
 #include "pc/internal/program/environment_internal.h"
-#include "pc/program/termination.h"
 #include "pc/internal/program/termination_internal.h"
+#include "pc/machine/memory.h"
+#include "pc/program/termination.h"
 
 namespace pc::internal {
 

@@ -6,14 +6,14 @@
 #include <fstream>
 
 #include "pc/bios/keyboard.h"
+#include "pc/boot/boot.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "pc/dos/memory_blocks.h"
 #include "pc/ems/ems.h"
 #include "pc/internal/machine/layout.h"
-#include "pc/boot/boot.h"
-#include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
 #include "pc/program/exec.h"
@@ -107,8 +107,8 @@ TEST(Environment, ACopyWithoutItsOwnInterpreterNamesThePcsOwn) {
   // KVN.EXE installed in C:\KVNDIR, no COMMAND.COM beside it.
   struct Case {
     const char* what;
-    const char* interpreter;   // where the PC's COMMAND.COM stands, under the drive
-    bool onPath, comspec;      // found along the host PATH, or named by COMSPEC
+    const char* interpreter;  // where the PC's COMMAND.COM stands, under the drive
+    bool onPath, comspec;     // found along the host PATH, or named by COMSPEC
     const char* dosName;
   };
   const Case cases[] = {
@@ -173,13 +173,15 @@ TEST(Environment, AProgramFolderOnNoDriveIsADriveOfItsOwnOnPath) {
   for (const char* name : {"KVN.EXE", "KVN.OVR", "COMMAND.COM"}) std::ofstream(dist.Path() + "/" + name) << "x";
   struct Case {
     std::vector<pc::DriveSpec> drives;
-    std::string hostPath;   // the host PATH; @ stands for the program's folder
-    char letter;            // the program's drive
+    std::string hostPath;  // the host PATH; @ stands for the program's folder
+    char letter;           // the program's drive
     std::string dosPath;
   };
   const Case cases[] = {
       {{{.letter = 'C', .hostDir = c.Path()}}, "/outside", 'Z', "PATH=Z:\\"},
-      {{{.letter = 'C', .hostDir = c.Path()}, {.letter = 'Z', .hostDir = other.Path()}}, "@:/outside", 'Y',
+      {{{.letter = 'C', .hostDir = c.Path()}, {.letter = 'Z', .hostDir = other.Path()}},
+       "@:/outside",
+       'Y',
        "PATH=Y:\\"},
       {{{.letter = 'C', .hostDir = c.Path()}}, c.Path(), 'Z', "PATH=C:\\;Z:\\"},
       {{{.letter = 'C', .hostDir = c.Path()}}, "", 'Z', "PATH=Z:\\"},
@@ -236,17 +238,14 @@ TEST(Exec, ProgramsThatCannotRunGiveDosErrors) {
   WriteScript(pc.HostPath('C', "plain.com"), "#!/bin/sh\nexit 0\n", false);
   WriteScript(pc.HostPath('C', "text.exe"), "echo not a program\n");
   WriteScript(pc.HostPath('C', "ok.exe"), "#!/bin/sh\nexit 0\n");
-  struct Case { const char* program; uint16_t error; };
+  struct Case {
+    const char* program;
+    uint16_t error;
+  };
   const Case cases[] = {
-      {"C:\\MISSING.EXE", 2},
-      {"MISSING.EXE", 2},
-      {"C:\\NO\\SUCH.EXE", 3},
-      {"Q:\\ANY.EXE", 3},
-      {"", 2},
-      {"C:\\FOLDER.EXE", 5},
-      {"C:\\PLAIN.COM", 5},
-      {"C:\\TEXT.EXE", 11},
-      {"C:\\OK.EXE", 8},  // the program still holds all memory
+      {"C:\\MISSING.EXE", 2}, {"MISSING.EXE", 2},   {"C:\\NO\\SUCH.EXE", 3}, {"Q:\\ANY.EXE", 3}, {"", 2},
+      {"C:\\FOLDER.EXE", 5},  {"C:\\PLAIN.COM", 5}, {"C:\\TEXT.EXE", 11},    {"C:\\OK.EXE", 8},  // the program still
+                                                                                                 // holds all memory
   };
   for (const auto& c : cases) EXPECT_EQ(pc::Exec(c.program, ""), c.error) << c.program;
   LeaveRoomForChildren();
@@ -258,9 +257,9 @@ TEST(Exec, TheChildGetsHostPathsTheCurrentDirectoryAndItsExitCode) {
   std::string out = pc.HostPath('C', "out.txt");
   pc.WriteHostFile('C', "LongFileName.txt", "x");
   pc.MakeHostDir('C', "work");
-  WriteScript(pc.HostPath('C', "tools/show.exe"),
-              "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " + out +
-                  "\npwd >> " + out + "\necho \"$GREETING\" >> " + out + "\nexit 3\n");
+  WriteScript(pc.HostPath('C', "tools/show.exe"), "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " + out +
+                                                      "\npwd >> " + out + "\necho \"$GREETING\" >> " + out +
+                                                      "\nexit 3\n");
   LeaveRoomForChildren();
   ASSERT_EQ(pc::ChangeDir("C:\\WORK"), 0);
   ASSERT_EQ(pc::Exec("C:\\TOOLS\\SHOW.EXE", " /X  C:\\LNHQX6~C.TXT\tc:\\new.txt no\\such\\dir plain\r junk"), 0);
@@ -305,8 +304,7 @@ TEST(Exec, AHostProgramFindsTheHostsToolsThatNoDriveHolds) {
 TEST(Exec, AChildOfThePcGetsTheMemoryItsParentLeftFree) {
   testkit::TestPc pc({.emsPages = 40});
   std::string out = pc.HostPath('C', "env.txt");
-  WriteScript(pc.HostPath('C', "show.exe"),
-              "#!/bin/sh\necho \"$DOSMEMORYFROM $DOSEMSHELD\" > " + out + "\n");
+  WriteScript(pc.HostPath('C', "show.exe"), "#!/bin/sh\necho \"$DOSMEMORYFROM $DOSEMSHELD\" > " + out + "\n");
   LeaveRoomForChildren();
   uint16_t handle = 0;
   ASSERT_EQ(pc::EmsAllocate(6, handle), pc::kEmsOk);
@@ -358,8 +356,7 @@ TEST(PendingKeys, ACompleteLineLeftInTheBufferRunsThroughCommandCom) {
   testkit::TestPc pc;
   std::string out = pc.HostPath('C', "ran.txt");
   // TestPc's program is C:\TEST.EXE, so the interpreter is C:\COMMAND.COM.
-  WriteScript(pc.HostPath('C', "COMMAND.COM"),
-              "#!/bin/sh\necho \"$1|$2|$#\" > " + out + "\npwd >> " + out + "\n");
+  WriteScript(pc.HostPath('C', "COMMAND.COM"), "#!/bin/sh\necho \"$1|$2|$#\" > " + out + "\npwd >> " + out + "\n");
   pc.MakeHostDir('C', "dest");
   ASSERT_EQ(pc::ChangeDir("C:\\DEST"), 0);
   PutKeys({0x254B, 0x2F56, 0x314E, 0x5000, 0x1C0D, 0x1E61});  // K V N Down Enter a

@@ -17,10 +17,10 @@
 #include <fstream>
 #include <string>
 
-#include "pc/console/terminal.h"
-#include "pc/dos/paths.h"
 #include "pc/boot/boot.h"
+#include "pc/console/terminal.h"
 #include "pc/dos/memory_blocks.h"
+#include "pc/dos/paths.h"
 #include "pc/machine/memory.h"
 #include "pc/program/exec.h"
 #include "pc/program/termination.h"

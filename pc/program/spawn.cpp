@@ -118,7 +118,8 @@ SpawnResult SpawnAndWait(const std::string& file, const std::vector<std::string>
   if (pipe2(report, O_CLOEXEC) != 0) return {errno, 0};
 
   // While the child has the terminal, a Ctrl+C there is the child's.
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);

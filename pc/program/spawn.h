@@ -10,8 +10,8 @@
 namespace pc {
 
 struct SpawnResult {
-  int error = 0;       // errno of a failed start, 0 when the child ran
-  int status = 0;      // the wait status
+  int error = 0;   // errno of a failed start, 0 when the child ran
+  int status = 0;  // the wait status
 };
 
 SpawnResult SpawnAndWait(const std::string& file, const std::vector<std::string>& argv,

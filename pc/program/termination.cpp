@@ -8,12 +8,12 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/paths.h"
 #include "pc/internal/machine/power.h"
+#include "pc/internal/program/termination_internal.h"
 #include "pc/machine/machine.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/vectors.h"
 #include "pc/program/environment.h"
 #include "pc/program/spawn.h"
-#include "pc/internal/program/termination_internal.h"
 
 namespace pc {
 namespace {

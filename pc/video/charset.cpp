@@ -34,18 +34,24 @@ static_assert(sizeof kStandInHigh == 129);
 // locale's set lacks.
 char ExtraDrawing(uint8_t code) {
   switch (code) {
-    case 0xF8: return 'f';                         // degree
-    case 0xF1: return 'g';                         // plus or minus
-    case 0x07: case 0xF9: case 0xFA: return '~';   // bullet
-    case 0xF3: return 'y';                         // less or equal
-    case 0xF2: return 'z';                         // greater or equal
-    case 0xE3: return '{';                         // pi
-    case 0x9C: return '}';                         // pound
-    case 0x04: return '`';                         // diamond
-    case 0x18: case 0x1E: return '-';              // up
-    case 0x19: case 0x1F: return '.';              // down
-    case 0x10: case 0x1A: return '+';              // right
-    case 0x11: case 0x1B: return ',';              // left
+    case 0xF8: return 'f';  // degree
+    case 0xF1: return 'g';  // plus or minus
+    case 0x07:
+    case 0xF9:
+    case 0xFA: return '~';  // bullet
+    case 0xF3: return 'y';  // less or equal
+    case 0xF2: return 'z';  // greater or equal
+    case 0xE3: return '{';  // pi
+    case 0x9C: return '}';  // pound
+    case 0x04: return '`';  // diamond
+    case 0x18:
+    case 0x1E: return '-';  // up
+    case 0x19:
+    case 0x1F: return '.';  // down
+    case 0x10:
+    case 0x1A: return '+';  // right
+    case 0x11:
+    case 0x1B: return ',';  // left
     default: return 0;
   }
 }
@@ -85,8 +91,7 @@ TerminalCharset::TerminalCharset() {
   for (int c = 0; c < 256; ++c) AppendUtf8(glyphs_[size_t(c)].bytes, Cp437ToUnicode(uint8_t(c)));
 }
 
-TerminalCharset::TerminalCharset(std::string_view codeset, const AlternateCharset& alternate)
-    : TerminalCharset() {
+TerminalCharset::TerminalCharset(std::string_view codeset, const AlternateCharset& alternate) : TerminalCharset() {
   if (NamesUtf8(codeset)) return;
   utf8_ = false;
   codeset_ = std::string(codeset);

@@ -17,17 +17,17 @@ namespace pc {
 // The alternate character set as terminfo describes it (acsc, smacs, rmacs,
 // enacs); all empty when the entry has none.
 struct AlternateCharset {
-  std::string pairs;    // acsc: the VT100 character, then the terminal's, for each one it has
-  std::string enter;    // smacs
-  std::string exit;     // rmacs
-  std::string enable;   // enacs, sent once before the first enter
+  std::string pairs;   // acsc: the VT100 character, then the terminal's, for each one it has
+  std::string enter;   // smacs
+  std::string exit;    // rmacs
+  std::string enable;  // enacs, sent once before the first enter
 };
 
 class TerminalCharset {
  public:
   struct Glyph {
-    std::string bytes;   // at least one byte, exactly one cell wide
-    bool alternate = false;   // drawn between AlternateCharset::enter and exit
+    std::string bytes;       // at least one byte, exactly one cell wide
+    bool alternate = false;  // drawn between AlternateCharset::enter and exit
   };
 
   // UTF-8, as every usual terminal has it.

@@ -14,10 +14,12 @@ namespace {
 
 // The alternate sets of xterm (designated into G0, no arrows or block) and
 // of the Linux console (shifted into G1, which must be designated first).
-const AlternateCharset kXterm{.pairs = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
-                              .enter = "\x1b(0", .exit = "\x1b(B"};
+const AlternateCharset kXterm{
+    .pairs = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", .enter = "\x1b(0", .exit = "\x1b(B"};
 const AlternateCharset kLinux{.pairs = "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
-                              .enter = "\x0e", .exit = "\x0f", .enable = "\x1b)0"};
+                              .enter = "\x0e",
+                              .exit = "\x0f",
+                              .enable = "\x1b)0"};
 
 TEST(TerminalCharset, Utf8GivesEveryCodeItsGlyph) {
   TerminalCharset utf8("UTF-8", kXterm);

@@ -56,7 +56,7 @@ class FakeTerminal {
         ++i;
         continue;
       }
-      if (c == 0x07) {   // the bell
+      if (c == 0x07) {  // the bell
         ++bells;
         ++i;
         continue;
@@ -112,13 +112,13 @@ class FakeTerminal {
     }
   }
 
-  bool utf8 = true;             // else every byte is a character of its own
-  bool backColorErase = true;   // erased cells take the pen's background
+  bool utf8 = true;            // else every byte is a character of its own
+  bool backColorErase = true;  // erased cells take the pen's background
   bool cursorVisible = true;
   int row = 0, col = 0;
-  std::set<std::string> wide;   // glyphs this terminal draws two cells wide
+  std::set<std::string> wide;  // glyphs this terminal draws two cells wide
   std::string cursorShape;
-  int scrolls = 0;   // scroll regions set
+  int scrolls = 0;  // scroll regions set
   int bells = 0;
 
  private:
@@ -142,7 +142,7 @@ class FakeTerminal {
     cell.glyph = glyph;
     cell.pen = PenText();
     ++cell.writes;
-    if (wide.count(glyph) && col + 1 < cols_) ++col;   // drawn two cells wide
+    if (wide.count(glyph) && col + 1 < cols_) ++col;  // drawn two cells wide
     if (++col == cols_) {
       col = cols_ - 1;
       pendingWrap_ = true;
@@ -154,7 +154,7 @@ class FakeTerminal {
     // "?" DEC modes; ">" and "<" the keyboard protocol of some terminals.
     bool privateMode = !params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<');
     bool decMode = privateMode && params[0] == '?';
-    if (final == 'u') return;   // the keyboard protocol: nothing on the screen
+    if (final == 'u') return;  // the keyboard protocol: nothing on the screen
     for (char ch : params.substr(privateMode ? 1 : 0)) {
       if (ch == ';') {
         p.push_back(n.empty() ? 0 : std::stoi(n));
@@ -193,8 +193,12 @@ class FakeTerminal {
       case 'X':
         for (int c = col; c < std::min(cols_, col + std::max(p[0], 1)); ++c) At(row, c) = Erased();
         break;
-      case 'h': if (decMode && p[0] == 25) cursorVisible = true; break;
-      case 'l': if (decMode && p[0] == 25) cursorVisible = false; break;
+      case 'h':
+        if (decMode && p[0] == 25) cursorVisible = true;
+        break;
+      case 'l':
+        if (decMode && p[0] == 25) cursorVisible = false;
+        break;
       case 'q': cursorShape = params; break;
       case 'r':
         top_ = params.empty() ? 0 : std::max(p[0], 1) - 1;
@@ -224,16 +228,18 @@ class FakeTerminal {
       case 'm':
         for (size_t i = 0; i < p.size(); ++i) {
           int v = p[i];
-          if (v == 0) { fg_ = bg_ = "-"; bold_ = underline_ = blink_ = reverse_ = false; }
-          else if (v == 1) bold_ = true;
+          if (v == 0) {
+            fg_ = bg_ = "-";
+            bold_ = underline_ = blink_ = reverse_ = false;
+          } else if (v == 1) bold_ = true;
           else if (v == 4) underline_ = true;
           else if (v == 5) blink_ = true;
           else if (v == 7) reverse_ = true;
           else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg_ = std::to_string(v);
           else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg_ = std::to_string(v);
           else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-            std::string rgb = std::to_string(p[i + 2]) + "," + std::to_string(p[i + 3]) + "," +
-                              std::to_string(p[i + 4]);
+            std::string rgb =
+                std::to_string(p[i + 2]) + "," + std::to_string(p[i + 3]) + "," + std::to_string(p[i + 4]);
             (v == 38 ? fg_ : bg_) = rgb;
             i += 4;
           } else {
@@ -247,7 +253,7 @@ class FakeTerminal {
   int rows_, cols_;
   std::vector<Cell> cells_;
   bool pendingWrap_ = false;
-  int top_ = 0, bottom_ = rows_ - 1;   // the scroll region
+  int top_ = 0, bottom_ = rows_ - 1;  // the scroll region
   std::string fg_ = "-", bg_ = "-";
   bool bold_ = false, underline_ = false, blink_ = false, reverse_ = false;
   bool g0Lines_ = false, g1Lines_ = false, shifted_ = false;

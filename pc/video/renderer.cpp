@@ -73,7 +73,7 @@ void Renderer::EraseOutside(int row, int col, int border, bool below, std::strin
   for (int r = row; r < (below ? caps_.rows : row + 1); ++r) {
     MoveTo(r, r == row ? col : 0, out);
     out.append(size_t(caps_.cols - (r == row ? col : 0)), ' ');
-    row_ = col_ = -1;   // at the last column, maybe waiting to wrap
+    row_ = col_ = -1;  // at the last column, maybe waiting to wrap
   }
 }
 
@@ -101,7 +101,7 @@ void Renderer::PaintOutside(const ScreenFrame& frame, int border, std::string& o
         out += "\x1b[2K";
         LeaveAlternate(out);
         out += HostLineText(host, caps_.cols, charset_);
-        row_ = col_ = -1;   // the text's width is the terminal's to tell
+        row_ = col_ = -1;  // the text's width is the terminal's to tell
       }
     }
     if (borderChanged && frame.rows + 1 < caps_.rows) EraseOutside(frame.rows + 1, 0, border, true, out);
@@ -160,9 +160,8 @@ void Renderer::SetPen(const Pen& pen, std::string& out) {
     if (!params.empty()) params += ';';
     params += p;
   };
-  bool reset = (pen_.bold && !pen.bold) || (pen_.blink && !pen.blink) ||
-               (pen_.underline && !pen.underline) || (pen_.reverse && !pen.reverse) ||
-               (pen_.fg >= 0 && pen.fg < 0) || (pen_.bg >= 0 && pen.bg < 0);
+  bool reset = (pen_.bold && !pen.bold) || (pen_.blink && !pen.blink) || (pen_.underline && !pen.underline) ||
+               (pen_.reverse && !pen.reverse) || (pen_.fg >= 0 && pen.fg < 0) || (pen_.bg >= 0 && pen.bg < 0);
   Pen from = reset ? Pen{} : pen_;
   if (reset) add("0");
   if (pen.bold && !from.bold) add("1");
@@ -274,8 +273,8 @@ bool Renderer::ScrollOnce(const std::vector<uint16_t>& next, int rows, int cols,
         // The rows that keep content, and the k rows left blank.
         int keepFrom = shift > 0 ? top : top + k, keepTo = shift > 0 ? bottom - k : bottom;
         int blankFrom = shift > 0 ? bottom - k + 1 : top;
-        int g = gain[size_t(keepTo) + 1] - gain[size_t(keepFrom)] -
-                (base[size_t(blankFrom + k)] - base[size_t(blankFrom)]);
+        int g =
+            gain[size_t(keepTo) + 1] - gain[size_t(keepFrom)] - (base[size_t(blankFrom + k)] - base[size_t(blankFrom)]);
         if (g > bestGain) {
           bestGain = g;
           bestTop = top;
@@ -337,8 +336,8 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
     }
     return;
   }
-  if (notice_ || frame.rows != shownRows_ || frame.cols != shownCols_ ||
-      frame.blink != shownBlink_ || frame.mono != shownMono_)
+  if (notice_ || frame.rows != shownRows_ || frame.cols != shownCols_ || frame.blink != shownBlink_ ||
+      frame.mono != shownMono_)
     valid_ = false;
   notice_ = false;
   bool force = !valid_;
@@ -395,8 +394,7 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
         for (int k = col_; k < c && same; ++k) {
           uint8_t attr = uint8_t(shownRow[k] >> 8);
           bool hidden = mono && (attr & 0x77) == 0;
-          same = PenFor(attr, frame.blink, frame.mono) == pen_ &&
-                 !(symbolsWide && IsSymbol(uint8_t(shownRow[k]))) &&
+          same = PenFor(attr, frame.blink, frame.mono) == pen_ && !(symbolsWide && IsSymbol(uint8_t(shownRow[k]))) &&
                  charset_.Of(hidden ? uint8_t(' ') : uint8_t(shownRow[k])).alternate == alternate_;
         }
         if (same) {
@@ -408,7 +406,7 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
         }
       }
       uint8_t attr = uint8_t(v >> 8);
-      bool hidden = mono && (attr & 0x77) == 0;   // black on black shows nothing
+      bool hidden = mono && (attr & 0x77) == 0;  // black on black shows nothing
       const Pen pen = PenFor(attr, frame.blink, frame.mono);
       auto blank = [&](uint16_t cell) {
         return uint8_t(cell >> 8) == attr && (hidden || uint8_t(cell) == 0x20 || uint8_t(cell) == 0x00);
@@ -435,14 +433,14 @@ void Renderer::Render(const ScreenFrame& frame, std::string& out) {
       PutGlyph(uint8_t(v), hidden, out);
       shownRow[c] = v;
       col_ = c + 1;
-      if (col_ >= caps_.cols) row_ = col_ = -1;   // the terminal may be waiting to wrap
+      if (col_ >= caps_.cols) row_ = col_ = -1;  // the terminal may be waiting to wrap
       if (!hidden && symbolsWide && IsSymbol(uint8_t(v))) row_ = col_ = -1;
     }
   }
   PaintOutside(frame, mono || frame.border < 0 ? -1 : frame.border & 15, out);
   LeaveAlternate(out);
-  bool visible = frame.cursorVisible && frame.cursorRow >= 0 && frame.cursorRow < frame.rows &&
-                 frame.cursorCol >= 0 && frame.cursorCol < frame.cols;
+  bool visible = frame.cursorVisible && frame.cursorRow >= 0 && frame.cursorRow < frame.rows && frame.cursorCol >= 0 &&
+                 frame.cursorCol < frame.cols;
   if (visible) {
     if (caps_.cursorShape && cursorBlock_ != int(frame.cursorBlock)) {
       out += frame.cursorBlock ? "\x1b[1 q" : "\x1b[3 q";

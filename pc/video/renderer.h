@@ -13,11 +13,11 @@
 namespace pc {
 
 struct TerminalCaps {
-  int rows = 25, cols = 80;   // the terminal's size
-  int colors = 16;            // 0 (none), 8, 16 or more
-  bool trueColor = false;     // 24-bit colour: the exact VGA palette
-  bool cursorShape = true;    // understands DECSCUSR
-  bool scrollRegion = false;  // scroll regions (DECSTBM) with line insert and delete
+  int rows = 25, cols = 80;     // the terminal's size
+  int colors = 16;              // 0 (none), 8, 16 or more
+  bool trueColor = false;       // 24-bit colour: the exact VGA palette
+  bool cursorShape = true;      // understands DECSCUSR
+  bool scrollRegion = false;    // scroll regions (DECSTBM) with line insert and delete
   bool backColorErase = false;  // erased cells take the background colour set
   bool eraseChars = false;      // erases characters in place (ECH)
   // How the terminal's line discipline passes line ends: CR goes to the
@@ -42,12 +42,11 @@ class Renderer {
   bool ShowingNotice() const { return notice_; }
 
   // The notice on a terminal too small for the screen.
-  static constexpr const char* kTooSmall =
-      "Please enlarge the terminal to at least 80 columns and 25 rows.";
+  static constexpr const char* kTooSmall = "Please enlarge the terminal to at least 80 columns and 25 rows.";
 
  private:
   struct Pen {
-    int fg = -1, bg = -1;       // terminal colours as set, -1 the default
+    int fg = -1, bg = -1;  // terminal colours as set, -1 the default
     bool bold = false, blink = false, underline = false, reverse = false;
     friend bool operator==(const Pen&, const Pen&) = default;
   };
@@ -74,17 +73,17 @@ class Renderer {
 
   TerminalCaps caps_;
   TerminalCharset charset_;
-  bool alternate_ = false;      // the terminal draws in its alternate set
-  bool valid_ = false;          // shown_ and the pen hold what the terminal has
-  bool notice_ = false;         // the too-small notice is up
-  std::vector<uint16_t> shown_; // cells as last sent, character | attribute << 8
-  std::vector<uint8_t> dirty_;  // rows whose cells the terminal has blanked
-  std::vector<uint16_t> next_;  // the frame's cells, while a frame is sent
+  bool alternate_ = false;       // the terminal draws in its alternate set
+  bool valid_ = false;           // shown_ and the pen hold what the terminal has
+  bool notice_ = false;          // the too-small notice is up
+  std::vector<uint16_t> shown_;  // cells as last sent, character | attribute << 8
+  std::vector<uint8_t> dirty_;   // rows whose cells the terminal has blanked
+  std::vector<uint16_t> next_;   // the frame's cells, while a frame is sent
   int shownRows_ = 0, shownCols_ = 0;
   bool shownBlink_ = true, shownMono_ = false;
   Pen pen_;
-  int row_ = -1, col_ = -1;     // the terminal's cursor; -1 unknown
-  int cursorVisible_ = -1;      // -1 unknown
+  int row_ = -1, col_ = -1;  // the terminal's cursor; -1 unknown
+  int cursorVisible_ = -1;   // -1 unknown
   int cursorBlock_ = -1;
   // Outside the screen: the colour it shows (-1 the terminal's own), the
   // host line as last sent, and rows whose part beside the screen a scroll

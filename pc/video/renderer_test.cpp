@@ -34,7 +34,7 @@ struct Screen {
 std::string Pen16(uint8_t attr) {
   static const char* kFg[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
                                 "90", "94", "92", "96", "91", "95", "93", "97"};
-  static const char* kBg[16] = {"40", "44", "42", "46", "41", "45", "43", "47",
+  static const char* kBg[16] = {"40",  "44",  "42",  "46",  "41",  "45",  "43",  "47",
                                 "100", "104", "102", "106", "101", "105", "103", "107"};
   return std::string(kFg[attr & 15]) + "/" + kBg[attr >> 4];
 }
@@ -85,7 +85,8 @@ TEST(Renderer, KeepsTheTerminalEqualToTheScreenThroughRandomChanges) {
       term.Feed(out);
       for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c)
-          ASSERT_TRUE(Shows(term.At(r, c), screen.cells[size_t(r * 80 + c) * 2], screen.cells[size_t(r * 80 + c) * 2 + 1]))
+          ASSERT_TRUE(
+              Shows(term.At(r, c), screen.cells[size_t(r * 80 + c) * 2], screen.cells[size_t(r * 80 + c) * 2 + 1]))
               << t.what << ", round " << round << " cell " << r << "," << c;
     }
   }
@@ -150,7 +151,7 @@ TEST(Renderer, MovesLinesWithTheScrollRegionWhereThatSendsLess) {
     std::string out;
     renderer.Render(screen.Frame(), out);
     term.Feed(out);
-    Renderer cells;   // the same move in cell writes alone
+    Renderer cells;  // the same move in cell writes alone
     std::string plain;
     cells.Render(screen.Frame(), plain);
     MoveLines(screen, c.top, c.bottom, c.left, c.right, c.shift, 0);
@@ -230,8 +231,7 @@ TEST(Renderer, SendsOnlyTheChangedRowAndNothingWhenNothingChanged) {
   term.Feed(row);
   EXPECT_LT(row.size(), full.size() / 20);
   for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c)
-      EXPECT_EQ(term.At(r, c).writes, r == 12 ? 1 : 0) << "cell " << r << "," << c;
+    for (int c = 0; c < 80; ++c) EXPECT_EQ(term.At(r, c).writes, r == 12 ? 1 : 0) << "cell " << r << "," << c;
 }
 
 TEST(Renderer, DrawsAttributesByDisplayAndTerminal) {
@@ -282,7 +282,7 @@ TEST(Renderer, PlacesTheCellAfterAControlCodePictureAnew) {
   term.Feed(out);
   EXPECT_EQ(term.At(0, 4).glyph, "A");
   EXPECT_EQ(term.At(0, 79).glyph, "x");
-  screen.Put(0, 6, 'B', 0x07);   // a gap with the picture in it is not written again
+  screen.Put(0, 6, 'B', 0x07);  // a gap with the picture in it is not written again
   screen.Put(0, 2, 'C', 0x07);
   screen.Put(0, 5, 0x0D, 0x07);
   out.clear();
@@ -316,7 +316,7 @@ TEST(Renderer, DrawsThePointerOverTheCellsAndPutsThemBackWhenItMoves) {
   frame.pointerShown = true;
   frame.pointerRow = 5;
   frame.pointerCol = 10;
-  frame.pointerCell = 0x4F1E;   // character 1Eh in 4Fh
+  frame.pointerCell = 0x4F1E;  // character 1Eh in 4Fh
   std::string out;
   renderer.Render(frame, out);
   term.Feed(out);
@@ -345,7 +345,7 @@ TEST(Renderer, ShowsTheCursorWithItsShapeAndHidesIt) {
   EXPECT_TRUE(term.cursorVisible);
   EXPECT_EQ(term.row, 7);
   EXPECT_EQ(term.col, 20);
-  EXPECT_EQ(term.cursorShape, "3 ");   // underline
+  EXPECT_EQ(term.cursorShape, "3 ");  // underline
   frame.cursorBlock = true;
   out.clear();
   renderer.Render(frame, out);
@@ -390,7 +390,8 @@ TEST(Renderer, ATerminalOfTheScreensSizeGetsTheSameBytesWithABorderAndAHostLine)
   Screen screen = Lines();
   std::mt19937 random(3);
   for (int round = 0; round < 20; ++round) {
-    for (int k = 0; k < 30; ++k) screen.Put(int(random() % 25), int(random() % 80), uint8_t(random()), uint8_t(random()));
+    for (int k = 0; k < 30; ++k)
+      screen.Put(int(random() % 25), int(random() % 80), uint8_t(random()), uint8_t(random()));
     ScreenFrame frame = screen.Frame();
     std::string a, b;
     plain.Render(frame, a);
@@ -406,7 +407,7 @@ TEST(Renderer, PaintsTheTerminalAroundTheScreenInTheBorderColourAndTheHostLineBe
     const char* what = bce ? "erasing in the colour" : "writing blanks";
     Renderer renderer;
     renderer.SetCaps({.rows = 40, .cols = 100, .backColorErase = bce});
-    Renderer small;   // the same screen on a terminal of its own size
+    Renderer small;  // the same screen on a terminal of its own size
     FakeTerminal term(40, 100);
     term.backColorErase = bce;
     Screen screen = Lines();
@@ -496,17 +497,20 @@ TEST(Renderer, KeepsTheBorderBesideTheScreenThroughScrolls) {
       ExpectShows(term, screen, "round " + std::to_string(round));
       for (int r = 0; r < 30; ++r)
         for (int c = r < 25 ? 80 : 0; c < 100; ++c)
-          ASSERT_EQ(Bg(term.At(r, c)), "42") << (bce ? "bce" : "no bce") << " round " << round << " cell " << r << "," << c;
+          ASSERT_EQ(Bg(term.At(r, c)), "42")
+              << (bce ? "bce" : "no bce") << " round " << round << " cell " << r << "," << c;
     }
     EXPECT_GT(term.scrolls, 10);
   }
 }
 
 TEST(Renderer, DrawsEachCellInTheTerminalsCharacterSetAndLeavesItsLineSetAfterEachFrame) {
-  const AlternateCharset xterm{.pairs = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
-                               .enter = "\x1b(0", .exit = "\x1b(B"};
+  const AlternateCharset xterm{
+      .pairs = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", .enter = "\x1b(0", .exit = "\x1b(B"};
   const AlternateCharset linux{.pairs = "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
-                               .enter = "\x0e", .exit = "\x0f", .enable = "\x1b)0"};
+                               .enter = "\x0e",
+                               .exit = "\x0f",
+                               .enable = "\x1b)0"};
   // clang-format off
   const struct { const char* codeset; const AlternateCharset* alternate; } kSets[] = {
     {"ANSI_X3.4-1968", &xterm}, {"ANSI_X3.4-1968", &linux}, {"ANSI_X3.4-1968", nullptr}, {"ISO-8859-1", &xterm},
@@ -570,7 +574,8 @@ TEST(Renderer, ErasesRunsOfBlanksWhereTheTerminalErasesInThePensColour) {
       EXPECT_LE(out.size(), 20u) << c.what << ": the run costs less than a third of its blanks";
     }
     for (int col = 0; col < 80; ++col) {
-      EXPECT_EQ(term.At(10, col).glyph, col >= 5 && col < 65 ? " " : Cp437ToUtf8(std::string(1, char('A' + (30 + col) % 26))))
+      EXPECT_EQ(term.At(10, col).glyph,
+                col >= 5 && col < 65 ? " " : Cp437ToUtf8(std::string(1, char('A' + (30 + col) % 26))))
           << c.what << " column " << col;
       if (!c.mono && col >= 5 && col < 65) {
         EXPECT_EQ(Bg(term.At(10, col)), "44") << c.what << " column " << col;

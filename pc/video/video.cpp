@@ -4,9 +4,9 @@
 
 #include "pc/internal/machine/active_console.h"
 #include "pc/internal/machine/clock_internal.h"
+#include "pc/internal/video/screen_state.h"
 #include "pc/machine/clock.h"
 #include "pc/machine/memory.h"
-#include "pc/internal/video/screen_state.h"
 
 namespace pc {
 namespace {
@@ -39,11 +39,11 @@ struct Video {
   bool blink = true;
   int cursorRow = 0, cursorCol = 0;
   uint8_t cursorStart = 6, cursorEnd = 7;
-  int ttyTop = 1, ttyBottom = 25;   // 1-based, inclusive
+  int ttyTop = 1, ttyBottom = 25;  // 1-based, inclusive
   bool inUse = false;
-  bool full = true;                 // the next flush repaints everything
+  bool full = true;  // the next flush repaints everything
   uint64_t lastFlushMs = 0;
-  int border = -1;                  // -1: the terminal's own colour
+  int border = -1;  // -1: the terminal's own colour
   std::string hostLine;
 };
 
@@ -91,7 +91,7 @@ void StoreBiosFields() {
   PokeB(0x40, kBdaCursorType + 1, video.cursorStart);
   PokeB(0x40, kBdaPage, 0);
   PokeW(0x40, kBdaCrtcPort, video.mode == 7 ? 0x3B4 : 0x3D4);
-  PokeB(0x40, kBdaModeSelect, uint8_t(0x09 | (video.blink ? 0x20 : 0)));   // text, 80 columns, video on
+  PokeB(0x40, kBdaModeSelect, uint8_t(0x09 | (video.blink ? 0x20 : 0)));  // text, 80 columns, video on
   PokeB(0x40, kBdaRows, uint8_t(video.rows - 1));
   PokeW(0x40, kBdaCharHeight, CharHeight());
 }
@@ -163,9 +163,7 @@ void SetPointerSource(PointerSource pointer) { pointerSource = pointer; }
 
 DisplayClass Display() { return video.display; }
 
-bool IsColorDisplay() {
-  return video.display != DisplayClass::Mono && video.mode != 2 && video.mode != 7;
-}
+bool IsColorDisplay() { return video.display != DisplayClass::Mono && video.mode != 2 && video.mode != 7; }
 
 uint8_t VideoMode() { return video.mode; }
 
@@ -180,7 +178,7 @@ void SetVideoMode(uint8_t mode) {
   video.mode = mode;
   video.rows = 25;
   video.font8x8 = false;
-  video.blink = true;   // the mode set reprograms the attribute controller
+  video.blink = true;  // the mode set reprograms the attribute controller
   video.cursorRow = video.cursorCol = 0;
   video.ttyTop = 1;
   video.ttyBottom = video.rows;
@@ -268,7 +266,9 @@ void Teletype(uint8_t ch, uint8_t attr) {
   };
   switch (ch) {
     case 0x07: Bell(); break;
-    case 0x08: if (col > 0) --col; break;
+    case 0x08:
+      if (col > 0) --col;
+      break;
     case 0x0A: newLine(); break;
     case 0x0D: col = 0; break;
     default:

@@ -12,13 +12,13 @@
 
 namespace pc {
 
-DisplayClass Display();          // the display class of this PC
-bool IsColorDisplay();           // false for mono, and in modes 2 and 7
+DisplayClass Display();  // the display class of this PC
+bool IsColorDisplay();   // false for mono, and in modes 2 and 7
 
-uint8_t VideoMode();             // 2, 3 or 7
-void SetVideoMode(uint8_t mode); // clears the screen, 25 rows, normal font
-int ScreenRows();                // 25, 43 or 50
-int ScreenCols();                // 80
+uint8_t VideoMode();              // 2, 3 or 7
+void SetVideoMode(uint8_t mode);  // clears the screen, 25 rows, normal font
+int ScreenRows();                 // 25, 43 or 50
+int ScreenCols();                 // 80
 
 // The 8x8 font: 43 rows on EGA, 50 on VGA. Taken only where the display
 // class is EGA or better and the terminal has the rows; returns whether the
@@ -36,8 +36,8 @@ void GetCursorPos(int& row, int& col);
 void SetCursorShape(uint8_t start, uint8_t end);
 void GetCursorShape(uint8_t& start, uint8_t& end);
 
-uint16_t VideoSegment();         // B800h colour, B000h mono
-uint8_t* ScreenCells();          // video memory, 2 bytes a cell
+uint16_t VideoSegment();  // B800h colour, B000h mono
+uint8_t* ScreenCells();   // video memory, 2 bytes a cell
 
 // The BIOS teletype (INT 10h 0Eh): CR, LF, backspace, the bell, scrolling
 // inside the text window rows top..bottom (1-based; default the whole screen).

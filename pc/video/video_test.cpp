@@ -122,7 +122,7 @@ TEST(Video, StandardOutputGoesToTheHostUntilTheScreenIsUsedAndItsLastLinesAreRep
     SetVideoMode(3);
     WriteOut("first screen\r\n");
     EXPECT_EQ(pc.Text(1, 1, 12), "first screen");
-    SetVideoMode(3);   // clears: what came before is not repeated
+    SetVideoMode(3);  // clears: what came before is not repeated
     WriteOut("Bye\r\n");
     EXPECT_EQ(headless::HostOutput(), "before ╔═╗\n");
   }

@@ -28,19 +28,23 @@ TEST(ArchiversEndToEnd, TheFrontEndsCommandLinesRunThroughCommandCom) {
   std::ofstream(dir / "docs" / "b.txt") << "beta\r\n";
   auto run = [&](const std::string& line) {
     testkit::ChildOptions options{.setEnv = {"DOSDRIVES=C=" + dir.string() + ";Z=" + dist.string(), "PATH=Z:\\"},
-                                  .dropDosVariables = true, .inputFromNull = true, .detach = true};
+                                  .dropDosVariables = true,
+                                  .inputFromNull = true,
+                                  .detach = true};
     options.argv = {(dist / "COMMAND.COM").string(), "/C", line};
     return testkit::RunChild(options);
   };
   // The lines the compress and uncompress commands build.
-  for (const char* line : {"Z:\\PKZIP.EXE -A C:\\STORE.ZIP C:\\DOCS\\A.TXT", "Z:\\PKZIP.EXE -A C:\\STORE.ZIP C:\\DOCS\\*.*",
-                           "Z:\\LHARC.EXE A C:\\STORE.LZH C:\\DOCS\\*.*"}) {
+  for (const char* line :
+       {"Z:\\PKZIP.EXE -A C:\\STORE.ZIP C:\\DOCS\\A.TXT", "Z:\\PKZIP.EXE -A C:\\STORE.ZIP C:\\DOCS\\*.*",
+        "Z:\\LHARC.EXE A C:\\STORE.LZH C:\\DOCS\\*.*"}) {
     testkit::ChildResult r = run(line);
     EXPECT_EQ(r.exitCode, 0) << line << "\n" << r.out;
   }
   fs::create_directories(dir / "new" / "zip");
   fs::create_directories(dir / "new" / "lzh");
-  for (const char* line : {"Z:\\PKUNZIP.EXE C:\\STORE.ZIP C:\\NEW\\ZIP\\", "Z:\\LHARC.EXE X C:\\STORE.LZH C:\\NEW\\LZH\\"}) {
+  for (const char* line :
+       {"Z:\\PKUNZIP.EXE C:\\STORE.ZIP C:\\NEW\\ZIP\\", "Z:\\LHARC.EXE X C:\\STORE.LZH C:\\NEW\\LZH\\"}) {
     testkit::ChildResult r = run(line);
     EXPECT_EQ(r.exitCode, 0) << line << "\n" << r.out;
   }

@@ -18,13 +18,13 @@
 #include <random>
 #include <set>
 
-#include "programs/archivers/dos_io.h"
-#include "programs/archivers/lh5_encoder.h"
-#include "programs/archivers/programs.h"
 #include "pc/console/headless.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/lh5_encoder.h"
+#include "programs/archivers/programs.h"
 #include "tests/kit/test_pc.h"
 
 namespace fs = std::filesystem;
@@ -93,10 +93,9 @@ class Archivers : public ::testing::Test {
   }
 };
 
-
 // A level-0 LZH member stored as it is, with what its header claims.
 inline std::vector<uint8_t> LzhStored(const std::string& name, const std::string& data, uint32_t claimedSize,
-                              bool badCrc = false) {
+                                      bool badCrc = false) {
   std::vector<uint8_t> h(24 + name.size(), 0);
   h[0] = uint8_t(22 + name.size());
   std::memcpy(&h[2], "-lh0-", 5);
@@ -121,7 +120,7 @@ inline std::vector<uint8_t> LzhStored(const std::string& name, const std::string
 }
 
 inline void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
-             bool store = true) {
+                    bool store = true) {
   int err = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   ASSERT_NE(za, nullptr);

@@ -1,7 +1,7 @@
 // The three archivers run on a PC of their own: round trips, archives made
 // by the host's tools, damaged archives, and their command lines.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -174,7 +174,8 @@ TEST_F(Archivers, DamagedArchivesSayWhatIsWrongAndWriteNothingOutsideTheTarget) 
 
 TEST_F(Archivers, AHundredThousandMembersAreListedAndExtracted) {
   std::vector<std::pair<std::string, std::string>> members;
-  for (int i = 0; i < 100000; ++i) members.push_back({"d" + std::to_string(i / 1000) + "/f" + std::to_string(i % 1000), ""});
+  for (int i = 0; i < 100000; ++i)
+    members.push_back({"d" + std::to_string(i / 1000) + "/f" + std::to_string(i % 1000), ""});
   MakeZip(Host("many.zip"), members);
   EXPECT_EQ(RunPkunzip({"-t", "C:\\MANY.ZIP"}), 0);
   fs::create_directories(Host("out"));

@@ -67,10 +67,10 @@ TEST(ArchiveCorpus, ZipsOfTheHostsZipAndLzhArchivesOfEveryLevelUnpackAsTheHostsT
   Tree(dir / "t1", {"readme.txt", "data/random.bin", "data/empty.nul", "empty/", "docs/deep/er/note.txt"});
   ASSERT_EQ(Zip(dir / "t1", archives / "tree.zip"), 0);
   Tree(dir / "t2", {"one.txt"});
-  ASSERT_EQ(std::system(("cd '" + (dir / "t2").string() + "' && zip -q0 '" + (archives / "stored.zip").string() +
-                         "' one.txt")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("cd '" + (dir / "t2").string() + "' && zip -q0 '" + (archives / "stored.zip").string() + "' one.txt")
+                      .c_str()),
+      0);
   CorpusRun r = Corpus("--lzh-fixtures --strict --repack --list", archives);
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("archives: 21 (and 0"), std::string::npos) << r.out;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "programs/archivers/members.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
@@ -17,8 +16,9 @@
 #include "pc/dos/paths.h"
 #include "pc/dos/replace_file.h"
 #include "pc/machine/ascii_case.h"
-#include "programs/digits.h"
 #include "pc/video/cp437.h"
+#include "programs/archivers/members.h"
+#include "programs/digits.h"
 
 namespace pc::archivers {
 
@@ -507,7 +507,8 @@ std::string WriteWholeFile(const NewFile& file, Producer produce, void* context)
   uint16_t handle = 0;
   const bool direct = file.empty && !file.replacing;
   if (direct) {
-    if (uint16_t rc = calls.CreateNew(path, handle)) return rc == 80 ? kAppeared : WithCause("cannot create the file", rc);
+    if (uint16_t rc = calls.CreateNew(path, handle))
+      return rc == 80 ? kAppeared : WithCause("cannot create the file", rc);
     temp = path;
   } else if (uint16_t rc = CreateTempFile(dir, 0, temp, handle)) {
     return "cannot create a file in " + Shown(dir) + " (" + DosErrorText(rc) + ")";

@@ -128,10 +128,10 @@ bool LooksPackable(const uint8_t* data, size_t size);
 
 // A file to write whole before it takes its name.
 struct NewFile {
-  std::string path;           // full DOS name, or with long names "D:name" in the drive's current directory
-  bool replacing = false;     // a file of that name stands there and is to go
-  uint8_t oldAttr = 0;        // its attributes (read-only is cleared first)
-  uint32_t stamp = 0;         // packed DOS date and time
+  std::string path;        // full DOS name, or with long names "D:name" in the drive's current directory
+  bool replacing = false;  // a file of that name stands there and is to go
+  uint8_t oldAttr = 0;     // its attributes (read-only is cleared first)
+  uint32_t stamp = 0;      // packed DOS date and time
   uint8_t attr = FileAttr::kArchive;
   // The file is to be empty: a new one is then made under its name at
   // once, as it cannot be seen half written.

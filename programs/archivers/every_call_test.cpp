@@ -17,9 +17,9 @@
 
 #include <zip.h>
 
+#include "pc/console/headless.h"
 #include "programs/archivers/lzh_read.h"
 #include "programs/archivers/programs.h"
-#include "pc/console/headless.h"
 #include "tests/kit/every_call.h"
 #include "tests/kit/test_pc.h"
 

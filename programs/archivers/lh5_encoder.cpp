@@ -63,7 +63,9 @@ int MakeLengths(const std::vector<uint32_t>& freq, std::vector<uint8_t>& len, st
     uint64_t weight;
     int index;
   };
-  auto cmp = [](const Node& a, const Node& b) { return a.weight > b.weight || (a.weight == b.weight && a.index > b.index); };
+  auto cmp = [](const Node& a, const Node& b) {
+    return a.weight > b.weight || (a.weight == b.weight && a.index > b.index);
+  };
   std::priority_queue<Node, std::vector<Node>, decltype(cmp)> heap(cmp);
   std::vector<int> parent(2 * n, -1);
   for (int i : used) heap.push({freq[i], i});
@@ -123,9 +125,9 @@ struct Lh5Encoder::State {
   int bitCount = 0;
   std::vector<uint8_t> out;
   // The window: the last kDict bytes and what is still to be matched.
-  std::vector<uint8_t> window;  // 2 * kDict + kMaxMatch
-  size_t pos = 0, end = 0;      // window positions
-  uint64_t base = 0;            // stream offset of window[0]
+  std::vector<uint8_t> window;      // 2 * kDict + kMaxMatch
+  size_t pos = 0, end = 0;          // window positions
+  uint64_t base = 0;                // stream offset of window[0]
   std::vector<int64_t> head, prev;  // positions in the stream, -1 none
   // Codes of the block: symbol, and for a match its position.
   std::vector<uint16_t> codes;

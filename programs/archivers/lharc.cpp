@@ -3,13 +3,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "programs/archivers/dos_io.h"
-#include "programs/archivers/lh5_encoder.h"
-#include "programs/archivers/lzh_read.h"
-#include "programs/archivers/programs.h"
-#include "programs/archivers/switches.h"
-#include "programs/archivers/unpack.h"
-#include "programs/archivers/zip_common.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
@@ -17,6 +10,13 @@
 #include "pc/dos/long_names.h"
 #include "pc/dos/paths.h"
 #include "pc/machine/ascii_case.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/lh5_encoder.h"
+#include "programs/archivers/lzh_read.h"
+#include "programs/archivers/programs.h"
+#include "programs/archivers/switches.h"
+#include "programs/archivers/unpack.h"
+#include "programs/archivers/zip_common.h"
 
 namespace pc::archivers {
 
@@ -323,9 +323,8 @@ int List(const std::string& archive, const std::vector<std::string>& patterns, b
     ++count;
   }
   char line[200];
-  std::snprintf(line, sizeof line,
-                "--------------  --------  -------- ------\r\n%4zu files    %9llu %9llu %5.1f%%\r\n", count,
-                (unsigned long long)total, (unsigned long long)packed,
+  std::snprintf(line, sizeof line, "--------------  --------  -------- ------\r\n%4zu files    %9llu %9llu %5.1f%%\r\n",
+                count, (unsigned long long)total, (unsigned long long)packed,
                 total ? 100.0 * double(packed) / double(total) : 100.0);
   Print(line);
   if (lzh.EndsDamaged()) return Fail(archive + ": " + Damage(lzh, kEndsEarly), kErrors);
@@ -545,9 +544,7 @@ int RunLharc(const std::vector<std::string>& args) {
       if (std::string why = TargetMissing(target, names.longNames); !why.empty()) return Fail(why, kWarning);
       return Extract(archive, target, patterns, command == 'x', overwrite, false, names);
     }
-    default:
-      Usage();
-      return Fail("unknown command " + words[0], kWarning);
+    default: Usage(); return Fail("unknown command " + words[0], kWarning);
   }
 }
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "programs/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "programs/archivers/dos_io.h"
 
 namespace pc::archivers {
 

@@ -23,10 +23,10 @@ struct LzhMember {
   std::string method;      // "-lh5-", "-lhd-" for a directory or a link
   std::string linkTarget;  // a symbolic link's target (`link`)
   uint64_t size = 0, packed = 0;
-  uint32_t stamp = 0;      // packed DOS date and time
-  uint8_t attr = 0x20;     // DOS attributes where the archive has them (levels 0 and 1 of MS-DOS, the 40h extension)
+  uint32_t stamp = 0;   // packed DOS date and time
+  uint8_t attr = 0x20;  // DOS attributes where the archive has them (levels 0 and 1 of MS-DOS, the 40h extension)
   uint16_t crc = 0;
-  uint8_t level = 0;       // header level, 0 to 3
+  uint8_t level = 0;  // header level, 0 to 3
   bool dir = false;
   bool link = false;
   uint32_t headerStart = 0, dataStart = 0;  // where the member lies in the file

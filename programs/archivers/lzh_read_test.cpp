@@ -1,8 +1,8 @@
 // LZH archives of every header level and of other systems' archivers,
 // unpacked by LHARC as the host's lhasa unpacks them; the end of an
 // archive told from damage; the methods the library decodes.
-#include "programs/archivers/archivers_fixture_test.h"
 #include "programs/archivers/lzh_read.h"
+#include "programs/archivers/archivers_fixture_test.h"
 #include "programs/archivers/members.h"
 #include "programs/archivers/testing/lzh_fixture.h"
 
@@ -36,8 +36,8 @@ TEST_F(Archivers, EveryHeaderLevelSystemAndEndingUnpacksAsLhasaUnpacksIt) {
     const std::string dos = "C:\\A" + std::to_string(n) + ".LZH", ours = "o" + std::to_string(n);
     fs::create_directories(Host(ours));
     fs::create_directories(Host("h" + std::to_string(n)));
-    ASSERT_EQ(std::system(("cd " + Host("h" + std::to_string(n)) + " && lhasa xq " + Host("a" + std::to_string(n) + ".lzh") +
-                           " >/dev/null 2>&1")
+    ASSERT_EQ(std::system(("cd " + Host("h" + std::to_string(n)) + " && lhasa xq " +
+                           Host("a" + std::to_string(n) + ".lzh") + " >/dev/null 2>&1")
                               .c_str()),
               0)
         << a.file;
@@ -61,8 +61,7 @@ TEST_F(Archivers, AMacBinaryHeaderIsTakenOffItsFileOnlyWhenItIsOne) {
   UnixFromDosStamp(mac.dosStamp, seconds);
   mac.stored = fixture::MacBinary("pict.dat", data, resource, seconds);
   // A MacBinary file archived on purpose: its name is not the member's.
-  LzhEntry kept{.name = "kept.bin", .data = fixture::MacBinary("other.dat", data, "", seconds), .level = 1,
-                .os = 'm'};
+  LzhEntry kept{.name = "kept.bin", .data = fixture::MacBinary("other.dat", data, "", seconds), .level = 1, .os = 'm'};
   LzhEntry dataless{.name = "res.dat", .data = resource, .level = 2, .os = 'm'};
   dataless.stored = fixture::MacBinary("res.dat", "", resource, seconds);
   WriteBytes("mac.lzh", LzhArchiveBytes({mac, kept, dataless}));
@@ -92,7 +91,9 @@ TEST_F(Archivers, AnArchiveThatEndsWithoutItsZeroByteIsWholeAndACutOneIsNot) {
   } cases[] = {
       {"no closing zero", whole, 0, {"one.txt", "two.txt"}},
       {"padding after the members", LzhArchiveBytes(two, Ending::Padding), 0, {"one.txt", "two.txt"}},
-      {"the last header cut", std::vector<uint8_t>(whole.begin(), whole.end() - long(secondHeader.size()) + 12), 2,
+      {"the last header cut",
+       std::vector<uint8_t>(whole.begin(), whole.end() - long(secondHeader.size()) + 12),
+       2,
        {"one.txt"}},
       {"the last member's data cut", std::vector<uint8_t>(whole.begin(), whole.end() - 4), 2, {"one.txt"}},
   };

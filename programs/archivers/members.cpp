@@ -2,9 +2,6 @@
 
 #include <zip.h>
 
-#include "programs/archivers/dos_io.h"
-#include "programs/archivers/lzh_read.h"
-#include "programs/archivers/zip_common.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/device_names.h"
 #include "pc/dos/dostime.h"
@@ -13,6 +10,9 @@
 #include "pc/dos/paths.h"
 #include "pc/machine/ascii_case.h"
 #include "pc/video/cp437.h"
+#include "programs/archivers/dos_io.h"
+#include "programs/archivers/lzh_read.h"
+#include "programs/archivers/zip_common.h"
 
 namespace pc::archivers {
 
@@ -152,7 +152,10 @@ const char* ZipMethod(int method) {
     case ZIP_CM_DEFLATE64: return "Defl64";
     case ZIP_CM_BZIP2: return "BZip2";
     case 1: return "Shrunk";
-    case 2: case 3: case 4: case 5: return "Reduced";
+    case 2:
+    case 3:
+    case 4:
+    case 5: return "Reduced";
     case 6: return "Imploded";
     default: return "Unknown";
   }
@@ -186,8 +189,7 @@ bool ReadMembers(const std::string& archive, std::vector<ArchiveMember>& members
   }
   LzhArchive lzh;
   if (!lzh.Open(archive, error)) return false;
-  for (LzhMember m; lzh.Next(m);)
-    members.push_back({m.name, m.size, m.packed, m.method, m.stamp, m.dir});
+  for (LzhMember m; lzh.Next(m);) members.push_back({m.name, m.size, m.packed, m.method, m.stamp, m.dir});
   if (lzh.NoMembers() && (lzh.FileSize() == 0 || lzh.EndsDamaged())) {
     error = kNoArchive;
     return false;

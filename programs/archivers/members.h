@@ -57,8 +57,8 @@ std::string ZipHostName(std::string_view raw, std::string_view strict, uint8_t m
 std::string Cp437NameToUtf8(std::string_view cp437);
 
 struct ArchiveMember {
-  std::string name;    // as stored, "/" separated (control bytes as they are); ZIP names in UTF-8
-  uint64_t size = 0;   // unpacked
+  std::string name;   // as stored, "/" separated (control bytes as they are); ZIP names in UTF-8
+  uint64_t size = 0;  // unpacked
   uint64_t packed = 0;
   std::string method;  // "Stored", "Deflated", "-lh5-" ...
   uint32_t stamp = 0;  // packed DOS date and time

@@ -1,14 +1,14 @@
 #include <vector>
 
+#include "pc/dos/attr.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/files.h"
 #include "programs/archivers/dos_io.h"
 #include "programs/archivers/programs.h"
 #include "programs/archivers/switches.h"
 #include "programs/archivers/unpack.h"
 #include "programs/archivers/zip_common.h"
 #include "programs/archivers/zip_scan.h"
-#include "pc/dos/attr.h"
-#include "pc/dos/dostime.h"
-#include "pc/dos/files.h"
 
 namespace pc::archivers {
 
@@ -190,8 +190,8 @@ int RunPkunzip(const std::vector<std::string>& args) {
       continue;
     }
     uint8_t attr = DosAttrOf(opsys, external);
-    const char* verb = st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_DEFLATE64 ? "Inflating:"
-                                                                                              : "Extracting:";
+    const char* verb =
+        st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_DEFLATE64 ? "Inflating:" : "Extracting:";
     unpacker.File(name, DosStampFromUnix(st.mtime), attr, verb, CopyMember, &r, st.size == 0);
   }
   zip_discard(za);

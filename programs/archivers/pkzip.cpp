@@ -1,14 +1,14 @@
 #include <algorithm>
 
+#include "pc/dos/attr.h"
+#include "pc/dos/dostime.h"
+#include "pc/dos/files.h"
+#include "pc/dos/long_names.h"
 #include "programs/archivers/dos_io.h"
 #include "programs/archivers/programs.h"
 #include "programs/archivers/switches.h"
 #include "programs/archivers/zip_common.h"
 #include "programs/archivers/zip_source.h"
-#include "pc/dos/attr.h"
-#include "pc/dos/dostime.h"
-#include "pc/dos/files.h"
-#include "pc/dos/long_names.h"
 
 namespace pc::archivers {
 

@@ -1,8 +1,8 @@
-#include "programs/archivers/programs.h"
-#include "pc/dos/paths.h"
 #include "pc/boot/boot.h"
+#include "pc/dos/paths.h"
 #include "pc/machine/memory.h"
 #include "pc/program/termination.h"
+#include "programs/archivers/programs.h"
 
 namespace pc::archivers {
 

@@ -2,7 +2,6 @@
 
 #include <unordered_map>
 
-#include "programs/archivers/members.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
@@ -10,6 +9,7 @@
 #include "pc/dos/long_find.h"
 #include "pc/dos/long_names.h"
 #include "pc/machine/ascii_case.h"
+#include "programs/archivers/members.h"
 
 namespace pc::archivers {
 
@@ -80,8 +80,8 @@ struct Unpacker::State {
     auto [it, fresh] = listings.try_emplace(dir);
     if (!fresh) return it->second;
     Listing& l = it->second;
-    constexpr uint8_t kAll = FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kDirectory |
-                             FileAttr::kArchive;
+    constexpr uint8_t kAll =
+        FileAttr::kReadOnly | FileAttr::kHidden | FileAttr::kSystem | FileAttr::kDirectory | FileAttr::kArchive;
     if (Long()) {
       LongSearchRec rec;
       uint16_t rc = LongFindFirst(dir + "*", kAll, 0, rec);
@@ -112,7 +112,8 @@ struct Unpacker::State {
     const std::string& target = options.target;
     if (why = PathTooLong(dir, options.rules); !why.empty()) return Made::Refused;
     for (size_t at = dir.find('\\', target.size()); at != std::string::npos; at = dir.find('\\', at + 1)) {
-      std::string parent = dir.substr(0, dir.rfind('\\', at - 1) + 1), name = dir.substr(parent.size(), at - parent.size());
+      std::string parent = dir.substr(0, dir.rfind('\\', at - 1) + 1),
+                  name = dir.substr(parent.size(), at - parent.size());
       Listing& l = ListingOf(parent);
       if (l.error) {
         why = "cannot read the directory " + Shown(parent) + " (" + DosErrorText(l.error) + ")";
@@ -146,10 +147,9 @@ struct Unpacker::State {
   Choice Decide(const std::string& shownPath, const Entry& there, std::string_view stored) {
     if (options.overwrite || replaceAll) return Choice::Replace;
     if (skipAll) return Choice::Keep;
-    std::string question = there.madeFrom.empty()
-                               ? "  " + shownPath + " exists. Replace it?"
-                               : "  " + shownPath + " was unpacked from \"" + Shown(there.madeFrom) +
-                                     "\" just now.\r\n  Replace it with \"" + Shown(stored) + "\"?";
+    std::string question = there.madeFrom.empty() ? "  " + shownPath + " exists. Replace it?"
+                                                  : "  " + shownPath + " was unpacked from \"" + Shown(there.madeFrom) +
+                                                        "\" just now.\r\n  Replace it with \"" + Shown(stored) + "\"?";
     // Esc, or an input that has ended, asks no more.
     switch (AskKey(question + " (Y)es (N)o (A)ll (S)kip all ", "YNAS", 'S')) {
       case 'Y': return Choice::Replace;

@@ -16,8 +16,8 @@
 namespace pc::archivers {
 
 struct UnpackOptions {
-  std::string program;     // "PKUNZIP", leading its messages
-  std::string target;      // full DOS path ending in "\"
+  std::string program;  // "PKUNZIP", leading its messages
+  std::string target;   // full DOS path ending in "\"
   // Long: the members get their stored names (the PC has the long-name
   // services on the target's drive, DriveNames); Dos: 8.3 names.
   NameRules rules = NameRules::Dos;

@@ -3,9 +3,9 @@
 // name, members that cannot come out, a drive's root as the target, the
 // files put in place, and the count of what did not arrive.
 #include "programs/archivers/unpack.h"
+#include "pc/dos/long_names.h"
 #include "programs/archivers/archivers_fixture_test.h"
 #include "programs/archivers/testing/lzh_fixture.h"
-#include "pc/dos/long_names.h"
 
 namespace pc::archivers {
 namespace {
@@ -34,14 +34,16 @@ TEST_F(Archivers, MembersOfOneNameAreAskedAboutAndWhatDidNotArriveIsCounted) {
   struct Case {
     const char* what;
     std::string zipSwitch, lzhSwitch;
-    std::string keys;          // typed when asked
-    std::string arrives;       // what "Same Name.txt" holds
-    std::string summary;       // the closing line's end
+    std::string keys;     // typed when asked
+    std::string arrives;  // what "Same Name.txt" holds
+    std::string summary;  // the closing line's end
   } cases[] = {
-      {"no answer (the input has ended)", "", "", "", "one", "1 of 3 members not unpacked: 1 skipped (a file of their name stays)"},
+      {"no answer (the input has ended)", "", "", "", "one",
+       "1 of 3 members not unpacked: 1 skipped (a file of their name stays)"},
       {"no", "", "", "n", "one", "1 of 3 members not unpacked: 1 skipped (a file of their name stays)"},
       {"yes", "", "", "y", "two", "1 of 3 members not unpacked: 1 replaced by a later member of the same name"},
-      {"the overwrite switch", "-o", "/o", "", "two", "1 of 3 members not unpacked: 1 replaced by a later member of the same name"},
+      {"the overwrite switch", "-o", "/o", "", "two",
+       "1 of 3 members not unpacked: 1 replaced by a later member of the same name"},
   };
   for (const Case& c : cases) {
     for (bool zip : {true, false}) {
@@ -431,8 +433,8 @@ TEST_F(Archivers, WhatDeflateWouldEnlargeIsStored) {
   fs::create_directories(Host("l"));
   ASSERT_EQ(RunLharc({"e", "C:\\P.LZH", "C:\\L\\"}), 0);
   EXPECT_EQ(Read("l/grows.bin"), Read("grows.bin"));
-  EXPECT_LE(fs::file_size(Host("p.lzh")), fs::file_size(Host("random.bin")) + fs::file_size(Host("grows.bin")) +
-                                              fs::file_size(Host("late.bin")) / 2);
+  EXPECT_LE(fs::file_size(Host("p.lzh")),
+            fs::file_size(Host("random.bin")) + fs::file_size(Host("grows.bin")) + fs::file_size(Host("late.bin")) / 2);
 }
 
 }  // namespace

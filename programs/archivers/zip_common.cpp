@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "pc/dos/dostime.h"
+#include "pc/dos/paths.h"
 #include "programs/archivers/dos_io.h"
 #include "programs/archivers/members.h"
 #include "programs/archivers/zip_scan.h"
 #include "programs/archivers/zip_source.h"
-#include "pc/dos/dostime.h"
-#include "pc/dos/paths.h"
 
 namespace pc::archivers {
 
@@ -66,10 +66,8 @@ zip_t* OpenZip(const std::string& path, int flags, std::string& error, ZipScan* 
     else if (code == ZIP_ER_NOENT || (code == ZIP_ER_OPEN && !(flags & ZIP_CREATE)) ||
              (code == ZIP_ER_READ && zip_error_code_system(&zerr) == ENOENT))
       error = "archive not found";
-    else if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
-      error = "not a ZIP archive, or a damaged one";
-    else
-      error = zip_error_strerror(&zerr);
+    else if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) error = "not a ZIP archive, or a damaged one";
+    else error = zip_error_strerror(&zerr);
     if (src) zip_source_free(src);
   }
   zip_error_fini(&zerr);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "programs/archivers/dos_io.h"
 #include "pc/dos/files.h"
+#include "programs/archivers/dos_io.h"
 
 namespace pc::archivers {
 
@@ -75,10 +75,12 @@ ZipScan Scan(Reader& r) {
   if (!r.At(dirAt, size_t(dirSize), dir)) return out;
   size_t p = 0;
   for (uint64_t k = 0; k < entries; ++k) {
-    if (p + 46 > dir.size() || std::memcmp(&dir[p], "PK\1\2", 4) != 0) return {};  // nothing of a directory that is not whole
+    if (p + 46 > dir.size() || std::memcmp(&dir[p], "PK\1\2", 4) != 0)
+      return {};  // nothing of a directory that is not whole
     const size_t nameLength = size_t(Le(&dir[p + 28], 2)), extraLength = size_t(Le(&dir[p + 30], 2)),
                  commentLength = size_t(Le(&dir[p + 32], 2));
-    if (p + 46 + nameLength + extraLength + commentLength > dir.size()) return {};  // nothing of a directory that is not whole
+    if (p + 46 + nameLength + extraLength + commentLength > dir.size())
+      return {};  // nothing of a directory that is not whole
     const std::string_view name(reinterpret_cast<const char*>(&dir[p + 46]), nameLength);
     out.nulInName.push_back(name.find('\0') != std::string_view::npos);
     const uint16_t flags = uint16_t(Le(&dir[p + 8], 2));

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "programs/archivers/dos_io.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
+#include "programs/archivers/dos_io.h"
 
 namespace pc::archivers {
 
@@ -18,7 +18,7 @@ namespace {
 struct Source {
   std::string path;
   bool writable = false;
-  bool known = false;  // a member source: size and stamp given
+  bool known = false;      // a member source: size and stamp given
   bool longNames = false;  // `path` is host-named
   uint32_t size = 0, stamp = 0;
   uint16_t handle = 0;
@@ -154,10 +154,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       s.buf.shrink_to_fit();
       s.bufLen = 0;
       return 0;
-    case ZIP_SOURCE_SEEK:
-      return SeekRead(s, data, len);
-    case ZIP_SOURCE_TELL:
-      return zip_int64_t(s.at);
+    case ZIP_SOURCE_SEEK: return SeekRead(s, data, len);
+    case ZIP_SOURCE_TELL: return zip_int64_t(s.at);
     case ZIP_SOURCE_STAT: {
       auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s.error);
       if (!st) return -1;
@@ -190,8 +188,7 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       }
       return sizeof(*st);
     }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&s.error, data, len);
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s.error, data, len);
     case ZIP_SOURCE_FREE:
       if (s.open) CloseFile(s.handle);
       if (s.writing) {
@@ -218,10 +215,8 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
       if (rc != 0 || done != len) return Fail(s, ZIP_ER_WRITE, ENOSPC, rc != 0 ? rc : uint16_t(kDiskFull));
       return done;
     }
-    case ZIP_SOURCE_SEEK_WRITE:
-      return Seek(s, s.writeHandle, data, len);
-    case ZIP_SOURCE_TELL_WRITE:
-      return Tell(s, s.writeHandle);
+    case ZIP_SOURCE_SEEK_WRITE: return Seek(s, s.writeHandle, data, len);
+    case ZIP_SOURCE_TELL_WRITE: return Tell(s, s.writeHandle);
     case ZIP_SOURCE_COMMIT_WRITE: {
       s.writing = false;
       // The new archive's data reaches the disk before it takes the old
@@ -248,13 +243,11 @@ zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t
     case ZIP_SOURCE_REMOVE:
       if (uint16_t rc = DeleteFile(s.path)) return Fail(s, ZIP_ER_REMOVE, EACCES, rc);
       return 0;
-    case ZIP_SOURCE_ACCEPT_EMPTY:
-      return 0;  // a file of no bytes is no archive
+    case ZIP_SOURCE_ACCEPT_EMPTY: return 0;  // a file of no bytes is no archive
     case ZIP_SOURCE_SUPPORTS:
       return (s.writable ? ZIP_SOURCE_SUPPORTS_WRITABLE : ZIP_SOURCE_SUPPORTS_SEEKABLE) |
              zip_source_make_command_bitmap(ZIP_SOURCE_ACCEPT_EMPTY, -1);
-    default:
-      return Fail(s, ZIP_ER_OPNOTSUPP);
+    default: return Fail(s, ZIP_ER_OPNOTSUPP);
   }
 }
 

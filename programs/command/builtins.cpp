@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "pc/bios/keyboard.h"
-#include "programs/command/dir.h"
+#include "pc/boot/boot.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
-#include "pc/machine/ascii_case.h"
-#include "pc/boot/boot.h"
 #include "pc/dos/memory_blocks.h"
+#include "pc/machine/ascii_case.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
+#include "programs/command/dir.h"
 #include "programs/command/output.h"
 
 namespace pc::command {

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string CommandCom() {
-  for (fs::path candidate : {fs::path("dist/COMMAND.COM"),
-                             fs::read_symlink("/proc/self/exe").parent_path() / "../../dist/COMMAND.COM"}) {
+  for (fs::path candidate :
+       {fs::path("dist/COMMAND.COM"), fs::read_symlink("/proc/self/exe").parent_path() / "../../dist/COMMAND.COM"}) {
     if (fs::exists(candidate)) return fs::canonical(candidate).string();
   }
   return {};
@@ -31,8 +31,10 @@ std::string CommandCom() {
 // terminal; returns what it wrote on standard output.
 testkit::ChildResult RunCommandCom(const std::string& program, const std::vector<std::string>& args,
                                    const std::vector<std::string>& machine) {
-  testkit::ChildOptions options{.setEnv = machine, .dropDosVariables = true, .inputFromNull = true,
-                                .detach = true};   // no controlling terminal: the console writes plain lines
+  testkit::ChildOptions options{.setEnv = machine,
+                                .dropDosVariables = true,
+                                .inputFromNull = true,
+                                .detach = true};  // no controlling terminal: the console writes plain lines
   options.argv = {program};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   return testkit::RunChild(options);
@@ -72,8 +74,8 @@ TEST(CommandComEndToEnd, DirOfAFolderOfHostFilesListsThemAsDosWould) {
   fs::create_directory(dir / "Projects");
   Touch(dir / "Projects");
 
-  testkit::ChildResult run = RunCommandCom(program, {"/C", "DIR", "C:\\"},
-                                            {"DOSDRIVES=C=" + dir.string() + ",label=HOST FILES,free=1048576"});
+  testkit::ChildResult run =
+      RunCommandCom(program, {"/C", "DIR", "C:\\"}, {"DOSDRIVES=C=" + dir.string() + ",label=HOST FILES,free=1048576"});
   const std::string& out = run.out;
   EXPECT_EQ(run.exitCode, 0);
   std::vector<std::string> lines = Lines(out);

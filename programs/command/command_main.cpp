@@ -2,12 +2,12 @@
 // without it the user's own shell stands in for the interactive prompt.
 #include <string>
 
-#include "programs/command/interpreter.h"
-#include "programs/command/prompt.h"
 #include "pc/boot/boot.h"
 #include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/program/termination.h"
+#include "programs/command/interpreter.h"
+#include "programs/command/prompt.h"
 
 namespace {
 

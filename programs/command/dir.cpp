@@ -11,8 +11,8 @@
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
 #include "pc/dos/paths.h"
-#include "programs/command/output.h"
 #include "pc/machine/ascii_case.h"
+#include "programs/command/output.h"
 
 namespace pc::command {
 
@@ -80,8 +80,8 @@ std::string DirLine(const DirEntryLine& entry) {
   unsigned date = entry.stamp >> 16, time = entry.stamp & 0xFFFF;
   unsigned hour = time >> 11, minute = (time >> 5) & 63;
   char buf[32];
-  std::snprintf(buf, sizeof buf, " %02u-%02u-%02u  %2u:%02u%c", (date >> 5) & 15, date & 31,
-                ((date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
+  std::snprintf(buf, sizeof buf, " %02u-%02u-%02u  %2u:%02u%c", (date >> 5) & 15, date & 31, ((date >> 9) + 80) % 100,
+                hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
   return line + buf;
 }
 
@@ -115,8 +115,7 @@ bool DirCommand(std::string_view args, const Writer& out) {
   out("\r\n");
   if (GetVolumeLabel(drive, label) == kDosOk && !label.empty())
     out(" Volume in drive " + std::string(1, dirPath[0]) + " is " + label + "\r\n");
-  else
-    out(" Volume in drive " + std::string(1, dirPath[0]) + " has no label\r\n");
+  else out(" Volume in drive " + std::string(1, dirPath[0]) + " has no label\r\n");
   out(" Directory of " + dirPath + "\r\n\r\n");
 
   SearchRec rec;

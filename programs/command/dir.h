@@ -11,10 +11,10 @@
 namespace pc::command {
 
 struct DirEntryLine {
-  std::string name;     // 8.3, as a search returns it
+  std::string name;  // 8.3, as a search returns it
   bool directory = false;
   uint32_t size = 0;
-  uint32_t stamp = 0;   // packed DOS date (high word) and time
+  uint32_t stamp = 0;  // packed DOS date (high word) and time
 };
 
 // "COMMAND  COM        54,645 05-31-94   6:22a"

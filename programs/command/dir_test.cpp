@@ -11,14 +11,17 @@ uint32_t Stamp(int y, int mo, int d, int h, int mi) {
 }
 
 TEST(DirLine, EntriesComeInTheColumnsOfDos) {
-  struct Case { pc::command::DirEntryLine entry; const char* line; };
+  struct Case {
+    pc::command::DirEntryLine entry;
+    const char* line;
+  };
   const Case cases[] = {
       {{"COMMAND.COM", false, 54645, Stamp(1994, 5, 31, 6, 22)}, "COMMAND  COM        54,645 05-31-94   6:22a"},
-      {{"DOS", true, 0, Stamp(1995, 6, 8, 21, 43)},               "DOS          <DIR>         06-08-95   9:43p"},
-      {{".", true, 0, Stamp(2000, 1, 1, 0, 0)},                   ".            <DIR>         01-01-00  12:00a"},
-      {{"..", true, 0, Stamp(2000, 1, 1, 12, 5)},                 "..           <DIR>         01-01-00  12:05p"},
-      {{"A.B", false, 0, Stamp(2107, 12, 31, 23, 59)},            "A        B               0 12-31-07  11:59p"},
-      {{"BIG", false, 0xFFFFFFFF, Stamp(1980, 1, 1, 0, 0)},       "BIG          4,294,967,295 01-01-80  12:00a"},
+      {{"DOS", true, 0, Stamp(1995, 6, 8, 21, 43)}, "DOS          <DIR>         06-08-95   9:43p"},
+      {{".", true, 0, Stamp(2000, 1, 1, 0, 0)}, ".            <DIR>         01-01-00  12:00a"},
+      {{"..", true, 0, Stamp(2000, 1, 1, 12, 5)}, "..           <DIR>         01-01-00  12:05p"},
+      {{"A.B", false, 0, Stamp(2107, 12, 31, 23, 59)}, "A        B               0 12-31-07  11:59p"},
+      {{"BIG", false, 0xFFFFFFFF, Stamp(1980, 1, 1, 0, 0)}, "BIG          4,294,967,295 01-01-80  12:00a"},
   };
   for (const auto& c : cases) EXPECT_EQ(pc::command::DirLine(c.entry), c.line) << c.entry.name;
   EXPECT_EQ(pc::command::WideCell({"DOS", true}), "[DOS]           ");
@@ -32,15 +35,13 @@ std::string Dir(std::string_view args) {
 }
 
 TEST(DirCommand, ListsVisibleEntriesWithTotalsAndTheFreeSpace) {
-  testkit::TestPc pc({.drives = {{.letter = 'C', .label = "WORK", .freeBytes = 123456789},
-                                 {.letter = 'D'}}});
+  testkit::TestPc pc({.drives = {{.letter = 'C', .label = "WORK", .freeBytes = 123456789}, {.letter = 'D'}}});
   pc.WriteHostFile('C', "a.txt", "12345");
   pc.WriteHostFile('C', "b.txt", std::string(2000, 'x'));
   pc.WriteHostFile('C', ".hidden", "secret");
   pc.MakeHostDir('C', "sub");
   std::string out = Dir("C:\\");
-  EXPECT_EQ(out.substr(0, out.find("\r\n\r\n", 2) + 4),
-            "\r\n Volume in drive C is WORK\r\n Directory of C:\\\r\n\r\n");
+  EXPECT_EQ(out.substr(0, out.find("\r\n\r\n", 2) + 4), "\r\n Volume in drive C is WORK\r\n Directory of C:\\\r\n\r\n");
   EXPECT_NE(out.find("\r\nA        TXT             5 "), std::string::npos) << out;
   EXPECT_NE(out.find("\r\nB        TXT         2,000 "), std::string::npos) << out;
   EXPECT_NE(out.find("\r\nSUB          <DIR>         "), std::string::npos) << out;

@@ -2,8 +2,6 @@
 
 #include <fstream>
 
-#include "programs/command/builtins.h"
-#include "programs/command/prompt.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
@@ -11,7 +9,9 @@
 #include "pc/machine/ascii_case.h"
 #include "pc/program/environment.h"
 #include "pc/program/exec.h"
+#include "programs/command/builtins.h"
 #include "programs/command/output.h"
+#include "programs/command/prompt.h"
 
 namespace pc::command {
 
@@ -41,8 +41,7 @@ std::string FindIn(const std::string& dir, const std::string& base, bool hasExt)
 }
 
 // %0..%9, %% and %NAME% in a batch line.
-std::string Expand(std::string_view line, std::string_view name, const std::vector<std::string>& args,
-                   size_t shift) {
+std::string Expand(std::string_view line, std::string_view name, const std::vector<std::string>& args, size_t shift) {
   std::string out;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] != '%' || i + 1 >= line.size()) {
@@ -114,8 +113,7 @@ void RunLine(Session& session, std::string_view line) {
   size_t at = 0;
   while (at < line.size() && (IsBlank(line[at]) || line[at] == '@')) ++at;
   line = line.substr(at);
-  while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r' || line.back() == '\n'))
-    line.remove_suffix(1);
+  while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   if (line.empty()) return;
   if (RunBuiltin(session, line)) return;
 
@@ -181,8 +179,8 @@ void RunBatch(Session& session, const std::string& dosName, std::string_view nam
     std::string expanded = Expand(raw, name, args, shift);
     if (session.echo && !quiet) session.out(RenderPrompt(GetEnv("PROMPT")) + expanded + "\r\n");
     std::string word = UpperAscii(expanded.substr(expanded.find_first_not_of(" \t@") == std::string::npos
-                                                 ? expanded.size()
-                                                 : expanded.find_first_not_of(" \t@")));
+                                                      ? expanded.size()
+                                                      : expanded.find_first_not_of(" \t@")));
     if (word == "SHIFT" || word.rfind("SHIFT ", 0) == 0) {
       ++shift;
       continue;

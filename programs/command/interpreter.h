@@ -16,7 +16,7 @@ struct Session {
   Writer out;
   bool echo = true;
   bool exitRequested = false;
-  uint16_t errorLevel = 0;   // exit code of the last program
+  uint16_t errorLevel = 0;  // exit code of the last program
 };
 
 // Runs one command line.

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "programs/command/builtins.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/memory_blocks.h"
 #include "pc/machine/memory.h"
 #include "pc/program/environment.h"
+#include "programs/command/builtins.h"
 #include "tests/kit/test_pc.h"
 
 namespace {
@@ -32,7 +32,11 @@ TEST(Interpreter, InternalCommandsAsDosParsesThem) {
   testkit::TestPc pc({.drives = {{.letter = 'C'}, {.letter = 'D'}}});
   pc.MakeHostDir('C', "sub/deeper");
   Shell sh;
-  struct Case { const char* line; const char* out; const char* dir; };
+  struct Case {
+    const char* line;
+    const char* out;
+    const char* dir;
+  };
   const Case cases[] = {
       {"ECHO hello  there", "hello  there\r\n", "C:\\"},
       {"echo.", "\r\n", "C:\\"},
@@ -99,11 +103,19 @@ TEST(Interpreter, ProgramsAreFoundWithComExeBatInTurnHereThenAlongPath) {
   WriteExecutable(pc, "bin/far.exe", "#!/bin/sh\necho far\n");
   pc.WriteHostFile('C', "bin/job.bat", "@echo job\r\n");
   ASSERT_TRUE(pc::command::SetVariable("PATH", "C:\\NOPE;C:\\BIN"));
-  struct Case { const char* word; const char* found; };
+  struct Case {
+    const char* word;
+    const char* found;
+  };
   const Case cases[] = {
-      {"TOOL", "TOOL.COM"},       {"tool.exe", "TOOL.EXE"}, {"FAR", "C:\\BIN\\FAR.EXE"},
-      {"JOB", "C:\\BIN\\JOB.BAT"}, {"BIN\\FAR", "BIN\\FAR.EXE"}, {"\\TOOL", "\\TOOL.COM"},
-      {"NOPE", ""},               {"TOOL.TXT", ""},
+      {"TOOL", "TOOL.COM"},
+      {"tool.exe", "TOOL.EXE"},
+      {"FAR", "C:\\BIN\\FAR.EXE"},
+      {"JOB", "C:\\BIN\\JOB.BAT"},
+      {"BIN\\FAR", "BIN\\FAR.EXE"},
+      {"\\TOOL", "\\TOOL.COM"},
+      {"NOPE", ""},
+      {"TOOL.TXT", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(pc::command::FindProgram(c.word), c.found) << c.word;
 
@@ -113,7 +125,10 @@ TEST(Interpreter, ProgramsAreFoundWithComExeBatInTurnHereThenAlongPath) {
   EXPECT_EQ(sh.session.errorLevel, 4);
   EXPECT_EQ(sh.Run("TOOL"), "Access denied\r\n");
 
-  struct Case2 { const char* line; const char* out; };
+  struct Case2 {
+    const char* line;
+    const char* out;
+  };
   const Case2 conditions[] = {
       {"IF ERRORLEVEL 4 ECHO four", "four\r\n"},
       {"IF ERRORLEVEL 5 ECHO five", ""},
@@ -146,7 +161,8 @@ TEST(Interpreter, BatchFilesRunLineByLineWithTheirArguments) {
                    "echo back\r\n"
                    "last\r\n"
                    "echo not after a batch named without CALL\r\n"
-                   "\x1A" "echo past the end\r\n");
+                   "\x1A"
+                   "echo past the end\r\n");
   pc.WriteHostFile('C', "sub/more.bat", "echo more %1\r\n");
   pc.WriteHostFile('C', "sub/last.bat", "echo last\r\nexit\r\necho gone\r\n");
   Shell sh;

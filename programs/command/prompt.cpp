@@ -14,16 +14,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "programs/command/output.h"
+#include "pc/boot/boot.h"
 #include "pc/dos/dirs.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/paths.h"
 #include "pc/machine/ascii_case.h"
-#include "pc/program/spawn.h"
-#include "pc/boot/boot.h"
 #include "pc/program/environment.h"
+#include "pc/program/spawn.h"
 #include "pc/program/termination.h"
 #include "pc/video/cp437.h"
+#include "programs/command/output.h"
 
 namespace pc::command {
 namespace {
@@ -70,7 +70,9 @@ std::string RenderPrompt(std::string_view prompt) {
       case 'B': out += '|'; break;
       case 'Q': out += '='; break;
       case '$': out += '$'; break;
-      case 'H': if (!out.empty()) out.pop_back(); break;
+      case 'H':
+        if (!out.empty()) out.pop_back();
+        break;
       case 'N': out += char('A' + GetCurrentDrive()); break;
       case 'P': {
         std::string dir;

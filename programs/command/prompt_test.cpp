@@ -19,24 +19,18 @@ TEST(Prompt, DollarCodesRenderAsDosRendersThem) {
   testkit::TestPc pc;
   pc.MakeHostDir('C', "work");
   ASSERT_EQ(pc::ChangeDir("C:\\WORK"), 0);
-  struct Case { const char* prompt; const char* shown; };
+  struct Case {
+    const char* prompt;
+    const char* shown;
+  };
   const Case cases[] = {
-      {"", "C:\\WORK>"},
-      {"$P$G", "C:\\WORK>"},
-      {"$n$g", "C>"},
-      {"$L$B$Q$$", "<|=$"},
-      {"ab$h$hc", "c"},
-      {"$h", ""},
-      {"a$_b", "a\r\nb"},
-      {"$e[1m", "\x1B[1m"},
-      {"$v", "DOS Version 6.22"},
-      {"x$ky", "xy"},
-      {"50%", "50%"},
-      {"end$", "end$"},
+      {"", "C:\\WORK>"}, {"$P$G", "C:\\WORK>"}, {"$n$g", "C>"},       {"$L$B$Q$$", "<|=$"},       {"ab$h$hc", "c"},
+      {"$h", ""},        {"a$_b", "a\r\nb"},    {"$e[1m", "\x1B[1m"}, {"$v", "DOS Version 6.22"}, {"x$ky", "xy"},
+      {"50%", "50%"},    {"end$", "end$"},
   };
   for (const auto& c : cases) EXPECT_EQ(pc::command::RenderPrompt(c.prompt), c.shown) << c.prompt;
   std::string date = pc::command::RenderPrompt("$d");
-  EXPECT_EQ(date.size(), 14u) << date;   // "Tue 12-22-2026"
+  EXPECT_EQ(date.size(), 14u) << date;  // "Tue 12-22-2026"
   EXPECT_EQ(pc::command::RenderPrompt("$t").size(), 11u);
 }
 

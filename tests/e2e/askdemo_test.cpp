@@ -21,7 +21,7 @@ SessionSetup AskSetup() {
 
 TEST(QuestionBoxInTmux, IsAnsweredByClickingItsButtons) {
   struct Case {
-    int col;   // on the button row, 19
+    int col;  // on the button row, 19
     const char* said;
   };
   const Case cases[] = {{25, "ASKDEMO YES"}, {44, "ASKDEMO NO"}, {50, "ASKDEMO ESC"}};
@@ -33,7 +33,7 @@ TEST(QuestionBoxInTmux, IsAnsweredByClickingItsButtons) {
     EXPECT_EQ(screen.At(16, 9).glyph, "╒");
     EXPECT_EQ(screen.At(21, 72).glyph, "╛");
     EXPECT_EQ(screen.At(19, 34).glyph, "▄");
-    EXPECT_EQ(screen.At(15, 9).glyph, "░");   // the screen above the box
+    EXPECT_EQ(screen.At(15, 9).glyph, "░");  // the screen above the box
     // A click on a shadow does nothing; the button beside it answers.
     session.Click(20, 30);
     session.Click(19, c.col);

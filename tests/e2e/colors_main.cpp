@@ -5,8 +5,8 @@
 #include <string>
 
 #include "pc/bios/keyboard.h"
-#include "pc/dos/files.h"
 #include "pc/boot/boot.h"
+#include "pc/dos/files.h"
 #include "pc/mouse/mouse.h"
 #include "pc/program/termination.h"
 #include "pc/video/video.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
       int col = 2 + fg * 4;
       Put(1 + bg, col, kHex[bg], attr);
       Put(1 + bg, col + 1, kHex[fg], attr);
-      Put(1 + bg, col + 2, 0xB1, attr);   // a shaded block shows both colours
+      Put(1 + bg, col + 2, 0xB1, attr);  // a shaded block shows both colours
     }
   }
   const std::string title = " COLORS ";
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     pc::WaitForInput(-1);
     pc::MouseEvent e;
     while (pc::MouseNextEvent(e))
-      if (e.kind == pc::MouseEvent::Press) result = "CLICK " + std::to_string(e.row + 1) + "," + std::to_string(e.col + 1);
+      if (e.kind == pc::MouseEvent::Press)
+        result = "CLICK " + std::to_string(e.row + 1) + "," + std::to_string(e.col + 1);
     uint16_t key;
     if (result.empty() && pc::PeekKey(key)) {
       char text[16];

@@ -50,8 +50,7 @@ TEST(ArchivesInTmux, AJarOfCollidingShortNamesArrivesWholeAndARunThatLeavesMembe
   setup.environment.push_back("PATH=" + (root / "kvndir").string() + ":/usr/bin:/bin");
   TmuxSession session(setup);
   ASSERT_TRUE(session.Started());
-  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.Row(25).rfind("C:\\", 0) == 0; }))
-      << session.Text();
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.Row(25).rfind("C:\\", 0) == 0; })) << session.Text();
   session.Keys("End");  // C:\ZIPS sorts last
   ASSERT_TRUE(session.WaitForText("C:\\ZIPS")) << session.Text();
   session.Keys("Enter");

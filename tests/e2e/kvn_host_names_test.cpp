@@ -59,8 +59,8 @@ TEST(HostNamesInTmux, CopyEditRenameAndMovesKeepTheHostsNames) {
   fs::create_directories(backup);
   for (const char* n : kNames) std::ofstream(docs / n) << "contents of " << n << "\n";
   std::ofstream(backup / "b.txt") << "another file, whose 8.3 name is B.TXT too\n";
-  fs::permissions(docs / "Notes From Meeting.txt", fs::perms::owner_read | fs::perms::owner_write |
-                                                       fs::perms::group_read);
+  fs::permissions(docs / "Notes From Meeting.txt",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   SessionSetup setup = drive.Setup();
   setup.environment[0] = "DOSDRIVES=C=" + c.string() + ";D=" + second.Path();
   TmuxSession s(setup);

@@ -44,9 +44,7 @@ class KvnDrive : public ProgramDrive {
   const fs::path& root_ = Root();
 };
 
-bool RowStartsWith(const TermScreen& s, int row, const std::string& text) {
-  return s.Row(row).rfind(text, 0) == 0;
-}
+bool RowStartsWith(const TermScreen& s, int row, const std::string& text) { return s.Row(row).rfind(text, 0) == 0; }
 
 TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePaneWasLeft) {
   KvnDrive drive;
@@ -61,9 +59,9 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
         << session.Text();
     TermScreen first = session.Screen();
     EXPECT_TRUE(RowStartsWith(first, 1, "▌ALT▐ C: ")) << first.Row(1);
-    EXPECT_EQ(first.At(4, 2).glyph, "-");     // the active tree pane's close item
+    EXPECT_EQ(first.At(4, 2).glyph, "-");  // the active tree pane's close item
     EXPECT_EQ(first.At(4, 32).glyph, "↑");
-    EXPECT_EQ(first.At(4, 34).glyph, "┌");    // the file pane, not active
+    EXPECT_EQ(first.At(4, 34).glyph, "┌");  // the file pane, not active
     EXPECT_NE(first.Row(6).find("DOCS"), std::string::npos) << first.Row(6);
     EXPECT_NE(first.Row(7).find("GAMES"), std::string::npos) << first.Row(7);
 
@@ -85,8 +83,7 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
     session.Keys("Tab");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; })) << session.Text();
     session.Keys("Tab");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; })) << session.Text();
     EXPECT_EQ(session.Screen().At(4, 2).glyph, "┌");
 
     // The last entry is the file; Ins marks it and row 2 shows its size.
@@ -99,22 +96,19 @@ TEST(FileManagerInTmux, StartMoveSwitchMarkDragQuitAndStartAgainWhereTheFilePane
     session.Bytes("\x1b[<0;50;4M");
     session.Bytes("\x1b[<32;45;3M");
     session.Bytes("\x1b[<0;45;3m");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(3, 29).glyph == "-"; }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(3, 29).glyph == "-"; })) << session.Text();
 
     // Esc goes back to the tree, the next one asks, Y leaves.
     session.Keys("Escape");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; })) << session.Text();
     LeaveFileManager(session);
   }
   {
     TmuxSession session(drive.Setup());
     ASSERT_TRUE(session.Started());
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); })) << session.Text();
     TermScreen again = session.Screen();
-    EXPECT_EQ(again.At(3, 29).glyph, "┌") << session.Text();   // where it was left
+    EXPECT_EQ(again.At(3, 29).glyph, "┌") << session.Text();  // where it was left
     EXPECT_EQ(again.At(21, 74).glyph, "┘");
     LeaveFileManager(session);
   }
@@ -154,25 +148,20 @@ TEST(FileManagerInTmux, SettingsAreKeptWhenTheProgramsDirectoryIsOnNoDrive) {
   {
     TmuxSession session(drive.Setup(false));
     ASSERT_TRUE(session.Started());
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); })) << session.Text();
     session.Keys("Tab");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; })) << session.Text();
     session.Bytes("\x1b[<0;50;4M");
     session.Bytes("\x1b[<32;45;3M");
     session.Bytes("\x1b[<0;45;3m");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(3, 29).glyph == "-"; }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(3, 29).glyph == "-"; })) << session.Text();
     session.Keys("Escape");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 2).glyph == "-"; })) << session.Text();
     LeaveFileManager(session);
   }
   TmuxSession session(drive.Setup(false));
   ASSERT_TRUE(session.Started());
-  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
-      << session.Text();
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); })) << session.Text();
   EXPECT_EQ(session.Screen().At(3, 29).glyph, "┌") << "the pane's place was stored\n" << session.Text();
   LeaveFileManager(session);
 }
@@ -182,14 +171,12 @@ TEST(FileManagerInTmux, NoToTheQuitQuestionKeepsTheSameScreen) {
   ASSERT_TRUE(drive.Ready());
   TmuxSession session(drive.Setup());
   ASSERT_TRUE(session.Started());
-  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); }))
-      << session.Text();
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return RowStartsWith(s, 25, "C:\\"); })) << session.Text();
   const std::string before = session.Text();
   session.Keys("Escape");
   ASSERT_TRUE(session.WaitForText("Do you want to QUIT Kestravolin ?")) << session.Text();
   session.Type("n");
-  ASSERT_TRUE(WaitFor(session, [&](const TermScreen&) { return session.Text() == before; }))
-      << session.Text();
+  ASSERT_TRUE(WaitFor(session, [&](const TermScreen&) { return session.Text() == before; })) << session.Text();
   LeaveFileManager(session);
 }
 

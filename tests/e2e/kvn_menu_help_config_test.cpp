@@ -162,7 +162,9 @@ TEST(ConfigInTmux, APastedEditorPathArrivesWholeWithItsEnter) {
     ASSERT_TRUE(Ready(session)) << session.Text();
     session.Keys("C-z");
     ASSERT_TRUE(session.WaitForText(" Editor:")) << session.Text();
-    session.Bytes("\x19" "c:\\docs\\longer\\readme.txt\r");
+    session.Bytes(
+        "\x19"
+        "c:\\docs\\longer\\readme.txt\r");
     for (const char* prompt : {" UNZIP PROGRAM:", " ZIP PROGRAM:", " LHARC PROGRAM:"}) {
       ASSERT_TRUE(session.WaitForText(prompt)) << session.Text();
       session.Bytes("\x19\r");

@@ -39,8 +39,10 @@ class RunDrive : public ProgramDrive {
                  "echo \"args: $*\"\n"
                  "if [ -e 'kestravo.$$$' ]; then echo \"swap file: $(/usr/bin/getfattr --only-values -n "
                  "user.DOSATTRIB 'kestravo.$$$' 2>&1)\"; else echo 'swap file: none'; fi\n"
-                 "echo done > '" + (root_ / "tools" / "ran.txt").string() + "'\n"
-                 "echo 'Enter ends me'\nread line\n");
+                 "echo done > '" +
+                     (root_ / "tools" / "ran.txt").string() +
+                     "'\n"
+                     "echo 'Enter ends me'\nread line\n");
     WriteProgram(root_ / "tools" / "wait", "echo 'waiting for Ctrl+C'\nwhile :; do :; done\n");
   }
 
@@ -72,9 +74,8 @@ bool MainScreen(const TermScreen& s) { return s.Row(1).rfind("▌ALT▐ C: ", 0)
 // From the tree: TOOLS listed in the file pane, the bar on `entry` (its
 // first letter is the one the ALT set's search moves the bar by).
 void OpenTools(TmuxSession& session, const std::string& entry) {
-  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.Row(25).rfind("C:\\", 0) == 0; }))
-      << session.Text();
-  session.Keys("End");   // C:\TOOLS sorts last
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.Row(25).rfind("C:\\", 0) == 0; })) << session.Text();
+  session.Keys("End");  // C:\TOOLS sorts last
   ASSERT_TRUE(session.WaitForText("C:\\TOOLS")) << session.Text();
   session.Keys("Enter");
   ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; })) << session.Text();
@@ -165,7 +166,7 @@ TEST(RunInTmux, TheApplicationsMenuRunsAnEntryAndStoresAndLoadsItsList) {
   // F7: the program picked in the browser, then its line and its title.
   session.Keys("F7");
   ASSERT_TRUE(session.WaitForText(" Application Search Window ")) << session.Text();
-  session.Keys("End");   // C:\ lists KVNDIR and TOOLS; TOOLS is the last
+  session.Keys("End");  // C:\ lists KVNDIR and TOOLS; TOOLS is the last
   session.Keys("Enter");
   ASSERT_TRUE(session.WaitForText("SHOW")) << session.Text();
   session.Type("S");
@@ -234,15 +235,13 @@ TEST(RunInTmux, StartedAgainFromItsOwnDosShellItHasLessMemory) {
   ASSERT_TRUE(drive.Ready());
   TmuxSession session(drive.Setup(256));
   ASSERT_TRUE(session.Started());
-  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return MainScreen(s) && FreeRam(s) > 0; }))
-      << session.Text();
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return MainScreen(s) && FreeRam(s) > 0; })) << session.Text();
   const long first = FreeRam(session.Screen());
   session.Keys("F5");
   ASSERT_TRUE(session.WaitForText("Type \"EXIT\" for Kestravolin")) << session.Text();
   session.Type((drive.Root() / "kvndir" / "KVN.EXE").string());
   session.Keys("Enter");
-  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return MainScreen(s) && FreeRam(s) > 0; }))
-      << session.Text();
+  ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return MainScreen(s) && FreeRam(s) > 0; })) << session.Text();
   const long second = FreeRam(session.Screen());
   EXPECT_LT(second, first - 20000) << "the first one and its shell keep their memory";
   session.Keys("Escape");
@@ -272,7 +271,8 @@ TEST(RunInTmux, AMissingProgramAndCtrlCInAChildLeaveTheFileManagerRunning) {
   for (const char* name : {"GONE", "LOST", "FAR"}) {
     session.Type(std::string(1, name[0]));
     ASSERT_TRUE(WaitFor(session, [&](const TermScreen& s) { return s.Row(25).find(name) != std::string::npos; }))
-        << name << "\n" << session.Text();
+        << name << "\n"
+        << session.Text();
     session.Keys("Enter");
     ASSERT_TRUE(session.WaitForText("DOS error! 2")) << name << "\n" << session.Text();
     session.Keys("Space");

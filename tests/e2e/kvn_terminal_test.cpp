@@ -169,7 +169,8 @@ TEST(FileManagerOnAPty, An80x25TerminalShowsNothingOfTheHostNamesOrTheBorder) {
   const std::string& bytes = run.Bytes();
   EXPECT_EQ(bytes.find("My Long Name"), std::string::npos);
   EXPECT_EQ(bytes.find(drive.Root().string()), std::string::npos);
-  for (const char* erase : {"\x1b[K", "\x1b[2K", "\x1b[J"}) EXPECT_EQ(bytes.find(erase), std::string::npos) << erase + 1;
+  for (const char* erase : {"\x1b[K", "\x1b[2K", "\x1b[J"})
+    EXPECT_EQ(bytes.find(erase), std::string::npos) << erase + 1;
 }
 
 TEST(FileManagerOnAPty, TheHostNameShowsControlCharactersEscapedAndWhatTheSetLacksAsAQuestionMark) {

@@ -37,7 +37,7 @@ TEST(FileManagerInTmux, ViewsAFileWithEnterAndEditsItWithF2) {
     TmuxSession kvn(setup);
     ASSERT_TRUE(kvn.Started());
     ASSERT_TRUE(kvn.WaitForText("Kestravolin"));
-    kvn.Keys("Enter");   // the tree's root into the file pane
+    kvn.Keys("Enter");  // the tree's root into the file pane
     ASSERT_TRUE(kvn.WaitForText("A       .TXT"));
     // The bar starts on the drives; the file is the entry after them.
     for (int i = 0; i < 5 && kvn.Screen().Row(kvn.Screen().rows.size()).find("A.TXT") == std::string::npos; ++i)

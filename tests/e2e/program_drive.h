@@ -24,7 +24,8 @@ class ProgramDrive {
   explicit ProgramDrive(std::initializer_list<const char*> files = {"KVN.EXE", "KVN.OVR"}) : root_(dir_.Path()) {
     if (root_.empty()) return;
     std::filesystem::create_directories(root_ / "kvndir");
-    for (const char* f : files) std::filesystem::copy_file(std::filesystem::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
+    for (const char* f : files)
+      std::filesystem::copy_file(std::filesystem::path(KVN_DIST_DIR) / f, root_ / "kvndir" / f);
   }
   bool Ready() const { return !root_.empty() && std::filesystem::exists(root_ / "kvndir" / "KVN.EXE"); }
   const std::filesystem::path& Root() const { return root_; }

@@ -33,8 +33,7 @@ class PtyRun {
   // The screen the bytes so far make, read as UTF-8 or as an 8-bit set.
   pc::testing::FakeTerminal Screen(bool utf8);
   // Reads until `ok` holds for the screen; false after `timeoutMs`.
-  bool WaitFor(const std::function<bool(const pc::testing::FakeTerminal&)>& ok, bool utf8,
-               int timeoutMs = 10000);
+  bool WaitFor(const std::function<bool(const pc::testing::FakeTerminal&)>& ok, bool utf8, int timeoutMs = 10000);
   // The screen's rows as text, for failure messages.
   std::string Text(bool utf8);
 

@@ -126,9 +126,19 @@ TmuxSession::TmuxSession(const SessionSetup& setup) {
     conf << "set -g default-terminal " << setup.term << "\n"
          << "set -g status off\n";
   }
-  std::vector<std::string> args = {"tmux", "-S", socket_, "-f", config_, "new-session", "-d",
-                                   "-x", std::to_string(setup.cols), "-y", std::to_string(setup.rows),
-                                   "-s", "e2e"};
+  std::vector<std::string> args = {"tmux",
+                                   "-S",
+                                   socket_,
+                                   "-f",
+                                   config_,
+                                   "new-session",
+                                   "-d",
+                                   "-x",
+                                   std::to_string(setup.cols),
+                                   "-y",
+                                   std::to_string(setup.rows),
+                                   "-s",
+                                   "e2e"};
   if (!setup.workDir.empty()) {
     args.push_back("-c");
     args.push_back(setup.workDir);

@@ -22,16 +22,16 @@ struct TermCell {
 // The screen of a capture with its escape sequences, parsed.
 struct TermScreen {
   std::vector<std::vector<TermCell>> rows;
-  std::string Row(int row) const;            // 1-based, glyphs only
+  std::string Row(int row) const;              // 1-based, glyphs only
   const TermCell& At(int row, int col) const;  // 1-based
 };
 TermScreen ParseCapture(std::string_view captured);
 
 struct SessionSetup {
-  std::string program;                       // host path of the program
+  std::string program;  // host path of the program
   std::vector<std::string> args;
-  std::vector<std::string> environment;      // NAME=value for the program (DOSDRIVES, LANG, ...); LANG=C.UTF-8 unless given
-  std::string workDir;                       // empty: the current directory
+  std::vector<std::string> environment;  // NAME=value for the program (DOSDRIVES, LANG, ...); LANG=C.UTF-8 unless given
+  std::string workDir;                   // empty: the current directory
   int rows = 25, cols = 80;
   std::string term = "tmux-256color";
 };
@@ -45,9 +45,9 @@ class TmuxSession {
 
   bool Started() const { return started_; }
 
-  void Type(std::string_view text);          // literal characters
-  void Keys(std::string_view tmuxKeyName);   // "Enter", "Escape", "C-Left", "F5", ...
-  void Bytes(std::string_view bytes);        // raw bytes as the terminal would send them
+  void Type(std::string_view text);         // literal characters
+  void Keys(std::string_view tmuxKeyName);  // "Enter", "Escape", "C-Left", "F5", ...
+  void Bytes(std::string_view bytes);       // raw bytes as the terminal would send them
   // A click with the left (0), middle (1) or right (2) button on a 1-based cell,
   // as the terminal reports it in SGR mouse mode.
   void Click(int row, int col, int button = 0);

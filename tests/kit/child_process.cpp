@@ -11,9 +11,7 @@ extern char** environ;
 namespace testkit {
 namespace {
 
-std::string_view NameOf(std::string_view assignment) {
-  return assignment.substr(0, assignment.find('='));
-}
+std::string_view NameOf(std::string_view assignment) { return assignment.substr(0, assignment.find('=')); }
 
 std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   std::vector<std::string> env;

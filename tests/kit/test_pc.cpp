@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "pc/bios/keyboard.h"
+#include "pc/boot/boot.h"
 #include "pc/console/headless.h"
 #include "pc/keyboard/key_codes.h"
-#include "pc/boot/boot.h"
 #include "pc/mouse/mouse.h"
 #include "pc/video/cp437.h"
 #include "pc/video/video.h"
@@ -142,9 +142,7 @@ void TestPc::Release(int row, int col, uint8_t button) {
   pc::headless::PushMouse(pc::MouseEvent::Release, button, row - 1, col - 1);
 }
 
-void TestPc::MoveMouse(int row, int col) {
-  pc::headless::PushMouse(pc::MouseEvent::Move, 0, row - 1, col - 1);
-}
+void TestPc::MoveMouse(int row, int col) { pc::headless::PushMouse(pc::MouseEvent::Move, 0, row - 1, col - 1); }
 
 void TestPc::Click(int row, int col, uint8_t button) {
   Press(row, col, button);

@@ -23,13 +23,13 @@ struct PcSetup {
   std::string dosVersion = "6.22";
   unsigned memoryKB = 640;
   unsigned emsPages = 256;
-  std::string display = "vga";          // mono, cga, mcga, ega, vga
+  std::string display = "vga";  // mono, cga, mcga, ega, vga
   bool mouse = true;
-  int terminalRows = 50;                // the headless terminal's size
+  int terminalRows = 50;  // the headless terminal's size
   int terminalCols = 80;
   // Host directory (relative to drive C:'s root) to start in; empty: the root.
   std::string startDir;
-  std::vector<std::string> environment; // extra NAME=value for the DOS environment
+  std::vector<std::string> environment;  // extra NAME=value for the DOS environment
   uint32_t imageBytes = 200 * 1024;
   // As a program another program of the PC started (DOSMEMORYFROM, DOSEMSHELD).
   uint16_t firstMcbSeg = 0;
@@ -65,14 +65,14 @@ class TestPc {
   void MoveMouse(int row, int col);
 
   // The screen, 1-based.
-  std::string Row(int row) const;                    // UTF-8 glyphs of the whole row
-  std::string RowBytes(int row) const;               // CP437 bytes
+  std::string Row(int row) const;                        // UTF-8 glyphs of the whole row
+  std::string RowBytes(int row) const;                   // CP437 bytes
   std::string Text(int row, int col, int length) const;  // UTF-8
   uint8_t Char(int row, int col) const;
   uint8_t Attr(int row, int col) const;
   // The attributes of a run of cells as hex pairs ("1E 1E 70").
   std::string Attrs(int row, int col, int length) const;
-  std::string Screen() const;                        // all rows, '\n' after each
+  std::string Screen() const;  // all rows, '\n' after each
 
  private:
   PcSetup setup_;

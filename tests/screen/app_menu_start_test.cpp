@@ -119,7 +119,7 @@ TEST_F(AppMenuAtStart, CopyPutsTheCurrentEntryOntoTheChosenOne) {
     const char* what;
     uint8_t keyMode;
     std::vector<uint16_t> atTarget;
-    bool copied;   // entry 3 gets entry 1
+    bool copied;  // entry 3 gets entry 1
   };
   const Case cases[] = {
       {"Alt+C onto entry 3", 0, {kDown, kDown, kEnter}, true},

@@ -16,11 +16,11 @@ namespace pc {
 
 struct InputEvent {
   enum Kind : uint8_t { Key, Mouse, Locks } kind = Key;
-  uint16_t key = 0;           // Key: the PC key code
-  uint8_t mods = 0;           // Key, Mouse: mod:: bits held with it, when the terminal says
-  MouseEvent mouse;           // Mouse
-  uint8_t locks = 0;          // Locks: shift::kCapsLock / kNumLock / kScrollLock states
-  uint8_t lockMask = 0;       // Locks: which of them the terminal reported
+  uint16_t key = 0;      // Key: the PC key code
+  uint8_t mods = 0;      // Key, Mouse: mod:: bits held with it, when the terminal says
+  MouseEvent mouse;      // Mouse
+  uint8_t locks = 0;     // Locks: shift::kCapsLock / kNumLock / kScrollLock states
+  uint8_t lockMask = 0;  // Locks: which of them the terminal reported
 };
 
 }  // namespace pc
@@ -28,9 +28,9 @@ struct InputEvent {
 namespace pc::internal {
 
 // The PC's own keys for the lock states a terminal does not send.
-constexpr uint16_t kCapsLockKey = 0x8800;     // Shift+F12
-constexpr uint16_t kNumLockKey = 0x8A00;      // Ctrl+F12
-constexpr uint16_t kScrollLockKey = 0x8C00;   // Alt+F12
+constexpr uint16_t kCapsLockKey = 0x8800;    // Shift+F12
+constexpr uint16_t kNumLockKey = 0x8A00;     // Ctrl+F12
+constexpr uint16_t kScrollLockKey = 0x8C00;  // Alt+F12
 // Ctrl+\ stands for Ctrl+Break, which terminals do not send.
 constexpr uint16_t kBreakKey = 0x2B1C;
 

@@ -10,11 +10,11 @@
 namespace pc::internal {
 
 struct ProbedTerminal {
-  bool known = false;       // TERM names a terminfo entry
-  int colors = 0;           // 0, 8 or 16
+  bool known = false;  // TERM names a terminfo entry
+  int colors = 0;      // 0, 8 or 16
   bool trueColor = false;
-  bool mouse = false;       // reports mouse events
-  bool scrollRegion = false;  // ANSI scroll regions with line insert and delete
+  bool mouse = false;           // reports mouse events
+  bool scrollRegion = false;    // ANSI scroll regions with line insert and delete
   bool backColorErase = false;  // erased cells take the background colour set
   bool eraseChars = false;      // ANSI erase of characters in place (ECH)
   AlternateCharset alternate;   // the line-drawing set, where the entry has one

@@ -21,9 +21,9 @@ void DisarmTerminalRestore();
 // have; SIGWINCH and SIGCONT are noted and wake TerminalWakeFd().
 bool InstallTerminalSignals();
 void UninstallTerminalSignals();
-int TerminalWakeFd();          // -1 when no handlers are installed
+int TerminalWakeFd();  // -1 when no handlers are installed
 void DrainTerminalWake();
-bool TakeResize();             // true once after each SIGWINCH or SIGCONT
-bool TakeContinue();           // true once after each SIGCONT
+bool TakeResize();    // true once after each SIGWINCH or SIGCONT
+bool TakeContinue();  // true once after each SIGCONT
 
 }  // namespace pc::internal

@@ -26,7 +26,7 @@ struct MappedEntry {
   std::string host;  // the host name
   std::string dos;   // the unique 8.3 name, upper case
   EntryKind kind;
-  bool link;         // a symbolic link (stat follows it; it stays inside)
+  bool link;             // a symbolic link (stat follows it; it stays inside)
   bool removed = false;  // the PC removed it since the directory was read
 };
 

@@ -32,7 +32,7 @@ struct DosPath {
   std::vector<std::string> parts;  // below the root: 8.3 upper case, or host names as given
   std::vector<bool> hostNamed;     // which parts are host names; empty when none is
   bool HostNamed(size_t i) const { return i < hostNamed.size() && hostNamed[i]; }
-  std::string Full() const;        // "C:\DOS\UTIL", "C:\" for the root
+  std::string Full() const;  // "C:\DOS\UTIL", "C:\" for the root
 };
 
 // Errors: 15 no such drive, 3 forbidden name, too long, empty last part;

@@ -16,8 +16,8 @@ namespace pc::dos {
 struct Drive {
   bool present = false;
   DriveSpec described;
-  std::string root;       // host directory of X:\ as given
-  std::string realRoot;   // the same with links resolved: where links must stay
+  std::string root;              // host directory of X:\ as given
+  std::string realRoot;          // the same with links resolved: where links must stay
   std::vector<std::string> cwd;  // current directory below the root, DOS names
 };
 

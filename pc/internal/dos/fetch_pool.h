@@ -65,8 +65,8 @@ class FactsBatch {
   // them from the front in its order, the workers from the back, so the
   // search seldom waits for an entry a worker is still on.
   std::atomic<uint64_t> unclaimed_;  // head in the low half, tail in the high
-  std::atomic<int> busy_{0};     // workers between claiming and finishing
-  bool abandoned_ = false;       // the PC's thread's own flag
+  std::atomic<int> busy_{0};         // workers between claiming and finishing
+  bool abandoned_ = false;           // the PC's thread's own flag
 };
 
 // A batch for a search's entries, already posted to the workers; null when

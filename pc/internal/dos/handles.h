@@ -20,14 +20,14 @@ enum class Device : uint8_t { None, StdIn, StdOut, StdErr, Con, Aux, Nul, Printe
 struct OpenFile {
   Device device = Device::None;
   int fd = -1;
-  uint8_t access = 0;   // 0 read, 1 write, 2 read/write
-  uint8_t share = 0;    // the sharing bits of the open mode
+  uint8_t access = 0;  // 0 read, 1 write, 2 read/write
+  uint8_t share = 0;   // the sharing bits of the open mode
   dev_t hostDev = 0;
   ino_t ino = 0;
   std::string hostPath;
   int drive = 0;
   bool written = false;
-  mode_t mode = 0;                  // the host permissions the open saw (kept up to date by the PC's own changes)
+  mode_t mode = 0;  // the host permissions the open saw (kept up to date by the PC's own changes)
   // What the open saw of the file, until anything else is done through the
   // handle (Get forgets it): the state a copy starts from, without a
   // second look.

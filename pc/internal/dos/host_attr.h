@@ -62,8 +62,7 @@ struct HostFacts {
 // An entry named ".." is asked only for its time (see InfoOfDirFd).
 // `attrOnly` asks for the extended attribute alone (a count of directories
 // needs no size or time): the facts then say a writable directory.
-void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out,
-                bool attrOnly = false);
+void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry, HostFacts& out, bool attrOnly = false);
 bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out);
 // What a walk of the tree needs of an entry, and no more (no time, which
 // also keeps it free of the time zone, so a worker may ask): `namesOnly`

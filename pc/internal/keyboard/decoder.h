@@ -36,8 +36,8 @@ class KeyDecoder {
   void KeyOut(uint16_t code, uint8_t mods, std::vector<InputEvent>& out);
 
   std::string pending_;
-  bool skipping_ = false;   // inside a sequence too long to be one of ours
-  bool lockReports_ = false;   // the terminal answered that its key reports carry the lock states
+  bool skipping_ = false;     // inside a sequence too long to be one of ours
+  bool lockReports_ = false;  // the terminal answered that its key reports carry the lock states
   uint8_t held_ = 0;
 };
 

@@ -9,7 +9,7 @@
 
 namespace pc::internal {
 
-Console* ActiveConsole();   // null before Boot and after Shutdown
+Console* ActiveConsole();  // null before Boot and after Shutdown
 void SetActiveConsole(Console* console);
 
 }  // namespace pc::internal

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/console/headless.h"
 #include "pc/boot/boot.h"
+#include "pc/console/headless.h"
 #include "pc/machine/machine.h"
 #include "pc/program/termination.h"
 

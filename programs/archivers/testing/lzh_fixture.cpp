@@ -3,8 +3,8 @@
 #include <cstring>
 #include <random>
 
-#include "programs/archivers/lh5_encoder.h"
 #include "pc/dos/dostime.h"
+#include "programs/archivers/lh5_encoder.h"
 
 namespace pc::archivers::fixture {
 

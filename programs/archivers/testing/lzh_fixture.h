@@ -10,11 +10,11 @@
 namespace pc::archivers::fixture {
 
 struct LzhEntry {
-  std::string name;              // "/" separated; a trailing "/" is a directory
-  std::string data;              // the file's bytes (what the member unpacks to)
-  int level = 0;                 // header level 0 to 3
-  char os = 'M';                 // OS byte of levels 1 to 3
-  std::string method = "-lh5-";  // -lh0-, -lh5-, -lz4-, -pm0- (stored methods store `data`)
+  std::string name;                // "/" separated; a trailing "/" is a directory
+  std::string data;                // the file's bytes (what the member unpacks to)
+  int level = 0;                   // header level 0 to 3
+  char os = 'M';                   // OS byte of levels 1 to 3
+  std::string method = "-lh5-";    // -lh0-, -lh5-, -lz4-, -pm0- (stored methods store `data`)
   uint32_t dosStamp = 0x5A2E6B20;  // 14-01-2025 13:25:00
   // What the member holds when that is not `data` (a MacBinary file,
   // which unpacks to its data fork).
