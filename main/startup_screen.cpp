@@ -62,14 +62,7 @@ void AttachHelpHook() {
 void ApplyKeyMode() {
   const bool altMode = Config().KeyMode == 0;
   if (FilePane()) FilePane()->SetSearch(altMode);
-  Config().KeyModeLabel.Set(altMode ? "\xDD"
-                                      "ALT"
-                                      "\xDE"
-                                      " "
-                                    : "\xDD"
-                                      "KEY"
-                                      "\xDE"
-                                      " ");
+  Config().KeyModeLabel.Set(KeyModeLabelFor(altMode));
 }
 
 void PrepareMainScreen() {

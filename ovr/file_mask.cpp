@@ -76,14 +76,7 @@ void ToggleKeyMode() {
     BindPlainKeys();
   }
   if (FilePane()) FilePane()->SetSearch(altSet);
-  config.KeyModeLabel.Set(altSet ? "\xDD"
-                                   "ALT"
-                                   "\xDE"
-                                   " "
-                                 : "\xDD"
-                                   "KEY"
-                                   "\xDE"
-                                   " ");
+  config.KeyModeLabel.Set(KeyModeLabelFor(altSet));
   ShowTreeInfo();
 }
 

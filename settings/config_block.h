@@ -40,6 +40,11 @@ struct PaddedAppEntry {
   uint8_t pad1;
 };
 
+// KeyModeLabel for each KeyMode, as the info row shows it: the mode
+// between half blocks (DDh, DEh; written in octal, which takes no more
+// digits than its three).
+constexpr const char* KeyModeLabelFor(bool altMode) { return altMode ? "\335ALT\336 " : "\335KEY\336 "; }
+
 struct ConfigBlock {
   ShortString<8> Marker;
   uint8_t pad0009;

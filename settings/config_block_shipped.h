@@ -57,11 +57,7 @@ consteval ConfigBlock Build() {
   b.TreeWindow = kTreeWindow;
   b.HelpWindow = kHelpWindow;
   b.KeyMode = 0;
-  b.KeyModeLabel.Set(
-      "\xDD"
-      "ALT"
-      "\xDE"
-      " ");
+  b.KeyModeLabel.Set(KeyModeLabelFor(true));
   b.FileMask.Set("*.*");
   b.BriefList = 1;
   b.TreeLines = 1;
