@@ -35,16 +35,7 @@ using fuzzimage::kBlockBytes;
 using kvn::Config;
 using kvn::ConfigBlock;
 
-// One PC for the whole run, shut down (and its drive's folder removed)
-// before the statics it stands on go.
-testkit::TestPc& Pc() {
-  static testkit::TestPc* pc = [] {
-    auto* made = new testkit::TestPc({.terminalRows = 25});
-    std::atexit([] { delete &Pc(); });
-    return made;
-  }();
-  return *pc;
-}
+testkit::TestPc& Pc() { return testkit::ProcessPc(); }
 
 bool OnScreen(const kit::CellRect& r) {
   return r.x1 >= 1 && r.y1 >= 1 && r.x1 < r.x2 && r.y1 < r.y2 && r.x2 <= kit::ScreenWidth() &&

@@ -25,16 +25,7 @@ using kvn::kAppEntries;
 using kvn::kAppListBytes;
 using kvn::kAppNameWidth;
 
-// One PC for the whole run, shut down (and its drive's folder removed)
-// before the statics it stands on go.
-testkit::TestPc& Pc() {
-  static testkit::TestPc* pc = [] {
-    auto* made = new testkit::TestPc({.terminalRows = 25});
-    std::atexit([] { delete &Pc(); });
-    return made;
-  }();
-  return *pc;
-}
+testkit::TestPc& Pc() { return testkit::ProcessPc(); }
 
 // Each wait for a key gets Enter: the prompts take the name they offer and
 // the question over an existing file is not asked (the file is new).

@@ -8,6 +8,8 @@
 // left cell), as the component pack's screen calls count.
 #pragma once
 
+#include <cstdlib>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -81,5 +83,17 @@ class TestPc {
 
 // The PC key code of a plain ASCII character as a US keyboard gives it.
 uint16_t KeyFor(char c);
+
+// One PC for the whole process (a fuzz target's run, which boots once),
+// shut down, and its drive's folder removed, at exit, before the statics it
+// stands on go.
+inline TestPc& ProcessPc() {
+  static TestPc* pc = [] {
+    auto* made = new TestPc({.terminalRows = 25});
+    std::atexit([] { delete &ProcessPc(); });
+    return made;
+  }();
+  return *pc;
+}
 
 }  // namespace testkit
