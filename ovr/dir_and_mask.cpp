@@ -7,6 +7,7 @@
 #include "common/make_dirs.h"
 #include "common/prompt_line.h"
 #include "kit/dos_services.h"
+#include "kit/host_names.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
@@ -14,6 +15,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/find.h"
+#include "pc/dos/long_names.h"
 #include "settings/info_panel.h"
 #include "settings/panes.h"
 
@@ -31,13 +33,15 @@ std::string LastMask = "*.*";
 
 }  // namespace
 
-std::string DirectoryToMake(std::string_view typed, std::string_view treeDir) {
+std::string DirectoryToMake(std::string_view typed, std::string_view treeDir, bool asTyped) {
   std::string name = kit::Trim(typed);
   while (name.size() > 1 && name.back() == '\\' && name[name.size() - 2] != ':') name.pop_back();
   if (name.empty() || kit::HasWildcards(name)) return {};
-  if (name.size() >= 2 && name[1] == ':') return kit::UpperCase(name);
-  if (name[0] == '\\') return kit::UpperCase(std::string(treeDir.substr(0, 2)) + name);
-  return kit::UpperCase(kit::AddBackslash(treeDir) + name);
+  std::string dir;
+  if (name.size() >= 2 && name[1] == ':') dir = name;
+  else if (name[0] == '\\') dir = std::string(treeDir.substr(0, 2)) + name;
+  else dir = kit::AddBackslash(treeDir) + name;
+  return asTyped ? dir : kit::UpperCase(dir);
 }
 
 bool MakeDirectory() {
@@ -49,33 +53,42 @@ bool MakeDirectory() {
   kit::WriteAt(" In " + kit::CutTo(base, 60) + " or a full path, e.g. C:\\TOOLS\\NEW ", h - 1, 1, kHintAttr);
   std::string typed;
   bool accepted = false;
-  common::PromptLine(" Make directory: ", typed, h, 1, kNameMaxLen, kNameWidth, accepted);
+  if (kit::LongNamesOn(base)) {
+    common::PromptLineAsTyped(" Make directory: ", typed, h, 1, kNameMaxLen, kNameWidth, accepted);
+  } else {
+    common::PromptLine(" Make directory: ", typed, h, 1, kNameMaxLen, kNameWidth, accepted);
+  }
   common::BlankBottomRows();
   if (!accepted || kit::Trim(typed).empty()) return false;
+  // The drive typed may differ from the tree's.
+  const bool hostNames = kit::LongNamesOn(DirectoryToMake(typed, base, true));
   // A path through ".." is the directory it comes to, inside its drive.
-  const std::string dir = common::DirToShow(DirectoryToMake(typed, base));
+  const std::string made = DirectoryToMake(typed, base, hostNames);
+  const std::string dir = hostNames ? common::HostDirToShow(made) : common::DirToShow(made);
   if (dir.empty()) {
     EntryFailure(" " + kit::Trim(typed) + " IS NOT A DIRECTORY NAME ! ");
     return false;
   }
-  if (dir.size() > kMaxName) {
+  const std::string hostDir = kit::HostSpelling(dir);
+  if (hostNames ? hostDir.size() >= pc::kMaxLongPath : dir.size() > kMaxName) {
     EntryFailure(" THE NAME IS LONGER THAN DOS ALLOWS ! ");
     return false;
   }
-  if (!kit::DriveValid(dir[0])) {
+  if (!kit::DriveValid(kit::UpCase(dir[0]))) {
     EntryFailure(" DRIVE " + dir.substr(0, 2) + " DOES NOT EXIST ! ");
     return false;
   }
-  if (common::DirExists(dir)) {
-    EntryFailure(" " + dir + " EXISTS ALREADY ! ");
+  if (hostNames ? common::HostDirExists(hostDir) : common::DirExists(dir)) {
+    EntryFailure(" " + kit::CutTo(dir, 60) + " EXISTS ALREADY ! ");
     return false;
   }
-  common::MakeDirs(dir);
+  if (hostNames) common::MakeHostDirs(hostDir);
+  else common::MakeDirs(dir);
   uint16_t err = pc::DosError();
-  if (err == 0 && !common::DirExists(dir)) {
+  if (err == 0 && !(hostNames ? common::HostDirExists(hostDir) : common::DirExists(dir))) {
     // Not there after all, or only not seen: what the look says.
     uint8_t attr = 0;
-    err = pc::GetFileAttr(dir, attr);
+    err = hostNames ? pc::LongGetFileAttr(hostDir, attr) : pc::GetFileAttr(dir, attr);
     pc::DosError();
     if (err == 0 && !pc::FileAttr(attr).Directory()) err = pc::kAccessDenied;
   }
@@ -83,12 +96,19 @@ bool MakeDirectory() {
     EntryFailure(" UNABLE TO MAKE " + kit::CutTo(dir, 50) + ": " + DosErrorText(err) + " ! ");
     return false;
   }
-  // The tree of the drive shown: read again, the bar on the new directory.
+  // The tree of the drive shown: read again, the bar on the new directory,
+  // which the tree names by its 8.3 names.
+  std::string inTree = dir;
+  if (hostNames) {
+    const uint16_t pending = pc::PeekDosError();
+    if (pc::LongNameForm(hostDir, pc::NameForm::Short, inTree) != pc::kDosOk) inTree = dir;
+    pc::SetDosError(pending);
+  }
   if (kit::UpCase(dir[0]) == kit::UpCase(base.empty() ? ' ' : base[0])) {
     tree->Tree().RequestRead();
     tree->ReadIfDue();
     for (uint16_t i = 1; i <= tree->ItemCount(); ++i)
-      if (kit::EqualNoCase(tree->Tree().EntryPath(i), dir)) tree->SetCurrent(i);
+      if (kit::EqualNoCase(tree->Tree().EntryPath(i), inTree)) tree->SetCurrent(i);
     tree->Redraw();
   }
   return true;

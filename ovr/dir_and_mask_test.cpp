@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -9,11 +10,13 @@
 
 #include "core/main_state.h"
 #include "kit/command_table.h"
+#include "kit/host_names.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "ovr/panes_fixture_test.h"
 #include "pc/console/headless.h"
+#include "pc/dos/long_names.h"
 #include "pc/machine/host_calls.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
@@ -32,18 +35,23 @@ TEST(DirectoryToMake, TakesANameBelowTheTreeOrAFullPath) {
   struct Case {
     const char* typed;
     const char* tree;
+    bool asTyped;
     const char* dir;
   };
   const Case cases[] = {
-      {"new", "C:\\DOS", "C:\\DOS\\NEW"},
-      {"a\\b\\", "C:\\", "C:\\A\\B"},
-      {"\\top", "C:\\DOS", "C:\\TOP"},
-      {"d:\\x\\y", "C:\\DOS", "D:\\X\\Y"},
-      {"  sub  ", "C:\\", "C:\\SUB"},
-      {"*.x", "C:\\", ""},
-      {"", "C:\\", ""},
+      {"new", "C:\\DOS", false, "C:\\DOS\\NEW"},
+      {"a\\b\\", "C:\\", false, "C:\\A\\B"},
+      {"\\top", "C:\\DOS", false, "C:\\TOP"},
+      {"d:\\x\\y", "C:\\DOS", false, "D:\\X\\Y"},
+      {"  sub  ", "C:\\", false, "C:\\SUB"},
+      {"*.x", "C:\\", false, ""},
+      {"", "C:\\", false, ""},
+      {" My Projects\\2025\\ ", "C:\\PM2GGV~0", true, "C:\\PM2GGV~0\\My Projects\\2025"},
+      {"\\Top Level", "D:\\SUB", true, "D:\\Top Level"},
+      {"e:\\Mixed", "C:\\", true, "e:\\Mixed"},
+      {"Any*", "C:\\", true, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(DirectoryToMake(c.typed, c.tree), c.dir) << c.typed;
+  for (const Case& c : cases) EXPECT_EQ(DirectoryToMake(c.typed, c.tree, c.asTyped), c.dir) << c.typed;
 }
 
 // The panes over a root with three files, a directory and a directory
@@ -70,10 +78,39 @@ class Panes : public kvn::testing::PanesTest {
   testkit::WaitAnswers answers_{pc_, {1, 0}};
 };
 
-TEST_F(Panes, MakesTheDirectoryAndPutsTheTreeBarOnIt) {
-  Answer(Typed("NEW\\DEEP"));
+// The names in one folder of the host, as it spells them.
+std::vector<std::string> HostNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// With the long-name services the host gets the levels as typed, blanks
+// and case kept, and the tree's bar goes to the new directory by its 8.3
+// name; without them DOS makes the name it takes, in lower case.
+TEST_F(Panes, MakesTheDirectoryAsTypedAndPutsTheTreeBarOnIt) {
+  Answer(Typed("New Folder\\Mixed Case"));
   EXPECT_TRUE(MakeDirectory());
   EXPECT_TRUE(Seen(" Make directory: "));
+  EXPECT_FALSE(Seen("UNABLE TO MAKE"));
+  EXPECT_TRUE(std::filesystem::is_directory(pc_.HostPath('C', "New Folder/Mixed Case")));
+  std::string shortName;
+  ASSERT_EQ(pc::LongNameForm("C:\\New Folder\\Mixed Case", pc::NameForm::Short, shortName), pc::kDosOk);
+  EXPECT_NE(shortName, "C:\\New Folder\\Mixed Case");
+  EXPECT_EQ(TreePane()->CurrentPath(), shortName);
+
+  // A level that is there in another case is the one gone through.
+  TreePane()->SetCurrent(1);
+  Answer(Typed("new folder\\Deep"));
+  EXPECT_TRUE(MakeDirectory());
+  EXPECT_EQ(HostNamesIn(pc_.HostPath('C', "New Folder")), (std::vector<std::string>{"Deep", "Mixed Case"}));
+
+  TreePane()->SetCurrent(1);
+  kit::SetLongNamesForTesting(false);
+  Answer(Typed("NEW\\DEEP"));
+  EXPECT_TRUE(MakeDirectory());
+  kit::SetLongNamesForTesting(std::nullopt);
   EXPECT_TRUE(std::filesystem::is_directory(pc_.HostPath('C', "new/deep")));
   EXPECT_EQ(TreePane()->CurrentPath(), "C:\\NEW\\DEEP");
 }
@@ -82,8 +119,8 @@ TEST_F(Panes, MakesTheDirectoryAndPutsTheTreeBarOnIt) {
 // puts it, said to be made, and the tree's bar goes to it.
 TEST_F(Panes, MakesTheDirectoryADotDotPathComesTo) {
   const std::pair<const char*, const char*> cases[] = {
-      {"C:\\..\\..\\TOP", "C:\\TOP"},
-      {"DOS\\..\\SIDE", "C:\\SIDE"},
+      {"C:\\..\\..\\Top", "C:\\Top"},
+      {"DOS\\..\\side", "C:\\side"},
   };
   for (auto [typed, made] : cases) {
     SCOPED_TRACE(typed);
@@ -91,8 +128,8 @@ TEST_F(Panes, MakesTheDirectoryADotDotPathComesTo) {
     Answer(Typed(typed));
     EXPECT_TRUE(MakeDirectory());
     EXPECT_FALSE(Seen("UNABLE TO MAKE"));
-    EXPECT_TRUE(std::filesystem::is_directory(pc_.HostPath('C', kit::LowerCase(std::string(made).substr(3)))));
-    EXPECT_EQ(TreePane()->CurrentPath(), made);
+    EXPECT_TRUE(std::filesystem::is_directory(pc_.HostPath('C', std::string(made).substr(3))));
+    EXPECT_EQ(TreePane()->CurrentPath(), kit::UpperCase(made));
   }
   // One that is there already is named so.
   TreePane()->SetCurrent(1);

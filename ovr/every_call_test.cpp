@@ -497,11 +497,11 @@ TEST(EveryCall, MakeDirectories) {
   testkit::RunAtEveryCall<Drives>({
       .name = "make directories",
       .roots = [](Drives& f) { return f.Roots(); },
-      .mayChange = Only({"C:new", "C:new/deep"}),
+      .mayChange = Only({"C:NEW", "C:NEW/DEEP"}),
       .op = [](Drives&) { MakeDirectory(); },
       .check =
           [](Drives& f, const Trial& t) {
-            const bool made = bool(f.Entry("C:new/deep"));
+            const bool made = bool(f.Entry("C:NEW/DEEP"));
             if (t.killed) return;
             if (made) {
               EXPECT_FALSE(f.Said("UNABLE TO MAKE")) << f.AllSaid();
