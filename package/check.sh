@@ -171,6 +171,11 @@ tmux -S "$(sock)" send-keys -t kvn M-y   # the KEY set: a setting kept at exit
 wait_for "▌KEY▐"
 leave_kvn
 [ -x "$home/.local/share/kestravolin/KVN.EXE" ] || fail "no copy of the program in the user's data folder"
+# The archivers beside it, on the program's own drive: found whatever the
+# user's DOSDRIVES leave out.
+for f in PKZIP.EXE PKUNZIP.EXE LHARC.EXE; do
+  cmp -s "$root/usr/lib/kestravolin/$f" "$home/.local/share/kestravolin/$f" || fail "no $f beside the user's copy"
+done
 
 say "upgrading to version $version"
 dpkg_in_root -i "$deb" >/dev/null

@@ -47,7 +47,7 @@ fi
 # read-only copy of its own, so that no store ever reaches the shipped file.
 echo "kvn: cannot write $data: your settings are not kept this time" >&2
 run=$(mktemp -d "${TMPDIR:-/tmp}/kvn-XXXXXX" 2>/dev/null) || run=
-if [ -z "$run" ] || ! cp "$lib/KVN.EXE" "$lib/KVN.OVR" "$lib/COMMAND.COM" "$run/" 2>/dev/null; then
+if [ -z "$run" ] || ! (cd "$lib" && cp KVN.EXE $kvn_copy_files "$run/") 2>/dev/null; then
   [ -n "$run" ] && rm -rf "$run"
   export PATH="$lib:$PATH"
   exec "$lib/KVN.EXE"

@@ -6,17 +6,22 @@
 # The file manager keeps its settings inside its own program file, so each
 # user runs a copy of the program and its overlay file in a folder of their
 # own. A new build or version brings a fresh copy, into which the settings
-# of the old one are carried.
+# of the old one are carried. The archivers go with it: the PC sees only the
+# folders of PATH that lie on one of its drives, and the copy's folder is
+# always one (the program's own), whatever DOSDRIVES names.
 
 : "${settings_tool:=$lib/kvn-settings}"
+# The files beside the program, each taken as shipped.
+kvn_copy_files="KVN.OVR COMMAND.COM PKZIP.EXE PKUNZIP.EXE LHARC.EXE"
 
 # The copy is current when it is the shipped program with settings of its
-# own, beside the shipped overlay file and COMMAND.COM.
+# own, beside the shipped files of kvn_copy_files.
 kvn_copy_current() {
-  [ -f "$data/KVN.EXE" ] &&
-    cmp -s "$lib/KVN.OVR" "$data/KVN.OVR" &&
-    cmp -s "$lib/COMMAND.COM" "$data/COMMAND.COM" &&
-    "$settings_tool" same "$lib/KVN.EXE" "$data/KVN.EXE"
+  [ -f "$data/KVN.EXE" ] || return 1
+  for f in $kvn_copy_files; do
+    cmp -s "$lib/$f" "$data/$f" || return 1
+  done
+  "$settings_tool" same "$lib/KVN.EXE" "$data/KVN.EXE"
 }
 
 # A fresh copy, made whole in a folder of its own beside the old one, with
@@ -25,15 +30,15 @@ kvn_copy_current() {
 kvn_copy_refresh() {
   mkdir -p "$data" 2>/dev/null || return 1
   new=$(mktemp -d "$data/.new-XXXXXX" 2>/dev/null) || return 1
-  for f in KVN.EXE KVN.OVR COMMAND.COM; do
+  for f in KVN.EXE $kvn_copy_files; do
     cp "$lib/$f" "$new/$f" 2>/dev/null || { rm -rf "$new"; return 1; }
   done
   if [ -f "$data/KVN.EXE" ]; then
     "$settings_tool" carry "$data/KVN.EXE" "$new/KVN.EXE" || true
   fi
-  chmod 0755 "$new/KVN.EXE" "$new/COMMAND.COM"
+  chmod 0755 "$new/KVN.EXE" "$new/COMMAND.COM" "$new/PKZIP.EXE" "$new/PKUNZIP.EXE" "$new/LHARC.EXE"
   chmod 0644 "$new/KVN.OVR"
-  for f in KVN.OVR COMMAND.COM KVN.EXE; do
+  for f in $kvn_copy_files KVN.EXE; do
     mv -fT "$new/$f" "$data/$f" 2>/dev/null || { rm -rf "$new"; return 1; }
   done
   rmdir "$new"
