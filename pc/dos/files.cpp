@@ -345,9 +345,16 @@ uint16_t OpenListedFile(std::string_view name, bool checkListed, uint16_t& handl
   if (S_ISDIR(sx.stx_mode)) out.attr = FileAttr::kDirectory;
   // Where the listing cannot vouch for the attributes: those of the file
   // open, not of whatever its name holds by now.
-  const uint8_t attr = listedAttr ? *listedAttr
-                                  : dos::DosAttrOf(dos::EntryKind::File, sx.stx_mode,
-                                                   dos::HostBaseName(entry.path)[0] == '.', dos::ReadDosAttribFd(fd));
+  uint8_t attr = listedAttr.value_or(0);
+  if (!listedAttr && S_ISREG(sx.stx_mode)) {
+    std::optional<uint32_t> xattr;
+    if (!dos::ReadDosAttribFd(fd, xattr)) {
+      const int cause = errno;
+      close(fd);
+      return Fail(dos::HostError(cause, dos::HostWork::Read));
+    }
+    attr = dos::DosAttrOf(dos::EntryKind::File, sx.stx_mode, dos::HostBaseName(entry.path)[0] == '.', xattr);
+  }
   if (uint16_t error = dos::Adopt(fd, sx, entry, path.drive, kOpenRead, kShareCompat, handle, false))
     return Fail(error);
   out.attr = attr;

@@ -87,11 +87,15 @@ std::optional<uint32_t> ReadDosAttrib(const std::string& hostPath) {
   return ParseDosAttrib(buf, size_t(n));
 }
 
-std::optional<uint32_t> ReadDosAttribFd(int fd) {
+bool ReadDosAttribFd(int fd, std::optional<uint32_t>& out) {
+  out.reset();
   uint8_t buf[256];
   ssize_t n = hostcall::GetXattrFd(fd, kDosAttribName, buf, sizeof buf);
-  if (n <= 0) return std::nullopt;
-  return ParseDosAttrib(buf, size_t(n));
+  // None kept, none possible there, or one no writer of the convention
+  // makes (too long to be one): as ReadDosAttrib takes them.
+  if (n < 0) return errno == ENODATA || errno == ENOTSUP || errno == ERANGE;
+  if (n > 0) out = ParseDosAttrib(buf, size_t(n));
+  return true;
 }
 
 bool WriteDosAttrib(const std::string& hostPath, uint8_t value) {

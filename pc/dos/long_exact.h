@@ -53,7 +53,8 @@ struct ListedFile {
 // change time says nothing changed since, else read from the open file.
 // The handle's first GetHostFileState gives what the open saw, with no
 // second look. Errors: 2, 3, 4, 5 (a directory, a device, not a regular
-// file), 15, 32, 34.
+// file), 15, 32, 34, and a read of its attributes that failed as a read
+// fails (a failing disk: no attributes are guessed).
 uint16_t OpenListedFile(std::string_view name, bool checkListed, uint16_t& handle, ListedFile& out);
 
 }  // namespace pc

@@ -22,8 +22,11 @@ std::optional<uint32_t> ParseDosAttrib(const uint8_t* data, size_t size);
 // The attribute of a host path (links followed), nullopt when it has none or
 // the file system keeps no extended attributes.
 std::optional<uint32_t> ReadDosAttrib(const std::string& hostPath);
-// The same of an open file.
-std::optional<uint32_t> ReadDosAttribFd(int fd);
+// The same of an open file; false (errno set) where they cannot be read
+// for another cause than there being none or the file system keeping none
+// (a failing disk, a refusal): attributes taken for none then would be
+// wrong ones.
+bool ReadDosAttribFd(int fd, std::optional<uint32_t>& out);
 // Writes "0x%x" with no NUL, as all the readers of the convention take it.
 // False when the host cannot store it.
 bool WriteDosAttrib(const std::string& hostPath, uint8_t value);
