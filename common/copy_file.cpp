@@ -96,9 +96,11 @@ uint16_t CopyFile(std::string_view source, std::string_view dest, std::span<uint
   };
 
   uint8_t attr = known.sourceAttr.value_or(0);
-  if (!known.sourceAttr && failed(pc::GetFileAttr(source, attr))) return finish(kCopySourceFailed);
-  uint16_t in = 0;
-  if (failed(pc::OpenFile(source, pc::kOpenRead, in))) return finish(kCopySourceFailed);
+  uint16_t in = known.sourceHandle.value_or(0);
+  if (!known.sourceHandle) {
+    if (!known.sourceAttr && failed(pc::GetFileAttr(source, attr))) return finish(kCopySourceFailed);
+    if (failed(pc::OpenFile(source, pc::kOpenRead, in))) return finish(kCopySourceFailed);
+  }
   if (buffer.empty() || dest.empty() || (!how.hostName && kit::HasWildcards(dest)) ||
       (!known.destReplaceable && RefusesReplace(dest, how.hostName))) {
     pc::CloseFile(in);

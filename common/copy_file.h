@@ -53,6 +53,10 @@ struct CopyProgress {
 struct CopyKnown {
   std::optional<uint8_t> sourceAttr;  // the source's attributes (a file was found)
   bool destReplaceable = false;       // the destination is not there, or a file that may be replaced
+  // The source open for reading already, with `sourceAttr`, nothing done
+  // through it since its open (pc::OpenListedFile): the copy reads that
+  // and closes it, whatever its result.
+  std::optional<uint16_t> sourceHandle;
 };
 
 // A complete copy that has not yet taken the destination's place: the

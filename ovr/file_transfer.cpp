@@ -21,6 +21,7 @@
 #include "ovr/rename_entry.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/device_names.h"
+#include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/file_identity.h"
 #include "pc/dos/files.h"
@@ -320,6 +321,61 @@ bool OnOneHostFileSystem(std::string_view source, std::string_view dest) {
   return same;
 }
 
+// The source of a copy open for reading (pc::OpenListedFile) until the
+// copy takes it over; closed when it goes otherwise.
+struct OpenSource {
+  uint16_t handle = 0;
+  bool open = false;
+  pc::ListedFile facts;
+  OpenSource() = default;
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+  ~OpenSource() { Close(); }
+  void Close() {
+    if (!open) return;
+    const uint16_t pending = pc::PeekDosError();
+    pc::CloseFile(handle);
+    pc::SetDosError(pending);
+    open = false;
+  }
+  uint16_t Release() {
+    open = false;
+    return handle;
+  }
+};
+
+// Opens the source the pane listed, checked against the listing where the
+// names are host names, before a byte of it is read; the failure said.
+bool OpenTheSource(const Names& names, OpenSource& from) {
+  const uint16_t pending = pc::PeekDosError();
+  const uint16_t error = pc::OpenListedFile(names.source, names.host, from.handle, from.facts);
+  pc::SetDosError(pending);
+  if (error == pc::kDosOk) return from.open = true;
+  // The pane's name stands for another file now, or for none: that one is
+  // not the user's choice, not even to be read.
+  if (error == pc::kEntryChanged) {
+    Failure(names.source, "NOT COPIED: " + DosErrorText(error));
+  } else if (error == pc::kFileNotFound || error == pc::kPathNotFound) {
+    Failure(names.sourceShown, "THE FILE IS NO LONGER THERE");
+  } else if (from.facts.attr & pc::FileAttr::kDirectory) {
+    Failure(names.sourceShown, "A DIRECTORY, NOT A FILE");
+  } else {
+    Failure(names.sourceShown, "CANNOT BE READ: " + DosErrorText(error));
+  }
+  return false;
+}
+
+// What the open of the source saw, as the checks before a copy take it.
+FileFacts FactsOfOpen(const pc::ListedFile& open) {
+  FileFacts facts;
+  facts.found = facts.known = true;
+  facts.attr = open.attr;
+  facts.time = pc::DosStampFromUnix(open.state.modifiedSec);
+  facts.size = uint32_t(std::min<uint64_t>(open.state.size, 0xFFFFFFFFu));
+  facts.id = open.id;
+  return facts;
+}
+
 enum class Ready { Go, Skip, Failed };
 
 // What Prepare found, for the work after it while no question has let time
@@ -327,6 +383,9 @@ enum class Ready { Go, Skip, Failed };
 struct Prepared {
   bool clearedReadOnly = false;  // the destination's, on the user's word (it comes back if the work fails)
   bool waited = false;           // a question was asked: what was found may be old
+  // The source's facts, filled in by the caller from its open (the checks
+  // that it is a file made), or left for Prepare to look up.
+  bool sourceKnown = false;
   FileFacts source;
   bool destFound = false;
   // The destination as the user was shown it (or none): the only file the
@@ -352,15 +411,17 @@ Ready Prepare(const Names& names, bool ask, Prepared& prepared) {
   bool& clearedReadOnly = prepared.clearedReadOnly;
   clearedReadOnly = false;
   FileFacts& from = prepared.source;
-  from = Facts(source, false);
-  if (!from.found) {
-    const bool gone = from.error == pc::kFileNotFound || from.error == pc::kPathNotFound;
-    Failure(names.sourceShown, gone ? "THE FILE IS NO LONGER THERE" : "CANNOT BE READ: " + DosErrorText(from.error));
-    return Ready::Failed;
-  }
-  if (from.attr & pc::FileAttr::kDirectory) {
-    Failure(names.sourceShown, "A DIRECTORY, NOT A FILE");
-    return Ready::Failed;
+  if (!prepared.sourceKnown) {
+    from = Facts(source, false);
+    if (!from.found) {
+      const bool gone = from.error == pc::kFileNotFound || from.error == pc::kPathNotFound;
+      Failure(names.sourceShown, gone ? "THE FILE IS NO LONGER THERE" : "CANNOT BE READ: " + DosErrorText(from.error));
+      return Ready::Failed;
+    }
+    if (from.attr & pc::FileAttr::kDirectory) {
+      Failure(names.sourceShown, "A DIRECTORY, NOT A FILE");
+      return Ready::Failed;
+    }
   }
   FileFacts to = names.host ? DestHostFacts(names, ask) : Facts(dest, false);
   prepared.destFound = to.found;
@@ -380,7 +441,10 @@ Ready Prepare(const Names& names, bool ask, Prepared& prepared) {
     }
     return Ready::Go;
   }
-  if (names.host ? IdOf(source) == to.id : OneHostFile(source, dest)) {
+  const bool oneFile = prepared.sourceKnown ? from.id == (names.host ? to.id : IdOf(dest))
+                       : names.host         ? IdOf(source) == to.id
+                                            : OneHostFile(source, dest);
+  if (oneFile) {
     Failure(names.sourceShown, "SOURCE AND DESTINATION ARE ONE FILE");
     return Ready::Failed;
   }
@@ -783,13 +847,29 @@ void TransferOneFile(uint8_t mode, std::string_view source, std::string_view des
   }
   if (!NamesValid(source, dest)) return;
   Names names;
-  if (!TakeNames(source, dest, false, names) || !TypedNameValid(names)) return;
+  // The listing is checked by the open of the source, below.
+  if (!TakeNames(source, dest, false, names, false) || !TypedNameValid(names)) return;
+  OpenSource from;
+  if (!OpenTheSource(names, from)) return;
   Prepared prepared;
+  prepared.sourceKnown = true;
+  prepared.source = FactsOfOpen(from.facts);
   if (Prepare(names, ask, prepared) != Ready::Go) return;
-  ShowCopying("Copying: ", names);
-  // Just looked at, unless a question let time pass.
   common::CopyKnown known;
-  if (!prepared.waited) known = {.sourceAttr = prepared.source.attr, .destReplaceable = true};
+  if (prepared.waited) {
+    // A question let time pass: the source is opened, and checked, anew.
+    from.Close();
+    if (!OpenTheSource(names, from)) {
+      GiveBackReadOnly(names, names.dest, prepared.clearedReadOnly, prepared.agreed);
+      return;
+    }
+  } else {
+    // Just looked at.
+    known.destReplaceable = true;
+  }
+  ShowCopying("Copying: ", names);
+  known.sourceAttr = from.facts.attr;
+  known.sourceHandle = from.Release();
   // Over an old file, in a batch: the switch waits for the batch's sync.
   if (batchDepth > 0 && prepared.destFound) {
     Deferred d{.names = names, .clearedReadOnly = prepared.clearedReadOnly, .agreed = prepared.agreed};

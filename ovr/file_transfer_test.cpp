@@ -612,6 +612,60 @@ TEST(TransferBatch, AFolderAnotherProgramChangesMeanwhileLosesNothing) {
   pc::headless::SetWaitHook({});
 }
 
+// A copy to a new name puts it there by the one rename that makes only a
+// new name: what another program puts under that name just before it, a
+// file or a folder, is never replaced, and the copy says so; nothing of
+// the copy is left.
+TEST(TransferOneFile, ANameAnotherProgramTakesJustBeforeTheSwitchIsNotReplaced) {
+  struct Case {
+    const char* what;
+    bool folder;  // they make a folder of that name, else a file
+    bool batch;
+  };
+  const Case cases[] = {
+      {"their file", false, false},
+      {"their folder", true, false},
+      {"their file, in a batch", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TestPc pc;
+    pc.MakeHostDir('C', "OUT");
+    pc.WriteHostFile('C', "A.TXT", "ours");
+    std::vector<std::string> rows;
+    pc::headless::SetWaitHook([&] {
+      rows.push_back(pc.Row(kit::ScreenHeight() - 1) + "|" + pc.Row(kit::ScreenHeight()));
+      pc.Key(kEnter);
+      return true;
+    });
+    pc::hostcall::Reset();
+    pc::hostcall::RunAt(pc::hostcall::Kind::Rename, 1, [&] {
+      if (c.folder) {
+        pc.MakeHostDir('C', "OUT/A.TXT");
+      } else {
+        pc.WriteHostFile('C', "OUT/A.TXT", "theirs");
+      }
+    });
+    if (c.batch) {
+      TransferBatch batch;
+      TransferOneFile(kTransferCopy, "C:\\A.TXT", "C:\\OUT\\A.TXT", false);
+    } else {
+      TransferOneFile(kTransferCopy, "C:\\A.TXT", "C:\\OUT\\A.TXT", false);
+    }
+    pc::hostcall::Reset();
+    pc::headless::SetWaitHook({});
+    EXPECT_EQ(Names(pc.HostPath('C', "OUT")), std::set<std::string>{"A.TXT"});
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(pc.HostPath('C', "OUT/A.TXT")));
+    } else {
+      EXPECT_EQ(pc.ReadHostFile('C', "OUT/A.TXT"), "theirs");
+    }
+    EXPECT_EQ(pc.ReadHostFile('C', "A.TXT"), "ours");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("OUT\\A.TXT: NOT REPLACED"), std::string::npos) << rows[0];
+  }
+}
+
 // The order of a batch's last steps: every copy's data on the disk before
 // the first switch, and for the moves every name on the disk before the
 // first source goes; nothing of it before the batch ends.

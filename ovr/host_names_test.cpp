@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "pc/dos/attr.h"
 #include "pc/dos/find.h"
 #include "pc/dos/long_names.h"
+#include "pc/machine/host_calls.h"
 #include "settings/config_block.h"
 #include "tests/kit/temp_dir.h"
 #include "tests/kit/test_pc.h"
@@ -309,6 +311,66 @@ TEST(HostNames, NothingIsDoneToAFileThePanesNameNoLongerStandsFor) {
     TransferOneFile(kTransferCopy, "C:\\SRC\\" + listed.at("a.txt"), "C:\\OUT\\" + listed.at("a.txt"), false);
     EXPECT_EQ(Names(f.pc.HostPath('C', "OUT")), std::set<std::string>{"a.txt"});
     EXPECT_EQ(f.pc.ReadHostFile('C', "OUT/a.txt"), "lower");
+  }
+}
+
+// The attributes a copy gives its file are its source's as they are when
+// it is copied. Where the listing saw the file as it still is (its change
+// time says so), they are the listing's, not read again; where another
+// program changed the DOS attributes or the permissions since, or the file
+// was changed too shortly before it was listed for its time to tell, they
+// are read from the file opened. Never the listing's stale ones.
+TEST(HostNames, ACopyGetsItsSourcesAttributesAsTheyAreWhenItIsCopied) {
+  struct Case {
+    const char* what;
+    bool old;  // the file counts as changed a while before it was listed
+    void (*change)(const std::string& host);
+    uint8_t attr;    // the copy's
+    unsigned reads;  // of the source's DOS attributes, in the copy
+  };
+  const Case cases[] = {
+      {"unchanged since it was listed", true, nullptr, pc::FileAttr::kHidden | pc::FileAttr::kArchive, 0},
+      {"made system meanwhile", true,
+       [](const std::string& host) { ASSERT_EQ(setxattr(host.c_str(), "user.DOSATTRIB", "0x24", 4, 0), 0); },
+       pc::FileAttr::kSystem | pc::FileAttr::kArchive, 1},
+      {"made read-only meanwhile", true, [](const std::string& host) { ASSERT_EQ(chmod(host.c_str(), 0444), 0); },
+       pc::FileAttr::kHidden | pc::FileAttr::kArchive | pc::FileAttr::kReadOnly, 1},
+      {"made system meanwhile, listed just after it was made", false,
+       [](const std::string& host) { ASSERT_EQ(setxattr(host.c_str(), "user.DOSATTRIB", "0x24", 4, 0), 0); },
+       pc::FileAttr::kSystem | pc::FileAttr::kArchive, 1},
+      {"unchanged, listed just after it was made", false, nullptr, pc::FileAttr::kHidden | pc::FileAttr::kArchive, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f;
+    f.pc.WriteHostFile('C', "SRC/Hidden Notes.txt", "notes");
+    const std::string host = f.pc.HostPath('C', "SRC/Hidden Notes.txt");
+    if (setxattr(host.c_str(), "user.DOSATTRIB", "0x22", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    pc::hostcall::ChangesLookOld(c.old);
+    const std::string dos = Listed("C:\\SRC").at("Hidden Notes.txt");
+    pc::hostcall::ChangesLookOld(false);
+    if (c.change) {
+      struct stat before, after;
+      ASSERT_EQ(stat(host.c_str(), &before), 0);
+      c.change(host);
+      ASSERT_EQ(stat(host.c_str(), &after), 0);
+      // A host that gives a change the time of the one before it cannot
+      // tell it; the grain the listing allows for covers that on its own.
+      if (c.old && before.st_ctim.tv_sec == after.st_ctim.tv_sec && before.st_ctim.tv_nsec == after.st_ctim.tv_nsec)
+        GTEST_SKIP() << "this host's change times are too coarse to tell the change";
+    }
+    Answers answers(f.pc, {});
+    pc::hostcall::Reset();
+    TransferOneFile(kTransferCopy, "C:\\SRC\\" + dos, "C:\\OUT\\" + dos, false);
+    EXPECT_EQ(pc::hostcall::Calls(pc::hostcall::Kind::DosAttrib), c.reads);
+    pc::hostcall::SetHook(nullptr);
+    EXPECT_TRUE(answers.rows.empty()) << answers.rows[0];
+    EXPECT_EQ(f.pc.ReadHostFile('C', "OUT/Hidden Notes.txt"), "notes");
+    uint8_t attr = 0;
+    EXPECT_EQ(pc::LongGetFileAttr("C:\\OUT\\Hidden Notes.txt", attr), 0);
+    EXPECT_EQ(attr, c.attr);
+    chmod(host.c_str(), 0644);
+    chmod(f.pc.HostPath('C', "OUT/Hidden Notes.txt").c_str(), 0644);
   }
 }
 

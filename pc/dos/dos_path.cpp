@@ -178,12 +178,17 @@ uint16_t ResolveEntry(const DosPath& path, HostEntry& out, Purpose purpose) {
   }
   bool dirAmbiguous = false;
   if (uint16_t error = ResolveDir(drive, path, path.parts.size() - 1, out.parent, &dirAmbiguous)) return error;
-  if (dirAmbiguous && purpose == Purpose::Make) return kAccessDenied;
+  if (dirAmbiguous && purpose != Purpose::Look) return kAccessDenied;
   out.ambiguous = dirAmbiguous;
   if (path.HostNamed(path.parts.size() - 1)) {
     LongMatch found;
     const std::string& name = path.parts.back();
-    if (uint16_t error = LookUpLong(out.parent, drive.realRoot, name, purpose == Purpose::Make, found)) return error;
+    if (purpose == Purpose::MakeNew) {
+      out.hostNamed = true;
+      out.path = (out.parent == "/" ? "/" : out.parent + "/") + name;
+      return kDosOk;
+    }
+    if (uint16_t error = LookUpLong(out.parent, drive.realRoot, name, purpose != Purpose::Look, found)) return error;
     out.hostNamed = true;
     out.path = (out.parent == "/" ? "/" : out.parent + "/") + (found.host.empty() ? name : found.host);
     out.exists = !found.host.empty();

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "pc/dos/device_names.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/long_exact.h"
 #include "pc/internal/console/streams.h"
 #include "pc/internal/dos/dos_path.h"
 #include "pc/internal/dos/fetch_pool.h"
@@ -23,6 +25,7 @@
 #include "pc/internal/dos/listed.h"
 #include "pc/internal/dos/named_services.h"
 #include "pc/internal/dos/names.h"
+#include "pc/internal/dos/temp_files.h"
 #include "pc/machine/host_calls.h"
 
 namespace pc {
@@ -87,42 +90,91 @@ void MarkArchive(const std::string& hostPath) {
   if (value && !(*value & FileAttr::kArchive)) WriteDosAttrib(hostPath, uint8_t((*value | FileAttr::kArchive) & 0xFF));
 }
 
-uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, uint8_t share, uint16_t& handle) {
+// The host open of an entry looked up: the descriptor, or -1 and the DOS
+// error.
+int OpenFd(const HostEntry& entry, int flags, uint16_t& error) {
   // An entry that was no link when looked up must not turn into one that
   // leads off the drive before it is opened.
   if (!entry.link) flags |= O_NOFOLLOW;
   const bool changes = flags & (O_CREAT | O_TRUNC);
   if (changes) NoteHostChange();
   int fd = hostcall::Open(entry.path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  if (fd >= 0) return fd;
+  if (errno == EEXIST && (flags & O_EXCL)) {
     // Made exclusively, the name was taken since it was looked up.
-    if (errno == EEXIST && (flags & O_EXCL)) return kFileExists;
+    error = kFileExists;
+  } else if (errno == ELOOP) {
     // A name that became a link since it was looked up is no file to open.
-    if (errno == ELOOP) return kAccessDenied;
-    return HostError(errno, changes || (flags & O_ACCMODE) != O_RDONLY ? HostWork::Write : HostWork::Read);
+    error = kAccessDenied;
+  } else {
+    error = HostError(errno, changes || (flags & O_ACCMODE) != O_RDONLY ? HostWork::Write : HostWork::Read);
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  return -1;
+}
+
+// The one look at a file just opened: all that its handle keeps of it, and
+// which file it is.
+bool LookAtFd(int fd, struct statx& sx) {
+  constexpr unsigned kMask =
+      STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+  return statx(fd, "", AT_EMPTY_PATH, kMask, &sx) == 0;
+}
+
+int64_t ChangedAt(const struct statx& sx) {
+  return int64_t(sx.stx_ctime.tv_sec) * 1'000'000'000 + sx.stx_ctime.tv_nsec;
+}
+
+// The file open as `fd` (what its open saw: `sx`) gets a handle: a regular
+// file (5 else) that no handle of the PC keeps others from (32). The
+// descriptor is closed on failure, and a temporary file let go.
+uint16_t Adopt(int fd, const struct statx& sx, const HostEntry& entry, int drive, uint8_t access, uint8_t share,
+               uint16_t& handle, bool temp) {
+  const dev_t dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  auto refuse = [&](uint16_t error) {
+    if (temp) DisownTemp(dev, sx.stx_ino);
     close(fd);
-    return kAccessDenied;
-  }
-  if (ShareConflict(st.st_dev, st.st_ino, access, share)) {
-    close(fd);
-    return kSharingViolation;
-  }
+    return error;
+  };
+  if (!S_ISREG(sx.stx_mode)) return refuse(kAccessDenied);
+  if (ShareConflict(dev, sx.stx_ino, access, share)) return refuse(kSharingViolation);
   auto f = std::make_shared<OpenFile>();
   f->fd = fd;
   f->access = access;
   f->share = share;
-  f->hostDev = st.st_dev;
-  f->ino = st.st_ino;
-  f->mode = st.st_mode;
-  f->atOpen = HostFileState{.size = uint64_t(st.st_size),
-                            .changedNs = int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec,
-                            .modifiedSec = int64_t(st.st_mtim.tv_sec)};
+  f->hostDev = dev;
+  f->ino = sx.stx_ino;
+  f->mode = sx.stx_mode;
+  f->atOpen = HostFileState{
+      .size = uint64_t(sx.stx_size), .changedNs = ChangedAt(sx), .modifiedSec = int64_t(sx.stx_mtime.tv_sec)};
   f->hostPath = entry.path;
   f->drive = drive;
-  return Install(std::move(f), handle);
+  if (uint16_t error = Install(std::move(f), handle)) {
+    // The descriptor went with the file the table did not take.
+    if (temp) DisownTemp(dev, sx.stx_ino);
+    return error;
+  }
+  return kDosOk;
+}
+
+uint16_t OpenHost(const HostEntry& entry, int drive, int flags, uint8_t access, uint8_t share, uint16_t& handle,
+                  bool temp = false) {
+  uint16_t error = 0;
+  int fd = OpenFd(entry, flags, error);
+  if (fd < 0) return error;
+  // A temporary file's lock before the look, which then tells a sweep that
+  // took the name first.
+  const int lockFd = temp ? HoldTemp(fd) : -1;
+  struct statx sx {};
+  if (!LookAtFd(fd, sx)) {
+    if (lockFd >= 0) close(lockFd);
+    close(fd);
+    return kAccessDenied;
+  }
+  if (temp && !OwnTemp(lockFd, makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, sx.stx_nlink)) {
+    close(fd);
+    return kFileExists;
+  }
+  return Adopt(fd, sx, entry, drive, access, share, handle, temp);
 }
 
 }  // namespace
@@ -154,7 +206,7 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
     return kDosOk;
   }
   if (uint16_t error = OpenHost(entry, path.drive, HostAccess(how.access) | how.flags | O_CREAT | O_EXCL, how.access,
-                                how.share, handle))
+                                how.share, handle, how.temp))
     return Fail(error == kFileExists && !mustBeNew ? kAccessDenied : error);
   NoteCreated(entry.parent, HostBaseName(entry.path), path.parts.back(), EntryKind::File);
   ForgetListed(entry.parent, path.parts.back());
@@ -163,6 +215,7 @@ uint16_t Create(std::string_view name, uint8_t attr, bool mustBeNew, uint16_t& h
   // Hidden or system that cannot be stored is no file of the kind asked for.
   if (keep && !WriteDosAttrib(entry.path, uint8_t(keep | FileAttr::kArchive))) {
     const int cause = errno;
+    if (how.temp) DisownTemp(handles[handle]->hostDev, handles[handle]->ino);
     handles[handle].reset();
     hostcall::Unlink(entry.path.c_str());
     NoteRemoved(entry.parent, HostBaseName(entry.path));
@@ -251,6 +304,63 @@ uint16_t dos::OpenNamed(std::string_view name, uint8_t mode, uint16_t& handle, c
 
 uint16_t OpenFile(std::string_view name, uint8_t mode, uint16_t& handle) {
   return dos::OpenNamed(name, mode, handle, {});
+}
+
+uint16_t OpenListedFile(std::string_view name, bool checkListed, uint16_t& handle, ListedFile& out) {
+  out = {};
+  dos::DosPath path;
+  if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path, dos::Names::Either)) return Fail(error);
+  if (path.parts.empty() || dos::DeviceNamed(path) != dos::Device::None) return Fail(kAccessDenied);
+  dos::HostEntry entry;
+  if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
+  if (!entry.exists) return Fail(kFileNotFound);
+  if (entry.kind != dos::EntryKind::File) {
+    // No file to open: whether it is the one listed, then what it is.
+    if (checkListed)
+      if (uint16_t error = dos::CheckListed(entry, path.parts.back())) return Fail(error);
+    if (entry.kind == dos::EntryKind::Dir) out.attr = FileAttr::kDirectory;
+    return Fail(kAccessDenied);
+  }
+  // Nothing put under the name since it was looked up (a FIFO, a device)
+  // can keep the open waiting: the check of what is open comes after it.
+  uint16_t openError = 0;
+  int fd = dos::OpenFd(entry, O_RDONLY | O_NONBLOCK, openError);
+  if (fd < 0) return Fail(openError);
+  struct statx sx {};
+  if (!dos::LookAtFd(fd, sx)) {
+    close(fd);
+    return Fail(kAccessDenied);
+  }
+  const dos::SeenFile seen{.dev = uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
+                           .ino = uint64_t(sx.stx_ino),
+                           .born = dos::BornNs(sx),
+                           .changed = dos::ChangedAt(sx)};
+  std::optional<uint8_t> listedAttr;
+  if (checkListed) {
+    if (uint16_t error = dos::CheckListedOpen(entry, path.parts.back(), seen, listedAttr)) {
+      close(fd);
+      return Fail(error);
+    }
+  }
+  if (S_ISDIR(sx.stx_mode)) out.attr = FileAttr::kDirectory;
+  // Where the listing cannot vouch for the attributes: those of the file
+  // open, not of whatever its name holds by now.
+  uint8_t attr = listedAttr.value_or(0);
+  if (!listedAttr && S_ISREG(sx.stx_mode)) {
+    std::optional<uint32_t> xattr;
+    if (!dos::ReadDosAttribFd(fd, xattr)) {
+      const int cause = errno;
+      close(fd);
+      return Fail(dos::HostError(cause, dos::HostWork::Read));
+    }
+    attr = dos::DosAttrOf(dos::EntryKind::File, sx.stx_mode, dos::HostBaseName(entry.path)[0] == '.', xattr);
+  }
+  if (uint16_t error = dos::Adopt(fd, sx, entry, path.drive, kOpenRead, kShareCompat, handle, false))
+    return Fail(error);
+  out.attr = attr;
+  out.id = {.device = seen.dev, .inode = seen.ino, .born = seen.born};
+  out.state = *dos::handles[handle]->atOpen;
+  return kDosOk;
 }
 
 uint16_t CreateFile(std::string_view name, uint8_t attr, uint16_t& handle) {

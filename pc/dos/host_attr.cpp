@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
@@ -86,6 +87,17 @@ std::optional<uint32_t> ReadDosAttrib(const std::string& hostPath) {
   return ParseDosAttrib(buf, size_t(n));
 }
 
+bool ReadDosAttribFd(int fd, std::optional<uint32_t>& out) {
+  out.reset();
+  uint8_t buf[256];
+  ssize_t n = hostcall::GetXattrFd(fd, kDosAttribName, buf, sizeof buf);
+  // None kept, none possible there, or one no writer of the convention
+  // makes (too long to be one): as ReadDosAttrib takes them.
+  if (n < 0) return errno == ENODATA || errno == ENOTSUP || errno == ERANGE;
+  if (n > 0) out = ParseDosAttrib(buf, size_t(n));
+  return true;
+}
+
 bool WriteDosAttrib(const std::string& hostPath, uint8_t value) {
   NoteHostChange();
   char text[8];
@@ -115,10 +127,27 @@ uint64_t BornNs(const struct statx& sx) {
   return uint64_t(sx.stx_btime.tv_sec) * 1'000'000'000u + sx.stx_btime.tv_nsec;
 }
 
+int64_t HostNowNs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const int64_t ahead = hostcall::ChangesLookOldNow() ? 10 * kChangeGrainNs : 0;
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec + ahead;
+}
+
+int64_t ChangedNs(const struct statx& sx, int64_t lookedNs) {
+  if (lookedNs == 0 || !(sx.stx_mask & STATX_CTIME)) return 0;
+  const int64_t changed = int64_t(sx.stx_ctime.tv_sec) * 1'000'000'000 + sx.stx_ctime.tv_nsec;
+  // A change within the grain of the look might be followed by another
+  // that the file system gives the same time.
+  return changed != 0 && changed < lookedNs - kChangeGrainNs ? changed : 0;
+}
+
 namespace {
 
-bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xattr, bool dotName, EntryInfo& out) {
+bool FillInfo(const struct statx& sx, EntryKind kind, std::optional<uint32_t> xattr, bool dotName, EntryInfo& out,
+              int64_t lookedNs = 0) {
   out.mode = sx.stx_mode;
+  out.changed = ChangedNs(sx, lookedNs);
   out.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   out.ino = sx.stx_ino;
   out.born = BornNs(sx);
@@ -139,6 +168,7 @@ void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry,
     out.sx.stx_mode = S_IFDIR | S_IRWXU;
     out.found = true;
     out.xattr.reset();
+    out.looked = 0;
     if (entry.kind != EntryKind::Special && entry.host != "..") {
       errno = 0;
       out.xattr = ReadDosAttribAt(dirFd, entry.host, hostDir);
@@ -147,8 +177,9 @@ void FetchFacts(int dirFd, const std::string& hostDir, const MappedEntry& entry,
     }
     return;
   }
-  unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+  unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
   int flags = entry.kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
+  out.looked = HostNowNs();
   out.found = HostStatEntry(dirFd, entry.host.c_str(), flags, mask, &out.sx) == 0 ||
               (entry.kind == EntryKind::Special &&
                HostStatEntry(dirFd, entry.host.c_str(), AT_SYMLINK_NOFOLLOW, mask, &out.sx) == 0);
@@ -211,7 +242,7 @@ bool FetchWalkInfo(int dirFd, const std::string& hostDir, const MappedEntry& ent
 
 bool InfoFromFacts(const MappedEntry& entry, const HostFacts& facts, EntryInfo& out) {
   if (!facts.found) return false;
-  return FillInfo(facts.sx, entry.kind, facts.xattr, entry.host[0] == '.', out);
+  return FillInfo(facts.sx, entry.kind, facts.xattr, entry.host[0] == '.', out, facts.looked);
 }
 
 bool InfoOfEntry(int dirFd, const std::string& hostDir, const MappedEntry& entry, EntryInfo& out) {
@@ -235,14 +266,15 @@ void DotInfo(const struct statx& sx, EntryInfo& out) {
 
 bool InfoOfPath(const std::string& hostPath, EntryKind kind, EntryInfo& out) {
   struct statx sx;
-  unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+  unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
   int flags = kind == EntryKind::Special ? AT_SYMLINK_NOFOLLOW : 0;
+  const int64_t looked = HostNowNs();
   if (statx(AT_FDCWD, hostPath.c_str(), flags, mask, &sx) != 0) return false;
   std::optional<uint32_t> xattr;
   if (kind != EntryKind::Special) xattr = ReadDosAttrib(hostPath);
   size_t slash = hostPath.rfind('/');
   bool dot = slash != std::string::npos && slash + 1 < hostPath.size() && hostPath[slash + 1] == '.';
-  return FillInfo(sx, kind, xattr, dot, out);
+  return FillInfo(sx, kind, xattr, dot, out, looked);
 }
 
 }  // namespace pc::dos

@@ -17,10 +17,12 @@ namespace {
 
 struct Identity {
   std::string host;  // the host name it was listed under
-  uint64_t dev = 0;
   uint64_t ino = 0;
   uint64_t born = 0;
-  std::string dos;  // for a host name the long search listed: its 8.3 name then
+  int64_t changed = 0;  // EntryInfo::changed: 0 where the listing cannot vouch for `attr`
+  uint32_t dev = 0;     // the kernel's own device numbers fit in 32 bits
+  uint8_t attr = 0;     // the DOS attributes it showed
+  std::string dos;      // for a host name the long search listed: its 8.3 name then
 };
 
 struct Listing {
@@ -71,6 +73,10 @@ Listing& Touch(const std::string& hostDir) {
 
 std::string Join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
 
+bool IsListed(uint64_t dev, uint64_t ino, uint64_t born, const Identity& listed) {
+  return dev == listed.dev && ino == listed.ino && (born == 0 || listed.born == 0 || born == listed.born);
+}
+
 // Whether a path is the listed host file, found the way a search finds it:
 // through a link that stays inside the drive, the link itself otherwise. An
 // inode number the host gave again to a new file is told by the birth time.
@@ -80,9 +86,7 @@ bool IsListedFile(const std::string& path, EntryKind kind, const Identity& liste
   bool found = kind == EntryKind::Special ? statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0
                                           : statx(AT_FDCWD, path.c_str(), 0, mask, &sx) == 0 ||
                                                 statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0;
-  if (!found || makedev(sx.stx_dev_major, sx.stx_dev_minor) != listed.dev || sx.stx_ino != listed.ino) return false;
-  uint64_t born = BornNs(sx);
-  return born == 0 || listed.born == 0 || born == listed.born;
+  return found && IsListed(makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, BornNs(sx), listed);
 }
 
 void Note(std::unordered_map<std::string, Identity>& names, const std::string& key, const MappedEntry& entry,
@@ -90,9 +94,11 @@ void Note(std::unordered_map<std::string, Identity>& names, const std::string& k
   auto [it, added] = names.try_emplace(key);
   Identity& id = it->second;
   if (id.host != entry.host) id.host = entry.host;
-  id.dev = info.dev;
+  id.dev = uint32_t(info.dev);
   id.ino = info.ino;
   id.born = info.born;
+  id.changed = info.changed;
+  id.attr = info.attr;
   if (hostKey && id.dos != entry.dos) id.dos = entry.dos;
   if (added && ++listings.names > kMaxNames && listings.order.size() > 1) {
     // The directory being listed stays, whatever its size.
@@ -100,9 +106,20 @@ void Note(std::unordered_map<std::string, Identity>& names, const std::string& k
   }
 }
 
-// 0, or what CheckListed says of a name listed as `listed`.
-uint16_t Compare(const HostEntry& entry, const Identity& listed) {
-  if (IsListedFile(entry.path, entry.kind, listed)) return kDosOk;
+// What an open saw, with the attributes a listing can vouch for.
+struct Seen {
+  const SeenFile& file;
+  std::optional<uint8_t>& attr;
+};
+
+// 0, or what CheckListed says of a name listed as `listed`: of the file
+// open under it when `seen` is given, else of what the name stands for.
+uint16_t Compare(const HostEntry& entry, const Identity& listed, const Seen* seen) {
+  if (seen ? IsListed(seen->file.dev, seen->file.ino, seen->file.born, listed)
+           : IsListedFile(entry.path, entry.kind, listed)) {
+    if (seen && listed.changed != 0 && listed.changed == seen->file.changed) seen->attr = listed.attr;
+    return kDosOk;
+  }
   // Another file has the name now; is the listed one still where it was?
   struct stat st {};
   if (lstat(Join(entry.parent, listed.host).c_str(), &st) != 0) return kFileNotFound;
@@ -110,9 +127,23 @@ uint16_t Compare(const HostEntry& entry, const Identity& listed) {
 }
 
 uint16_t CompareIn(const std::unordered_map<std::string, Identity>& names, const std::string& key,
-                   const HostEntry& entry) {
+                   const HostEntry& entry, const Seen* seen) {
   auto it = names.find(key);
-  return it == names.end() ? kDosOk : Compare(entry, it->second);
+  return it == names.end() ? kDosOk : Compare(entry, it->second, seen);
+}
+
+uint16_t Check(const HostEntry& entry, const std::string& name, const Seen* seen) {
+  if (entry.ambiguous) return kAccessDenied;
+  if (!entry.exists || entry.parent.empty()) return kDosOk;
+  const Listing* listing = Find(entry.parent);
+  if (!listing) return kDosOk;
+  if (!entry.hostNamed) return CompareIn(listing->names, name, entry, seen);
+  if (uint16_t error = CompareIn(listing->hosts, name, entry, seen)) return error;
+  // Found by another spelling: what that host name was listed for counts too.
+  const std::string found = entry.path.substr(entry.path.rfind('/') + 1);
+  if (found != name)
+    if (uint16_t error = CompareIn(listing->hosts, found, entry, seen)) return error;
+  return InDosSpelling(name) ? CompareIn(listing->names, name, entry, seen) : kDosOk;
 }
 
 void DropDos(Listing& listing, const std::string& dosName);
@@ -148,18 +179,15 @@ void NoteListedLong(const std::string& hostDir, const MappedEntry& entry, const 
   Note(Touch(hostDir).hosts, entry.host, entry, info, true);
 }
 
-uint16_t CheckListed(const HostEntry& entry, const std::string& name) {
-  if (entry.ambiguous) return kAccessDenied;
-  if (!entry.exists || entry.parent.empty()) return kDosOk;
-  const Listing* listing = Find(entry.parent);
-  if (!listing) return kDosOk;
-  if (!entry.hostNamed) return CompareIn(listing->names, name, entry);
-  if (uint16_t error = CompareIn(listing->hosts, name, entry)) return error;
-  // Found by another spelling: what that host name was listed for counts too.
-  const std::string found = entry.path.substr(entry.path.rfind('/') + 1);
-  if (found != name)
-    if (uint16_t error = CompareIn(listing->hosts, found, entry)) return error;
-  return InDosSpelling(name) ? CompareIn(listing->names, name, entry) : kDosOk;
+uint16_t CheckListed(const HostEntry& entry, const std::string& name) { return Check(entry, name, nullptr); }
+
+uint16_t CheckListedOpen(const HostEntry& entry, const std::string& name, const SeenFile& seen,
+                         std::optional<uint8_t>& attr) {
+  attr.reset();
+  Seen with{seen, attr};
+  const uint16_t error = Check(entry, name, &with);
+  if (error != kDosOk) attr.reset();
+  return error;
 }
 
 void ForgetListed(const std::string& hostDir, const std::string& name) {

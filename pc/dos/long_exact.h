@@ -37,4 +37,24 @@ uint16_t LongFindExact(std::string_view path, ExactEntry& out, bool withShortNam
 // that file is gone; errors 2, 3, 15 as HostNameOf's.
 uint16_t ListedHostName(std::string_view name, std::string& hostPath);
 
+// What OpenListedFile found.
+struct ListedFile {
+  uint8_t attr = 0;  // FileAttr bits (for a directory refused: kDirectory)
+  HostFileId id;
+  HostFileState state;  // what the open saw (GetHostFileState gives it once more)
+};
+// The file a directory search listed under `name`, opened for reading as a
+// copy takes its source, with one look at it: the open cannot be kept
+// waiting nor follow a link the name has become (a FIFO or device put
+// there meanwhile is refused, 5), and with `checkListed` what it opened is
+// checked against the listing before anything is read: 34 when it is
+// another host file than the one listed (the handle is not kept), 2 when
+// that one is gone. `out.attr` is what the listing showed where the file's
+// change time says nothing changed since, else read from the open file.
+// The handle's first GetHostFileState gives what the open saw, with no
+// second look. Errors: 2, 3, 4, 5 (a directory, a device, not a regular
+// file), 15, 32, 34, and a read of its attributes that failed as a read
+// fails (a failing disk: no attributes are guessed).
+uint16_t OpenListedFile(std::string_view name, bool checkListed, uint16_t& handle, ListedFile& out);
+
 }  // namespace pc

@@ -7,8 +7,10 @@
 #include <filesystem>
 
 #include "pc/dos/dostime.h"
+#include "pc/dos/long_exact.h"
 #include "pc/dos/long_find.h"
 #include "pc/dos/long_fixture_test.h"
+#include "pc/machine/host_calls.h"
 
 namespace pc {
 namespace {
@@ -50,6 +52,14 @@ const struct Operation {
        return LongSetWriteTime(n, PackDosTime({2000, 1, 1}));
      }},
     {"open for writing", [](const std::string& n) { return WriteThrough(n, kActionOpen); }},
+    {"open for a copy",
+     [](const std::string& n) {
+       uint16_t h = 0;
+       ListedFile opened;
+       const uint16_t error = OpenListedFile(n, true, h, opened);
+       if (error == kDosOk) CloseFile(h);
+       return error;
+     }},
 };
 
 // What another program does behind the PC's back.
@@ -97,6 +107,30 @@ TEST(LongListed, AFileIsChangedOnlyWhileItsNameStandsForTheListedFile) {
         EXPECT_EQ(pc.Read('C', "Other.txt"), "keep");
       }
     }
+  }
+}
+
+// A FIFO another program puts under a listed name between its look-up and
+// its open: the open of a copy's source neither waits for a writer nor
+// reads it, checked against the listing or not.
+TEST(LongListed, AFifoPutUnderTheNameOfACopysSourceIsRefusedWithoutWaiting) {
+  for (bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "checked against the listing" : "not checked");
+    DosDrives pc;
+    pc.Write('C', "Letter to Bob.txt", "the user's letter");
+    LongListing();
+    const std::string host = pc.HostPath('C', "Letter to Bob.txt");
+    hostcall::Reset();
+    hostcall::RunAt(hostcall::Kind::Open, 1, [&] {
+      fs::remove(host);
+      ASSERT_EQ(mkfifo(host.c_str(), 0600), 0);
+    });
+    uint16_t h = 0;
+    ListedFile opened;
+    EXPECT_EQ(OpenListedFile("C:\\Letter to Bob.txt", checked, h, opened), checked ? kEntryChanged : kAccessDenied);
+    hostcall::Reset();
+    EXPECT_EQ(hostcall::Calls(hostcall::Kind::Read), 0u);
+    EXPECT_TRUE(fs::is_fifo(host));
   }
 }
 

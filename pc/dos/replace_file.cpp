@@ -191,7 +191,11 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   if (in.kind != dos::EntryKind::File || in.ambiguous) return Fail(kAccessDenied);
   // A source the pane listed is moved only while it is that file.
   if (uint16_t error = dos::CheckListed(in, from.parts.back())) return Fail(error);
-  if (uint16_t error = dos::ResolveEntry(to, out, dos::Purpose::Make)) return Fail(error);
+  // Where no file was agreed to be replaced, the rename makes only a new
+  // name and refuses one taken meanwhile itself: nothing to look at first.
+  const bool onlyNew = how.exactTarget && how.agreed && *how.agreed == kNoHostFile && how.keepOldAs.empty();
+  if (uint16_t error = dos::ResolveEntry(to, out, onlyNew ? dos::Purpose::MakeNew : dos::Purpose::Make))
+    return Fail(error);
   struct stat inSt, outSt;
   if (lstat(in.path.c_str(), &inSt) != 0) return Fail(kFileNotFound);
   if (!S_ISREG(inSt.st_mode) || dos::HostFileOpen(inSt.st_dev, inSt.st_ino)) return Fail(kAccessDenied);

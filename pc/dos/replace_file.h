@@ -24,6 +24,9 @@ struct ReplaceHow {
   // none); any other file there is not touched and the result is 34
   // (changed since it was listed), the source staying as it was. A file
   // that went away meanwhile is no file to refuse: the new one is put there.
+  // With `exactTarget` and kNoHostFile the target is not looked at first:
+  // the rename makes only a new name, and anything that took it meanwhile,
+  // a directory too, is 34.
   std::optional<HostFileId> agreed;
   // When the new file's data reaches the disk before it takes the name:
   // always; only where it replaces a file (a new name loses nothing when the

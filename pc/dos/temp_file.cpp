@@ -81,20 +81,25 @@ bool IsTempHostName(std::string_view n) {
   return std::all_of(n.begin() + 3, n.begin() + 8, IsHexDigit);
 }
 
-bool OwnTemp(int fileFd, dev_t dev, ino_t ino) {
+int HoldTemp(int fileFd) {
   int fd = fcntl(fileFd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return true;  // not held: a sweep of another program cannot tell, and leaves it
+  if (fd < 0) return -1;
   struct flock lock = WholeFile(F_WRLCK);
   while (fcntl(fd, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
   }
+  return fd;
+}
+
+bool OwnTemp(int lockFd, dev_t dev, ino_t ino, uint64_t links) {
+  if (lockFd < 0) return true;  // not held: a sweep of another program cannot tell, and leaves it
   // A sweep took it for a leftover before the lock was held: its name is
-  // gone, and the maker takes another.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_nlink == 0) {
-    close(fd);
+  // gone, and the maker takes another. (The look came after the lock, and
+  // a sweep holds its own until the name is gone.)
+  if (links == 0) {
+    close(lockFd);
     return false;
   }
-  owned.push_back({dev, ino, fd});
+  owned.push_back({dev, ino, lockFd});
   return true;
 }
 
@@ -183,14 +188,10 @@ uint16_t CreateTempFile(std::string_view dir, uint8_t attr, std::string& name, u
     // In a folder of host names the name is spelled as the host holds it.
     std::snprintf(part, sizeof part, hostNamed ? "~kv%05x.$$$" : "~KV%05X.$$$", unsigned(NextCandidate() & 0xFFFFF));
     std::string candidate = prefix + part;
-    error = dos::Create(candidate, attr, true, handle, {.names = dos::Names::Either});
+    // Owned from its create on (a name a sweep took first is one taken).
+    error = dos::Create(candidate, attr, true, handle, {.names = dos::Names::Either, .temp = true});
     if (error != kDosOk) continue;
     const dos::OpenFile* f = dos::Get(handle);
-    if (!dos::OwnTemp(f->fd, f->hostDev, f->ino)) {
-      CloseFile(handle);
-      error = kFileExists;
-      continue;
-    }
     // The leftovers of the folder go the first time (the new file is ours).
     const std::string hostDir = f->hostPath.substr(0, f->hostPath.find_last_of('/'));
     dos::SweepTemps(hostDir.empty() ? "/" : hostDir);

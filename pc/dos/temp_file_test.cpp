@@ -108,10 +108,13 @@ TEST(TempFile, AFileSweptBeforeItsLockWasHeldIsNotOwned) {
   pc.Write('C', "~kv00077.$$$", "just made");
   int fd = open(pc.HostPath('C', "~kv00077.$$$").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
+  ASSERT_EQ(unlink(pc.HostPath('C', "~kv00077.$$$").c_str()), 0);
+  // The maker's lock, then its one look at the file.
+  const int lockFd = dos::HoldTemp(fd);
+  ASSERT_GE(lockFd, 0);
   struct stat st;
   ASSERT_EQ(fstat(fd, &st), 0);
-  ASSERT_EQ(unlink(pc.HostPath('C', "~kv00077.$$$").c_str()), 0);
-  EXPECT_FALSE(dos::OwnTemp(fd, st.st_dev, st.st_ino));
+  EXPECT_FALSE(dos::OwnTemp(lockFd, st.st_dev, st.st_ino, st.st_nlink));
   EXPECT_FALSE(dos::OwnsTemp(st.st_dev, st.st_ino));
   close(fd);
 }

@@ -11,6 +11,7 @@ namespace pc::hostcall {
 namespace detail {
 std::atomic<Hook> hook{nullptr};
 bool afresh = false;
+bool changesOld = false;
 }  // namespace detail
 
 namespace {
@@ -81,6 +82,8 @@ void Reset() {
 unsigned Calls(Kind kind) { return counts[size_t(kind)]; }
 
 void LookAfreshAlways(bool on) { detail::afresh = on; }
+
+void ChangesLookOld(bool on) { detail::changesOld = on; }
 
 const char* KindName(Kind kind) {
   switch (kind) {

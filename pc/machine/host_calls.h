@@ -57,7 +57,7 @@ enum class Kind : uint8_t {
   StatDir,    // the look at an open directory itself
   ReadDir,    // a batch of its names (getdents64)
   StatEntry,  // the look at one of its entries
-  DosAttrib,  // an entry's DOS attributes read
+  DosAttrib,  // an entry's DOS attributes read (or an open file's)
   CanEnter,   // whether it may be entered
   kKinds,
 };
@@ -73,6 +73,7 @@ void SetHook(Hook hook);
 namespace detail {
 extern std::atomic<Hook> hook;
 extern bool afresh;
+extern bool changesOld;
 }  // namespace detail
 
 // Before a host call of the kind: true (with errno set) when it is to fail
@@ -118,6 +119,10 @@ inline int ChmodFd(int fd, mode_t mode) { return Fails(Kind::Chmod) ? -1 : ::fch
 inline int SetXattr(const char* path, const char* name, const void* value, size_t size) {
   return Fails(Kind::SetXattr, path) ? -1 : ::setxattr(path, name, value, size, 0);
 }
+// The DOS attributes kept beside an open file (fgetxattr).
+inline ssize_t GetXattrFd(int fd, const char* name, void* value, size_t size) {
+  return Fails(Kind::DosAttrib) ? -1 : ::fgetxattr(fd, name, value, size);
+}
 inline int SetTimes(const char* path, const struct timespec times[2]) {
   return Fails(Kind::SetTime, path) ? -1 : ::utimensat(AT_FDCWD, path, times, 0);
 }
@@ -145,5 +150,14 @@ const char* KindName(Kind kind);
 // directories last changed. It makes more calls, never other results.
 void LookAfreshAlways(bool on);
 inline bool LooksAfresh() { return detail::afresh; }
+
+// For tests: every file's last change counts as older, at a listing, than
+// the grain of its file system's times, as the files of a user's folder
+// mostly are by the time they are listed; so what a listing saw of a file
+// made just now is trusted as it is of one made a while ago, and no test
+// waits for its files to age. Where the host gives every change a time of
+// its own it changes no result.
+void ChangesLookOld(bool on);
+inline bool ChangesLookOldNow() { return detail::changesOld; }
 
 }  // namespace pc::hostcall

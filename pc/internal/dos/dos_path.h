@@ -61,7 +61,10 @@ struct HostEntry {
 // What the last part of a path is for. `Look`: an entry that is there. `Make`:
 // a name the call may create or replace: a host name then counts only as it
 // stands, so a file whose name differs in case is never taken for it.
-enum class Purpose : uint8_t { Look, Make };
+// `MakeNew`: as `Make`, for a name only made, by a call that itself refuses
+// one taken (a rename with RENAME_NOREPLACE): a host name is not looked up,
+// and the entry says none is there.
+enum class Purpose : uint8_t { Look, Make, MakeNew };
 
 // The host directory of the first `count` parts. Error 3 when one is missing
 // or not a directory. `ambiguous`, when given, says whether a host name on

@@ -22,6 +22,11 @@ std::optional<uint32_t> ParseDosAttrib(const uint8_t* data, size_t size);
 // The attribute of a host path (links followed), nullopt when it has none or
 // the file system keeps no extended attributes.
 std::optional<uint32_t> ReadDosAttrib(const std::string& hostPath);
+// The same of an open file; false (errno set) where they cannot be read
+// for another cause than there being none or the file system keeping none
+// (a failing disk, a refusal): attributes taken for none then would be
+// wrong ones.
+bool ReadDosAttribFd(int fd, std::optional<uint32_t>& out);
 // Writes "0x%x" with no NUL, as all the readers of the convention take it.
 // False when the host cannot store it.
 bool WriteDosAttrib(const std::string& hostPath, uint8_t value);
@@ -37,7 +42,21 @@ struct EntryInfo {
   uint64_t dev = 0;
   uint64_t ino = 0;
   uint64_t born = 0;
+  // The host's change time (nanoseconds) where it tells that nothing
+  // changed since the look: the look came long enough after it that any
+  // later change, of the data, the permissions or the DOS attributes, gives
+  // another one whatever the file system's clock grain (kChangeGrainNs). 0
+  // where not known or too recent.
+  int64_t changed = 0;
 };
+
+// The coarsest grain of a file system's times (FAT's two seconds): a
+// change time older than this at a look is one no later change repeats.
+constexpr int64_t kChangeGrainNs = 2'000'000'000;
+// The host's clock as file times take it (nanoseconds), cheaply.
+int64_t HostNowNs();
+// EntryInfo::changed from a look at `lookedNs` (0: not known).
+int64_t ChangedNs(const struct statx& sx, int64_t lookedNs);
 
 // When the host made the file, in nanoseconds; 0 where it keeps no such time.
 uint64_t BornNs(const struct statx& sx);
@@ -58,6 +77,7 @@ struct HostFacts {
   // its having gone (a failing disk, a refusal): it is there, but what it
   // is is not known, so a listing that left it out would be short. 0 else.
   int error = 0;
+  int64_t looked = 0;  // HostNowNs just before the look, for EntryInfo::changed
 };
 // An entry named ".." is asked only for its time (see InfoOfDirFd).
 // `attrOnly` asks for the extended attribute alone (a count of directories

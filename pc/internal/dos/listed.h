@@ -10,6 +10,7 @@
 #include "pc/internal/inside_pc.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pc/internal/dos/dos_path.h"
@@ -34,6 +35,20 @@ void NoteListedLong(const std::string& hostDir, const MappedEntry& entry, const 
 // listing can say which one was meant. An entry that does not exist is 0:
 // the caller has its own answer for that.
 uint16_t CheckListed(const HostEntry& entry, const std::string& name);
+// What an open of the file a name stands for saw of it.
+struct SeenFile {
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  uint64_t born = 0;
+  int64_t changed = 0;  // the host's change time, nanoseconds
+};
+// CheckListed for the file open under the name now, told by what its open
+// saw instead of by another look at the name. `attr` gets the attributes
+// the listing saw where it knew the file's change time and the open saw
+// the same one: a change of the permissions or of the DOS attributes since
+// would have given another, so they still hold. Left empty otherwise.
+uint16_t CheckListedOpen(const HostEntry& entry, const std::string& name, const SeenFile& seen,
+                         std::optional<uint8_t>& attr);
 // The PC itself removed, renamed or made the entry of the name (an 8.3 name
 // or a host name): what was listed under it, under its other name and under
 // the host name an 8.3 service makes of it no longer holds.

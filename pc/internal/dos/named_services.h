@@ -30,6 +30,10 @@ struct OpenHow {
   uint8_t access = kOpenReadWrite;  // what a create opens the file for
   uint8_t share = kShareCompat;
   int flags = 0;  // more host open flags: O_DSYNC commits every write
+  // A temporary file of the PC's (CreateTempFile): its lock is taken before
+  // the one look at it, which tells whether a sweep of another program took
+  // the new name first (80 then, as a name taken).
+  bool temp = false;
 };
 uint16_t OpenNamed(std::string_view name, uint8_t mode, uint16_t& handle, const OpenHow& how);
 // A file made, or one there truncated unless `mustBeNew`.

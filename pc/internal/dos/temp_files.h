@@ -18,6 +18,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 
@@ -25,9 +27,15 @@ namespace pc::dos {
 
 // The host name of a temporary file of the PC.
 bool IsTempHostName(std::string_view hostName);
-// Called with the fd of a temporary file just made: it is owned from now
-// on (false: a sweep removed it before its lock was held; it has no name).
-bool OwnTemp(int fd, dev_t dev, ino_t ino);
+// Called with the fd of a temporary file just made, before any look at
+// it: its lock, held by a descriptor of its own (the result; -1 where it
+// cannot be held, so that a sweep of another program cannot tell it and
+// leaves it).
+int HoldTemp(int fd);
+// Then, with what the one look at the file that follows saw (its links):
+// it is owned from now on; false (the lock let go) when a sweep removed it
+// before its lock was held, which leaves it without a name.
+bool OwnTemp(int lockFd, dev_t dev, ino_t ino, uint64_t links);
 bool AnyTempOwned();
 bool OwnsTemp(dev_t dev, ino_t ino);
 // The file has another name now, or is gone: no longer owned.
