@@ -26,29 +26,29 @@ namespace {
 // X(name): every routine of the library the program calls but
 // zip_source_make_command_bitmap, which takes a list of arguments and is
 // worked out here.
-#define KVN_LIBZIP_ROUTINES(X)                                                                                 \
-  X(zip_discard)                                                                                               \
-  X(zip_error_code_system)                                                                                     \
-  X(zip_error_code_zip)                                                                                        \
-  X(zip_error_fini)                                                                                            \
-  X(zip_error_init)                                                                                            \
-  X(zip_error_set)                                                                                             \
-  X(zip_error_strerror)                                                                                        \
-  X(zip_error_to_data)                                                                                         \
-  X(zip_fclose)                                                                                                \
-  X(zip_file_get_error)                                                                                        \
-  X(zip_file_get_external_attributes)                                                                          \
-  X(zip_fopen_index)                                                                                           \
-  X(zip_fread)                                                                                                 \
-  X(zip_get_error)                                                                                             \
-  X(zip_get_name)                                                                                              \
-  X(zip_get_num_entries)                                                                                       \
-  X(zip_open_from_source)                                                                                      \
-  X(zip_source_free)                                                                                           \
-  X(zip_source_function)                                                                                       \
-  X(zip_source_function_create)                                                                                \
-  X(zip_source_seek_compute_offset)                                                                            \
-  X(zip_stat_index)                                                                                            \
+#define KVN_LIBZIP_ROUTINES(X)        \
+  X(zip_discard)                      \
+  X(zip_error_code_system)            \
+  X(zip_error_code_zip)               \
+  X(zip_error_fini)                   \
+  X(zip_error_init)                   \
+  X(zip_error_set)                    \
+  X(zip_error_strerror)               \
+  X(zip_error_to_data)                \
+  X(zip_fclose)                       \
+  X(zip_file_get_error)               \
+  X(zip_file_get_external_attributes) \
+  X(zip_fopen_index)                  \
+  X(zip_fread)                        \
+  X(zip_get_error)                    \
+  X(zip_get_name)                     \
+  X(zip_get_num_entries)              \
+  X(zip_open_from_source)             \
+  X(zip_source_free)                  \
+  X(zip_source_function)              \
+  X(zip_source_function_create)       \
+  X(zip_source_seek_compute_offset)   \
+  X(zip_stat_index)                   \
   X(zip_stat_init)
 
 struct Library {
@@ -69,11 +69,11 @@ const Library& Zip() {
       return l;
     }
     bool all = true;
-#define KVN_LIBZIP_BIND(name)                                                     \
-  l.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));             \
-  if (!l.name) {                                                                  \
-    all = false;                                                                  \
-    l.failure = "the ZIP library " KVN_LIBZIP_SONAME " lacks " #name;             \
+#define KVN_LIBZIP_BIND(name)                                         \
+  l.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+  if (!l.name) {                                                      \
+    all = false;                                                      \
+    l.failure = "the ZIP library " KVN_LIBZIP_SONAME " lacks " #name; \
   }
     KVN_LIBZIP_ROUTINES(KVN_LIBZIP_BIND)
 #undef KVN_LIBZIP_BIND
@@ -165,9 +165,7 @@ zip_file_t* zip_fopen_index(zip_t* archive, zip_uint64_t index, zip_flags_t flag
   return Zip().zip_fopen_index(archive, index, flags);
 }
 
-zip_int64_t zip_fread(zip_file_t* file, void* data, zip_uint64_t length) {
-  return Zip().zip_fread(file, data, length);
-}
+zip_int64_t zip_fread(zip_file_t* file, void* data, zip_uint64_t length) { return Zip().zip_fread(file, data, length); }
 
 zip_error_t* zip_get_error(zip_t* archive) { return Zip().zip_get_error(archive); }
 
@@ -175,9 +173,7 @@ const char* zip_get_name(zip_t* archive, zip_uint64_t index, zip_flags_t flags) 
   return Zip().zip_get_name(archive, index, flags);
 }
 
-zip_int64_t zip_get_num_entries(zip_t* archive, zip_flags_t flags) {
-  return Zip().zip_get_num_entries(archive, flags);
-}
+zip_int64_t zip_get_num_entries(zip_t* archive, zip_flags_t flags) { return Zip().zip_get_num_entries(archive, flags); }
 
 zip_source_t* zip_source_function(zip_t* archive, zip_source_callback callback, void* state) {
   return Zip().zip_source_function(archive, callback, state);

@@ -130,7 +130,8 @@ TEST(ProgramFile, TheFileManagerNamesNoZipLibraryWhileTheArchiversDo) {
   };
   const std::string kvn = names("KVN.EXE");
   ASSERT_NE(kvn.find("libc.so"), std::string::npos) << kvn;
-  for (const char* library : {"libzip.", "libcrypto.", "libbz2."}) EXPECT_EQ(kvn.find(library), std::string::npos) << kvn;
+  for (const char* library : {"libzip.", "libcrypto.", "libbz2."})
+    EXPECT_EQ(kvn.find(library), std::string::npos) << kvn;
   for (const char* archiver : {"PKZIP.EXE", "PKUNZIP.EXE"})
     EXPECT_NE(names(archiver).find("libzip."), std::string::npos) << archiver << ": " << names(archiver);
 }

@@ -137,8 +137,9 @@ TEST(ArchivesInTmux, TheContentsWindowLoadsTheZipLibraryOnFirstUseAndSaysWhenItC
     session.Keys("Enter");
     ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; })) << session.Text();
     session.Type("n");
-    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.Row(25).find("NOTES   .ZIP") != std::string::npos; }))
-        << session.Text();
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) {
+      return s.Row(25).find("NOTES   .ZIP") != std::string::npos;
+    })) << session.Text();
     session.Keys("Enter");
     if (!broken) {
       ASSERT_TRUE(session.WaitForText(" NOTES.ZIP ")) << session.Text();
