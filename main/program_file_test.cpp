@@ -88,6 +88,54 @@ TEST(ProgramFile, TheDistributedProgramsAreStrippedWithTheirDebugInformationBesi
   }
 }
 
+// The libraries an ELF file names for the loader (DT_NEEDED), in order.
+std::vector<std::string> NeededLibraries(const std::string& image) {
+  std::vector<std::string> needed;
+  if (image.size() < sizeof(Elf64_Ehdr) || image.compare(0, 4, ELFMAG) != 0) return needed;
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, image.data(), sizeof eh);
+  if (eh.e_shoff == 0 || eh.e_shentsize != sizeof(Elf64_Shdr) ||
+      eh.e_shoff + uint64_t(eh.e_shnum) * sizeof(Elf64_Shdr) > image.size())
+    return needed;
+  auto header = [&](size_t i) {
+    Elf64_Shdr sh;
+    std::memcpy(&sh, image.data() + eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof sh);
+    return sh;
+  };
+  for (size_t i = 0; i < eh.e_shnum; ++i) {
+    Elf64_Shdr dynamic = header(i);
+    if (dynamic.sh_type != SHT_DYNAMIC || dynamic.sh_link >= eh.e_shnum) continue;
+    Elf64_Shdr strings = header(dynamic.sh_link);
+    if (dynamic.sh_offset + dynamic.sh_size > image.size()) return needed;
+    for (uint64_t at = 0; at + sizeof(Elf64_Dyn) <= dynamic.sh_size; at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn d;
+      std::memcpy(&d, image.data() + dynamic.sh_offset + at, sizeof d);
+      if (d.d_tag == DT_NULL) break;
+      if (d.d_tag == DT_NEEDED && strings.sh_offset + d.d_un.d_val < image.size())
+        needed.push_back(image.c_str() + strings.sh_offset + d.d_un.d_val);
+    }
+  }
+  return needed;
+}
+
+// KVN.EXE loads the ZIP library (and the crypto and bzip2 libraries it
+// brings) when it first reads an archive, so its start binds none of them;
+// the archivers link it as ever, so the package still depends on it.
+TEST(ProgramFile, TheFileManagerNamesNoZipLibraryWhileTheArchiversDo) {
+  auto names = [](const char* program) {
+    std::vector<std::string> needed = NeededLibraries(ReadFile(std::string(KVN_DIST_DIR) + "/" + program));
+    std::string all;
+    for (const std::string& n : needed) all += n + " ";
+    return all;
+  };
+  const std::string kvn = names("KVN.EXE");
+  ASSERT_NE(kvn.find("libc.so"), std::string::npos) << kvn;
+  for (const char* library : {"libzip.", "libcrypto.", "libbz2."})
+    EXPECT_EQ(kvn.find(library), std::string::npos) << kvn;
+  for (const char* archiver : {"PKZIP.EXE", "PKUNZIP.EXE"})
+    EXPECT_NE(names(archiver).find("libzip."), std::string::npos) << archiver << ": " << names(archiver);
+}
+
 TEST(ProgramFile, CarriesTheDigestOfTheOverlayFileBuiltWithIt) {
   std::string overlay = ReadFile(std::string(KVN_DIST_DIR) + "/KVN.OVR");
   ASSERT_FALSE(overlay.empty());

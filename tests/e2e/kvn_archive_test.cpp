@@ -110,5 +110,58 @@ TEST(ArchivesInTmux, AJarOfCollidingShortNamesArrivesWholeAndARunThatLeavesMembe
   EXPECT_EQ(session.WaitForExit(), 0) << session.Text();
 }
 
+// KVN.EXE loads its ZIP library the first time it reads an archive, not at
+// start: Enter on a ZIP lists its members as ever, and where the library
+// cannot be loaded (here a file of that name that is no library, found
+// first along LD_LIBRARY_PATH) the file manager starts all the same and the
+// archive says why it cannot be read, until a key.
+TEST(ArchivesInTmux, TheContentsWindowLoadsTheZipLibraryOnFirstUseAndSaysWhenItCannot) {
+  for (bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "no ZIP library" : "the ZIP library");
+    ProgramDrive drive({"KVN.EXE", "KVN.OVR", "COMMAND.COM"});
+    ASSERT_TRUE(drive.Ready());
+    const fs::path root = drive.Root();
+    fs::create_directories(root / "zips");
+    HostZip(root, root / "zips" / "notes.zip", {{"first.txt", "one\n"}, {"second.txt", "two\n"}});
+    SessionSetup setup = drive.Setup();
+    if (broken) {
+      fs::create_directories(root / "libs");
+      std::ofstream(root / "libs" / KVN_LIBZIP_SONAME) << "no library\n";
+      setup.environment.push_back("LD_LIBRARY_PATH=" + (root / "libs").string());
+    }
+    TmuxSession session(setup);
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(WaitFor(session, MainScreen)) << session.Text();
+    session.Keys("End");  // C:\ZIPS sorts last
+    ASSERT_TRUE(session.WaitForText("C:\\ZIPS")) << session.Text();
+    session.Keys("Enter");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) { return s.At(4, 34).glyph == "-"; })) << session.Text();
+    session.Type("n");
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) {
+      return s.Row(25).find("NOTES   .ZIP") != std::string::npos;
+    })) << session.Text();
+    session.Keys("Enter");
+    if (!broken) {
+      ASSERT_TRUE(session.WaitForText(" NOTES.ZIP ")) << session.Text();
+      ASSERT_TRUE(session.WaitForText("second.txt")) << session.Text();
+      EXPECT_NE(session.Text().find("first.txt"), std::string::npos) << session.Text();
+      session.Keys("Escape");
+    } else {
+      ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) {
+        return s.Row(25).find("NOTES.ZIP: the ZIP library cannot be loaded") != std::string::npos;
+      })) << session.Text();
+      session.Keys("Space");
+    }
+    ASSERT_TRUE(WaitFor(session, [](const TermScreen& s) {
+      return MainScreen(s) && s.Row(25).find("NOTES   .ZIP") != std::string::npos;
+    })) << session.Text();
+    session.Keys("Escape");
+    session.Keys("Escape");
+    ASSERT_TRUE(session.WaitForText("Do you want to QUIT Kestravolin ?")) << session.Text();
+    session.Type("y");
+    EXPECT_EQ(session.WaitForExit(), 0) << session.Text();
+  }
+}
+
 }  // namespace
 }  // namespace testkit
