@@ -52,6 +52,8 @@ namespace {
   X(zip_stat_init)
 
 struct Library {
+// The routine's name is the member's name, which parentheses would not be.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define KVN_LIBZIP_POINTER(name) decltype(&::name) name = nullptr;
   KVN_LIBZIP_ROUTINES(KVN_LIBZIP_POINTER)
 #undef KVN_LIBZIP_POINTER
