@@ -1,7 +1,9 @@
 #include "ovr/date_time_attr.h"
 
 #include <cstdio>
+#include <map>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "common/ask_yes_no.h"
@@ -13,6 +15,7 @@
 #include "kit/paths.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
+#include "ovr/file_transfer.h"
 #include "ovr/rename_entry.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
@@ -299,6 +302,13 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
       if (file->Marked(i)) return i;
     return uint16_t(file->ItemCount() + 1);
   };
+  // Each marked file as it is now, to be reached as that file whatever
+  // becomes of the others' names meanwhile.
+  std::map<std::string, MarkedFile> marked;
+  for (uint16_t m = next(0); m <= file->ItemCount(); m = next(m)) {
+    const std::string name = kit::CutTo(file->FullName(m), kMaxName);
+    marked.emplace(name, RememberMarked(name));
+  }
   uint16_t i = next(0);
   file->Redraw();
   while (i <= file->ItemCount()) {
@@ -309,7 +319,11 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
     }
     file->SetCurrent(i);
     ShowItemInfo();
-    ApplyDateTimeAttr(file->FullName(i), change, askEach);
+    const std::string listed = kit::CutTo(file->FullName(i), kMaxName);
+    auto it = marked.find(listed);
+    std::string name;
+    if (ReachMarked(it == marked.end() ? MarkedFile{.listed = listed} : it->second, "NOT CHANGED", name))
+      ApplyDateTimeAttr(name, change, askEach);
     file->SetMarked(i, false);
     i = next(i);
     file->Redraw();
