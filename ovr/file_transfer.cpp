@@ -940,8 +940,7 @@ bool ListAgain(const std::string& dir, const std::string& name) {
   mask.back() = '?';
   bool seen = false;
   pc::SearchRec rec;
-  for (uint16_t e = pc::FindFirst(kit::JoinPath(dir, mask), pc::FileAttr::kAnyFile, rec); e == 0;
-       e = pc::FindNext(rec))
+  for (uint16_t e = pc::FindFirst(kit::JoinPath(dir, mask), pc::FileAttr::kAnyFile, rec); e == 0; e = pc::FindNext(rec))
     seen = seen || rec.name == name;
   return seen;
 }
@@ -965,7 +964,8 @@ bool ReachMarked(const MarkedFile& file, std::string_view notDone, std::string& 
   }
   pc::SetDosError(pending);
   if (error != 0 || now.id == file.id) return true;
-  Failure(kit::JoinPath(dir, kit::ScreenSpelling(file.host)), std::string(notDone) + ": " + DosErrorText(pc::kEntryChanged));
+  Failure(kit::JoinPath(dir, kit::ScreenSpelling(file.host)),
+          std::string(notDone) + ": " + DosErrorText(pc::kEntryChanged));
   return false;
 }
 

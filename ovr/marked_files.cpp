@@ -284,7 +284,8 @@ uint8_t DeleteMarked() {
     ShowItemInfo();
     std::string name;
     bool deleted = false;
-    if (marked.Reach(kit::CutTo(file->FullName(i), kMaxName), "NOT DELETED", name)) DeleteOneFile(name, askEach, deleted);
+    if (marked.Reach(kit::CutTo(file->FullName(i), kMaxName), "NOT DELETED", name))
+      DeleteOneFile(name, askEach, deleted);
     if (deleted) {
       result |= kFilesChanged;
       file->RemoveItem(i);
