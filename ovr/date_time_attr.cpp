@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/bottom_rows.h"
 #include "common/flush_keyboard.h"
 #include "common/prompt_line.h"
+#include "kit/host_names.h"
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/paths.h"
@@ -305,9 +307,11 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
   // Each marked file as it is now, to be reached as that file whatever
   // becomes of the others' names meanwhile.
   std::map<std::string, MarkedFile> marked;
+  std::optional<bool> hostNames;
   for (uint16_t m = next(0); m <= file->ItemCount(); m = next(m)) {
     const std::string name = kit::CutTo(file->FullName(m), kMaxName);
-    marked.emplace(name, RememberMarked(name));
+    if (!hostNames) hostNames = kit::LongNamesOn(name);
+    marked.emplace(name, RememberMarked(name, *hostNames));
   }
   uint16_t i = next(0);
   file->Redraw();

@@ -910,9 +910,9 @@ void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bo
   moved = Move(source, dest, ask);
 }
 
-MarkedFile RememberMarked(std::string_view listed) {
+MarkedFile RememberMarked(std::string_view listed, bool hostNames) {
   MarkedFile marked{.listed = std::string(listed)};
-  if (!LongNames(listed)) return marked;
+  if (!hostNames) return marked;
   const uint16_t pending = pc::PeekDosError();
   std::string hostPath;
   pc::ExactEntry entry;

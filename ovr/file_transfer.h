@@ -61,7 +61,9 @@ struct MarkedFile {
   std::string host;    // its host name; empty where it is not known
   pc::HostFileId id;
 };
-MarkedFile RememberMarked(std::string_view listed);
+// `hostNames`: the drive has the long-name services (asked once for all
+// the files of a pane).
+MarkedFile RememberMarked(std::string_view listed, bool hostNames);
 
 // The name that reaches the marked file now, in `name`: the pane's own
 // while it stands for the file; the 8.3 name the drive shows for its host

@@ -1,6 +1,7 @@
 #include "ovr/marked_files.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/ask_yes_no.h"
@@ -137,9 +138,11 @@ uint16_t NextMarked(const FilePaneList& file, uint16_t after) {
 class MarkedFiles {
  public:
   explicit MarkedFiles(const FilePaneList& file) {
+    std::optional<bool> hostNames;
     for (uint16_t i = NextMarked(file, 0); i <= file.ItemCount(); i = NextMarked(file, i)) {
       const std::string name = kit::CutTo(file.FullName(i), kMaxName);
-      files_.emplace(name, RememberMarked(name));
+      if (!hostNames) hostNames = kit::LongNamesOn(name);
+      files_.emplace(name, RememberMarked(name, *hostNames));
     }
   }
   // The name that reaches the pane's `listed` now (ReachMarked).
