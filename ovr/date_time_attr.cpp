@@ -1,18 +1,23 @@
 #include "ovr/date_time_attr.h"
 
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "common/ask_yes_no.h"
 #include "common/bottom_rows.h"
 #include "common/flush_keyboard.h"
 #include "common/prompt_line.h"
+#include "kit/host_names.h"
 #include "kit/input.h"
 #include "kit/keys.h"
 #include "kit/paths.h"
 #include "kit/screen.h"
 #include "kit/strings.h"
+#include "ovr/file_transfer.h"
 #include "ovr/rename_entry.h"
 #include "pc/dos/attr.h"
 #include "pc/dos/dostime.h"
@@ -299,6 +304,15 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
       if (file->Marked(i)) return i;
     return uint16_t(file->ItemCount() + 1);
   };
+  // Each marked file as it is now, to be reached as that file whatever
+  // becomes of the others' names meanwhile.
+  std::map<std::string, MarkedFile> marked;
+  std::optional<bool> hostNames;
+  for (uint16_t m = next(0); m <= file->ItemCount(); m = next(m)) {
+    const std::string name = kit::CutTo(file->FullName(m), kMaxName);
+    if (!hostNames) hostNames = kit::LongNamesOn(name);
+    marked.emplace(name, RememberMarked(name, *hostNames));
+  }
   uint16_t i = next(0);
   file->Redraw();
   while (i <= file->ItemCount()) {
@@ -309,7 +323,11 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
     }
     file->SetCurrent(i);
     ShowItemInfo();
-    ApplyDateTimeAttr(file->FullName(i), change, askEach);
+    const std::string listed = kit::CutTo(file->FullName(i), kMaxName);
+    auto it = marked.find(listed);
+    std::string name;
+    if (ReachMarked(it == marked.end() ? MarkedFile{.listed = listed} : it->second, "NOT CHANGED", name))
+      ApplyDateTimeAttr(name, change, askEach);
     file->SetMarked(i, false);
     i = next(i);
     file->Redraw();

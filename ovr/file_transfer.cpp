@@ -25,6 +25,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/file_identity.h"
 #include "pc/dos/files.h"
+#include "pc/dos/find.h"
 #include "pc/dos/folder_trust.h"
 #include "pc/dos/long_exact.h"
 #include "pc/dos/long_files.h"
@@ -907,6 +908,65 @@ TransferBatch::~TransferBatch() {
 void MoveOneTracked(std::string_view source, std::string_view dest, bool ask, bool& moved) {
   pc::FolderTrust trust;
   moved = Move(source, dest, ask);
+}
+
+MarkedFile RememberMarked(std::string_view listed, bool hostNames) {
+  MarkedFile marked{.listed = std::string(listed)};
+  if (!hostNames) return marked;
+  const uint16_t pending = pc::PeekDosError();
+  std::string hostPath;
+  pc::ExactEntry entry;
+  // Checked against the listing first: a name that stands for another file
+  // already is left to the work on it, which refuses it.
+  if (pc::ListedHostName(listed, hostPath) == pc::kDosOk) {
+    const std::string host = hostPath.substr(hostPath.find_last_of('/') + 1);
+    if (kit::UsableHostName(host) && pc::LongFindExact(kit::JoinPath(kit::DirPart(listed), host), entry) == 0) {
+      marked.host = host;
+      marked.id = entry.id;
+    }
+  }
+  pc::SetDosError(pending);
+  return marked;
+}
+
+namespace {
+
+// The entries of `dir` whose 8.3 names match `name` but for its last
+// letter, listed again: the work on one of them is then checked against
+// what it is now. True when `name` was among them.
+bool ListAgain(const std::string& dir, const std::string& name) {
+  std::string mask = name;
+  if (mask.empty() || mask.back() == '.') return false;
+  mask.back() = '?';
+  bool seen = false;
+  pc::SearchRec rec;
+  for (uint16_t e = pc::FindFirst(kit::JoinPath(dir, mask), pc::FileAttr::kAnyFile, rec); e == 0; e = pc::FindNext(rec))
+    seen = seen || rec.name == name;
+  return seen;
+}
+
+}  // namespace
+
+bool ReachMarked(const MarkedFile& file, std::string_view notDone, std::string& name) {
+  name = file.listed;
+  if (file.host.empty()) return true;
+  const std::string dir = kit::DirPart(file.listed);
+  const std::string exact = kit::JoinPath(dir, file.host);
+  const uint16_t pending = pc::PeekDosError();
+  pc::ExactEntry now;
+  uint16_t error = pc::LongFindExact(exact, now, true);
+  if (error == 0 && now.id == file.id && !now.shortName.empty() && now.shortName != kit::FilePart(file.listed)) {
+    // Listed again, and looked at once more after that: what the listing
+    // holds for the new name is this file.
+    const bool listed = ListAgain(dir, now.shortName);
+    error = pc::LongFindExact(exact, now, true);
+    if (error == 0 && now.id == file.id && listed) name = kit::JoinPath(dir, now.shortName);
+  }
+  pc::SetDosError(pending);
+  if (error != 0 || now.id == file.id) return true;
+  Failure(kit::JoinPath(dir, kit::ScreenSpelling(file.host)),
+          std::string(notDone) + ": " + DosErrorText(pc::kEntryChanged));
+  return false;
 }
 
 void DeleteOneFile(std::string_view name, bool ask, bool& deleted) {

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "pc/dos/file_identity.h"
 
 namespace kvn::ovr {
 
@@ -47,6 +50,29 @@ class TransferBatch {
 // read-only file is asked about on its own (and deleted only on YES).
 // `deleted`: the file is no longer there (also when it had vanished).
 void DeleteOneFile(std::string_view name, bool ask, bool& deleted);
+
+// A marked file as the walk over the marks found it before the first was
+// done: the name the pane listed it under and, where its drive has host
+// names, the host file that name stood for. What is done to one file can
+// change the 8.3 names of others: of X.TXT and x.txt the second shows a
+// made-up 8.3 name only while the first is there, and plain X.TXT after.
+struct MarkedFile {
+  std::string listed;  // the pane's full name
+  std::string host;    // its host name; empty where it is not known
+  pc::HostFileId id;
+};
+// `hostNames`: the drive has the long-name services (asked once for all
+// the files of a pane).
+MarkedFile RememberMarked(std::string_view listed, bool hostNames);
+
+// The name that reaches the marked file now, in `name`: the pane's own
+// while it stands for the file; the 8.3 name the drive shows for its host
+// name where that is another now (and listed again, so that the work on it
+// is checked against this file as it was against the first listing).
+// False, after the reason is shown with `notDone` ("NOT MOVED"), where
+// another file has taken the host name since. Where the host name stands
+// for no file now, the pane's name, whose work says what became of it.
+bool ReachMarked(const MarkedFile& file, std::string_view notDone, std::string& name);
 
 // The block a copy of the file manager moves at a time.
 constexpr size_t kTransferBlock = 1 << 20;

@@ -1,5 +1,7 @@
 #include "ovr/marked_files.h"
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "common/ask_yes_no.h"
@@ -132,6 +134,27 @@ uint16_t NextMarked(const FilePaneList& file, uint16_t after) {
   return uint16_t(file.ItemCount() + 1);
 }
 
+// Every marked file as it is before the first is done, by the pane's name.
+class MarkedFiles {
+ public:
+  explicit MarkedFiles(const FilePaneList& file) {
+    std::optional<bool> hostNames;
+    for (uint16_t i = NextMarked(file, 0); i <= file.ItemCount(); i = NextMarked(file, i)) {
+      const std::string name = kit::CutTo(file.FullName(i), kMaxName);
+      if (!hostNames) hostNames = kit::LongNamesOn(name);
+      files_.emplace(name, RememberMarked(name, *hostNames));
+    }
+  }
+  // The name that reaches the pane's `listed` now (ReachMarked).
+  bool Reach(const std::string& listed, std::string_view notDone, std::string& name) const {
+    auto it = files_.find(listed);
+    return ReachMarked(it == files_.end() ? MarkedFile{.listed = listed} : it->second, notDone, name);
+  }
+
+ private:
+  std::map<std::string, MarkedFile> files_;
+};
+
 // A key waiting between files: true for Esc; anything else is dropped with
 // the rest of the type-ahead.
 bool EscapePressed() {
@@ -167,6 +190,7 @@ uint8_t Transfer(bool move) {
     return result;
   result |= kTreeChanged;  // a directory may have been made
   if (file->MarkedCount() == 0 || IntoItself(*file)) return result;
+  const MarkedFiles marked(*file);
   uint16_t i = NextMarked(*file, 0);
   file->Redraw();
   // The files over old ones and the moves to other file systems are
@@ -175,12 +199,16 @@ uint8_t Transfer(bool move) {
     TransferBatch batch;
     while (i <= file->ItemCount()) {
       if (move && EscapePressed()) break;
-      const std::string name = kit::CutTo(file->FullName(i), kMaxName);
+      const std::string listed = kit::CutTo(file->FullName(i), kMaxName);
+      std::string name;
+      const bool reached = marked.Reach(listed, move ? "NOT MOVED" : "NOT COPIED", name);
       SetTarget(kit::AddBackslash(kit::DirPart(Target())) + kit::FilePart(name));
       file->SetCurrent(i);
       ShowMarkedTotals();
       result |= kFilesChanged;
-      if (move) {
+      if (!reached) {
+        file->SetMarked(i, false);
+      } else if (move) {
         bool moved = false;
         MoveOneTracked(name, Target(), askEach, moved);
         if (moved) {
@@ -250,15 +278,17 @@ uint8_t DeleteMarked() {
   const bool askEach = !yes;
   common::FlushKeyboard();
   if (file->MarkedCount() == 0) return result;
+  const MarkedFiles marked(*file);
   uint16_t i = NextMarked(*file, 0);
   file->Redraw();
   while (i <= file->ItemCount()) {
     if (EscapePressed()) break;
     file->SetCurrent(i);
     ShowItemInfo();
-    const std::string name = kit::CutTo(file->FullName(i), kMaxName);
+    std::string name;
     bool deleted = false;
-    DeleteOneFile(name, askEach, deleted);
+    if (marked.Reach(kit::CutTo(file->FullName(i), kMaxName), "NOT DELETED", name))
+      DeleteOneFile(name, askEach, deleted);
     if (deleted) {
       result |= kFilesChanged;
       file->RemoveItem(i);

@@ -11,11 +11,13 @@
 #include "kit/command_table.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
+#include "ovr/date_time_attr.h"
 #include "ovr/panes_fixture_test.h"
 #include "pc/bios/keyboard.h"
 #include "pc/console/headless.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/files.h"
+#include "pc/dos/long_names.h"
 #include "settings/config_block.h"
 #include "settings/config_block_shipped.h"
 #include "settings/panes.h"
@@ -219,6 +221,137 @@ TEST_F(Marked, DeletesTheMarkedFilesAfterTheCaution) {
   DeleteMarked();
   EXPECT_TRUE(Host("B.TXT"));
   EXPECT_TRUE(FilePane()->Marked(FileItem("B.TXT")));
+}
+
+// X.TXT and x.txt differ in case alone: the pane lists X.TXT for the first
+// and a made-up 8.3 name for the second, which it has only while X.TXT is
+// there. Done to both, each is reached as the file that was marked, under
+// whatever 8.3 name the first one's going leaves it.
+TEST_F(Marked, TwoFilesThatDifferInCaseAloneAreBothDone) {
+  enum class Op { Delete, Move, Copy, DateTime };
+  struct Case {
+    const char* what;
+    Op op;
+    std::vector<uint16_t> keys;
+    bool sourcesStay;  // in the folder and in the pane
+    bool arrive;       // in OUT, under their own host names
+  };
+  const std::vector<uint16_t> toOut = Join({KeysFor("C:\\OUT"), {kEnter}});
+  std::vector<uint16_t> fields(30, kit::key::kBackspace);
+  for (char ch : std::string("12-24-2026 10:30:00 R..A")) fields.push_back(testkit::KeyFor(ch));
+  fields.push_back(kEnter);
+  const Case cases[] = {
+      {"delete, each asked", Op::Delete, {kNo, kYes, kYes}, false, false},
+      {"delete, auto", Op::Delete, {kYes}, false, false},
+      {"move, each asked", Op::Move, Join({{kNo}, toOut}), false, true},
+      {"move, auto", Op::Move, Join({{kYes}, toOut}), false, true},
+      {"copy", Op::Copy, Join({{kYes}, toOut}), true, true},
+      {"date, time and attributes, each asked", Op::DateTime, Join({fields, {kNo, kYes, kYes}}), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc_.MakeHostDir('C', "OUT");
+    pc_.WriteHostFile('C', "X.TXT", "upper");
+    pc_.WriteHostFile('C', "x.txt", "lower");
+    List("C:\\*.*");
+    uint16_t alias = 0;
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+      if (FilePane()->Entry(i).Name().find('~') != std::string::npos) alias = i;
+    ASSERT_NE(alias, 0);
+    ASSERT_TRUE(FilePane()->SetMarked(alias, true));
+    Mark({"X.TXT"});
+    FilePane()->SetCurrent(FileItem("X.TXT"));
+    Answer(c.keys);
+    switch (c.op) {
+      case Op::Delete: DeleteMarked(); break;
+      case Op::Move: MoveMarked(); break;
+      case Op::Copy: CopyMarked(); break;
+      case Op::DateTime: ChangeDateTimeAttr(0); break;
+    }
+    EXPECT_FALSE(Seen("NO LONGER THERE"));
+    EXPECT_FALSE(Seen("NOT FOUND"));
+    EXPECT_EQ(FilePane()->MarkedCount(), 0);
+    EXPECT_EQ(Host("X.TXT"), c.sourcesStay);
+    EXPECT_EQ(Host("x.txt"), c.sourcesStay);
+    EXPECT_EQ(FileItem("X.TXT") != 0, c.sourcesStay);
+    EXPECT_EQ(FilePane()->Entry(alias).Name().find('~') != std::string::npos, c.sourcesStay);
+    if (c.arrive) {
+      EXPECT_EQ(pc_.ReadHostFile('C', "OUT/X.TXT"), "upper");
+      EXPECT_EQ(pc_.ReadHostFile('C', "OUT/x.txt"), "lower");
+    } else {
+      EXPECT_FALSE(Host("OUT/X.TXT"));
+      EXPECT_FALSE(Host("OUT/x.txt"));
+    }
+    if (c.op == Op::DateTime) {
+      for (const char* f : {"C:\\X.TXT", "C:\\x.txt"}) {
+        uint8_t attr = 0;
+        ASSERT_EQ(pc::LongGetFileAttr(f, attr), 0) << f;
+        EXPECT_EQ(attr & 0x27, 0x21) << f;
+      }
+    }
+    std::filesystem::remove_all(pc_.HostPath('C', "OUT"));
+    for (const char* f : {"X.TXT", "x.txt"}) std::filesystem::remove(pc_.HostPath('C', f));
+    Config().CopyTarget.Set("");
+  }
+}
+
+// Another program deletes the second of the pair, or puts a new file in its
+// place, while the first is asked about: the one gone is said to be gone
+// and leaves the pane, the new one is not the file marked and is left as
+// it is.
+TEST_F(Marked, TheSecondOfTwoCaseTwinsGoneOrReplacedMeanwhileIsToldSo) {
+  struct Case {
+    const char* what;
+    bool replaced;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"gone", false, "THE FILE IS NO LONGER THERE"},
+      {"replaced", true, "CHANGED SINCE IT WAS LISTED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc_.WriteHostFile('C', "X.TXT", "upper");
+    pc_.WriteHostFile('C', "x.txt", "lower");
+    List("C:\\*.*");
+    uint16_t alias = 0;
+    for (uint16_t i = 1; i <= FilePane()->ItemCount(); ++i)
+      if (FilePane()->Entry(i).Name().find('~') != std::string::npos) alias = i;
+    ASSERT_NE(alias, 0);
+    const std::string aliasName = FilePane()->Entry(alias).Name();
+    ASSERT_TRUE(FilePane()->SetMarked(alias, true));
+    Mark({"X.TXT"});
+    // Ask each: at the first question, the other program.
+    const std::vector<uint16_t> keys = {kNo, kYes, kYes, kEnter};
+    size_t next = 0;
+    std::string said;
+    pc::headless::SetWaitHook([&] {
+      for (int row = kit::ScreenHeight() - 2; row <= kit::ScreenHeight(); ++row) said += pc_.Row(row) + "|";
+      if (next >= keys.size()) return false;
+      if (next == 1) {
+        std::filesystem::remove(pc_.HostPath('C', "x.txt"));
+        if (c.replaced) pc_.WriteHostFile('C', "x.txt", "another program's");
+      }
+      pc_.Key(keys[next++]);
+      return true;
+    });
+    const int bells = pc::headless::BellCount();
+    DeleteMarked();
+    pc::headless::SetWaitHook({});
+    EXPECT_EQ(pc::headless::BellCount(), bells + 1);
+    EXPECT_NE(said.find(c.told), std::string::npos) << said;
+    EXPECT_FALSE(Host("X.TXT"));
+    EXPECT_EQ(FileItem("X.TXT"), 0);
+    if (c.replaced) {
+      EXPECT_EQ(pc_.ReadHostFile('C', "x.txt"), "another program's");
+      EXPECT_NE(FileItem(aliasName), 0) << "kept in the pane";
+    } else {
+      EXPECT_FALSE(Host("x.txt"));
+      EXPECT_EQ(FileItem(aliasName), 0);
+    }
+    EXPECT_EQ(FilePane()->MarkedCount(), 0);
+    std::filesystem::remove(pc_.HostPath('C', "x.txt"));
+  }
 }
 
 // A destination through ".." is the directory it comes to: one that is
