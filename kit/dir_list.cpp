@@ -30,6 +30,11 @@ constexpr ErrorText kErrorTexts[] = {
   {pc::kNotEnoughMemory,  "Not enough memory"},
   {pc::kInvalidDrive,     "Invalid drive"},
   {pc::kDriveNotReady,    "Drive not ready"},
+  {pc::kTooManyOpenFiles, "Too many open files"},
+  {pc::kReadFault,        "Read fault"},
+  {pc::kGeneralFailure,   "General failure"},
+  {pc::kSharingViolation, "File in use"},
+  {pc::kEntryChanged,     "Changed since it was listed"},
 };
 // clang-format on
 

@@ -247,8 +247,10 @@ TEST_F(DirListTest, AnEntryTheDiskCannotTellOfIsAFailedReadNotAShorterList) {
   DirList list;
   ASSERT_EQ(list.Init(kFrame, kShippedColors, winopt::kFramed, 30913), 0);
   std::vector<uint16_t> codes;
-  list.SetErrorRoutine([&](uint16_t code, std::string_view) {
+  std::string said;
+  list.SetErrorRoutine([&](uint16_t code, std::string_view text) {
     codes.push_back(code);
+    said = text;
     return true;
   });
   list.SetMask("C:\\*.*");
@@ -259,6 +261,7 @@ TEST_F(DirListTest, AnEntryTheDiskCannotTellOfIsAFailedReadNotAShorterList) {
   EXPECT_TRUE(list.Read());
   pc::hostcall::SetHook(nullptr);
   EXPECT_EQ(codes, std::vector<uint16_t>{30});
+  EXPECT_EQ(said, "Read fault");  // in words, not its number
   EXPECT_EQ(Names(list), (std::vector<std::string>{"ALPHA", "ZETA", "A.TXT", "B.TXT", "README"}));
   // For good: no list is shown for the directory rather than a part of it.
   codes.clear();
