@@ -25,14 +25,18 @@
 # copy and cp -r (bench/lib/pair.sh), each destination removed and the
 # source read again before each run, untimed; beside them the driver's own
 # cost, from a key to the screen of a program that only answers it.
+# Then (g): the kernel's least for (b), by the way each copy takes its name
+# (bench/switch_floor: a new file under its name as cp makes it, a
+# temporary file renamed into place as ours are, the same by full paths,
+# an unnamed file linked into place), paired with (b)'s copy and cp -r.
 #
 #   bench/file_ops.sh [build-dir] [runs] [parts]
-#     parts: any of "host mc" (both by default): (a) to (e), and (f)
+#     parts: any of "host mc floor" (all by default): (a) to (e), (f), (g)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
 runs="${2:-3}"
-parts="${3:-host mc}"
+parts="${3:-host mc floor}"
 want() { [[ " $parts " == *" $1 "* ]]; }
 ops="$build/bench/file_ops"
 [ -x "$ops" ] || { echo "no $ops: build the file_ops target first" >&2; exit 1; }
@@ -64,7 +68,7 @@ now() { date +%s%N; }
 # again, so that each contender finds the host's caches alike after the big
 # copies.
 clean() {
-  rm -rf "$drive/out" "$drive/cpout" "$drive/OUT" "$drive/CPOUT" "$drive/mcout"
+  rm -rf "$drive/out" "$drive/cpout" "$drive/OUT" "$drive/CPOUT" "$drive/mcout" "$drive/floor"
   sync
   local dir
   for dir in "$drive/SMALL" "$drive/MOVED"; do
@@ -193,6 +197,28 @@ EOF
       bash -c 'stty raw -echo; echo ready; read -rsn1; echo done'
     echo "pty alone: from a key to the screen of a program that only prints a line for it (the driver's own cost"
     echo "in mc's figure); the harness line, starting and reaping a process, is the cost in the whole runs"
+    clean
+  fi
+fi
+
+if want floor; then
+  floor="$build/bench/switch_floor"
+  source "$here/lib/pair.sh"
+  if [ ! -x "$floor" ] || ! pair_init "$build"; then
+    echo "note: no $floor or pair_run: the floor of the copy is left out"
+  else
+    fresh='sync && find SMALL -type f -exec cat {} + >/dev/null'
+    echo "-- (g) copy of $small small files: the kernel's least, by the way each copy takes its name"
+    pair quiet --rounds "$runs" --peer "cp -r" \
+      --case "cp -r" --in "$drive" --prep "rm -rf cpout && $fresh" cp --preserve=timestamps -r SMALL cpout \
+      --case KVN --in "$drive" --vs "cp -r" --vs rename --prep "rm -rf OUT && $fresh" "$ops" copy "$drive" 'C:\SMALL' 'C:\OUT' \
+      --case direct --in "$drive" --prep "rm -rf floor && $fresh" "$floor" direct SMALL floor \
+      --case rename --in "$drive" --vs "cp -r" --vs direct --prep "rm -rf floor && $fresh" "$floor" rename SMALL floor \
+      --case rename-path --in "$drive" --vs "cp -r" --vs rename --prep "rm -rf floor && $fresh" \
+      "$floor" rename-path SMALL floor \
+      --case tmpfile --in "$drive" --vs "cp -r" --vs direct --prep "rm -rf floor && $fresh" "$floor" tmpfile SMALL floor
+    echo "direct: made under its name (as cp); rename: a temporary file renamed into place (as ours), by the"
+    echo "folder's descriptor; rename-path: the same by full paths; tmpfile: an unnamed file linked into place"
     clean
   fi
 fi
