@@ -23,6 +23,18 @@ std::string DosPath::Full() const {
 
 std::string HostBaseName(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
 
+std::vector<std::string_view> PathPieces(std::string_view path) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      pieces.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return pieces;
+}
+
 uint16_t TakeDrive(std::string_view& path, int& drive) {
   DosState& st = State();
   if (path.size() >= 2 && path[1] == ':') {
@@ -49,14 +61,7 @@ uint16_t ParseDosPath(std::string_view path, PathUse use, DosPath& out, Names na
   bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
   if (!absolute) out.parts = st.drives[out.drive].cwd;
 
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      pieces.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
+  const std::vector<std::string_view> pieces = PathPieces(path);
   for (size_t i = 0; i < pieces.size(); ++i) {
     std::string_view piece = pieces[i];
     bool last = i + 1 == pieces.size();

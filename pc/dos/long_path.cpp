@@ -27,14 +27,7 @@ uint16_t ParseLongPath(std::string_view path, PathUse use, Names names, DosPath&
     out.parts.push_back(std::move(part));
   };
 
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      pieces.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
+  const std::vector<std::string_view> pieces = PathPieces(path);
   for (size_t i = 0; i < pieces.size(); ++i) {
     std::string_view piece = pieces[i];
     bool last = i + 1 == pieces.size();

@@ -17,6 +17,10 @@ namespace pc::archivers {
 void Print(std::string_view text);
 // Sends what Print kept. Before a question and at a program's end.
 void FlushOutput();
+// Sends what Print kept when a program's run ends, however it returns.
+struct FlushAtEnd {
+  ~FlushAtEnd() { FlushOutput(); }
+};
 std::string WithSeparators(uint64_t value);
 // A name as a line of the PC's screen shows it, in code page 437: a name in
 // UTF-8 (a host name) with the characters CP437 lacks as "?", any other as
@@ -79,7 +83,7 @@ struct FoundFile {
   bool longNames = false;  // `full` is in host names, for the long-name services
 };
 
-// The files a specification names ("C:\DOCS\*.TXT", "A.TXT", "SUB" for
+// The files a pattern names ("C:\DOCS\*.TXT", "A.TXT", "SUB" for
 // SUB\*.*), with the subdirectories when `recurse`; hidden and system files
 // only when `withHidden`. With `longNames`, through the long-name search:
 // the files' host names (a pattern matches a host name or an 8.3 name,

@@ -498,9 +498,7 @@ int Rewrite(const std::string& archive, Change change, const std::vector<std::st
 }  // namespace
 
 int RunLharc(const std::vector<std::string>& args) {
-  struct Flush {
-    ~Flush() { FlushOutput(); }
-  } flush;
+  FlushAtEnd flush;
   Options o;
   std::vector<std::string> words;
   if (std::string unknown; !ParseSwitches<Options>(args, kSwitches, o, words, unknown)) {

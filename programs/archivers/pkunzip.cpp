@@ -86,9 +86,7 @@ constexpr uint32_t kUnixTypeMask = 0170000, kUnixLink = 0120000;
 }  // namespace
 
 int RunPkunzip(const std::vector<std::string>& args) {
-  struct Flush {
-    ~Flush() { FlushOutput(); }
-  } flush;
+  FlushAtEnd flush;
   Options o;
   std::vector<std::string> words;
   if (std::string unknown; !ParseSwitches<Options>(args, kSwitches, o, words, unknown)) {

@@ -80,9 +80,7 @@ std::string StoreWhatGrew(const std::string& archive, const std::vector<std::str
 }  // namespace
 
 int RunPkzip(const std::vector<std::string>& args) {
-  struct Flush {
-    ~Flush() { FlushOutput(); }
-  } flush;
+  FlushAtEnd flush;
   Options o;
   std::vector<std::string> words;
   if (std::string unknown; !ParseSwitches<Options>(args, kSwitches, o, words, unknown)) {

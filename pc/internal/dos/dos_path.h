@@ -44,6 +44,9 @@ uint16_t ParseLongPath(std::string_view path, PathUse use, Names names, DosPath&
 // The drive letter at the start of a path, taken off it; the current drive
 // when there is none. Error 15.
 uint16_t TakeDrive(std::string_view& path, int& drive);
+// The parts of a path between its backslashes (or slashes), empty ones
+// included: "\\A\\B\\" gives "", "A", "B", "".
+std::vector<std::string_view> PathPieces(std::string_view path);
 
 struct HostEntry {
   std::string parent;  // host directory holding it ("" for a root)
