@@ -14,14 +14,27 @@
 # The files beside the program, each taken as shipped.
 kvn_copy_files="KVN.OVR COMMAND.COM PKZIP.EXE PKUNZIP.EXE LHARC.EXE"
 
+# What the shipped files and the copy's are on the disk (name, size, time to
+# the nanosecond, inode): when nothing of it changed since a copy was found
+# current, it still is, and no file is read to tell.
+kvn_copy_stamp() {
+  (cd "$lib" && stat -c '%n %s %.9Y %i' KVN.EXE $kvn_copy_files) &&
+    (cd "$data" && stat -c '%n %s %.9Y %i' KVN.EXE $kvn_copy_files)
+}
+
 # The copy is current when it is the shipped program with settings of its
 # own, beside the shipped files of kvn_copy_files.
 kvn_copy_current() {
   [ -f "$data/KVN.EXE" ] || return 1
+  stamp=$(kvn_copy_stamp 2>/dev/null) || return 1
+  [ "$(cat "$data/.shipped" 2>/dev/null)" = "$stamp" ] && return 0
   for f in $kvn_copy_files; do
     cmp -s "$lib/$f" "$data/$f" || return 1
   done
-  "$settings_tool" same "$lib/KVN.EXE" "$data/KVN.EXE"
+  "$settings_tool" same "$lib/KVN.EXE" "$data/KVN.EXE" || return 1
+  # Only a help for the next start: a stamp that cannot be written costs
+  # that start the reads above.
+  printf '%s\n' "$stamp" >"$data/.shipped" 2>/dev/null || true
 }
 
 # A fresh copy, made whole in a folder of its own beside the old one, with
