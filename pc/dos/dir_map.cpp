@@ -490,14 +490,15 @@ void Store(const std::string& hostDir, const DirKey& key, std::shared_ptr<DirMap
     stored = map->entries.size();
     for (const auto& [dir, c] : cache) stored += c.map->entries.size();
   }
-  cache[hostDir] = CachedDir{key, std::move(map), now, settled, false, ++UseCount()};
+  // Within an operation that trusts what it has looked at, the new mapping
+  // is such a look.
+  MarkTrusted(cache[hostDir] = CachedDir{key, std::move(map), now, settled, false, ++UseCount()});
 }
 
 }  // namespace
 
 void AdoptDirectory(const std::string& hostDir, const struct statx& sx, std::shared_ptr<DirMap> map, bool settled) {
   Store(hostDir, KeyOf(sx), std::move(map), MonotonicNs(), settled);
-  MarkTrusted(Cache()[hostDir]);
 }
 
 std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std::string& realRoot, uint16_t& error,
@@ -586,10 +587,7 @@ std::shared_ptr<const DirMap> MapDirectory(const std::string& hostDir, const std
     return nullptr;
   }
   bool settled = SettledSince(lookedAt, SettleNs(fd, key.dev), key.mtimeNs, key.ctimeNs) && !hostcall::LooksAfresh();
-  if (keep) {
-    Store(hostDir, key, map, now, settled);
-    MarkTrusted(Cache()[hostDir]);
-  }
+  if (keep) Store(hostDir, key, map, now, settled);
   return done(map);
 }
 
