@@ -37,17 +37,7 @@ std::string DiskData(std::string_view name) {
   return data;
 }
 
-std::string BufferedKeys() {
-  std::string keys;
-  uint16_t at = pc::PeekW(pc::kBiosSeg, pc::kKbdHead);
-  const uint16_t tail = pc::PeekW(pc::kBiosSeg, pc::kKbdTail);
-  while (at != tail) {
-    keys += char(pc::PeekB(pc::kBiosSeg, at));
-    at = uint16_t(at + 2);
-    if (at >= pc::kKbdBufferEnd) at = pc::kKbdBufferStart;
-  }
-  return keys;
-}
+std::string BufferedKeys() { return testkit::TestPc::BufferedKeys(); }
 
 // The disk in A: (KVN.ICO read-only), an older installation in C:\KVNDIR
 // (KVN.EXE and README as the host spells them), and the user answering:

@@ -62,18 +62,7 @@ void WriteDisk(testkit::TestPc& pc, char drive, const std::string& dir, std::vec
   }
 }
 
-// What the keyboard buffer holds, one character per keystroke.
-std::string BufferedKeys() {
-  std::string keys;
-  uint16_t at = pc::PeekW(pc::kBiosSeg, pc::kKbdHead);
-  const uint16_t tail = pc::PeekW(pc::kBiosSeg, pc::kKbdTail);
-  while (at != tail) {
-    keys += char(pc::PeekB(pc::kBiosSeg, at));
-    at = uint16_t(at + 2);
-    if (at >= pc::kKbdBufferEnd) at = pc::kKbdBufferStart;
-  }
-  return keys;
-}
+std::string BufferedKeys() { return testkit::TestPc::BufferedKeys(); }
 
 std::string CurrentDir() {
   std::string dir;

@@ -14,6 +14,7 @@
 #include "pc/boot/boot.h"
 #include "pc/console/headless.h"
 #include "pc/keyboard/key_codes.h"
+#include "pc/machine/memory.h"
 #include "pc/mouse/mouse.h"
 #include "pc/video/cp437.h"
 #include "pc/video/video.h"
@@ -128,6 +129,18 @@ void TestPc::Key(uint16_t code) { pc::headless::PushKey(code); }
 
 void TestPc::Keys(std::initializer_list<uint16_t> codes) {
   for (uint16_t code : codes) Key(code);
+}
+
+std::string TestPc::BufferedKeys() {
+  std::string keys;
+  uint16_t at = pc::PeekW(pc::kBiosSeg, pc::kKbdHead);
+  const uint16_t tail = pc::PeekW(pc::kBiosSeg, pc::kKbdTail);
+  while (at != tail) {
+    keys += char(pc::PeekB(pc::kBiosSeg, at));
+    at = uint16_t(at + 2);
+    if (at >= pc::kKbdBufferEnd) at = pc::kKbdBufferStart;
+  }
+  return keys;
 }
 
 void TestPc::Type(std::string_view ascii) {

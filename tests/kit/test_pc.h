@@ -65,6 +65,8 @@ class TestPc {
   void Press(int row, int col, uint8_t button = 1);
   void Release(int row, int col, uint8_t button = 1);
   void MoveMouse(int row, int col);
+  // What the BIOS keyboard buffer holds, one character per keystroke.
+  static std::string BufferedKeys();
 
   // The screen, 1-based.
   std::string Row(int row) const;                        // UTF-8 glyphs of the whole row
