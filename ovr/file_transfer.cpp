@@ -34,6 +34,7 @@
 #include "pc/dos/replace_file.h"
 #include "pc/video/video.h"
 #include "settings/config_block.h"
+#include "settings/file_pane.h"
 
 namespace kvn::ovr {
 
@@ -967,6 +968,21 @@ bool ReachMarked(const MarkedFile& file, std::string_view notDone, std::string& 
   Failure(kit::JoinPath(dir, kit::ScreenSpelling(file.host)),
           std::string(notDone) + ": " + DosErrorText(pc::kEntryChanged));
   return false;
+}
+
+MarkedFiles::MarkedFiles(const FilePaneList& pane) {
+  std::optional<bool> hostNames;
+  for (uint16_t i = 1; i <= pane.ItemCount() && i != 0; ++i) {
+    if (!pane.Marked(i)) continue;
+    const std::string name = kit::CutTo(pane.FullName(i), kMaxName);
+    if (!hostNames) hostNames = kit::LongNamesOn(name);
+    files_.emplace(name, RememberMarked(name, *hostNames));
+  }
+}
+
+bool MarkedFiles::Reach(const std::string& listed, std::string_view notDone, std::string& name) const {
+  auto it = files_.find(listed);
+  return ReachMarked(it == files_.end() ? MarkedFile{.listed = listed} : it->second, notDone, name);
 }
 
 void DeleteOneFile(std::string_view name, bool ask, bool& deleted) {
