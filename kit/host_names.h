@@ -40,6 +40,11 @@ std::string ScreenSpelling(std::string_view host);
 // shows gives the name back.
 bool ShownExactly(std::string_view host);
 
+// Whether the last part of `path` (FilePart) is a character device's name
+// (NUL, PRN, CON ...), which stands for the device whatever directory it is
+// written in and with whatever extension.
+bool IsDeviceName(std::string_view path);
+
 // Whether the long services can be given `name` as one part of a path:
 // 1 to 255 bytes, no NUL, backslash or slash, no "." or "..", and not the
 // name of a device (NUL, CON, AUX.C ...), which the services take for the

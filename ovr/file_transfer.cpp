@@ -20,7 +20,6 @@
 #include "kit/strings.h"
 #include "ovr/rename_entry.h"
 #include "pc/dos/attr.h"
-#include "pc/dos/device_names.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/file_identity.h"
@@ -106,9 +105,6 @@ struct Names {
   std::string sourceShown;  // as the messages name them
   std::string destShown;
 };
-
-// What a name stands for is a host file only where the services take it.
-bool IsDeviceName(std::string_view name) { return pc::IsDosDeviceName(kit::FilePart(name)); }
 
 // The names as given; with host names, the destination's worked out. False
 // (and the reason shown) when the source's host name cannot be given to
@@ -514,7 +510,7 @@ bool TypedNameValid(const Names& names) {
     Failure(names.destShown, "NOT A VALID DESTINATION NAME");
     return false;
   }
-  if (IsDeviceName(names.destShown)) {
+  if (kit::IsDeviceName(names.destShown)) {
     Failure(names.destShown, "NOT A FILE NAME");
     return false;
   }
