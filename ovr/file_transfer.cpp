@@ -106,6 +106,22 @@ struct Names {
   std::string destShown;
 };
 
+// Why the source cannot be had (`error`, not 0), said; `directory` where
+// what stands under its name is one.
+void SourceFailure(const Names& names, uint16_t error, bool move, bool directory = false) {
+  // The pane's name stands for another file now, or for none: that one is
+  // not the user's choice, not even to be read.
+  if (error == pc::kEntryChanged) {
+    Failure(names.source, (move ? "NOT MOVED: " : "NOT COPIED: ") + DosErrorText(error));
+  } else if (error == pc::kFileNotFound || error == pc::kPathNotFound) {
+    Failure(names.sourceShown, "THE FILE IS NO LONGER THERE");
+  } else if (directory) {
+    Failure(names.sourceShown, "A DIRECTORY, NOT A FILE");
+  } else {
+    Failure(names.sourceShown, "CANNOT BE READ: " + DosErrorText(error));
+  }
+}
+
 // The names as given; with host names, the destination's worked out. False
 // (and the reason shown) when the source's host name cannot be given to
 // the services.
@@ -121,15 +137,8 @@ bool TakeNames(std::string_view source, std::string_view dest, bool move, Names&
   // file makes it itself.
   const uint16_t error = checkListing ? pc::ListedHostName(source, hostPath) : pc::HostNameOf(source, hostPath);
   pc::SetDosError(pending);
-  // The pane's name stands for another file now, or for none: that one is
-  // not the user's choice, not even to be read.
-  if (error == pc::kEntryChanged) {
-    Failure(source, move ? "NOT MOVED: " + DosErrorText(error) : "NOT COPIED: " + DosErrorText(error));
-    return false;
-  }
   if (error != pc::kDosOk) {
-    const bool gone = error == pc::kFileNotFound || error == pc::kPathNotFound;
-    Failure(source, gone ? "THE FILE IS NO LONGER THERE" : "CANNOT BE READ: " + DosErrorText(error));
+    SourceFailure(names, error, move);
     return false;
   }
   names.host = true;
@@ -349,17 +358,7 @@ bool OpenTheSource(const Names& names, OpenSource& from) {
   const uint16_t error = pc::OpenListedFile(names.source, names.host, from.handle, from.facts);
   pc::SetDosError(pending);
   if (error == pc::kDosOk) return from.open = true;
-  // The pane's name stands for another file now, or for none: that one is
-  // not the user's choice, not even to be read.
-  if (error == pc::kEntryChanged) {
-    Failure(names.source, "NOT COPIED: " + DosErrorText(error));
-  } else if (error == pc::kFileNotFound || error == pc::kPathNotFound) {
-    Failure(names.sourceShown, "THE FILE IS NO LONGER THERE");
-  } else if (from.facts.attr & pc::FileAttr::kDirectory) {
-    Failure(names.sourceShown, "A DIRECTORY, NOT A FILE");
-  } else {
-    Failure(names.sourceShown, "CANNOT BE READ: " + DosErrorText(error));
-  }
+  SourceFailure(names, error, false, (from.facts.attr & pc::FileAttr::kDirectory) != 0);
   return false;
 }
 
