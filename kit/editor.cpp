@@ -49,7 +49,7 @@ uint16_t TextEditor::Open(std::string_view dosName) {
   hostName_.clear();
   std::string hostPath;
   if (LongNamesOn(name_) && pc::HostNameOf(name_, hostPath) == pc::kDosOk) {
-    const std::string host = hostPath.substr(hostPath.find_last_of('/') + 1);
+    const std::string host = HostBaseName(hostPath);
     // A host name the services cannot be given is saved under its 8.3 name,
     // which the save's exchange keeps all the same.
     if (UsableHostName(host)) hostName_ = JoinPath(DirPart(name_), host);

@@ -65,6 +65,10 @@ std::string HostDirPart(std::string_view path) {
   return std::string(before.substr(0, before.size() - 1));
 }
 
+std::string HostBaseName(std::string_view hostPath) {
+  return std::string(hostPath.substr(hostPath.find_last_of('/') + 1));
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
   const bool driveOnly = out.size() == 2 && out[1] == ':';

@@ -25,6 +25,9 @@ void SetLongNamesForTesting(std::optional<bool> on);
 // name may hold a colon.
 std::string HostFilePart(std::string_view path);
 std::string HostDirPart(std::string_view path);
+// The last part of a path as the host writes it (with slashes, as
+// pc::HostNameOf gives it): the host name of the file itself.
+std::string HostBaseName(std::string_view hostPath);
 // `dir` and `name` with one backslash between them ("C:" + "X" is "C:X").
 std::string JoinPath(std::string_view dir, std::string_view name);
 

@@ -142,7 +142,7 @@ bool TakeNames(std::string_view source, std::string_view dest, bool move, Names&
     return false;
   }
   names.host = true;
-  names.sourceHost = hostPath.substr(hostPath.find_last_of('/') + 1);
+  names.sourceHost = kit::HostBaseName(hostPath);
   names.sourceShown = kit::JoinPath(kit::DirPart(source), kit::ScreenSpelling(names.sourceHost));
   const std::string dir = kit::HostDirPart(dest);
   names.keepsName = kit::EqualNoCase(kit::HostFilePart(dest), kit::FilePart(source));
@@ -915,7 +915,7 @@ MarkedFile RememberMarked(std::string_view listed, bool hostNames) {
   // Checked against the listing first: a name that stands for another file
   // already is left to the work on it, which refuses it.
   if (pc::ListedHostName(listed, hostPath) == pc::kDosOk) {
-    const std::string host = hostPath.substr(hostPath.find_last_of('/') + 1);
+    const std::string host = kit::HostBaseName(hostPath);
     if (kit::UsableHostName(host) && pc::LongFindExact(kit::JoinPath(kit::DirPart(listed), host), entry) == 0) {
       marked.host = host;
       marked.id = entry.id;

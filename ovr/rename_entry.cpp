@@ -132,7 +132,7 @@ bool RenameEntry(std::string_view name) {
     std::string hostPath;
     const uint16_t looked = pc::HostNameOf(name, hostPath);
     pc::DosError();
-    if (looked == pc::kDosOk) return RenameToHostName(name, old, hostPath.substr(hostPath.find_last_of('/') + 1));
+    if (looked == pc::kDosOk) return RenameToHostName(name, old, kit::HostBaseName(hostPath));
     // Gone: the 8.3 rename says so, and the pane is read again. A name that
     // cannot be looked up is not renamed another way.
     if (looked != pc::kFileNotFound && looked != pc::kPathNotFound) return RenameFailed(old, looked);
