@@ -13,7 +13,6 @@
 #include "kit/screen.h"
 #include "kit/strings.h"
 #include "pc/dos/attr.h"
-#include "pc/dos/device_names.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/files.h"
 #include "pc/dos/long_exact.h"
@@ -50,7 +49,7 @@ uint16_t TextEditor::Open(std::string_view dosName) {
   hostName_.clear();
   std::string hostPath;
   if (LongNamesOn(name_) && pc::HostNameOf(name_, hostPath) == pc::kDosOk) {
-    const std::string host = hostPath.substr(hostPath.find_last_of('/') + 1);
+    const std::string host = HostBaseName(hostPath);
     // A host name the services cannot be given is saved under its 8.3 name,
     // which the save's exchange keeps all the same.
     if (UsableHostName(host)) hostName_ = JoinPath(DirPart(name_), host);
@@ -195,10 +194,6 @@ bool TextEditor::LeaveAllowed() {
 }
 
 namespace {
-
-// A character device, whatever directory it is written in and with whatever
-// extension: a block written there goes straight to it.
-bool IsDeviceName(std::string_view name) { return pc::IsDosDeviceName(FilePart(name)); }
 
 // The file the name stands for now (none: pc::kNoHostFile), to be the only
 // one a write that was allowed to replace it replaces; `error` the DOS
@@ -428,6 +423,7 @@ void TextEditor::WriteBlock() {
   }
   if (exists && AskKey(" " + CutTo(name, 40) + " exists. Overwrite it? (Y/N) ", "YN") != 0) return;
   if (IsDeviceName(target)) {
+    // A block written to a device goes straight to it.
     uint16_t handle = 0;
     err = pc::CreateFile(target, 0, handle);
     if (err == pc::kDosOk) {

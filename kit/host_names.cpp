@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kit/dos_services.h"
+#include "kit/paths.h"
 #include "kit/strings.h"
 #include "pc/dos/device_names.h"
 #include "pc/dos/errors.h"
@@ -14,8 +15,6 @@ namespace kit {
 namespace {
 
 std::optional<bool> forced;
-
-bool IsDeviceBase(std::string_view base) { return pc::IsDosDeviceName(base); }
 
 bool HasLetter(std::string_view s, bool& lower) {
   bool letter = false;
@@ -66,6 +65,10 @@ std::string HostDirPart(std::string_view path) {
   return std::string(before.substr(0, before.size() - 1));
 }
 
+std::string HostBaseName(std::string_view hostPath) {
+  return std::string(hostPath.substr(hostPath.find_last_of('/') + 1));
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
   const bool driveOnly = out.size() == 2 && out[1] == ':';
@@ -113,10 +116,13 @@ std::string ScreenSpelling(std::string_view host) {
 
 bool ShownExactly(std::string_view host) { return HostSpelling(ScreenSpelling(host)) == host; }
 
+bool IsDeviceName(std::string_view path) { return pc::IsDosDeviceName(FilePart(path)); }
+
 bool UsableHostName(std::string_view name) {
   if (name.empty() || name.size() > pc::kMaxLongName || name == "." || name == "..") return false;
   if (name.find_first_of(std::string_view("\\/\0", 3)) != std::string_view::npos) return false;
-  return !IsDeviceBase(name.substr(0, name.find('.')));
+  // The device check itself looks only at the part before the first dot.
+  return !pc::IsDosDeviceName(name);
 }
 
 std::string HostBackupName(std::string_view hostName) {

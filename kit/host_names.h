@@ -25,6 +25,9 @@ void SetLongNamesForTesting(std::optional<bool> on);
 // name may hold a colon.
 std::string HostFilePart(std::string_view path);
 std::string HostDirPart(std::string_view path);
+// The last part of a path as the host writes it (with slashes, as
+// pc::HostNameOf gives it): the host name of the file itself.
+std::string HostBaseName(std::string_view hostPath);
 // `dir` and `name` with one backslash between them ("C:" + "X" is "C:X").
 std::string JoinPath(std::string_view dir, std::string_view name);
 
@@ -39,6 +42,11 @@ std::string ScreenSpelling(std::string_view host);
 // Whether ScreenSpelling shows the name exactly: HostSpelling of what it
 // shows gives the name back.
 bool ShownExactly(std::string_view host);
+
+// Whether the last part of `path` (FilePart) is a character device's name
+// (NUL, PRN, CON ...), which stands for the device whatever directory it is
+// written in and with whatever extension.
+bool IsDeviceName(std::string_view path);
 
 // Whether the long services can be given `name` as one part of a path:
 // 1 to 255 bytes, no NUL, backslash or slash, no "." or "..", and not the

@@ -1,8 +1,6 @@
 #include "ovr/date_time_attr.h"
 
 #include <cstdio>
-#include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -306,13 +304,7 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
   };
   // Each marked file as it is now, to be reached as that file whatever
   // becomes of the others' names meanwhile.
-  std::map<std::string, MarkedFile> marked;
-  std::optional<bool> hostNames;
-  for (uint16_t m = next(0); m <= file->ItemCount(); m = next(m)) {
-    const std::string name = kit::CutTo(file->FullName(m), kMaxName);
-    if (!hostNames) hostNames = kit::LongNamesOn(name);
-    marked.emplace(name, RememberMarked(name, *hostNames));
-  }
+  const MarkedFiles marked(*file);
   uint16_t i = next(0);
   file->Redraw();
   while (i <= file->ItemCount()) {
@@ -323,10 +315,8 @@ bool ChangeDateTimeAttr(uint8_t onlyAsk) {
     }
     file->SetCurrent(i);
     ShowItemInfo();
-    const std::string listed = kit::CutTo(file->FullName(i), kMaxName);
-    auto it = marked.find(listed);
     std::string name;
-    if (ReachMarked(it == marked.end() ? MarkedFile{.listed = listed} : it->second, "NOT CHANGED", name))
+    if (marked.Reach(kit::CutTo(file->FullName(i), kMaxName), "NOT CHANGED", name))
       ApplyDateTimeAttr(name, change, askEach);
     file->SetMarked(i, false);
     i = next(i);

@@ -20,7 +20,6 @@
 #include "kit/strings.h"
 #include "ovr/rename_entry.h"
 #include "pc/dos/attr.h"
-#include "pc/dos/device_names.h"
 #include "pc/dos/dostime.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/file_identity.h"
@@ -34,6 +33,7 @@
 #include "pc/dos/replace_file.h"
 #include "pc/video/video.h"
 #include "settings/config_block.h"
+#include "settings/file_pane.h"
 
 namespace kvn::ovr {
 
@@ -106,8 +106,21 @@ struct Names {
   std::string destShown;
 };
 
-// What a name stands for is a host file only where the services take it.
-bool IsDeviceName(std::string_view name) { return pc::IsDosDeviceName(kit::FilePart(name)); }
+// Why the source cannot be had (`error`, not 0), said; `directory` where
+// what stands under its name is one.
+void SourceFailure(const Names& names, uint16_t error, bool move, bool directory = false) {
+  // The pane's name stands for another file now, or for none: that one is
+  // not the user's choice, not even to be read.
+  if (error == pc::kEntryChanged) {
+    Failure(names.source, (move ? "NOT MOVED: " : "NOT COPIED: ") + DosErrorText(error));
+  } else if (error == pc::kFileNotFound || error == pc::kPathNotFound) {
+    Failure(names.sourceShown, "THE FILE IS NO LONGER THERE");
+  } else if (directory) {
+    Failure(names.sourceShown, "A DIRECTORY, NOT A FILE");
+  } else {
+    Failure(names.sourceShown, "CANNOT BE READ: " + DosErrorText(error));
+  }
+}
 
 // The names as given; with host names, the destination's worked out. False
 // (and the reason shown) when the source's host name cannot be given to
@@ -124,19 +137,12 @@ bool TakeNames(std::string_view source, std::string_view dest, bool move, Names&
   // file makes it itself.
   const uint16_t error = checkListing ? pc::ListedHostName(source, hostPath) : pc::HostNameOf(source, hostPath);
   pc::SetDosError(pending);
-  // The pane's name stands for another file now, or for none: that one is
-  // not the user's choice, not even to be read.
-  if (error == pc::kEntryChanged) {
-    Failure(source, move ? "NOT MOVED: " + DosErrorText(error) : "NOT COPIED: " + DosErrorText(error));
-    return false;
-  }
   if (error != pc::kDosOk) {
-    const bool gone = error == pc::kFileNotFound || error == pc::kPathNotFound;
-    Failure(source, gone ? "THE FILE IS NO LONGER THERE" : "CANNOT BE READ: " + DosErrorText(error));
+    SourceFailure(names, error, move);
     return false;
   }
   names.host = true;
-  names.sourceHost = hostPath.substr(hostPath.find_last_of('/') + 1);
+  names.sourceHost = kit::HostBaseName(hostPath);
   names.sourceShown = kit::JoinPath(kit::DirPart(source), kit::ScreenSpelling(names.sourceHost));
   const std::string dir = kit::HostDirPart(dest);
   names.keepsName = kit::EqualNoCase(kit::HostFilePart(dest), kit::FilePart(source));
@@ -352,17 +358,7 @@ bool OpenTheSource(const Names& names, OpenSource& from) {
   const uint16_t error = pc::OpenListedFile(names.source, names.host, from.handle, from.facts);
   pc::SetDosError(pending);
   if (error == pc::kDosOk) return from.open = true;
-  // The pane's name stands for another file now, or for none: that one is
-  // not the user's choice, not even to be read.
-  if (error == pc::kEntryChanged) {
-    Failure(names.source, "NOT COPIED: " + DosErrorText(error));
-  } else if (error == pc::kFileNotFound || error == pc::kPathNotFound) {
-    Failure(names.sourceShown, "THE FILE IS NO LONGER THERE");
-  } else if (from.facts.attr & pc::FileAttr::kDirectory) {
-    Failure(names.sourceShown, "A DIRECTORY, NOT A FILE");
-  } else {
-    Failure(names.sourceShown, "CANNOT BE READ: " + DosErrorText(error));
-  }
+  SourceFailure(names, error, false, (from.facts.attr & pc::FileAttr::kDirectory) != 0);
   return false;
 }
 
@@ -513,7 +509,7 @@ bool TypedNameValid(const Names& names) {
     Failure(names.destShown, "NOT A VALID DESTINATION NAME");
     return false;
   }
-  if (IsDeviceName(names.destShown)) {
+  if (kit::IsDeviceName(names.destShown)) {
     Failure(names.destShown, "NOT A FILE NAME");
     return false;
   }
@@ -919,7 +915,7 @@ MarkedFile RememberMarked(std::string_view listed, bool hostNames) {
   // Checked against the listing first: a name that stands for another file
   // already is left to the work on it, which refuses it.
   if (pc::ListedHostName(listed, hostPath) == pc::kDosOk) {
-    const std::string host = hostPath.substr(hostPath.find_last_of('/') + 1);
+    const std::string host = kit::HostBaseName(hostPath);
     if (kit::UsableHostName(host) && pc::LongFindExact(kit::JoinPath(kit::DirPart(listed), host), entry) == 0) {
       marked.host = host;
       marked.id = entry.id;
@@ -967,6 +963,21 @@ bool ReachMarked(const MarkedFile& file, std::string_view notDone, std::string& 
   Failure(kit::JoinPath(dir, kit::ScreenSpelling(file.host)),
           std::string(notDone) + ": " + DosErrorText(pc::kEntryChanged));
   return false;
+}
+
+MarkedFiles::MarkedFiles(const FilePaneList& pane) {
+  std::optional<bool> hostNames;
+  for (uint16_t i = 1; i <= pane.ItemCount() && i != 0; ++i) {
+    if (!pane.Marked(i)) continue;
+    const std::string name = kit::CutTo(pane.FullName(i), kMaxName);
+    if (!hostNames) hostNames = kit::LongNamesOn(name);
+    files_.emplace(name, RememberMarked(name, *hostNames));
+  }
+}
+
+bool MarkedFiles::Reach(const std::string& listed, std::string_view notDone, std::string& name) const {
+  auto it = files_.find(listed);
+  return ReachMarked(it == files_.end() ? MarkedFile{.listed = listed} : it->second, notDone, name);
 }
 
 void DeleteOneFile(std::string_view name, bool ask, bool& deleted) {

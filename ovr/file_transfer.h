@@ -6,10 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "pc/dos/file_identity.h"
+
+namespace kvn {
+class FilePaneList;
+}
 
 namespace kvn::ovr {
 
@@ -73,6 +78,19 @@ MarkedFile RememberMarked(std::string_view listed, bool hostNames);
 // another file has taken the host name since. Where the host name stands
 // for no file now, the pane's name, whose work says what became of it.
 bool ReachMarked(const MarkedFile& file, std::string_view notDone, std::string& name);
+
+// Every marked file of a pane as it is before the first is done, kept by
+// the pane's name.
+class MarkedFiles {
+ public:
+  explicit MarkedFiles(const FilePaneList& pane);
+  // ReachMarked for the pane's `listed` (one not remembered is reached by
+  // that name alone).
+  bool Reach(const std::string& listed, std::string_view notDone, std::string& name) const;
+
+ private:
+  std::map<std::string, MarkedFile> files_;
+};
 
 // The block a copy of the file manager moves at a time.
 constexpr size_t kTransferBlock = 1 << 20;

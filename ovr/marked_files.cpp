@@ -1,7 +1,5 @@
 #include "ovr/marked_files.h"
 
-#include <map>
-#include <optional>
 #include <string>
 
 #include "common/ask_yes_no.h"
@@ -133,27 +131,6 @@ uint16_t NextMarked(const FilePaneList& file, uint16_t after) {
     if (file.Marked(i)) return i;
   return uint16_t(file.ItemCount() + 1);
 }
-
-// Every marked file as it is before the first is done, by the pane's name.
-class MarkedFiles {
- public:
-  explicit MarkedFiles(const FilePaneList& file) {
-    std::optional<bool> hostNames;
-    for (uint16_t i = NextMarked(file, 0); i <= file.ItemCount(); i = NextMarked(file, i)) {
-      const std::string name = kit::CutTo(file.FullName(i), kMaxName);
-      if (!hostNames) hostNames = kit::LongNamesOn(name);
-      files_.emplace(name, RememberMarked(name, *hostNames));
-    }
-  }
-  // The name that reaches the pane's `listed` now (ReachMarked).
-  bool Reach(const std::string& listed, std::string_view notDone, std::string& name) const {
-    auto it = files_.find(listed);
-    return ReachMarked(it == files_.end() ? MarkedFile{.listed = listed} : it->second, notDone, name);
-  }
-
- private:
-  std::map<std::string, MarkedFile> files_;
-};
 
 // A key waiting between files: true for Esc; anything else is dropped with
 // the rest of the type-ahead.

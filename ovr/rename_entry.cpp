@@ -58,6 +58,13 @@ bool IsPlainName(std::string_view name) {
 
 namespace {
 
+// The rename of `old` refused with `err`, said; true where the pane is to
+// be read again.
+bool RenameFailed(const std::string& old, uint16_t err) {
+  EntryFailure(" UNABLE TO RENAME " + old + ": " + DosErrorText(err) + " ! ");
+  return ListingOutOfDate(err);
+}
+
 // A name typed for the host: no separator, drive colon or wildcard, no
 // control character, and one the long services take.
 bool IsLongName(std::string_view typed) {
@@ -107,10 +114,7 @@ bool RenameToHostName(std::string_view name, const std::string& old, const std::
     }
     pc::DosError();
   }
-  if (err != pc::kDosOk) {
-    EntryFailure(" UNABLE TO RENAME " + old + ": " + DosErrorText(err) + " ! ");
-    return ListingOutOfDate(err);
-  }
+  if (err != pc::kDosOk) return RenameFailed(old, err);
   return true;
 }
 
@@ -128,13 +132,10 @@ bool RenameEntry(std::string_view name) {
     std::string hostPath;
     const uint16_t looked = pc::HostNameOf(name, hostPath);
     pc::DosError();
-    if (looked == pc::kDosOk) return RenameToHostName(name, old, hostPath.substr(hostPath.find_last_of('/') + 1));
+    if (looked == pc::kDosOk) return RenameToHostName(name, old, kit::HostBaseName(hostPath));
     // Gone: the 8.3 rename says so, and the pane is read again. A name that
     // cannot be looked up is not renamed another way.
-    if (looked != pc::kFileNotFound && looked != pc::kPathNotFound) {
-      EntryFailure(" UNABLE TO RENAME " + old + ": " + DosErrorText(looked) + " ! ");
-      return ListingOutOfDate(looked);
-    }
+    if (looked != pc::kFileNotFound && looked != pc::kPathNotFound) return RenameFailed(old, looked);
   }
   int h = kit::ScreenHeight();
   BlankBottomRows();
@@ -152,10 +153,7 @@ bool RenameEntry(std::string_view name) {
   std::string target = kit::AddBackslash(kit::DirPart(name)) + kit::UpperCase(text);
   uint16_t err = pc::RenameFile(name, target);
   pc::DosError();
-  if (err != pc::kDosOk) {
-    EntryFailure(" UNABLE TO RENAME " + old + ": " + DosErrorText(err) + " ! ");
-    return ListingOutOfDate(err);
-  }
+  if (err != pc::kDosOk) return RenameFailed(old, err);
   return true;
 }
 

@@ -76,13 +76,18 @@ uint16_t ChangeDir(std::string_view path) {
   return kDosOk;
 }
 
+uint16_t dos::CurrentDirOf(uint8_t drive, DosPath& cwd) {
+  int index = drive == 0 ? State().current : drive - 1;
+  const Drive* d = DriveAt(index);
+  if (!d) return kInvalidDrive;
+  cwd.drive = index;
+  cwd.parts = d->cwd;
+  return kDosOk;
+}
+
 uint16_t GetCurrentDir(uint8_t drive, std::string& out) {
-  int index = drive == 0 ? dos::State().current : drive - 1;
-  const dos::Drive* d = dos::DriveAt(index);
-  if (!d) return Fail(kInvalidDrive);
   dos::DosPath path;
-  path.drive = index;
-  path.parts = d->cwd;
+  if (uint16_t error = dos::CurrentDirOf(drive, path)) return Fail(error);
   out = path.Full();
   return kDosOk;
 }

@@ -29,8 +29,6 @@ using dos::Fail;
 
 namespace {
 
-bool IsDeviceName(const dos::DosPath& path) { return !path.parts.empty() && IsDosDeviceName(path.parts.back()); }
-
 bool OpenHere(const std::string& hostPath) {
   struct stat st;
   return stat(hostPath.c_str(), &st) == 0 && dos::HostFileOpen(st.st_dev, st.st_ino);
@@ -49,7 +47,7 @@ bool Within(const std::vector<std::string>& inner, const std::vector<std::string
 uint16_t dos::DeleteNamed(std::string_view name, Names names) {
   dos::DosPath path;
   if (uint16_t error = dos::ParseDosPath(name, dos::PathUse::File, path, names)) return Fail(error);
-  if (IsDeviceName(path) || path.parts.empty()) return Fail(kAccessDenied);
+  if (path.parts.empty() || IsDosDeviceName(path.parts.back())) return Fail(kAccessDenied);
   if (dos::State().drives[path.drive].described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry entry;
   if (uint16_t error = dos::ResolveEntry(path, entry)) return Fail(error);
@@ -88,7 +86,8 @@ uint16_t RenameFile(std::string_view oldName, std::string_view newName) {
     return Fail(error == kPathNotFound ? kAccessDenied : error);
   }
   if (to.drive != from.drive) return Fail(kNotSameDevice);
-  if (IsDeviceName(from) || IsDeviceName(to) || from.parts.empty() || to.parts.empty()) return Fail(kAccessDenied);
+  if (from.parts.empty() || to.parts.empty() || IsDosDeviceName(from.parts.back()) || IsDosDeviceName(to.parts.back()))
+    return Fail(kAccessDenied);
   if (dos::State().drives[from.drive].described.readOnly) return Fail(kWriteProtected);
   dos::HostEntry source, target;
   if (uint16_t error = dos::ResolveEntry(from, source)) return Fail(error);

@@ -140,7 +140,7 @@ uint16_t Check(const HostEntry& entry, const std::string& name, const Seen* seen
   if (!entry.hostNamed) return CompareIn(listing->names, name, entry, seen);
   if (uint16_t error = CompareIn(listing->hosts, name, entry, seen)) return error;
   // Found by another spelling: what that host name was listed for counts too.
-  const std::string found = entry.path.substr(entry.path.rfind('/') + 1);
+  const std::string found = HostBaseName(entry.path);
   if (found != name)
     if (uint16_t error = CompareIn(listing->hosts, found, entry, seen)) return error;
   return InDosSpelling(name) ? CompareIn(listing->names, name, entry, seen) : kDosOk;

@@ -96,12 +96,8 @@ uint16_t LongChangeDir(std::string_view path) {
 }
 
 uint16_t LongGetCurrentDir(uint8_t drive, std::string& out) {
-  int index = drive == 0 ? dos::State().current : drive - 1;
-  const dos::Drive* d = dos::DriveAt(index);
-  if (!d) return Fail(kInvalidDrive);
   dos::DosPath cwd;
-  cwd.drive = index;
-  cwd.parts = d->cwd;
+  if (uint16_t error = dos::CurrentDirOf(drive, cwd)) return Fail(error);
   // A directory removed since it was made current has no host names to
   // give: it keeps the names DOS has of it.
   if (dos::FormOf(cwd, NameForm::Long, out) != kDosOk) out = cwd.Full();

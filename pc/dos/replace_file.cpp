@@ -32,8 +32,6 @@ using hostcall::Kind;
 
 namespace {
 
-bool NamesDevice(const dos::DosPath& path) { return !path.parts.empty() && IsDosDeviceName(path.parts.back()); }
-
 uint16_t WriteError(int error) { return dos::HostError(error, dos::HostWork::Write); }
 
 // Which file a host path holds now (not following a link); false when none.
@@ -182,7 +180,8 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   const dos::Names targetNames = how.exactTarget ? dos::Names::Long : dos::Names::Either;
   if (uint16_t error = dos::ParseDosPath(target, dos::PathUse::File, to, targetNames)) return Fail(error);
   if (from.drive != to.drive) return Fail(kNotSameDevice);
-  if (from.parts.empty() || to.parts.empty() || NamesDevice(from) || NamesDevice(to)) return Fail(kAccessDenied);
+  if (from.parts.empty() || to.parts.empty() || IsDosDeviceName(from.parts.back()) || IsDosDeviceName(to.parts.back()))
+    return Fail(kAccessDenied);
   if (dos::State().drives[from.drive].described.readOnly) return Fail(kWriteProtected);
 
   dos::HostEntry in, out, keep;
@@ -217,7 +216,7 @@ uint16_t ReplaceFile(std::string_view source, std::string_view target, const Rep
   // read-only file or one in use (as DOS would delete it).
   if (replacing && !how.keepOldAs.empty()) {
     if (uint16_t error = dos::ParseDosPath(how.keepOldAs, dos::PathUse::File, bak, targetNames)) return Fail(error);
-    if (bak.drive != to.drive || bak.parts.empty() || NamesDevice(bak)) return Fail(kAccessDenied);
+    if (bak.drive != to.drive || bak.parts.empty() || IsDosDeviceName(bak.parts.back())) return Fail(kAccessDenied);
     if (uint16_t error = dos::ResolveEntry(bak, keep, dos::Purpose::Make)) return Fail(error);
     if (keep.parent != out.parent) return Fail(kAccessDenied);
     if (keep.exists) {

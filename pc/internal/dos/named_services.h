@@ -23,6 +23,9 @@ uint16_t SetAttrNamed(std::string_view name, Names names, uint8_t attr);
 // dirs.cpp: MakeDir, RemoveDir.
 uint16_t MakeDirNamed(std::string_view path, Names names);
 uint16_t RemoveDirNamed(std::string_view path, Names names);
+// The current directory of `drive` (0: the current drive) as DOS keeps it;
+// 0 or 15, without setting the pending error.
+uint16_t CurrentDirOf(uint8_t drive, DosPath& cwd);
 
 // files.cpp: OpenFile (3Dh), and the create of 3Ch and 5Bh.
 struct OpenHow {
